@@ -18,6 +18,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/MenuItems.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(CompanyTabSession, ACompanyMadeOnTheTabIsItsSelectedRowAndTheCheckedCompa
     user.then([this] {
         ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
         ASSERT_TRUE(v10CreateNewCompany(Str255("Harbor Freight Co"), true));
-        std::vector<std::string> rows, selected, checked;
+        std::vector<std::string> rows, selected;
         for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row) {
             Cell cell{row, 0};
             rows.push_back(platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, cell));
@@ -143,14 +144,7 @@ TEST_F(CompanyTabSession, ACompanyMadeOnTheTabIsItsSelectedRowAndTheCheckedCompa
         EXPECT_EQ(selected, std::vector<std::string>{"Harbor Freight Co"});
         MenuRef companies = GLOBALVARIABLES_THEMENU[13];
         ASSERT_NE(companies, nullptr);
-        for (SmallInt k = 1; k <= CountMenuItems(companies); ++k) {
-            SmallInt mark = 0;
-            GetItemMark(companies, k, &mark);
-            Str255 text;
-            GetMenuItemText(companies, k, text);
-            if (mark != 0) checked.push_back(text.utf8());
-        }
-        EXPECT_EQ(checked, std::vector<std::string>{"Harbor Freight Co"});
+        EXPECT_EQ(testsupport::ReadMenuItems(companies).checked, std::vector<std::string>{"Harbor Freight Co"});
         user.popup(35, "Voucher Check");
         user.menu(kFileMenu, kQuitItem);
     });

@@ -12,6 +12,7 @@
 #include "company/CompanyWizard.h"
 #include "payrun/QueueUtils.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/MenuItems.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 
@@ -163,22 +164,14 @@ CompanyChoices ShownCompanyChoices() {
         }
     for (MenuRef menu : {GLOBALVARIABLES_THEMENU[13], GLOBALVARIABLES_NEWP7MENUS[7]}) {
         if (!menu) continue;
-        std::vector<std::string> items, checked;
-        for (SmallInt k = 1; k <= CountMenuItems(menu); ++k) {
-            Str255 text;
-            GetMenuItemText(menu, k, text);
-            items.push_back(text.utf8());
-            SmallInt mark = 0;
-            GetItemMark(menu, k, &mark);
-            if (mark != 0) checked.push_back(text.utf8());
-        }
+        const testsupport::MenuItemsShown read = testsupport::ReadMenuItems(menu);
         if (!shown.menuItems.empty()) {
             // Both companies menus list and check the same companies.
-            EXPECT_EQ(items, shown.menuItems);
-            EXPECT_EQ(checked, shown.checked);
+            EXPECT_EQ(read.items, shown.menuItems);
+            EXPECT_EQ(read.checked, shown.checked);
         }
-        shown.menuItems = items;
-        shown.checked = checked;
+        shown.menuItems = read.items;
+        shown.checked = read.checked;
     }
     return shown;
 }

@@ -38,6 +38,7 @@
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "tests/support/MenuItems.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 #include "ui/Utilities.h"
@@ -603,17 +604,9 @@ TEST_F(Restore, TheWindowRestoresIntoANewCompanyNamedInItsDialog) {
     EXPECT_EQ(others("Acme"), acme);
     // The new company is offered in the companies menu, the open company
     // still the one checked; no other menu takes it.
-    std::vector<std::string> items, checked;
-    for (SmallInt i = 1; i <= CountMenuItems(companies); ++i) {
-        Str255 text;
-        GetMenuItemText(companies, i, text);
-        items.push_back(text.utf8());
-        SmallInt mark = 0;
-        GetItemMark(companies, i, &mark);
-        if (mark != 0) checked.push_back(text.utf8());
-    }
-    EXPECT_NE(std::find(items.begin(), items.end(), "Gam-ma"), items.end());
-    EXPECT_EQ(checked, std::vector<std::string>{open});
+    const testsupport::MenuItemsShown shown = testsupport::ReadMenuItems(companies);
+    EXPECT_NE(std::find(shown.items.begin(), shown.items.end(), "Gam-ma"), shown.items.end());
+    EXPECT_EQ(shown.checked, std::vector<std::string>{open});
     EXPECT_EQ(CountMenuItems(beside), 0);
     GLOBALVARIABLES_THEMENU[13] = GLOBALVARIABLES_NEWP7MENUS[7] = GLOBALVARIABLES_THEMENU[12] = nullptr;
     DisposeMenu(companies);
