@@ -532,18 +532,6 @@ void MarkOpenCompany() {
         }
 }
 
-void RebuildPayrollLists() {
-    const LongInt* slots = GLOBALVARIABLES_ALTVREFS;
-    if (SmallInt lists = FreshFile(Str255(kPayrollListsName), GLOBALVARIABLES_SYSVREFNUM, kPayrollListsType)) {
-        const struct {
-            int slot;
-            SmallInt kind;
-        } kLists[] = {{0, 1}, {2, 2}, {1, 3}, {5, 4}, {6, 5}, {4, 6}};
-        for (const auto& l : kLists) EDITCOMPINFO_BUILDFILELIST(slots[l.slot], l.kind, lists, nullptr);
-        FSClose(lists);
-    }
-}
-
 void ShowCompanies() {
     ListHandle list = GLOBALVARIABLES_G_CURRENTMODE == kCompanyTabMode && GLOBALVARIABLES_EZDATAHANDLE
                           ? GLOBALVARIABLES_EZEMPLIST
@@ -643,7 +631,14 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
         FSClose(master);
     }
     defaults.fileNames[kFileEmployeeList] = PStr<33>(kMasterListFileName);
-    editcompinfo::RebuildPayrollLists();
+    if (SmallInt lists = FreshFile(Str255(kPayrollListsName), GLOBALVARIABLES_SYSVREFNUM, kPayrollListsType)) {
+        const struct {
+            int slot;
+            SmallInt kind;
+        } kLists[] = {{0, 1}, {2, 2}, {1, 3}, {5, 4}, {6, 5}, {4, 6}};
+        for (const auto& l : kLists) EDITCOMPINFO_BUILDFILELIST(slots[l.slot], l.kind, lists, nullptr);
+        FSClose(lists);
+    }
     CheckSourceFileNames();
 
     if (V11CONVERT_NEEDCONVERSIONTOVERSION11(false)) {

@@ -62,9 +62,6 @@ void MarkOpenCompany();
 // the Company tab shows them, in the main window's list: the open company
 // checked and its row selected.
 void ShowCompanies();
-// "Payroll Lists" made afresh from the open company's folders (the companies,
-// registers, employee lists, modules, calculation modules and check forms).
-void RebuildPayrollLists();
 // The first part of a switch: writes the open company's register and check
 // form into its company record and its identity into its resource fork, and
 // lets the identity in memory go. A write that fails goes to the diagnostic

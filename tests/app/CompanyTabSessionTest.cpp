@@ -80,15 +80,7 @@ TEST_F(CompanyTabSession, ChoosingAnotherCompanyInTheListOpensIt) {
 // register and employee-list pop-ups list the new company's own forms,
 // registers and lists (not the previous company's) and show its choices.
 TEST_F(CompanyTabSession, ACompanyMadeOnTheTabFillsItsPopups) {
-    const auto texts = [](MenuRef menu) {
-        std::vector<std::string> out;
-        for (SmallInt k = 1; menu && k <= CountMenuItems(menu); ++k) {
-            Str255 text;
-            GetMenuItemText(menu, k, text);
-            out.push_back(text.utf8());
-        }
-        return out;
-    };
+    const auto texts = [](MenuRef menu) { return testsupport::ReadMenuItems(menu).items; };
     const auto popupMenu = [](SmallInt item) {
         ControlHandle popup = UTILITIES_GETCHANDLE(EZDialog(), item);
         return popup ? GetControlPopupMenuHandle(popup) : nullptr;

@@ -36,6 +36,7 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
 #include "tests/app/PayDefaultsResources.h"
+#include "tests/support/MenuItems.h"
 #include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
@@ -63,15 +64,7 @@ constexpr DialogItemIndex kAgreementDecline = 3;
 int gEndRuns = 0;
 void CountEndRun() { ++gEndRuns; }
 
-std::vector<std::string> Items(MenuRef menu) {
-    std::vector<std::string> texts;
-    for (SmallInt i = 1; menu && i <= CountMenuItems(menu); ++i) {
-        Str255 text;
-        GetMenuItemText(menu, i, text);
-        texts.push_back(text.utf8());
-    }
-    return texts;
-}
+std::vector<std::string> Items(MenuRef menu) { return testsupport::ReadMenuItems(menu).items; }
 
 bool Checked(MenuRef menu, SmallInt item) {
     SmallInt mark = 0;

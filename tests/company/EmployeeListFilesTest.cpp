@@ -25,6 +25,7 @@
 #include "storage/PayrollVariables.h"
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/WindowSession.h"
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
@@ -390,15 +391,10 @@ TEST_F(RenameEmployee, TheHelpButtonShowsTheDialogsQuickHelp) {
     Rect button{};
     user.waitDialog(kRenameDialog).then([&] {
         before = visibleTitles();
-        WindowPtr dialog = FrontWindow();
         button = MYICONUTILS_GETICONLOCATION(kRenameHelpItem);
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPortWindowPort(dialog);
-        Point centre{SmallInt((button.top + button.bottom) / 2), SmallInt((button.left + button.right) / 2)};
-        LocalToGlobal(&centre);
-        SetPort(saved);
-        user.clickAt(centre).then([&] { during = visibleTitles(); });
+        user.clickAt(testsupport::GlobalPoint(
+                         Point{SmallInt((button.top + button.bottom) / 2), SmallInt((button.left + button.right) / 2)}))
+            .then([&] { during = visibleTitles(); });
         user.key("cmd-w");
     });
     EXPECT_FALSE(EZENTRYEDITOR_RENAMEENTRY(rows_));

@@ -13,6 +13,7 @@
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/ledgers/LiabilityTabFixture.h"
+#include "tests/support/MenuItems.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 
@@ -20,15 +21,7 @@ namespace {
 
 using namespace liabilitytest;
 
-std::vector<std::string> TextsOf(MenuRef menu) {
-    std::vector<std::string> out;
-    for (SmallInt k = 1; menu && k <= CountMenuItems(menu); ++k) {
-        Str255 text;
-        GetMenuItemText(menu, k, text);
-        out.push_back(text.utf8());
-    }
-    return out;
-}
+std::vector<std::string> TextsOf(MenuRef menu) { return testsupport::ReadMenuItems(menu).items; }
 std::vector<std::string> ListRows(ListHandle list) {
     std::vector<std::string> out;
     for (SmallInt r = 0; list && r < LRowCount(list); ++r) out.push_back(platform::ListCellText(list, Cell{r, 0}));

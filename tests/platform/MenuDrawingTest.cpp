@@ -335,23 +335,22 @@ TEST_F(MenuDrawingTest, AKeyWhileAMenuIsHeldGoesToTheMenuAndEscapeClosesIt) {
             const std::string what = std::string(c.what) + (popUp ? " in the pop-up" : " in the menu bar");
             // The key comes once the menu is shown open; the mouse goes on to an item.
             bool pressed = false, shutWhileHeld = false;
+            const auto post = [&c](EventKind kind) {
+                EventRecord e{};
+                e.what = kind;
+                e.message = EventMessage(c.ch) | (EventMessage(c.code) << 8);
+                e.modifiers = c.mods;
+                platform::PostEventRecord(e);
+            };
             platform::SetMenuDisplayObserver([&] {
                 if (!platform::OpenMenus().empty() && !pressed) {
                     pressed = true;
-                    EventRecord e{};
-                    e.what = keyDown;
-                    e.message = EventMessage(c.ch) | (EventMessage(c.code) << 8);
-                    e.modifiers = c.mods;
-                    platform::PostEventRecord(e);
+                    post(keyDown);
                 } else if (pressed && platform::OpenMenus().empty() && platform::Mouse().holdPolls > 0 &&
                            !shutWhileHeld) {
                     // Closed with the button down; the key held on repeats.
                     shutWhileHeld = true;
-                    EventRecord e{};
-                    e.what = autoKey;
-                    e.message = EventMessage(c.ch) | (EventMessage(c.code) << 8);
-                    e.modifiers = c.mods;
-                    platform::PostEventRecord(e);
+                    post(autoKey);
                 }
             });
             long result = 0, wanted = 0;

@@ -1,4 +1,5 @@
-// The items of a menu as shown, and those of them that carry a mark.
+// The items of a menu as shown, and those of them that carry a mark (none
+// of no menu).
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ struct MenuItemsShown {
 
 inline MenuItemsShown ReadMenuItems(MenuRef menu) {
     MenuItemsShown shown;
-    for (SmallInt k = 1; k <= CountMenuItems(menu); ++k) {
+    for (SmallInt k = 1; menu && k <= CountMenuItems(menu); ++k) {
         Str255 text;
         GetMenuItemText(menu, k, text);
         shown.items.push_back(text.utf8());

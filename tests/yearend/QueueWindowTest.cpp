@@ -610,15 +610,7 @@ TEST_F(QueueWindowWithForm, PrintingTheQueueShowsEachFormUnderItsOwnName) {
             ClickIcon(kQueuePrintItem);
             user.waitDialog(kPrintDialog).then([&] {
                 // The pass's Print button.
-                WindowPtr w = user.frontWindow();
-                const Rect r = MYICONUTILS_GETICONLOCATION(SmallInt(kQueuePrintIconBase + 2));
-                GrafPtr saved = nullptr;
-                GetPort(&saved);
-                SetPortWindowPort(w);
-                Point at{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)};
-                LocalToGlobal(&at);
-                SetPort(saved);
-                user.clickAt(at);
+                ClickIcon(SmallInt(kQueuePrintIconBase + 2));
                 user.waitDialog(kPrintDialog).then([&] {
                     titlePrinting = title();
                     const FormTexts shown = FormFromScreen(yearendtest::kYear);
