@@ -11,6 +11,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
@@ -315,6 +316,12 @@ void HandleListsPopup() {
         return;
     }
     SmallInt shown = saved;
+    // The list and employee commands need their rights, whatever the pop-up's state.
+    if (entry >= 1 && entry <= 6 &&
+        mainloops::RefuseDoor(entry >= 5 ? mainloops::Door::ChangeEmployee : mainloops::Door::EmployeeLists)) {
+        ShowListsPopup(shown);
+        return;
+    }
     if (entry == 1) {
         if (EZENTRYEDITOR_NEWEZENTRYLIST(true) && lists) {
             shown = 0;

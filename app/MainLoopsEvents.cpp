@@ -243,6 +243,12 @@ void PrepareListPopup() {
         enable(5, false);
         enable(6, false);
     }
+    // The list commands and the employee commands are the login's only with
+    // their rights: dimmed without them.
+    if (!mainloops::DoorAllowed(mainloops::Door::EmployeeLists))
+        for (SmallInt item = 1; item <= 4; ++item) enable(item, false);
+    if (!mainloops::DoorAllowed(mainloops::Door::ChangeEmployee))
+        for (SmallInt item = 5; item <= 6; ++item) enable(item, false);
 }
 
 // A click on the tab's scroll bar.
@@ -539,7 +545,7 @@ void KeyDown(EventRecord& event, bool& handled) {
             }
         }
         MAINLOOPS_NEWCHECKMENUS();
-        MAINMENUS_DONEWCOMMAND(MenuKey(SmallInt(key)), event);
+        MAINMENUS_DONEWCOMMAND(mainloops::MenuKeyForLogin(SmallInt(key)), event);
         MAINLOOPS_UNLOADER();
         handled = true;
         return;
@@ -646,7 +652,7 @@ void MAINLOOPS_NEWMAIN() {
             if (FindWindow(event.where, &window) == inMenuBar) MAINMENUS_DONEWCOMMAND(MenuSelect(event.where), event);
         }
         if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey))
-            MAINMENUS_DONEWCOMMAND(MenuKey(SmallInt(event.message & charCodeMask)), event);
+            MAINMENUS_DONEWCOMMAND(mainloops::MenuKeyForLogin(SmallInt(event.message & charCodeMask)), event);
         return;
     }
     // 1.
@@ -1232,6 +1238,11 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
 }
 
 void DispatchIconCommand(SmallInt command) {
+    // An icon the login may not use is refused, whichever tab shows it.
+    if (!mainloops::IconCommandAllowed(command)) {
+        mainloops::ShowRefusal();
+        return;
+    }
     if (command >= 2100 && command <= 2199) {
         HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(command);
         return;

@@ -1,9 +1,12 @@
-// The rights of the login over the menu commands: one table says which
-// commands a login without full access may use. The menu bar dims what the
-// table refuses, and the command dispatcher (menus and Command keys alike)
-// refuses it again, so no path reaches a command the table keeps from the
-// login.
+// The rights of the login over the commands: one table says which menu
+// commands a login without full access may use, and beside it which of the
+// other doors (a tab's icons and items, the pop-ups, the wizards' buttons,
+// the start-up's windows). The menu bar dims what the table refuses, and the
+// command dispatcher (menus and Command keys alike), the icon dispatcher and
+// each command reached beside them refuse it again, so no path reaches a
+// command the table keeps from the login.
 #include <algorithm>
+#include <vector>
 
 #include "app/MainLoops.h"
 #include "app/MainLoopsRights.h"
@@ -100,6 +103,38 @@ constexpr CommandRight kRights[] = {
     {kEditMenu, kEditBonusTaxRatesItem, kEditAndReports},
 };
 
+// The doors beside the menus: each needs what the menu command or the tab it
+// stands for needs.
+struct DoorRight {
+    mainloops::Door door;
+    LongInt needs;
+};
+constexpr DoorRight kDoorRights[] = {
+    {mainloops::Door::EmployeeLists, kEmployees},          // the employee lists, as the Employees tab
+    {mainloops::Door::ChangeEmployee, kEmployees},         // as the Employees tab's Delete
+    {mainloops::Door::AccountingLinkSetup, kFullAccessOnly},
+    {mainloops::Door::CheckForUpdates, kFullAccessOnly},   // as Check for Updates…
+    {mainloops::Door::PaymentHistory, kLiabilities},       // as Utilities > Payment History…
+    {mainloops::Door::ProgramSettings, kFullAccessOnly},   // as the preferences
+};
+
+// The icon bars of the tabs: each range of commands needs what its tab needs
+// to open; a command listed alone needs more.
+struct IconRight {
+    SmallInt first, last;
+    LongInt needs;
+};
+constexpr IconRight kIconRights[] = {
+    {1000, 1099, kEmployees},        // the Employees tab
+    {1100, 1199, kFullAccessOnly},   // the Company tab
+    {1200, 1299, kEmployees},        // the Payroll Items tab
+    {1307, 1307, kFullAccessOnly},   // the Process Payroll tab's Accounts (the accounting link's set-up)
+    {1400, 1499, kReports},          // the Reports tab
+    {1500, 1599, kLiabilities},      // the Liabilities tab
+    {1600, 1699, kEmployees},        // the Pay History tab
+    {2100, 2199, kEmployees},        // the HR tab
+};
+
 // What the login needs for the command (0: nothing).
 LongInt NeedsOf(SmallInt menuID, SmallInt item) {
     LongInt needs = 0;
@@ -120,17 +155,43 @@ bool mainloops::FullAccessLogin() {
     return !GLOBALVARIABLES_THESECURITY.signedIn && !GLOBALVARIABLES_SECONDARYSEC.signedIn;
 }
 
-bool mainloops::CommandAllowed(SmallInt menuID, SmallInt item) {
-    if (FullAccessLogin()) return true;
-    const LongInt needs = NeedsOf(menuID, item);
+namespace {
+// Whether the login holds what needs asks.
+bool Holds(LongInt needs) {
+    if (mainloops::FullAccessLogin()) return true;
     if (needs & kFullAccessOnly) return false;
     return (HeldBits() & needs) == needs;
 }
+}  // namespace
+
+bool mainloops::CommandAllowed(SmallInt menuID, SmallInt item) { return Holds(NeedsOf(menuID, item)); }
+
+void mainloops::ShowRefusal() { utilities::StopMessage(Str255(kRefusal)); }
 
 bool mainloops::RefuseCommand(SmallInt menuID, SmallInt item) {
     if (CommandAllowed(menuID, item)) return false;
-    utilities::StopMessage(Str255(kRefusal));
+    ShowRefusal();
     return true;
+}
+
+bool mainloops::DoorAllowed(Door door) {
+    LongInt needs = 0;
+    for (const DoorRight& r : kDoorRights)
+        if (r.door == door) needs |= r.needs;
+    return Holds(needs);
+}
+
+bool mainloops::RefuseDoor(Door door) {
+    if (DoorAllowed(door)) return false;
+    ShowRefusal();
+    return true;
+}
+
+bool mainloops::IconCommandAllowed(SmallInt command) {
+    LongInt needs = 0;
+    for (const IconRight& r : kIconRights)
+        if (command >= r.first && command <= r.last) needs |= r.needs;
+    return Holds(needs);
 }
 
 namespace {
@@ -149,6 +210,26 @@ MenuRef MenuOfID(SmallInt menuID) {
     return GetMenuHandle(menuID);
 }
 }  // namespace
+
+long mainloops::MenuKeyForLogin(SmallInt ch) {
+    const long choice = MenuKey(ch);
+    if (choice != 0 || FullAccessLogin()) return choice;
+    // No enabled item has the key: the first item that has it (in the order
+    // MenuKey looks) is the command the key stands for.
+    const auto upper = [](SmallInt c) { return c >= 'a' && c <= 'z' ? SmallInt(c - 'a' + 'A') : c; };
+    const SmallInt want = upper(SmallInt(uint8_t(ch)));
+    for (const std::vector<MenuRef>& menus : {platform::MenuBarMenus(), platform::SubmenuList()})
+        for (MenuRef menu : menus) {
+            for (SmallInt item = 1; item <= CountMenuItems(menu); ++item) {
+                SmallInt key = 0;
+                GetItemCmd(menu, item, &key);
+                if (key == 0 || key == hMenuCmd || upper(key) != want) continue;
+                RefuseCommand(GetMenuID(menu), item);
+                return 0;
+            }
+        }
+    return 0;
+}
 
 void mainloops::DimRefusedCommands() {
     if (FullAccessLogin()) return;

@@ -4,6 +4,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -179,6 +180,8 @@ bool MAINMENUS_WRITEUPDATECONFIGFILE() {
 }
 
 bool LaunchUpdater() {
+    // The updater installs a program: the full-access login's alone, whatever starts it.
+    if (mainloops::RefuseDoor(mainloops::Door::CheckForUpdates)) return false;
     if (!MAINMENUS_WRITEUPDATECONFIGFILE()) return false;
     SmallInt vRef = 0;
     LongInt cleanup = 0;

@@ -5,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "calc/JobCosting.h"
 #include "company/LotsOfEmps.h"
 #include "app/InitUtils.h"
@@ -176,6 +177,11 @@ void DrawProgramIconItem(DialogPtr dialog, DialogItemIndex item) {
 
 void CHECKFORAUTOUPDATE() {
     if (!CARBONSUPPORT_G_IMRUNNINGUNDEROSX) return;
+    // The offer starts the updater and its answer is a setting for every
+    // login: only a login that may do both is asked.
+    if (!mainloops::DoorAllowed(mainloops::Door::CheckForUpdates) ||
+        !mainloops::DoorAllowed(mainloops::Door::ProgramSettings))
+        return;
     DialogPtr dialog = GetNewDialog(kUpdateOfferDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (!dialog) return;
     SetDialogDefaultItem(dialog, kUpdateCheckItem);

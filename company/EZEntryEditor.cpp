@@ -5,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoopsRights.h"
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
 #include "platform/Dialogs.h"
@@ -453,6 +454,7 @@ void EZENTRYEDITOR_ADDEMPLOYEETOPERIODLIST(const Str255& name, SmallInt period) 
 bool EZENTRYEDITOR_ADDANEZENTRY() { return EZENTRYEDITOR_ADDFILESTOEZENTRY(); }
 
 bool EZENTRYEDITOR_ADDFILESTOEZENTRY() {
+    if (mainloops::RefuseDoor(mainloops::Door::EmployeeLists)) return false;
     DialogPtr dialog = GetNewDialog(kAddEmployeesDialog, nullptr, kFirstWindowOfClass);
     if (!dialog) return false;
     gChooser = ChooserState();
@@ -520,6 +522,7 @@ bool EZENTRYEDITOR_ADDFILESTOEZENTRY() {
 }
 
 bool EZENTRYEDITOR_REMOVEANEZENTRY() {
+    if (mainloops::RefuseDoor(mainloops::Door::EmployeeLists)) return false;
     SmallInt row = 0;
     Str255 name;
     if (!SelectedRow(GLOBALVARIABLES_EZEMPLIST, row, name)) return false;
@@ -531,6 +534,7 @@ bool EZENTRYEDITOR_REMOVEANEZENTRY() {
 }
 
 bool EZENTRYEDITOR_DELETEANEZENTRY() {
+    if (mainloops::RefuseDoor(mainloops::Door::ChangeEmployee)) return false;
     SmallInt row = 0;
     Str255 name;
     if (!SelectedRow(GLOBALVARIABLES_EZEMPLIST, row, name)) return false;
@@ -556,6 +560,7 @@ bool EZENTRYEDITOR_DELETEANEZENTRY() {
 }
 
 bool EZENTRYEDITOR_RENAMEENTRY(ListHandle list) {
+    if (mainloops::RefuseDoor(mainloops::Door::ChangeEmployee)) return false;
     SmallInt row = 0;
     Str255 oldName;
     if (!SelectedRow(list, row, oldName) || !PlainName(oldName)) return false;
@@ -740,6 +745,7 @@ bool EZENTRYEDITOR_SAVEEZLIST(FSSpec& spec, Str255& password) {
 }
 
 bool EZENTRYEDITOR_NEWEZENTRYLIST(bool record) {
+    if (mainloops::RefuseDoor(mainloops::Door::EmployeeLists)) return false;
     FSSpec spec{};
     Str255 password;
     if (!EZENTRYEDITOR_SAVEEZLIST(spec, password)) return false;

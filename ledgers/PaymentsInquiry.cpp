@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/Payments.h"
 #include "ledgers/RegisterFiles.h"
@@ -136,7 +137,7 @@ void ChooseYear(SmallInt item) {
 
 void ToggleDontShow() {
     ControlHandle box = ItemControl(kPayInqDontShow);
-    if (!box) return;
+    if (!box || !mainloops::DoorAllowed(mainloops::Door::ProgramSettings)) return;
     const bool checked = GetControlValue(box) == 0;
     SetControlValue(box, checked ? 1 : 0);
     if (checked && !g.userAsked)
@@ -314,6 +315,13 @@ void PAYMENTS_VIEWPAYMENTSSCROLLTEXT(ControlHandle scrollBar, ControlPartCode pa
 
 void PAYMENTS_PAYMENTINQUIRY(bool userAsked) {
     if (g.dialog) return;
+    // The liabilities it shows are the Liabilities tab's: a login without its
+    // rights is refused when it asks, and not shown them at start-up.
+    if (userAsked ? mainloops::RefuseDoor(mainloops::Door::PaymentHistory)
+                  : !mainloops::DoorAllowed(mainloops::Door::PaymentHistory))
+        return;
+    // "Don't show this window at start-up" is a setting for every login.
+    const bool mayChangeSetting = mainloops::DoorAllowed(mainloops::Door::ProgramSettings);
     // The window's state is cleared however the loop is left.
     struct Clear {
         ~Clear() { g = Inquiry{}; }
@@ -345,10 +353,12 @@ void PAYMENTS_PAYMENTINQUIRY(bool userAsked) {
         }
         SetControlValue(popup, 2);
     }
-    if (ControlHandle box = ItemControl(kPayInqDontShow))
+    if (ControlHandle box = ItemControl(kPayInqDontShow)) {
         SetControlValue(box, GLOBALVARIABLES_THEDEFAULTS && (TheDefaults().prefFlags & (LongInt(1) << pfNoPaymentInquiry))
                                  ? 1
                                  : 0);
+        if (!mayChangeSetting) HiliteControl(box, kControlInactivePart);
+    }
     // 2.
     TextFont(kFontIDGeneva);
     TextSize(9);
@@ -377,7 +387,7 @@ void PAYMENTS_PAYMENTINQUIRY(bool userAsked) {
     }
 
     // 5.
-    if (GLOBALVARIABLES_THEDEFAULTS) {
+    if (GLOBALVARIABLES_THEDEFAULTS && mayChangeSetting) {
         ControlHandle box = ItemControl(kPayInqDontShow);
         const LongInt bit = LongInt(1) << pfNoPaymentInquiry;
         if (box && GetControlValue(box) != 0)

@@ -10,6 +10,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoopsRights.h"
 #include "links/BrovikLink.h"
 #include "links/BrovikPosting.h"
 #include "links/LinkListReport.h"
@@ -983,6 +984,8 @@ OSErr SaveDesignatedLinks(SmallInt target, const Str255& fileName, const std::ve
 
 void DesignateBrovikAccounts() {
     if (g.dialog) return;
+    // The accounting link's set-up is the full-access login's, however it is reached.
+    if (mainloops::RefuseDoor(mainloops::Door::AccountingLinkSetup)) return;
     if (!Open()) {
         g = Designate{};
         return;

@@ -7,6 +7,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
 #include "links/CheckWriter.h"
@@ -931,6 +932,8 @@ void EXPORTUPDATE_WHACKALINK(DialogPtr dialog) {
 
 void EXPORTUPDATE_SETUPEXPORT() {
     if (g.dialog) return;
+    // The accounting link's set-up is the full-access login's, however it is reached.
+    if (mainloops::RefuseDoor(mainloops::Door::AccountingLinkSetup)) return;
     if (!Open()) {
         g = SetupDialog{};
         return;

@@ -7,6 +7,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoopsRights.h"
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "items/BitChecker.h"
@@ -460,6 +461,10 @@ bool EXPORTUPDATEUTILS_EXPORTK7(const FSSpec& list, LongWord date, LongWord name
 }
 
 void EXPORTUPDATEUTILS_K7OPTIONS() { RunColumnSetUp(); }
-void BROVIKLINK_DESIGNATEOLDK7ACCOUNTS() { RunColumnSetUp(); }
+void BROVIKLINK_DESIGNATEOLDK7ACCOUNTS() {
+    // The column set-up is the accounting link's: the full-access login's alone.
+    if (mainloops::RefuseDoor(mainloops::Door::AccountingLinkSetup)) return;
+    RunColumnSetUp();
+}
 void BROVIKLINK_POSTOLDK7PAYROLL() { PostK7(); }
 void BROVIKLINK_POSTK7PAYROLL() { PostK7(); }

@@ -78,6 +78,8 @@ bool PrintMarkedChecks(bool unattended);
 }  // namespace
 
 bool V17WIZARD_STAGEALLOWED(SmallInt stage) {
+    // The posting pages edit the accounting link's accounts and save them.
+    if (stage == 2 || stage == 4) return !mainloops::RefuseDoor(mainloops::Door::AccountingLinkSetup);
     if (stage == 3) return !MAINLOOPS_FAILSSECURITY(kModeLiabilities);
     if (stage == 5) return !MAINLOOPS_FAILSSECURITY(kModeReports);
     return true;
@@ -456,7 +458,7 @@ bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileM
         choice = MenuSelect(event.where);
     } else if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey)) {
         mainloops::DimRefusedCommands();
-        choice = MenuKey(SmallInt(event.message & charCodeMask));
+        choice = mainloops::MenuKeyForLogin(SmallInt(event.message & charCodeMask));
     } else {
         return false;
     }

@@ -163,4 +163,44 @@ TEST_F(MenuRights, CommandFIsRefusedAsEditFindIs) {
     EXPECT_EQ(selectedRow(), 0);
 }
 
+// The Command key of a command dimmed for the login is refused with the
+// message, as the command is from its menu; a command dimmed for everybody
+// (nothing to save) takes its key silently, and a login with the rights
+// reaches the command.
+TEST_F(MenuRights, TheKeyOfACommandTheLoginMayNotUseSaysTheRefusal) {
+    struct Case {
+        const char* what;
+        const char* key;
+        bool restrictedUser;  // else the time-card user
+        LongInt bits;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Command-N, no boxes", "cmd-n", true, 0, true},
+        {"Command-N, Liabilities only", "cmd-n", true, kLiabilitiesBit, true},
+        {"Command-N, the time-card user", "cmd-n", false, 0, true},
+        {"Command-S, nothing to save", "cmd-s", true, 0, false},
+    };
+    GLOBALVARIABLES_G_CURRENTMODE = kModeProcessPayroll;
+    setRows({"Baker, Ann", "Clark, Bo"}, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLOBALVARIABLES_THESECURITY = SecurityRec{};
+        GLOBALVARIABLES_SECONDARYSEC = SecurityRec{};
+        if (c.restrictedUser)
+            restricted(c.bits);
+        else
+            GLOBALVARIABLES_SECONDARYSEC.signedIn = true;
+        const std::size_t before = platform::ShownAlerts().size();
+        user.clear();
+        user.key(c.key);
+        if (c.refused) user.alertButton(1);
+        for (int i = 0; i < 50 && !user.finished(); ++i) MAINLOOPS_NEWMAIN();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_EQ(platform::ShownAlerts().size(), before + (c.refused ? 1 : 0));
+        if (c.refused) EXPECT_TRUE(lastIsRefusal());
+        EXPECT_EQ(selectedRow(), 0);
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/WindowSession.h"
 #include "ui/HMHelpManager.h"
@@ -341,6 +343,41 @@ protected:
         return out;
     }
 };
+
+// However they are reached (the list pop-up of any tab, the Employees tab's
+// Delete), the commands that change the employees and their lists need what
+// the Employees tab needs: a login without it is refused with the message,
+// and no file changes.
+TEST_F(RenameEmployee, ALoginWithoutTheEmployeesTabChangesNoEmployeeAndNoList) {
+    showRows({"Adams, Al", "Smith, John", "Young, Yo"}, 1);
+    const struct {
+        const char* name;
+        std::function<bool()> run;
+    } commands[] = {
+        {"Delete Employee…", [] { return EZENTRYEDITOR_DELETEANEZENTRY(); }},
+        {"Rename Employee…", [this] { return EZENTRYEDITOR_RENAMEENTRY(rows_); }},
+        {"Remove from List", [] { return EZENTRYEDITOR_REMOVEANEZENTRY(); }},
+        {"Add Employees to List…", [] { return EZENTRYEDITOR_ADDANEZENTRY(); }},
+        {"New Employee List…", [] { return EZENTRYEDITOR_NEWEZENTRYLIST(true); }},
+    };
+    const filetree::Files before = filetree::Below(home());
+    // No boxes; "The Liabilities tab" only; every box but "The Employees tab".
+    for (LongInt bits : {0x0, 0x8, 0xD}) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(c.name) + ", boxes " + std::to_string(bits));
+            GLOBALVARIABLES_THESECURITY.signedIn = true;
+            GLOBALVARIABLES_THESECURITY.accessBits = bits;
+            user.clear();
+            user.alertButton(1);
+            EXPECT_FALSE(c.run());
+            EXPECT_TRUE(user.finished());
+            EXPECT_EQ(LastAlert().texts.at(0), "Sorry, but you don't have security access to that command.");
+            EXPECT_TRUE(filetree::Below(home()) == before);
+        }
+    }
+    GLOBALVARIABLES_THESECURITY = SecurityRec{};
+    user.clear();
+}
 
 TEST_F(RenameEmployee, RenamesFilesQueueAndEveryList) {
     GLOBALVARIABLES_G_CURRENTMODE = 1;  // the Employees tab shows him

@@ -453,8 +453,9 @@ TEST_F(WizardLiabilityPayment, ATypedAmountIsWhatIsPaid) {
 }
 
 // A restricted user without the Reports or Liabilities right is refused the
-// reports and liabilities stages as the tabs refuse him; full access and
-// the other stages proceed.
+// reports and liabilities stages as the tabs refuse him, and every
+// restricted user the two posting stages (they set up the accounting link,
+// the full-access login's alone); full access and the first stage proceed.
 TEST(WizardStages, TheLiabilitiesAndReportsStagesAskForTheTabsRights) {
     struct Case {
         bool signedIn;
@@ -475,12 +476,12 @@ TEST(WizardStages, TheLiabilitiesAndReportsStagesAskForTheTabsRights) {
         GLOBALVARIABLES_THESECURITY.signedIn = c.signedIn;
         GLOBALVARIABLES_THESECURITY.accessBits = c.bits;
         user.clear();
-        user.alertButton(1).alertButton(1);
+        user.alertButton(1).alertButton(1).alertButton(1).alertButton(1);
         EXPECT_EQ(V17WIZARD_STAGEALLOWED(3), c.stage3);
         EXPECT_EQ(V17WIZARD_STAGEALLOWED(5), c.stage5);
         EXPECT_TRUE(V17WIZARD_STAGEALLOWED(1));
-        EXPECT_TRUE(V17WIZARD_STAGEALLOWED(2));
-        EXPECT_TRUE(V17WIZARD_STAGEALLOWED(4));
+        EXPECT_EQ(V17WIZARD_STAGEALLOWED(2), !c.signedIn);
+        EXPECT_EQ(V17WIZARD_STAGEALLOWED(4), !c.signedIn);
     }
     user.clear();
     GLOBALVARIABLES_THESECURITY = SecurityRec{};

@@ -500,24 +500,25 @@ TEST_F(WizardKill, AKillDuringPrintAndRecordLosesNoPageUntoldAndLeavesNoQueue) {
     EXPECT_LT(handLeft, int(ks.size())) << "some stops fall after it";
 }
 
+// The posting stages (the accounting link's set-up) and the liabilities
+// stage are passed over, each with the refusal, on to the reports.
 TEST_F(WizardWindow, ARestrictedUserPassesOverTheLiabilitiesStage) {
     GLOBALVARIABLES_THESECURITY.signedIn = true;
     GLOBALVARIABLES_THESECURITY.accessBits = 0x7;
-    user.clickItem(1).clickItem(33).clickItem(17).alertButton(1);
-    user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 4); }).clickItem(17);
+    user.clickItem(1).clickItem(33).alertButton(1).alertButton(1).alertButton(1);
     user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 5); }).clickItem(15);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE, 5);
 }
 
-// Without the Reports right either, the last stage he may open leads to the
-// end of the run: Next on stage 4 finishes (asking about the checks left).
+// Without the Reports right either, the first stage is the last he may
+// open: leaving it finishes the run (asking about the checks left).
 TEST_F(WizardWindow, ARestrictedUserReachesTheEndOfTheRun) {
     GLOBALVARIABLES_THESECURITY.signedIn = true;
     GLOBALVARIABLES_THESECURITY.accessBits = 0x3;
-    user.clickItem(1).clickItem(33).clickItem(17).alertButton(1);
-    user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 4); }).clickItem(17).alertButton(1).alertButton(1);
+    user.clickItem(1).clickItem(33).alertButton(1).alertButton(1).alertButton(1).alertButton(1);
+    user.alertButton(1);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_FALSE(queueExists());
