@@ -34,6 +34,7 @@
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
+#include "ui/CheckNumbers.h"
 #include "ui/CustomLists.h"
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
@@ -689,6 +690,9 @@ bool AskAboutEarlierQueuedChecks(SmallInt id, const Str255& employee) {
     return true;
 }
 
+// The highest number a check of the whole-queue pass under way was printed with.
+LongInt gHighestPrintedInPass = 0;
+
 // The print settings of a whole-queue pass (one print job for all checks).
 PMPrintSettings gQueuePrintSettings = nullptr;
 void ReleaseQueuePrintSettings() {
@@ -1059,6 +1063,8 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                 if (!keepNumber && !drawOnly && !setprintunit::CheckLeftOutBySameDateAnswer() &&
                     PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
                     QUEUEUTILS_QNEWNUM += 1;
+                    if (done && SETPRINTUNIT_PRINTINGALLQUEUE)
+                        gHighestPrintedInPass = std::max(gHighestPrintedInPass, LongInt(entry.checkNumber));
                     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
                 }
             }
@@ -1350,6 +1356,9 @@ void TakeOutReplacedChecks(const std::vector<SmallInt>& posted, bool allGone) {
 
 // Ends the print document of a whole-queue pass.
 void EndQueueDocument() {
+    // The numbers the pass printed with stay given out, posted or not.
+    checknumbers::NumberPrinted(gHighestPrintedInPass);
+    gHighestPrintedInPass = 0;
     if (SETPRINTUNIT_MAXPAGES > 0 && SETPRINTUNIT_ONPAGE != 1) CARBONSUPPORT_PRINTINGCLOSEPAGE();
     CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(gQueuePrintSettings);
     HidePrintProgress();

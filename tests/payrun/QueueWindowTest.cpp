@@ -250,7 +250,7 @@ TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
              user.clickItem(1).clickItem(2).clickItem(1).clickItem(2);
              PRINTQUEUEUNIT_PRINTQUEUE(false);
          },
-         1 + checks, 2 + 2},
+         1 + checks, 2 + 2 + 1},  // and the highest number printed, kept as the print pass ends
     };
     for (const auto& [pass, run, journalFlushes, folderFlushes] : passes) {
         SCOPED_TRACE(pass);
