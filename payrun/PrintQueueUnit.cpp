@@ -1,6 +1,7 @@
 // The print and record options of a run (dialogs 670 and 672).
 #include "payrun/PrintQueueUnit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -32,6 +33,8 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
+#include "storage/V11Logger.h"
+#include "ui/CheckNumbers.h"
 #include "ui/CustomLists.h"
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
@@ -632,9 +635,17 @@ constexpr SmallInt kReprintDialog = 678;
 // question is asked before the print pass draws it, and the record pass
 // afterwards posts it as answered. A check the person cancelled is neither
 // printed, reprinted nor recorded, and stays in the queue.
+// Two checks of one employee in one pass are of one date (the pass dates
+// them all): the later one is asked about the earlier one as about a check
+// of the pay history, so that both post only when the person adds it beside
+// it. A queued check it replaces (replacedBy: its id) is left out of the
+// record pass and leaves the queue when the later one is posted.
 struct SameDateAnswer {
     bool leftOut = false;
     std::vector<setprintunit::PostedCheck> replaced;
+    Str255 employee;
+    LongInt printedNumber = 0;  // the number it was printed with (0: none)
+    SmallInt replacedBy = 0;
 };
 struct PassAnswers {
     bool open = false;
@@ -657,6 +668,30 @@ bool LeftOutOfPass(SmallInt id) {
     const auto it = gPassAnswers.byEntry.find(id);
     return gPassAnswers.open && it != gPassAnswers.byEntry.end() && it->second.leftOut;
 }
+
+// The queued checks of this pass asked about before entry id that pay
+// employee too: for each, Replace (it is left out, replaced by id), Add or
+// Cancel (false: id is left out and stays in the queue).
+bool AskAboutEarlierQueuedChecks(SmallInt id, const Str255& employee) {
+    constexpr SmallInt kSameDateAlert = 1243;
+    const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+    for (auto& [other, answer] : gPassAnswers.byEntry) {
+        if (other == id || answer.leftOut || !EqualString(answer.employee, employee, false, false)) continue;
+        Str255 dateText;
+        UTILITIES_DATESTRINGWRAPPER(date, 0, dateText, nullptr);
+        ParamText(dateText, Str255(kPayrollQueueName), Str255(), Str255());
+        const DialogItemIndex choice = CautionAlert(kSameDateAlert, nullptr);
+        if (choice == 3) return false;
+        if (choice == 1) {
+            answer.leftOut = true;
+            answer.replacedBy = id;
+        }
+    }
+    return true;
+}
+
+// The highest number a check of the whole-queue pass under way was printed with.
+LongInt gHighestPrintedInPass = 0;
 
 // The print settings of a whole-queue pass (one print job for all checks).
 PMPrintSettings gQueuePrintSettings = nullptr;
@@ -984,7 +1019,10 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
             const bool recordOfPrinted = gPassAnswers.open && !drawOnly && SETPRINTUNIT_JUSTENTER && keepNumber;
             if (printedForRecord && !gPassAnswers.byEntry.count(id)) {
                 SameDateAnswer answer;
-                answer.leftOut = !setprintunit::AskAboutSameDateChecks();
+                answer.employee = Str255(entry.employee);
+                // Against the checks of the pass before it, then the pay history.
+                answer.leftOut =
+                    !AskAboutEarlierQueuedChecks(id, answer.employee) || !setprintunit::AskAboutSameDateChecks();
                 answer.replaced = setprintunit::TakeSameDateAnswer();
                 gPassAnswers.byEntry[id] = std::move(answer);
             }
@@ -1018,11 +1056,15 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                         setprintunit::GiveSameDateAnswer(it->second.replaced);
                 done = SETPRINTUNIT_STUFFTEMPREC(stuffKeep, drawOnly, gQueuePrintSettings);
                 setprintunit::ForgetSameDateAnswer();
+                if (printedForRecord && done && PRINTQUEUEUNIT_ADVANCECHECKNUMBER())
+                    gPassAnswers.byEntry[id].printedNumber = entry.checkNumber;
                 // A check only drawn (the preview) takes no number, nor one
                 // the person cancelled before it was drawn.
                 if (!keepNumber && !drawOnly && !setprintunit::CheckLeftOutBySameDateAnswer() &&
                     PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
                     QUEUEUTILS_QNEWNUM += 1;
+                    if (done && SETPRINTUNIT_PRINTINGALLQUEUE)
+                        gHighestPrintedInPass = std::max(gHighestPrintedInPass, LongInt(entry.checkNumber));
                     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
                 }
             }
@@ -1256,9 +1298,10 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
             all = false;
             break;
         }
-        // A check the person left out when it was to be printed stays queued.
+        // A check the person left out when it was to be printed stays queued;
+        // one a later check of the pass replaced goes with that one's posting.
         if (afterPrinting && LeftOutOfPass(id)) {
-            all = false;
+            if (gPassAnswers.byEntry[id].replacedBy == 0) all = false;
             continue;
         }
         ShowEntryInProgress(name);
@@ -1285,8 +1328,37 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
     return all;
 }
 
+// After the record pass: each queued check that a later check of the pass
+// replaced leaves the queue once that one is posted (the whole queue went
+// when allGone), and one that was printed is named: it was never posted, and
+// its number is not given again.
+void TakeOutReplacedChecks(const std::vector<SmallInt>& posted, bool allGone) {
+    std::string named;
+    for (const auto& [id, answer] : gPassAnswers.byEntry) {
+        if (answer.replacedBy == 0 || std::find(posted.begin(), posted.end(), answer.replacedBy) == posted.end())
+            continue;
+        if (!allGone) {
+            if (const OSErr err = PRINTQUEUEUNIT_DELETEAQUEUEENTRY(id); err != noErr)
+                LogFailure("A queued check replaced by a later one could not be taken out of the queue", err);
+        }
+        if (answer.printedNumber <= 0) continue;
+        const std::string check = "check " + std::to_string(answer.printedNumber) + " of " + answer.employee.utf8();
+        V11LOGGER_ADDTOLOGFILE(Str255::fromBytes("Printed and never posted: " + check +
+                                                 " (a later check of the same date replaced it)"));
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes("Printed and never posted: " + check));
+        named += (named.empty() ? "" : "; ") + check;
+    }
+    if (!named.empty())
+        utilities::StopMessage(Str255::fromBytes(
+            "Printed and never posted (a later check of the same date in the payroll queue replaced it): " + named +
+            ".  Void it; its number is not given again."));
+}
+
 // Ends the print document of a whole-queue pass.
 void EndQueueDocument() {
+    // The numbers the pass printed with stay given out, posted or not.
+    checknumbers::NumberPrinted(gHighestPrintedInPass);
+    gHighestPrintedInPass = 0;
     if (SETPRINTUNIT_MAXPAGES > 0 && SETPRINTUNIT_ONPAGE != 1) CARBONSUPPORT_PRINTINGCLOSEPAGE();
     CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(gQueuePrintSettings);
     HidePrintProgress();
@@ -1593,6 +1665,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
         HidePrintProgress();
         SETPRINTUNIT_JUSTENTER = false;
         ClearRecordedEntries(posted, all, failed);
+        TakeOutReplacedChecks(posted, all);
     }
     RedrawQueueAndMain();
 }

@@ -3,6 +3,7 @@
 // and check number, in that order, everywhere or nowhere.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -524,6 +525,22 @@ bool SETPRINTUNIT_POSTCHECK() {
     }
     const long failuresBefore = platform::DiskFailures();
     const achsupport::TransmitMark transmitMark = achsupport::MarkTransmitFile();
+    // A stop asked for while a question of the posting waits (the Direct
+    // Deposit Dates, a register to choose) ends the posting there: the
+    // snapshot puts the files back as it goes, and what memory holds of them
+    // goes back here first, as undo does.
+    struct UndoWhenUnwound {
+        const achsupport::TransmitMark& mark;
+        LongInt number;
+        int uncaught = std::uncaught_exceptions();
+        ~UndoWhenUnwound() {
+            if (std::uncaught_exceptions() <= uncaught) return;
+            achsupport::RollBackTransmitFile(mark);
+            LOANMANAGER_INITLOANMANAGER();
+            GLOBALVARIABLES_CHECKNUMBER = number;
+            LogFailure("Posting stopped and undone: the program was asked to stop while it waited", noErr);
+        }
+    } undoWhenUnwound{transmitMark, checkNumber};
     // Puts every file back as it was and tells the person why.
     auto undo = [&](const std::string& text, bool failed) {
         // The direct-deposit period's running totals go back with its file.

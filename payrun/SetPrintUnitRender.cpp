@@ -23,6 +23,7 @@
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
 #include "platform/Sound.h"
+#include "ui/CheckNumbers.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -478,6 +479,7 @@ SmallInt SETPRINTUNIT_HANDLEAFTERPRINT(PMPrintSettings& printSettings) {
             // The check now carries the typed number; recording posts it under
             // that number, and only the next new check takes the one after it.
             GLOBALVARIABLES_CHECKNUMBER = typed;
+            checknumbers::NumberPrinted(typed);
             utilities::SetDialogItemString(dialog, kAfterNumber, digits);
         }
         SelectDialogItemText(dialog, kAfterNumber, 0, 32767);

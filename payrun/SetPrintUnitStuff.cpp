@@ -26,6 +26,7 @@
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "storage/CarbonSupport.h"
+#include "ui/CheckNumbers.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -257,6 +258,10 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
         if (GLOBALVARIABLES_CANCELPRINT) SETPRINTUNIT_ABORTED = true;
         // A preview leaves the totals: they hold only checks printed.
         if (drawn && !SETPRINTUNIT_ABORTED && !drawOnly) MoveEmployeeTotals(1);
+        // The number of a check printed is given out, posted or not (a pass
+        // over the queue keeps its highest once, as its document ends).
+        if (drawn && !drawOnly && !GLOBALVARIABLES_DIRECTDEPOSIT && !SETPRINTUNIT_PRINTINGALLQUEUE)
+            checknumbers::NumberPrinted(GLOBALVARIABLES_CHECKNUMBER);
         SETPRINTUNIT_ADDTHEYTDS(false);
         DisposeFillList(fillList, layout);
     }

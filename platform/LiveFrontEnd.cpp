@@ -357,8 +357,8 @@ public:
         if (!unbounded && limitMs == 0) limitMs = 1;
         for (;;) {
             // ^C or SIGTERM (StopSignals.h): the wait ends, for the program to
-            // end at its next safe point (a change of files under way, or the
-            // shutdown the stop began, waits as usual).
+            // end at its next safe point (the shutdown the stop began waits as
+            // usual).
             if (StopEndsWaits()) return false;
             int waitMs = -1;
             if (!unbounded) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <exception>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -101,10 +102,14 @@ bool JournalBatch::finish() {
     return commitNow();
 }
 
-FileSnapshot::FileSnapshot() { Live().push_back(this); }
+FileSnapshot::FileSnapshot() : uncaughtAtStart_(std::uncaught_exceptions()) { Live().push_back(this); }
 
 FileSnapshot::~FileSnapshot() {
-    commit();
+    // A change that an exception cuts short is undone, never kept half made.
+    if (std::uncaught_exceptions() > uncaughtAtStart_)
+        restore();
+    else
+        commit();
     auto& live = Live();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }

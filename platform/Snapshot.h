@@ -71,7 +71,8 @@ public:
     // The change is complete: every grown file is flushed and the journal
     // removed (the commit point). False when that failed: the journal stays
     // for the next start, or until restore() puts the files back and removes
-    // it. A snapshot that dies with its journal open commits.
+    // it. A snapshot that dies with its journal open commits, unless an
+    // exception unwinds it: then it puts every file back (restore).
     bool commit();
     bool journaled() const { return journal_ != nullptr; }
 
@@ -138,6 +139,10 @@ private:
     std::vector<Folder> folders_;
     std::vector<Entry> kept_;         // the files changed since, as they stood
     mutable bool restoring_ = false;
+    // The exceptions under way when it was made: one that dies while another
+    // unwinds the change (a stop asked for while a question of the change
+    // waited) puts the files back instead of committing a change cut short.
+    int uncaughtAtStart_ = 0;
     // The journal that keeps the undo on disk: the snapshot's own, or the
     // one a JournalBatch shares among its changes (then ownJournal_ is empty).
     std::unique_ptr<journal::Journal> ownJournal_;

@@ -63,7 +63,9 @@ void BeginStopShutdown() { gShutdownBegun = true; }
 bool StopShutdownBegun() { return gShutdownBegun; }
 
 bool StopEndsWaits() {
-    return StopRequested() && !gShutdownBegun && !FileChangeUnderWay();
+    // A change of files under way when its wait ends is undone as the stop
+    // unwinds it (FileSnapshot), so every wait ends.
+    return StopRequested() && !gShutdownBegun;
 }
 
 MainLoopWait::MainLoopWait() { ++gMainLoopWaits; }

@@ -9,10 +9,12 @@
 // an alert, a window of its own) that would wait for the person once a stop
 // was asked for ends with StopInModalWait, thrown by the event layer, which
 // the program catches where it runs its main loop and then shuts down as at
-// a safe point. A wait during a change of files (a live FileSnapshot or
-// JournalBatch) is left to finish first, and once the program has begun the
-// shutdown a stop asks for (StopShutdownBegun) waits are as usual again. A
-// wait on the display (the live front end) is woken by the signal.
+// a safe point. A wait during a change of files (a live FileSnapshot) ends
+// too: the exception unwinds the change, whose snapshot puts every file back
+// as it goes (the change under way is undone, never left half made). Once
+// the program has begun the shutdown a stop asks for (StopShutdownBegun)
+// waits are as usual again. A wait on the display (the live front end) is
+// woken by the signal.
 #pragma once
 
 #include <csignal>
@@ -46,8 +48,7 @@ bool StopShutdownBegun();
 // Whether a change of files is under way: a FileSnapshot lives, or a
 // JournalBatch that has not finished (Snapshot.cpp).
 bool FileChangeUnderWay();
-// Whether a stop ends the waits now: asked for, its shutdown not begun, and
-// no change of files under way.
+// Whether a stop ends the waits now: asked for and its shutdown not begun.
 bool StopEndsWaits();
 
 // The wait of the program's main loop, which looks at StopRequested() itself

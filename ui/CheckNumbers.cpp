@@ -1,6 +1,7 @@
 #include "ui/CheckNumbers.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainJob.h"
@@ -33,9 +35,31 @@ void ResetCheckNumbers() { gToldUnusable.clear(); }
 const GlobalReset kResetCheckNumbers(&ResetCheckNumbers);
 constexpr int kRegistersSlot = 2;
 
-std::string KeptPath() {
+std::string KeptPath(bool printed = false) {
     const std::string folder = postingjournal::CompanyFolderPath();
-    return folder.empty() ? std::string() : folder + "/" + checknumbers::kKeptNumberFileName;
+    return folder.empty() ? std::string()
+                          : folder + "/" + (printed ? checknumbers::kPrintedNumberFileName
+                                                    : checknumbers::kKeptNumberFileName);
+}
+
+// Writes text as the whole file at path, beside it and swapped in, outside
+// every change of files under way: a number given out stays given out when
+// the change that gave it is undone.
+bool WriteOutsideChanges(const std::string& path, const std::string& text) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string dir = path.substr(0, slash), name = path.substr(slash + 1);
+    std::string scratch;
+    const int fd = platform::durable::MakeScratch(dir, name, scratch);
+    if (fd < 0) return false;
+    bool ok = platform::durable::WriteAll(fd, text.data(), text.size()) && platform::durable::Sync(fd);
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && platform::durable::Rename(dir, scratch, name);
+    if (!ok) {
+        ::unlink((dir + "/" + scratch).c_str());
+        return false;
+    }
+    return platform::durable::SyncFolder(dir);
 }
 
 }  // namespace
@@ -61,9 +85,9 @@ LongInt HighestLiabilityNumber() {
     return highest;
 }
 
-KeptNumber ReadKeptNumber() {
+KeptNumber ReadKeptNumber(bool printed) {
     KeptNumber kept;
-    const std::string path = KeptPath();
+    const std::string path = KeptPath(printed);
     struct stat st {};
     if (path.empty() || (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)) return kept;
     // Not a plain file (a folder of that name), or not to be opened: the
@@ -78,7 +102,9 @@ KeptNumber ReadKeptNumber() {
     const std::string digits = text.size() > 1 && text.back() == '\n' ? text.substr(0, text.size() - 1) : std::string();
     LongInt value = 0;
     if (in.bad() || digits.empty() || digits.size() > 10 || digits[0] == '0' ||
-        digits.find_first_not_of("0123456789") != std::string::npos || std::stoll(digits) > INT32_MAX) {
+        digits.find_first_not_of("0123456789") != std::string::npos ||
+        // A number past which no check number is left gives no next number.
+        std::stoll(digits) >= utilities::kLargestCheckNumber) {
         kept.state = KeptNumber::kDamaged;
         return kept;
     }
@@ -89,8 +115,23 @@ KeptNumber ReadKeptNumber() {
 }
 
 LongInt KeptHighestNumber() {
-    const KeptNumber kept = ReadKeptNumber();
-    return kept.state == KeptNumber::kRead ? kept.number : 0;
+    LongInt highest = 0;
+    for (const bool printed : {false, true}) {
+        const KeptNumber kept = ReadKeptNumber(printed);
+        if (kept.state == KeptNumber::kRead) highest = std::max(highest, kept.number);
+    }
+    return highest;
+}
+
+void NumberPrinted(LongInt number) {
+    if (number <= 0 || number >= utilities::kLargestCheckNumber) return;
+    const std::string path = KeptPath(true);
+    if (path.empty()) return;
+    const KeptNumber kept = ReadKeptNumber(true);
+    // (One that cannot be read or written is named when the company is opened.)
+    if (kept.state == KeptNumber::kUnusable || (kept.state == KeptNumber::kRead && kept.number >= number)) return;
+    if (!WriteOutsideChanges(path, std::to_string(number) + "\n"))
+        LogFailure("The highest check number printed could not be kept: " + path, ioErr);
 }
 
 LongInt HighestRecordedNumber(LongInt employeeFolder) {
@@ -117,41 +158,62 @@ LongInt HighestRecordedNumber(LongInt employeeFolder) {
 }
 
 void KeepCounterWithTheBooks(LongInt highest, LongInt booksHighest) {
-    const std::string path = KeptPath();
-    if (path.empty() || highest <= 0) return;
-    const KeptNumber kept = ReadKeptNumber();
+    if (highest <= 0) return;
     const std::string text = std::to_string(highest) + "\n";
-    switch (kept.state) {
-    case KeptNumber::kRead:
-    case KeptNumber::kNone:
-        // Numbers given out that the books no longer hold (a restore took
-        // them out) stay kept outside them, whichever file still knew them.
-        if (highest > booksHighest && highest > kept.number &&
-            !platform::durable::ReplaceFile(path, text.data(), text.size()))
-            LogFailure("The check-number counter could not be written: " + path, ioErr);
-        return;
-    case KeptNumber::kDamaged: {
-        const bool rebuilt = platform::durable::ReplaceFile(path, text.data(), text.size());
-        LogFailure("Damaged check-number counter " + path + (rebuilt ? ": rebuilt" : ": could not be rebuilt"), ioErr);
-        utilities::StopMessage(Str255::fromBytes(
-            std::string("The check-number counter \".check-numbers\" of the company folder was damaged") +
-            (rebuilt ? "; it was rebuilt" : " and could not be rebuilt") +
-            " from the pay histories, the registers and the main job's record.  The next check number is " +
-            std::to_string(int64_t(highest) + 1) + "."));
-        return;
+    // The files found damaged (rebuilt or not) and those that cannot be read
+    // or written, by their names: named together, in one message each.
+    std::vector<std::string> damaged, unusable;
+    bool allRebuilt = true;
+    for (const bool printed : {false, true}) {
+        const std::string path = KeptPath(printed);
+        if (path.empty()) return;
+        const std::string name = printed ? kPrintedNumberFileName : kKeptNumberFileName;
+        const KeptNumber kept = ReadKeptNumber(printed);
+        switch (kept.state) {
+        case KeptNumber::kRead:
+        case KeptNumber::kNone:
+            // Numbers given out that the books no longer hold (a restore took
+            // them out) stay kept outside them, whichever file still knew
+            // them. (The highest printed is written as checks are printed.)
+            if (!printed && highest > booksHighest && highest > kept.number && !WriteOutsideChanges(path, text))
+                LogFailure("The check-number counter could not be written: " + path, ioErr);
+            break;
+        case KeptNumber::kDamaged: {
+            const bool rebuilt = WriteOutsideChanges(path, text);
+            allRebuilt = allRebuilt && rebuilt;
+            LogFailure("Damaged check-number counter " + path + (rebuilt ? ": rebuilt" : ": could not be rebuilt"),
+                       ioErr);
+            damaged.push_back(name);
+            break;
+        }
+        case KeptNumber::kUnusable:
+            // Named once a run: every opening of the company finds it again.
+            LogFailure("The check-number counter cannot be read or written: " + path, ioErr);
+            if (gToldUnusable.insert(path).second) unusable.push_back(name);
+            break;
+        }
     }
-    case KeptNumber::kUnusable: {
-        // Named once a run: every opening of the company finds it again.
-        LogFailure("The check-number counter cannot be read or written: " + path, ioErr);
-        if (!gToldUnusable.insert(path).second) return;
+    const auto names = [](const std::vector<std::string>& list) {
+        std::string said = list.size() == 1 ? "counter" : "counters";
+        for (std::size_t i = 0; i < list.size(); ++i) said += (i == 0 ? " \"" : "\" and \"") + list[i];
+        return said + "\"";
+    };
+    const std::string next = std::to_string(int64_t(highest) + 1);
+    if (!damaged.empty()) {
+        const bool one = damaged.size() == 1;
         utilities::StopMessage(Str255::fromBytes(
-            "The check-number counter \".check-numbers\" of the company folder cannot be read or written (something "
-            "else has its name).  The next check number, " + std::to_string(int64_t(highest) + 1) +
+            "The check-number " + names(damaged) + " of the company folder " + (one ? "was" : "were") + " damaged" +
+            (allRebuilt ? (one ? "; it was rebuilt" : "; they were rebuilt")
+                        : (one ? " and could not be rebuilt" : " and could not all be rebuilt")) +
+            " from the pay histories, the registers, the main job's record and the numbers of the checks printed.  "
+            "The next check number is " + next + "."));
+    }
+    if (!unusable.empty())
+        utilities::StopMessage(Str255::fromBytes(
+            "The check-number " + names(unusable) + " of the company folder cannot be read or written (something "
+            "else has its name).  The next check number, " + next +
             ", follows the pay histories, the registers and the main job's record; please move away what has that "
             "name."));
-        return;
-    }
-    }
 }
 
 LongInt HighestGivenOut() {
@@ -165,9 +227,11 @@ LongInt HighestGivenOut() {
 
 bool KeepAfterRestore(LongInt highest) {
     CheckNumberGivenOut(highest);
+    // Kept twice: losing the counter loses nothing.
+    NumberPrinted(highest);
     const std::string path = KeptPath();
     if (path.empty()) return false;
-    if (highest <= KeptHighestNumber()) return true;
+    if (const KeptNumber kept = ReadKeptNumber(); kept.state == KeptNumber::kRead && highest <= kept.number) return true;
     const std::string text = std::to_string(highest) + "\n";
     return platform::durable::ReplaceFile(path, text.data(), text.size());
 }

@@ -11,9 +11,11 @@
 // books (UTILITIES_GETHIGHCHECKNUM): the check register, the pay histories,
 // the liability registers, the number kept in the company folder before
 // a restore (KeepAfterRestore), which lies outside every
-// backup, and the main job's record of the checks it printed, so that a
-// restored older set of files never hands out again a number printed or
-// posted after the backup was made, even when one of those files is lost.
+// backup, the main job's record of the checks it printed, and the highest
+// number any check was printed with or a restore took out of the books
+// (NumberPrinted, kept beside the counter in a file of its own), so that a restored older set of files
+// never hands out again a number printed or posted after the backup was
+// made, even when one of those files is lost.
 #pragma once
 
 #include <string>
@@ -29,16 +31,25 @@ void CheckNumberGivenOut(LongInt number);
 // The highest number of the open company's liability registers (0 when none
 // carries a number).
 LongInt HighestLiabilityNumber();
-// The number kept in the open company's folder (KeepAfterRestore): none,
-// read, damaged (anything but a number above 0 written as this program
-// writes it), or not to be read or written (a folder of that name).
+// The number kept in the open company's folder (KeepAfterRestore, or
+// NumberPrinted with printed): none, read, damaged (anything but a number
+// above 0 written as this program writes it, or one that leaves no next
+// check number), or not to be read or written (a folder of that name).
 struct KeptNumber {
     enum State { kNone, kRead, kDamaged, kUnusable } state = kNone;
     LongInt number = 0;  // kRead
 };
-KeptNumber ReadKeptNumber();
-// The kept number (0 when there is none, or it cannot be read).
+KeptNumber ReadKeptNumber(bool printed = false);
+// The highest of the two kept numbers (0 when neither can be read).
 LongInt KeptHighestNumber();
+// A check was printed with number, or number was given out before a restore
+// took it out of the books (above 0; a direct deposit's -111 and 0 change
+// nothing): it is kept, on disk and outside any change of files that may be
+// undone, as the highest number printed when it is above the one kept, so
+// that a check printed and never posted, or posted and then taken out of the
+// books, never gives its number again, whatever becomes of the counter. A
+// damaged one is rebuilt and named when the company is opened.
+void NumberPrinted(LongInt number);
 // The highest check number the main job's record gives an employee with a
 // file in employeeFolder (0 when none): the number of a check printed is
 // known outside the books too.
@@ -50,8 +61,9 @@ LongInt HighestRecordedNumber(LongInt employeeFolder);
 // books that only the main job's record still knew is kept in the counter
 // again.
 void KeepCounterWithTheBooks(LongInt highest, LongInt booksHighest);
-// The name of the file, in the company folder, that keeps it.
+// The names of the files, in the company folder, that keep them.
 inline constexpr const char* kKeptNumberFileName = ".check-numbers";
+inline constexpr const char* kPrintedNumberFileName = ".printed-check-numbers";
 
 // Before a restore writes older files into the open company: the highest
 // number given out so far (the books as they are now and this run's

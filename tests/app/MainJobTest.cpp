@@ -7,7 +7,11 @@
 // home.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +30,11 @@
 #include "app/MainJob.h"
 #include "company/BackupRestore.h"
 #include "platform/Dialogs.h"
+#include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/Durable.h"
+#include "platform/Journal.h"
+#include "platform/Platform.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "yearend/FormData.h"
 
@@ -629,3 +637,105 @@ TEST_F(MainJob, SessionScriptsPayABiweeklyEmployeeEveryOtherWeekByHerPayHistory)
 }
 
 }  // namespace
+
+// The run of 12/18 stops with James Carter's check in the payroll queue, in
+// every way a run can stop: a failed step or a failed disk step (the alert
+// that names it is not answered by the script: exit 3), SIGTERM while the
+// direct deposit's posting waits for its dates (^C is the same stop), or
+// SIGKILL there (the next start undoes that posting). The
+// next run of 12/18 pays each employee once: the check left in the queue and
+// the one queued again are never both posted.
+TEST_F(MainJob, ARunStoppedWithACheckQueuedPaysEachEmployeeOnceWhenRunAgain) {
+    mainjob::Summary summary;
+    ASSERT_EQ(runMainJob(&summary, "12/04/26"), mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&summary), mainjob::kStatusOK);
+    ASSERT_EQ(summary.runDate, (Day{2026, 12, 11}));
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const std::string employees = home() + "/" + kPayrollFolder + "/Sample Company/Employee Files ƒ";
+    const std::string planted = employees + "/ACH Transmit File 261218A.txt";
+
+    // What the child does when the posting of Maria Lopez's deposit begins
+    // (its journal is first flushed): nothing of it is written yet, and James
+    // Carter is in the queue.
+    enum class Way { kFolderAtTransmitFile, kFailedDiskStep, kSigterm, kSigkill };
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {{"a folder at the transmit file's name", Way::kFolderAtTransmitFile},
+                {"a failed disk step", Way::kFailedDiskStep},
+                {"SIGTERM", Way::kSigterm},
+                {"SIGKILL", Way::kSigkill}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        if (w.way == Way::kFolderAtTransmitFile) fs::create_directory(planted);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            NewProcess();
+            setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+            const Way way = w.way;
+            bool acted = false;
+            platform::durable::SetFlushObserverForTesting([&acted, way](int fd) {
+                if (acted || way == Way::kFolderAtTransmitFile) return;
+                char target[4096] = {};
+                const ssize_t n =
+                    ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+                const std::string path(target, n > 0 ? std::size_t(n) : 0);
+                const std::string tail = "/.journal";
+                if (path.size() < tail.size() || path.compare(path.size() - tail.size(), tail.size(), tail) != 0)
+                    return;
+                std::string bytes(4096, '\0');
+                const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+                if (got <= 0 || bytes.substr(0, std::size_t(got)).find("direct deposit") == std::string::npos) return;
+                acted = true;
+                switch (way) {
+                    case Way::kFailedDiskStep: platform::test::FailNthWrite(1); break;
+                    case Way::kSigterm: std::raise(SIGTERM); break;
+                    case Way::kSigkill: std::raise(SIGKILL); break;
+                    case Way::kFolderAtTransmitFile: break;
+                }
+            });
+            const int code = mainjob::Run(installation(), nullptr);
+            std::fflush(nullptr);
+            ::_exit(acted || way == Way::kFolderAtTransmitFile ? code : 99);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (w.way == Way::kSigkill) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            // The next start undoes the posting cut short.
+            const platform::journal::Recovery r =
+                platform::journal::Recover(home() + "/" + kPayrollFolder + "/Sample Company");
+            EXPECT_EQ(r.outcome, platform::journal::Outcome::kUndone);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_NE(WEXITSTATUS(status), 99) << "the posting of the deposit never began";
+            if (w.way == Way::kFolderAtTransmitFile || w.way == Way::kFailedDiskStep)
+                EXPECT_EQ(WEXITSTATUS(status), mainjob::kStatusScript);
+        }
+        fs::remove_all(planted);
+
+        // The run again, on the same date: nothing of 12/18 was posted.
+        mainjob::Summary again;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int rerun = runMainJob(&again, "12/18/26");
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string shown = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(rerun, mainjob::kStatusOK) << shown << said;
+        EXPECT_EQ(Names(again.checks), (std::vector<std::string>{"Carter, James", "Lopez, Maria"})) << shown;
+        for (const char* employee : {"Carter, James", "Lopez, Maria"}) {
+            SCOPED_TRACE(employee);
+            std::size_t on18 = 0;
+            for (const RecordedCheck& c : PostedChecks(employee)) on18 += c.date == Day{2026, 12, 18} ? 1 : 0;
+            EXPECT_EQ(on18, 1u);
+        }
+        // Nothing is left in the queue to be paid again later.
+        for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]))
+            EXPECT_EQ(QueueRowCount(c.entry), 0) << Str255(c.entry.employee).utf8();
+    }
+}

@@ -245,6 +245,57 @@ TEST_F(RunEnd, AStopWhileAModalLoopWaitsEndsTheRun) {
     }
 }
 
+// ^C or SIGTERM while the Direct Deposit Dates (11312) wait inside the
+// posting of a direct deposit: the wait ends, the posting under way is undone
+// whole (no pay history row, no deposit, no journal left), and the program
+// ends with its normal shutdown.
+TEST_F(RunEnd, AStopWhileAPostingWaitsForAnAnswerUndoesThePostingAndEndsTheRun) {
+    const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        wipeHome();
+        NewProcess();
+        user.clear();
+        setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+        user.loadFile((beside / "start-first.script").string());
+        // Maria Lopez's check printed: a direct deposit, which starts the
+        // run's transmit file and asks for its dates.
+        user.parse("wait window \"Sample Company [ Employees ]\"\nclick at 360 47\n"
+                   "wait window \"Sample Company [ Process Payroll ]\"\nclick at 85 181\nmenu 15007 1\n"
+                   "wait dialog 670\nkey tab\ntype run date\nkey tab\ntype run date\nclick item 20\nclick item 1\n"
+                   "wait dialog 11312\n");
+        bool posting = false;
+        user.then([&posting, sig] {
+            posting = platform::FileChangeUnderWay();
+            std::raise(sig);
+        });
+        int result = -1;
+        try {
+            result = RunPayroll();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << user.describeScreen();
+        }
+        EXPECT_TRUE(posting) << "the dialog waited inside the posting";
+        EXPECT_TRUE(platform::StopRequested());
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(DefaultsSaveResult(), noErr);
+        const LongInt employees = platform::DirIDOfPath(home() + "/" + kEmployees);
+        ASSERT_NE(employees, 0);
+        EXPECT_TRUE(setprintunit::ReadPayHistory(Str255("Lopez, Maria"), employees).empty());
+        EXPECT_FALSE(fs::exists(home() + "/Documents/Zeruvu Varezev/Sample Company/.journal"));
+        // No deposit of hers waits to be sent.
+        for (const auto& f : fs::directory_iterator(home() + "/" + kEmployees)) {
+            const std::string name = f.path().filename().string();
+            if (name.rfind("ACH Transmit File", 0) != 0) continue;
+            std::ifstream in(f.path(), std::ios::binary);
+            const std::string ach((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(ach.find("\r\n6"), std::string::npos) << name << " holds an entry";
+        }
+        platform::ClearStopRequestForTesting();
+    }
+}
+
 // A stop while the day's backup was being written at quit leaves the archive
 // under its passing name: the next start removes it, and that run's quit
 // writes the day's backup again, though it printed nothing.

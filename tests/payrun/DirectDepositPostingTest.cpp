@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/MainJob.h"
@@ -724,36 +725,47 @@ TEST_F(DirectDepositPosting, ARestoreSetsAsideDepositsItTookOutAndNamesTheChecks
 }
 
 // After a restore into the open company of the backup made before check
-// 1001 was printed, the counter kept outside the backup is lost, damaged or
-// cannot be written (a folder of its name): the number is still known from
-// the main job's record, so the company opened again never proposes 1001 or
-// a number below it; a counter that cannot be read or written is named to
-// the person, and one that can be written is rebuilt.
+// 1001 was printed, the counter kept outside the backup is lost, emptied,
+// lowered, damaged, set to a number that leaves no next one, or cannot be
+// written (a folder of its name): the number is still known, whether or not
+// the main job's record names the check (a check printed by another path),
+// so the company opened again never proposes 1001 or a number below it; a
+// counter that cannot be read or written is named to the person with the
+// next number, and one that can be written is rebuilt.
 struct LostCounter {
     const char* what;
-    const char* text;  // what the counter holds; nullptr: deleted; "": a folder of its name
+    const char* text;  // what the counter holds; nullptr: deleted
+    bool folder;       // a folder of its name instead
     bool named;        // the person is told
 };
 const LostCounter kLostCounters[] = {
-    {"Deleted", nullptr, false},      {"Garbage", "garbage\n", true}, {"Negative", "-5\n", true},
-    {"TooLarge", "99999999999\n", true}, {"Low", "50\n", false},      {"Folder", "", true},
+    {"Deleted", nullptr, false, false},        {"Garbage", "garbage\n", false, true},
+    {"Negative", "-5\n", false, true},         {"TooLarge", "99999999999\n", false, true},
+    {"Low", "50\n", false, false},             {"Folder", nullptr, true, true},
+    {"Emptied", "", false, true},              {"Lowered", "1000\n", false, false},
+    {"NoNextNumber", "2147483647\n", false, true}, {"LargestCheckNumber", "99999999\n", false, true},
 };
 
-class CounterAfterRestore : public DirectDepositPosting, public ::testing::WithParamInterface<LostCounter> {};
+class CounterAfterRestore : public DirectDepositPosting,
+                            public ::testing::WithParamInterface<std::tuple<LostCounter, bool>> {};
 
 TEST_P(CounterAfterRestore, ANumberPrintedBeforeIsNeverProposedAgain) {
-    const LostCounter& c = GetParam();
+    const auto& [c, recorded] = GetParam();
     backUpThenPay();
     if (HasFatalFailure()) return;
+    // James Carter's check 1001 was printed by a path that leaves no line in
+    // the main job's record.
+    if (!recorded)
+        std::ofstream(std::filesystem::path(mainjob::PayrollFolderPath()) / mainjob::kRecordFileName)
+            << "check\t12/11/26\t" << kLopez << "\tDD\t0\t1\n";
     const std::string counter = postingjournal::CompanyFolderPath() + "/" + checknumbers::kKeptNumberFileName;
-    const bool folder = c.text && !*c.text;
-    if (folder) std::filesystem::create_directory(counter);
+    if (c.folder) std::filesystem::create_directory(counter);
     const std::size_t shown = platform::ShownAlerts().size();
     user.waitDialog(11115).clickItem(5).clickItem(1);  // the day's backup: Mark All, Restore
     for (int i = 0; i < 5; ++i) user.alertButton(1);
     BACKUPRESTORE_RESTORERECORDS(false);
     ASSERT_TRUE(history(kCarter).empty());
-    if (!folder) {
+    if (!c.folder) {
         std::filesystem::remove(counter);
         if (c.text) std::ofstream(counter, std::ios::binary) << c.text;
     }
@@ -764,22 +776,32 @@ TEST_P(CounterAfterRestore, ANumberPrintedBeforeIsNeverProposedAgain) {
     std::string told;
     for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
         told += platform::ShownAlerts()[a].texts.front() + "\n";
-    if (folder) {
+    if (c.folder) {
         EXPECT_NE(told.find("1001, could not be kept in the check-number counter"), std::string::npos) << told;
         EXPECT_NE(told.find("\".check-numbers\" of the company folder cannot be read or written"), std::string::npos)
             << told;
+        EXPECT_NE(told.find("The next check number, 1002,"), std::string::npos) << told;
         EXPECT_TRUE(std::filesystem::is_directory(counter));
     } else {
         EXPECT_EQ(told.find("check-number counter") != std::string::npos, c.named) << told;
         if (c.named) {
             EXPECT_NE(told.find("was damaged; it was rebuilt"), std::string::npos) << told;
+            EXPECT_NE(told.find("The next check number is 1002."), std::string::npos) << told;
         }
         EXPECT_EQ(linuxBytes(counter), "1001\n");
     }
+    // Opened once more: nothing left to name, and the same next number.
+    const std::size_t before = platform::ShownAlerts().size();
+    EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM(newutils::CurrentRegisterName(), 0), 1002);
+    if (!c.folder) EXPECT_EQ(platform::ShownAlerts().size(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters, CounterAfterRestore, ::testing::ValuesIn(kLostCounters),
-                         [](const ::testing::TestParamInfo<LostCounter>& c) { return std::string(c.param.what); });
+INSTANTIATE_TEST_SUITE_P(Counters, CounterAfterRestore,
+                         ::testing::Combine(::testing::ValuesIn(kLostCounters), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<LostCounter, bool>>& c) {
+                             return std::string(std::get<0>(c.param).what) +
+                                    (std::get<1>(c.param) ? "_Recorded" : "_NotRecorded");
+                         });
 
 // What a restore takes out of the books is read from the pay histories
 // before and after it: every check and deposit is named whatever the main

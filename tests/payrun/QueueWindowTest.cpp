@@ -23,6 +23,7 @@
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
+#include "ui/CheckNumbers.h"
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
 #include "platform/Journal.h"
@@ -249,7 +250,7 @@ TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
              user.clickItem(1).clickItem(2).clickItem(1).clickItem(2);
              PRINTQUEUEUNIT_PRINTQUEUE(false);
          },
-         1 + checks, 2 + 2},
+         1 + checks, 2 + 2 + 1},  // and the highest number printed, kept as the print pass ends
     };
     for (const auto& [pass, run, journalFlushes, folderFlushes] : passes) {
         SCOPED_TRACE(pass);
@@ -349,6 +350,68 @@ TEST_F(QueueWindow, PrintAllAsksAboutTheChecksOfTheDateBeforeEachCheckIsDrawn) {
         for (const auto& q : queue())
             if (QueueRowCount(q.entry) > 0) waiting.push_back(Str255(q.entry.employee).utf8());
         EXPECT_EQ(waiting, (std::vector<std::string>{"Carter, James"}));
+    }
+}
+
+// A second check of an employee in the queue (one that a run which stopped
+// left there, and the one queued again) is asked about before it is drawn,
+// as a check of the pay history is: Replace posts it alone (the earlier one,
+// printed already, is named as never posted and leaves the queue; its number
+// is not given again), Add posts both, Cancel posts the earlier one and keeps
+// the later one queued. Never are both posted unless the person adds it.
+TEST_F(QueueWindow, TwoQueuedChecksOfOneEmployeePostBothOnlyWhenThePersonAddsTheSecond) {
+    namespace fs = std::filesystem;
+    for (const char* name : kEmployees)
+        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    const char* const carterAgain[] = {"Carter, James"};
+    queueChecks(carterAgain);
+    if (HasFatalFailure()) return;
+    const std::string payroll = fs::path(postingjournal::CompanyFolderPath()).parent_path().string();
+    const filetree::Files before = filetree::Below(payroll);
+    const struct {
+        const char* name;
+        DialogItemIndex answer;
+        std::vector<LongInt> carter;  // the numbers of his posted checks
+        bool queued;                  // the later check stays in the queue
+    } cases[] = {{"Replace", 1, {1004}, false}, {"Add", 2, {1002, 1004}, false}, {"Cancel", 3, {1002}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        killtest::PutBack(payroll, before);
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        platform::ResetPrintingForTesting();
+        platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        user.clear();
+        user.clickItem(1);                    // the print options
+        user.waitAlert().alertButton(c.answer);  // his second check, before it is drawn
+        user.clickItem(2);                    // the summary's destination
+        user.clickItem(1);                    // Record
+        if (c.answer == 1) user.waitAlert().alertButton(1);  // the check printed and never posted
+        PRINTQUEUEUNIT_PRINTQUEUE(false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        std::vector<std::string> told;
+        for (std::size_t k = alertsBefore; k < platform::ShownAlerts().size(); ++k)
+            told.push_back(platform::ShownAlerts()[k].texts.back());
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told.front().find("is already in \"Payroll Queue\""), std::string::npos) << told.front();
+
+        std::vector<LongInt> carter;
+        for (const auto& posted : history("Carter, James")) carter.push_back(LongInt(posted.index.checkNumber));
+        EXPECT_EQ(carter, c.carter);
+        EXPECT_EQ(history("Lopez, Maria").size(), 1u);
+        EXPECT_EQ(history("Shah, Priya").size(), 1u);
+        std::vector<std::string> waiting;
+        if (queueExists())
+            for (const auto& q : queue())
+                if (QueueRowCount(q.entry) > 0) waiting.push_back(Str255(q.entry.employee).utf8());
+        EXPECT_EQ(waiting, c.queued ? std::vector<std::string>{"Carter, James"} : std::vector<std::string>{});
+        if (c.answer == 1) {
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_NE(told.back().find("never posted"), std::string::npos) << told.back();
+            EXPECT_NE(told.back().find("check 1002 of Carter, James"), std::string::npos) << told.back();
+        }
+        // Every number printed stays given out, whatever the counter holds.
+        EXPECT_GE(checknumbers::KeptHighestNumber(), c.answer == 3 ? 1003 : 1004);
     }
 }
 
