@@ -31,6 +31,7 @@
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "company/BackupRestore.h"
+#include "platform/Journal.h"
 #include "storage/PostingJournal.h"
 #include "storage/SUUtilities.h"
 #include "ui/Utilities.h"
@@ -1211,12 +1212,23 @@ bool IsScratchName(const std::string& name) {
     if (IsListScratchName(name) || name == std::string(kBackupArchiveName) + " (writing)" ||
         NumberedAfter(name, ".new", nullptr))
         return true;
-    for (const char* prefix : {"Restoring member ", kTextReportScratchPrefix, kDepartmentListPrefix})
+    for (const char* prefix : {kRestoreWorkStem, kTextReportScratchPrefix, kDepartmentListPrefix})
         if (name.rfind(prefix, 0) == 0) return true;
     for (const char* fixed : {kRegisterScratchName, kReconcileChecksName, kReconcileDepositsName, kMedicalViewName,
                               kDependentCareViewName, kCriteriaListFile, kCurrentEmployeeFile})
         if (name == platform::DiskNameOf(Str255(fixed))) return true;
     return false;
+}
+
+// A file that a restore's member took the place of ("Replaced in a restore
+// 3"), or its companion: the restore's journal puts it back while the
+// restore is unfinished; once its journal is gone the file is no longer
+// the company's.
+bool IsRestoreAsideName(const std::string& name) {
+    const std::string stem = kRestoreAsideStem;
+    const std::string bare = name.rfind("._", 0) == 0 ? name.substr(2) : name;
+    return bare.size() > stem.size() && bare.compare(0, stem.size(), stem) == 0 &&
+           bare.find_first_not_of("0123456789", stem.size()) == std::string::npos;
 }
 
 // A file that stepped aside for a new one written beside it ("<name>.old",
@@ -1290,6 +1302,16 @@ void CleanUpAfterEarlierRuns() {
     const std::string payrollPath = payroll != 0 ? platform::PathOfDirID(payroll) : std::string();
     if (payrollPath.empty()) return;
     postingjournal::RecoverPayrollFolder(payrollPath);
+    // The files a restore's members replaced are its to put back while its
+    // journal waits (one that could not be undone now, kept for the opening
+    // of its company): they stay as long as any company keeps a journal.
+    bool journalKept = false;
+    {
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(payrollPath, ec))
+            if (entry.is_directory(ec) && fs::exists(entry.path() / platform::journal::kJournalName, ec))
+                journalKept = true;
+    }
     // Backups are written outside the payroll folder.
     backuprestore::CleanUpUnfinishedBackups();
 
@@ -1317,6 +1339,11 @@ void CleanUpAfterEarlierRuns() {
         std::sort(names.begin(), names.end());
         std::vector<std::string> rest;
         for (const std::string& name : names) {
+            if (k < insidePayroll && !journalKept && IsRestoreAsideName(name)) {
+                if (fs::remove(fs::path(folder) / name, ec))
+                    PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed a file a restore had replaced: " + name));
+                continue;
+            }
             if (!platform::durable::IsScratchName(name)) {
                 rest.push_back(name);
                 continue;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <cstring>
 #include <new>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Journal.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
@@ -187,7 +189,7 @@ SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, L
     const SmallInt vRefNum = kVolumeRefNum;
     Str255 scratchName;
     FSSpec scratch{};
-    err = FreeScratchName(vRefNum, targetDirID, scratchName, "Restoring member ", nextWorkNumber);
+    err = FreeScratchName(vRefNum, targetDirID, scratchName, kRestoreWorkStem, nextWorkNumber);
     if (err == noErr) {
         err = FSMakeFSSpec(vRefNum, targetDirID, scratchName, &scratch);
         if (err == fnfErr) err = noErr;
@@ -220,6 +222,103 @@ OSErr PlaceRestoredFile(LongInt dirID, const Str255& workName, const Str255& nam
         return err;
     }
     aside = oldName;
+    return noErr;
+}
+
+OSErr PlaceRestoredMembers(const std::string& companyFolder, const Str255& archiveName,
+                           const std::vector<RestoredMember>& members, Str255& failed) {
+    const SmallInt vRefNum = kVolumeRefNum;
+    failed = Str255();
+    // The names the files replaced step aside to, and every rename, in order.
+    struct Step {
+        LongInt dirID;
+        Str255 from, to;
+        const RestoredMember* member;
+    };
+    std::vector<Step> steps;
+    std::vector<Str255> asides;
+    std::vector<LongInt> asideFolders;
+    std::map<LongInt, int> asideNumbers;
+    std::vector<std::pair<std::string, std::string>> moves;
+    std::vector<std::string> folders;
+    const auto move = [&](LongInt dirID, const Str255& from, const Str255& to) -> OSErr {
+        FSSpec a{}, b{};
+        OSErr err = FSMakeFSSpec(vRefNum, dirID, from, &a);
+        if (err == fnfErr) err = noErr;
+        if (err == noErr) err = FSMakeFSSpec(vRefNum, dirID, to, &b);
+        if (err == fnfErr) err = noErr;
+        if (err != noErr) return err;
+        moves.emplace_back(platform::PathOfSpec(a), platform::PathOfSpec(b));
+        moves.emplace_back(platform::CompanionPathOfSpec(a), platform::CompanionPathOfSpec(b));
+        if (std::find(folders.begin(), folders.end(), platform::PathOfDirID(dirID)) == folders.end())
+            folders.push_back(platform::PathOfDirID(dirID));
+        return noErr;
+    };
+    for (const RestoredMember& m : members) {
+        FSSpec existing{};
+        if (FSMakeFSSpec(vRefNum, m.dirID, m.name, &existing) == noErr) {
+            Str255 aside;
+            OSErr err = FreeScratchName(vRefNum, m.dirID, aside, kRestoreAsideStem, &asideNumbers[m.dirID]);
+            if (err == noErr) err = move(m.dirID, m.name, aside);
+            if (err != noErr) {
+                failed = m.name;
+                return err;
+            }
+            steps.push_back({m.dirID, m.name, aside, &m});
+            asides.push_back(aside);
+            asideFolders.push_back(m.dirID);
+        }
+        if (const OSErr err = move(m.dirID, m.work, m.name); err != noErr) {
+            failed = m.name;
+            return err;
+        }
+        steps.push_back({m.dirID, m.work, m.name, &m});
+    }
+    // Every rename is in the journal, flushed, before the first is made.
+    platform::journal::Journal journal;
+    if (!members.empty()) failed = members.front().name;  // (until the renames start)
+    if (platform::journal::JournalingOn()) {
+        if (!journal.begin(companyFolder, "restoring files from a backup", archiveName.utf8()))
+            return errno == EEXIST ? OSErr(fBsyErr) : OSErr(ioErr);
+        for (const std::string& folder : folders) journal.flushAtCommit(folder);
+        if (!journal.recordMoves(moves)) {
+            const OSErr err = (errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr));
+            journal.discard();
+            return err;
+        }
+    }
+    // Puts back, in the process, the renames made so far.
+    const auto undo = [&](OSErr err) {
+        if (journal.open()) {
+            journal.abandon();
+            const platform::journal::Recovery r = platform::journal::Recover(companyFolder);
+            if (r.outcome != platform::journal::Outcome::kUndone)
+                LogFailure("A restore could not be undone now; the next start undoes it: " + r.failedPath, ioErr);
+        }
+        return err;
+    };
+    failed = Str255();
+    for (const Step& s : steps)
+        if (const OSErr err = HRename(vRefNum, s.dirID, s.from, s.to); err != noErr) {
+            failed = s.member->name;
+            return undo(err);
+        }
+    // The commit: the folders of every rename flushed, the journal removed.
+    if (journal.open() && !journal.commit()) {
+        const OSErr err = errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
+        journal.abandon();
+        const platform::journal::Recovery r = platform::journal::Recover(companyFolder);
+        if (r.outcome != platform::journal::Outcome::kNone) {
+            failed = members.empty() ? Str255() : members.back().name;
+            if (r.outcome != platform::journal::Outcome::kUndone)
+                LogFailure("A restore could not be undone now; the next start undoes it: " + r.failedPath, ioErr);
+            return err;
+        }
+        // The journal is gone: the commit point was passed, only the flush
+        // of its folder failed. The members stand.
+        LogFailure("The end of a restore could not be flushed to the disk after its journal was removed", err);
+    }
+    for (std::size_t i = 0; i < asides.size(); ++i) HDelete(vRefNum, asideFolders[i], asides[i]);
     return noErr;
 }
 
@@ -544,6 +643,11 @@ const GlobalReset kResetOwedBackups(&ResetOwedBackups);
 void BackupWritten(const Str255& company) {
     std::erase_if(Owed(), [&](const std::string& name) { return EqualString(Str255::fromBytes(name), company, false, false); });
 }
+// The company's backup failed: it is owed until one is written.
+void BackupFailed(const Str255& company) {
+    BackupWritten(company);
+    Owed().push_back(std::string(company.bytes()));
+}
 
 }  // namespace
 }  // namespace backuprestore
@@ -561,7 +665,8 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     const Str255 archiveName(kBackupArchiveName);
     std::string archivePath = "Payroll Backups/" + platform::DiskNameOf(companyFile) + "/" +
                               platform::DiskNameOf(dateText) + "/" + platform::DiskNameOf(archiveName);
-    const auto fail = [&archivePath](const char* message, OSErr err) {
+    const auto fail = [&archivePath, &companyFile](const char* message, OSErr err) {
+        backuprestore::BackupFailed(companyFile);
         platform::NoteFileNotWritten(archivePath, err != noErr ? err : OSErr(ioErr));
         ShowStop(message);
     };
@@ -611,6 +716,7 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         }
     }
     if (members.size() + 1 > kMaxBackupArchiveMembers) {
+        backuprestore::BackupFailed(companyFile);
         platform::NoteFileNotWritten(archivePath, dskFulErr);
         ShowStop(("The backup was not made: the company's " + std::to_string(members.size() + 1) +
                   " files are more than one backup can list (" + std::to_string(kMaxBackupArchiveMembers) +
@@ -662,6 +768,7 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     // whole: it lists exactly those.
     if (err != noErr || (!complete && (tome.entries.empty() || FileExists(vRefNum, archiveDirID, archiveName)))) {
         HDelete(vRefNum, archiveDirID, work);
+        backuprestore::BackupFailed(companyFile);
         const OSErr why = err != noErr ? err : tome.failed != noErr ? OSErr(tome.failed) : OSErr(ioErr);
         platform::NoteFileNotWritten(archivePath, why);
         ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
@@ -669,12 +776,14 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     }
     if (!FlushArchive(vRefNum, archiveDirID, work) || SwapInFile(vRefNum, archiveDirID, work, archiveName) != noErr) {
         HDelete(vRefNum, archiveDirID, work);
+        backuprestore::BackupFailed(companyFile);
         platform::NoteFileNotWritten(archivePath, ioErr);
         ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
         return;
     }
     backuprestore::BackupWritten(companyFile);
     if (!complete) {
+        backuprestore::BackupFailed(companyFile);
         // (The archive holds the files it lists whole; the others are not in it.)
         platform::NoteFileNotWritten(archivePath, tome.failed != noErr ? OSErr(tome.failed) : OSErr(ioErr));
         ShowStop("Some files could not be copied into the backup.");
@@ -745,8 +854,9 @@ OSType FileTypeOf(LongInt dirID, const Str255& name) {
     return info.fdCreator == kBackupArchiveCreator ? info.fdType : 0;
 }
 
-// One folder of a day's backup (in the folder of its company).
-void CleanUpBackupFolder(const fs::path& folder, const std::string& company) {
+// One folder of a day's backup (in the folder of its company), or the
+// company's folder itself (dayFolder false).
+void CleanUpBackupFolder(const fs::path& folder, const std::string& company, bool dayFolder) {
     const LongInt dirID = platform::DirIDOfPath(folder.string());
     if (dirID == 0) return;
     std::error_code ec;
@@ -791,6 +901,14 @@ void CleanUpBackupFolder(const fs::path& folder, const std::string& company) {
             PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed an earlier backup left aside by an earlier run: " + name));
         }
     }
+    // A day's folder without its archive is a backup that failed (the disk
+    // was full, say): the failed run took away what it had written, and the
+    // backup is owed still. The folder goes when nothing is left in it.
+    if (dayFolder && !FileExists(kVolumeRefNum, dirID, archive)) {
+        unfinished = true;
+        if (fs::is_empty(folder, ec) && fs::remove(folder, ec))
+            PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed the empty folder of a backup that failed: " + folder.string()));
+    }
     if (unfinished && std::find(Owed().begin(), Owed().end(), company) == Owed().end()) Owed().push_back(company);
 }
 
@@ -809,9 +927,11 @@ void CleanUpUnfinishedBackups() {
     for (const fs::directory_entry& company : fs::directory_iterator(backups, ec)) {
         if (!company.is_directory(ec) || company.is_symlink(ec)) continue;
         const std::string companyName = Utf8ToMacRoman(company.path().filename().string());
-        CleanUpBackupFolder(company.path(), companyName);
+        CleanUpBackupFolder(company.path(), companyName, false);
+        std::vector<fs::path> days;
         for (const fs::directory_entry& day : fs::directory_iterator(company.path(), ec))
-            if (day.is_directory(ec) && !day.is_symlink(ec)) CleanUpBackupFolder(day.path(), companyName);
+            if (day.is_directory(ec) && !day.is_symlink(ec)) days.push_back(day.path());
+        for (const fs::path& day : days) CleanUpBackupFolder(day, companyName, true);
     }
 }
 

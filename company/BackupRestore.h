@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Files.h"
@@ -173,6 +174,37 @@ SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, L
 // as it was.
 OSErr PlaceRestoredFile(LongInt dirID, const Str255& workName, const Str255& name, Str255& aside,
                         int* nextAsideNumber = nullptr);
+// The name stem of the files a restore's members take the place of, kept
+// until every member is in place: a start that finds one after its journal
+// was undone (or committed) removes it.
+inline constexpr const char* kRestoreAsideStem = "Replaced in a restore ";
+// The stem of the names a restore's members are written under beside their
+// places until they take them.
+inline constexpr const char* kRestoreWorkStem = "Restoring member ";
+// Whether a file name (as the file layer gives it) is one of those two: a
+// file of no company, never listed or read as one of its files.
+inline bool IsRestoreScratchName(std::string_view name) {
+    for (const std::string_view stem : {std::string_view(kRestoreAsideStem), std::string_view(kRestoreWorkStem)})
+        if (name.size() > stem.size() && name.substr(0, stem.size()) == stem &&
+            name.find_first_not_of("0123456789", stem.size()) == std::string_view::npos)
+            return true;
+    return false;
+}
+// A member written whole beside its place (work, in folder dirID) that is to
+// take the place of the file name.
+struct RestoredMember {
+    LongInt dirID = 0;
+    Str255 work, name;
+};
+// Puts every member in its place as one change of the company whose folder
+// is at companyFolder: the renames go through the company's journal, so that
+// a stop anywhere among them leaves, after the next start, every file as it
+// was or every member in its place. The files the members replace go once
+// all are in. On an error (failed names the member; the journal could not
+// be made or a rename failed) every file is as it was, the members under
+// their work names.
+OSErr PlaceRestoredMembers(const std::string& companyFolder, const Str255& archiveName,
+                           const std::vector<RestoredMember>& members, Str255& failed);
 // The category of a file of Finder type fileType.
 SmallInt BACKUPRESTORE_FIGUREFILETYPE(OSType fileType);
 SmallInt BACKUPRESTORE_RETURNFOLDERVREFNUM(LongInt& dirID, SmallInt vRefNum, LongInt parentDirID, const Str255& name,

@@ -42,6 +42,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/CheckNumbers.h"
 #include "ui/Updateer.h"
@@ -1468,17 +1469,12 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         BACKUPRESTORE_CLEANDIRECTORY();
     }
     // Every marked member is written beside its place first; only when all
-    // of them are whole do they take their places, the files they replace
-    // kept aside until the last one is in.
-    struct Written {
-        Str255 member;
-        Target target;
-        Str255 work, aside;
-        bool placed = false;
-    };
-    std::vector<Written> written;
+    // of them are whole do they take their places, all together as one
+    // change of the company (its journal), the files they replace kept
+    // aside until the last one is in.
+    std::vector<RestoredMember> written;
     // The passing names of each folder are numbered on from the last one given.
-    std::map<LongInt, int> workNumbers, asideNumbers;
+    std::map<LongInt, int> workNumbers;
     std::vector<std::string> failed;
     OSErr firstError = noErr;
     const auto fail = [&](const Str255& member, OSErr err) {
@@ -1495,47 +1491,30 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         if (target.folder == 0) continue;
         BackupIndex placed = *entry;
         placed.name = PStr<32>(target.name);
-        Written w{Str255(entry->name), target, Str255(), Str255()};
+        RestoredMember w{target.folder, Str255(), target.name};
         const OSErr err = RetrieveMemberBeside(archiveName, dirID, vRefNum, target.folder, placed, w.work,
-                                                   &workNumbers[target.folder]);
+                                               &workNumbers[target.folder]);
         GLOBALVARIABLES_THEERR = err;
         if (err != noErr)
-            fail(w.member, err);
+            fail(Str255(entry->name), err);
         else
             written.push_back(w);
     }
-    for (std::size_t i = 0; failed.empty() && i < written.size(); ++i) {
-        Written& w = written[i];
-        const OSErr err = PlaceRestoredFile(w.target.folder, w.work, w.target.name, w.aside,
-                                            &asideNumbers[w.target.folder]);
-        if (err != noErr)
-            fail(w.member, err);
-        else
-            w.placed = true;
-    }
-    std::vector<std::string> left;
     if (failed.empty()) {
-        for (const Written& w : written)
-            if (!w.aside.empty()) HDelete(0, w.target.folder, w.aside);
-    } else {
-        // Newest first: each member's own file leaves and what it replaced comes back.
-        for (auto it = written.rbegin(); it != written.rend(); ++it) {
-            const Written& w = *it;
-            if (!w.placed) {
-                HDelete(0, w.target.folder, w.work);
-                continue;
-            }
-            if (HDelete(0, w.target.folder, w.target.name) != noErr ||
-                (!w.aside.empty() && HRename(0, w.target.folder, w.aside, w.target.name) != noErr))
-                left.push_back(w.target.name.utf8());
-        }
+        Str255 member;
+        if (const OSErr err = PlaceRestoredMembers(postingjournal::CompanyFolderPath(), archiveName, written, member);
+            err != noErr)
+            fail(member, err);
     }
+    // A run that restores nothing leaves nothing of its members.
+    if (!failed.empty())
+        for (const RestoredMember& w : written) HDelete(0, w.dirID, w.work);
     if (status) DisposeDialog(status);
     if (failed.empty()) return true;
     Str255 number;
     NumToString(firstError, number);
     std::string message = NameList(failed) + " could not be restored (error #" + number.utf8() + ").  ";
-    message += left.empty() ? "Nothing was restored." : "These could not be put back as they were: " + NameList(left) + ".";
+    message += "Nothing was restored.";
     Tell(utilities::MessageIcon::Stop, message);
     return false;
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kMagic[8] = {'P', 'A', 'Y', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kFrame = 8;  // length and CRC-32 before every payload
-constexpr char kGrow = 'g', kNew = 'n', kRange = 'r', kWhole = 'w';
+constexpr char kGrow = 'g', kNew = 'n', kRange = 'r', kWhole = 'w', kMoved = 'm';
 // The longest payload a record may declare (a whole before-image included).
 constexpr std::uint32_t kLargestPayload = 0x7FFFFFFF;
 // A commit of this many files flushes the file system they lie on once.
@@ -118,7 +118,13 @@ struct Record {
     std::string path;  // whole
     std::uint64_t number = 0;
     std::string bytes;
+    std::string from;  // kMoved: the old name, whole
 };
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
 
 // Opens a file, applies f to its descriptor, flushes and closes it.
 template <class F>
@@ -151,6 +157,13 @@ bool Undo(const Record& r, std::vector<std::string>& folders) {
             });
         case kWhole:
             return durable::ReplaceFile(r.path, r.bytes.data(), r.bytes.size());
+        case kMoved:
+            // Not made yet, or put back already.
+            if (!Exists(r.path) || Exists(r.from)) return true;
+            if (::rename(r.path.c_str(), r.from.c_str()) != 0) return false;
+            folders.push_back(FolderOf(r.path));
+            folders.push_back(FolderOf(r.from));
+            return true;
         default:
             return false;
     }
@@ -360,6 +373,19 @@ bool Journal::recordWhole(const std::string& path, const std::vector<char>& oldB
     return true;
 }
 
+bool Journal::recordMoves(const std::vector<std::pair<std::string, std::string>>& moves) {
+    std::string records;
+    for (const auto& [from, to] : moves) {
+        const std::string relative = RelativeToRoot(from);
+        if (relative.empty()) {
+            errno = EINVAL;
+            return false;
+        }
+        if (!frame(kMoved, to, 0, std::vector<char>(relative.begin(), relative.end()), records)) return false;
+    }
+    return records.empty() || put(records);
+}
+
 bool Journal::commit() {
     if (fd_ < 0) return true;
     std::sort(grown_.begin(), grown_.end());
@@ -492,7 +518,15 @@ Recovery Recover(const std::string& folderPath) {
         r.path = FromRoot(std::string(p + 3, pathLength));
         r.number = Get(p + 3 + pathLength, 8);
         r.bytes.assign(p + 3 + pathLength + 8, std::size_t(length) - 3 - pathLength - 8);
-        if (r.path.empty() || (r.kind != kGrow && r.kind != kNew && r.kind != kRange && r.kind != kWhole)) {
+        if (r.kind == kMoved) {
+            r.from = FromRoot(r.bytes);
+            if (r.from.empty()) {
+                result.outcome = Outcome::kUnreadable;
+                return result;
+            }
+        }
+        if (r.path.empty() ||
+            (r.kind != kGrow && r.kind != kNew && r.kind != kRange && r.kind != kWhole && r.kind != kMoved)) {
             result.outcome = Outcome::kUnreadable;
             return result;
         }

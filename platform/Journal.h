@@ -8,7 +8,11 @@
 //   grow  path old_length  - bytes are added at the end: cut back to old_length;
 //   new   path             - the change makes the file: remove it;
 //   range path offset bytes - bytes changed in place: write the old ones back;
-//   whole path bytes        - the file is rewritten whole: put the old bytes back.
+//   whole path bytes        - the file is rewritten whole: put the old bytes back;
+//   moved path from         - the file or folder at from takes the name path:
+//                             give it its old name again (only while path is
+//                             there and from is not, so a record written for
+//                             a rename that was never made undoes nothing).
 // Each record carries its length and a CRC-32, and is flushed to disk (the
 // folder too, after the journal is made) before the file is touched. When
 // every file is written and flushed the journal is removed: that removal is
@@ -63,6 +67,10 @@ public:
     bool recordNew(const std::string& path);
     bool recordRange(const std::string& path, std::uint64_t offset, const std::vector<char>& oldBytes);
     bool recordWhole(const std::string& path, const std::vector<char>& oldBytes);
+    // A moved record for each rename (from, to), all flushed at once: renames
+    // that may be made after it, in the order given, the files they move kept
+    // whole under one name or the other (a rename copies nothing).
+    bool recordMoves(const std::vector<std::pair<std::string, std::string>>& moves);
     // A range record for each (offset, old bytes) of one file, all flushed at
     // once: a file rewritten in place where only a few runs of its bytes
     // change (recovery puts them back in reverse order, as every record).

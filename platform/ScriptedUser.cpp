@@ -20,7 +20,7 @@ struct ScriptedUser::Step {
         Type, Key, PressKey,
         Menu, MenuTitles, Popup, AlertButton, File, Wait, Pause, OsEvent, Then, Expect, AppleEvent, If
     };
-    enum class WaitFor { Dialog, Window, Alert, ItemShown };
+    enum class WaitFor { Dialog, Window, Alert, ItemShown, ItemValue };
     enum class Check { Dialog, Text, Value };
 
     Kind kind = Kind::Then;
@@ -328,7 +328,8 @@ std::string ScriptedUser::Step::describe() const {
         case WaitFor::Dialog: return "wait dialog " + std::to_string(id);
         case WaitFor::Window: return std::string("wait window ") + (titleStart ? "starting " : "") + Quote(text);
         case WaitFor::Alert: return "wait alert";
-        case WaitFor::ItemShown: break;
+        case WaitFor::ItemShown:
+        case WaitFor::ItemValue: break;
         }
         return "wait";
     case Kind::If:
@@ -338,6 +339,7 @@ std::string ScriptedUser::Step::describe() const {
         case WaitFor::Alert:
             return "if alert" + (id ? " " + std::to_string(id) : std::string()) + (text.empty() ? "" : " " + Quote(text));
         case WaitFor::ItemShown: return "if item " + std::to_string(item) + " shown";
+        case WaitFor::ItemValue: return "if item " + std::to_string(item) + " value " + std::to_string(value);
         }
         return "if";
     case Kind::Pause: return "pause " + std::to_string(ticks);
@@ -367,6 +369,10 @@ bool ScriptedUser::Step::holds(WindowPtr front) const {
     case WaitFor::ItemShown: {
         DialogPtr d = GetDialogFromWindow(front);
         return d && item >= 1 && item <= CountDITL(d) && !IsDialogItemHidden(d, item);
+    }
+    case WaitFor::ItemValue: {
+        DialogPtr d = GetDialogFromWindow(front);
+        return d && item >= 1 && item <= CountDITL(d) && DialogItemValue(d, item) == value;
     }
     case WaitFor::Alert: {
         DialogPtr d = GetDialogFromWindow(front);
@@ -832,6 +838,11 @@ void ScriptedUser::parse(const std::string& scriptText) {
                 s.waitFor = Step::WaitFor::ItemShown;
                 s.item = DialogItemIndex(number(2));
                 end(4);
+            } else if (w1 == "item" && word(3) == "value") {
+                s.waitFor = Step::WaitFor::ItemValue;
+                s.item = DialogItemIndex(number(2));
+                s.value = SmallInt(number(4));
+                end(5);
             } else {
                 throw bad("unknown if");
             }
@@ -1174,7 +1185,8 @@ bool ScriptedUser::ready(const Step& s, std::string* why) const {
             *why = std::string("waits for the window ") + (s.titleStart ? "whose title starts with " : "") + Quote(s.text);
             break;
         case Step::WaitFor::Alert: *why = "waits for an alert"; break;
-        case Step::WaitFor::ItemShown: break;
+        case Step::WaitFor::ItemShown:
+        case Step::WaitFor::ItemValue: break;
         }
         return false;
     case Step::Kind::AlertButton: {

@@ -95,13 +95,15 @@
 //                                 checks what is on screen; a mismatch throws
 //                                 platform::ScriptFailure
 //   if alert [ID] ["text"] | if dialog ID | if window ["starting"] "Title" | if item N shown
+//   | if item N value V
 //   ...
 //   end                           a question the program may or may not ask,
 //                                 or a state it may be in: the steps up to
 //                                 the matching "end" are played when it is in
 //                                 front when reached (an alert: of that
 //                                 number, showing that text; an item: of the
-//                                 front dialog, not hidden), else passed over
+//                                 front dialog, not hidden, or of that value
+//                                 (a check box: 1 checked)), else passed over
 //                                 once the program goes on waiting for input
 //                                 without it
 //   if set "NAME" | if not set "NAME"

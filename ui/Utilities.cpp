@@ -16,6 +16,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "company/BackupRestore.h"
 #include "company/DiskUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
@@ -1027,6 +1028,8 @@ void ENUMERATECATALOG(LongInt folderID, SmallInt kind, OnFile&& onFile) {
         CatInfo info;
         if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folderID, SmallInt(index), Str255(), &info) != noErr) break;
         if (info.isFolder) continue;
+        // A restore's member not yet in its place, or a file it replaced: no employee's.
+        if (IsRestoreScratchName(Str255(info.name).bytes())) continue;
         if (kind == kScanEmployeeFiles && info.finderInfo.fdType == kEmployeeFileType) onFile(Str255(info.name));
         // A file whose companion cannot be read shows no type: named, never
         // passed over without a word.

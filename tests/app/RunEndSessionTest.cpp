@@ -323,6 +323,26 @@ TEST_F(RunEnd, AnUnfinishedBackupIsCleanedUpAndWrittenAgainAtTheNextQuit) {
               std::string::npos);
 }
 
+// A backup that failed (the disk full, say) took away what it had written
+// and left the day's folder without its archive: the next start owes the
+// company its backup, and that run's quit writes it, though it printed
+// nothing. No folder of a backup is left empty.
+TEST_F(RunEnd, ABackupThatFailedIsWrittenAtTheNextQuit) {
+    const std::vector<fs::path> archives = payRunWithItsBackup();
+    if (HasFatalFailure()) return;
+    const fs::path folder = archives[0].parent_path();
+    fs::remove(archives[0]);
+    fs::remove(folder / ("._" + std::string(kBackupArchiveName)));
+    ASSERT_TRUE(fs::is_empty(folder));
+
+    startAgainAndQuit();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(filesNamed(kBackupArchiveName).size(), 1u) << "the backup written at quit";
+    for (const auto& e : fs::recursive_directory_iterator(folder.parent_path()))
+        EXPECT_FALSE(e.is_directory() && fs::is_empty(e.path())) << e.path();
+    EXPECT_FALSE(backuprestore::BackupOwed(Str255(folder.parent_path().filename().string().c_str())));
+}
+
 // A stop at the very start of the backup at quit can leave anything of the
 // archive being written: its data fork of no bytes without its companion,
 // with the file layer's scratch copy of the companion, or the companion

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -298,6 +299,75 @@ TEST_F(YearEndScript, AFullDiskDuringTheQuickenPostingIsNamedInTheClosingLinesWi
             << closing;
     }
     EXPECT_GT(withoutQif, 0);
+}
+
+
+// A year end cut short (its process ended at a disk step) leaves the
+// company and the preferences as far as it got: the QuickBooks exports
+// going to a file, or Quicken the accounting program. The example played
+// again runs to its end: it sets what its exports need whatever an earlier
+// run left, and puts the preferences back as they were.
+TEST_F(YearEndScript, AYearEndCutShortRunsAgainToItsEnd) {
+    run("start-first.script", "payrun.script");
+    if (HasFatalFailure()) return;
+    const filetree::Files kept = filetree::Below(home());
+    const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+    std::ifstream in(beside / "year-end.script");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string out = home() + ".out";
+    // One session on the home as it is: the year-end script, cut where
+    // before ends, the rest played after stop; its exit status (a signal
+    // as its negative).
+    const auto session = [&](std::size_t cut, const std::function<void()>& stop, std::string* closing) {
+        NewProcess();  // the folder lock of the run before goes with it
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+            user.clear();
+            user.loadFile((beside / "start-again.script").string());
+            user.parse(script.substr(0, cut));
+            if (stop) user.then(stop);
+            user.parse(script.substr(cut));
+            if (!std::freopen(out.c_str(), "w", stdout)) ::_exit(99);
+            const int status = mainjob::RunSession({});
+            std::fflush(nullptr);
+            ::_exit(status);
+        }
+        int waited = 0;
+        ::waitpid(pid, &waited, 0);
+        std::ifstream lines(out);
+        *closing = std::string(std::istreambuf_iterator<char>(lines), {});
+        return WIFEXITED(waited) ? WEXITSTATUS(waited) : WIFSIGNALED(waited) ? -WTERMSIG(waited) : -1000;
+    };
+    struct Gone {
+        std::string out;
+        ~Gone() { fs::remove(out); }
+    } gone{out};
+    const auto after = [&](const std::string& text, bool last = false) {
+        const std::size_t at = last ? script.rfind(text) : script.find(text);
+        return at == std::string::npos ? at : at + text.size();
+    };
+    const std::function<void()> kill = [] { platform::test::StopAtNthWrite(1, SIGKILL); };
+    struct Case {
+        const char* what;
+        std::size_t cut;
+        std::function<void()> stop;
+    } cases[] = {
+        {"killed at the QuickBooks posting", after("menu 15012 1\nwait dialog 527\ntype run date\n"), kill},
+        {"killed at the Quicken posting", after("menu 15014 1\nwait dialog 527\ntype run date\n"), kill},
+        {"killed when the preferences are put back", after("popup item 10 \"QuickBooks\"\n", true), kill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.cut, std::string::npos);
+        filetree::PutBack(kept, home());
+        std::string closing;
+        const int cutShort = session(c.cut, c.stop, &closing);
+        EXPECT_NE(cutShort, mainjob::kStatusOK) << closing;
+        const int again = session(0, {}, &closing);
+        EXPECT_EQ(again, mainjob::kStatusOK) << closing;
+    }
 }
 
 }  // namespace

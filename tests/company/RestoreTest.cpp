@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -38,6 +39,9 @@
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "platform/Journal.h"
+#include "tests/support/FileTree.h"
+#include "tests/support/KillAtEachStep.h"
 #include "tests/support/MenuItems.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
@@ -394,6 +398,79 @@ TEST_F(Restore, CategoryNames) {
         {28, "Default Information"}, {41, "EZ Report file"},   {7, "Unknown"},              {32766, "Unknown"},
         {-1, "Unknown"}};
     for (const auto& [category, name] : names) EXPECT_EQ(BACKUPRESTORE_RETURNFILETYPE(category), name) << category;
+}
+
+// A restore into the open company whose process ends at any of its disk
+// steps (a write, a flush, a rename, a removal): the next start (its
+// journal undone, the files of earlier runs cleaned up) finds every file of
+// the payroll folder as it was before the restore or as restored, with no
+// member beside its place and no file it replaced left under another name.
+class RestoreKill : public killtest::InMemory<Restore> {};
+
+TEST_F(RestoreKill, AStopAtAnyStepOfARestoreLeavesTheFilesAsBeforeOrAsRestored) {
+    // The company file (of the payroll folder's defaults), an employee file
+    // of today and a pay history that is not there yet.
+    makeArchive("Beta", {kMembers[0], kMembers[1], kMembers[2]});
+    // Files of today that members of the backup replace.
+    writeFile(kPayroll + "/Beta/Employee Files ƒ/Smith, Ann", "ann master of today");
+    load("Beta");
+    const std::string payroll = home() + "/" + kPayroll;
+    const std::string company = payroll + "/Beta";
+    const filetree::Files before = filetree::Below(payroll);
+    const std::string stepsFile = home() + "/steps";
+    const auto change = [&] { return restore("Beta"); };
+    const int reference = killtest::RunChild(0, change, stepsFile);
+    ASSERT_TRUE(WIFEXITED(reference) && WEXITSTATUS(reference) == 0) << reference;
+    long steps = 0;
+    std::ifstream(stepsFile) >> steps;
+    const filetree::Files after = filetree::Below(payroll);
+    ASSERT_NE(filetree::Differences(after, before), std::vector<std::string>{});
+    ASSERT_GT(steps, 20);
+    killtest::PutBack(payroll, before);
+    int asBefore = 0, asAfter = 0;
+    for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
+        const int status = killtest::RunChild(k, change);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const platform::journal::Recovery r = platform::journal::Recover(company);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+        initutils::CleanUpAfterEarlierRuns();
+        const filetree::Files now = filetree::Below(payroll);
+        if (now == before) {
+            ++asBefore;
+        } else if (now == after) {
+            ++asAfter;
+        } else {
+            std::string which;
+            for (const std::string& path : filetree::Differences(now, before)) which += " " + path;
+            ADD_FAILURE() << "the files are in no whole state; changed since the start:" << which;
+        }
+        killtest::PutBack(payroll, before);
+    }
+    EXPECT_GT(asBefore, 0);
+    EXPECT_GT(asAfter, 0) << "stops after the restore's last rename leave it restored";
+}
+
+// The files a restore's members replaced, left when its process ended after
+// the restore's commit (its journal gone), are no files of the company: the
+// next start removes them. While a company keeps a journal (one that could
+// not be undone at the start) they are the journal's to put back, and stay.
+TEST_F(Restore, TheFilesARestoreReplacedAreRemovedAtTheNextStart) {
+    const std::string employees = kPayroll + "/Beta/Employee Files ƒ";
+    for (const bool journalKept : {true, false}) {
+        SCOPED_TRACE(journalKept ? "a journal kept" : "no journal");
+        writeFile(employees + "/Replaced in a restore 1", "an older employee file");
+        writeFile(employees + "/._Replaced in a restore 1", "its companion");
+        writeFile(employees + "/Replaced in a restore", "a file of that name without a number");
+        if (journalKept) writeFile(kPayroll + "/Beta/.journal", "a journal that cannot be read");
+        initutils::CleanUpAfterEarlierRuns();
+        EXPECT_EQ(exists(employees + "/Replaced in a restore 1"), journalKept);
+        EXPECT_EQ(exists(employees + "/._Replaced in a restore 1"), journalKept);
+        EXPECT_TRUE(exists(employees + "/Replaced in a restore"));
+        EXPECT_EQ(readFile(employees + "/Jones, Bo"), "bo master");
+        fs::remove(home() + "/" + kPayroll + "/Beta/.journal");
+    }
 }
 
 // ---- The window --------------------------------------------------------------------------
