@@ -1,4 +1,5 @@
 #include "app/InitUtils.h"
+#include "app/InitUtilsFolderLock.h"
 #include "app/InitUtilsRunEnd.h"
 
 #include <algorithm>
@@ -1140,7 +1141,7 @@ void EndRun(int status) {
 
 namespace initutils {
 
-bool LockPayrollFolder() {
+bool TakePayrollFolderLock(std::string* refusal) {
     const std::string documents = platform::PathOfDirID(DocumentsFolder(kCreateFolder));
     if (documents.empty()) return true;  // no payroll folder can be made or read either
     const std::string payroll = documents + "/" + platform::DiskNameOf(Str255(kPayrollFolderName));
@@ -1156,15 +1157,27 @@ bool LockPayrollFolder() {
         result = platform::LockFolderForProcess(payroll);
     }
     if (result == platform::FolderLock::kTaken) return true;
+    std::string text;
     if (result == platform::FolderLock::kNotTaken) {
-        // A folder where no lock file can be made (read-only): the copy goes
-        // on, as it would have before; the failure is noted.
-        LogFailure("The payroll folder's lock could not be taken: " + lockPath, ioErr);
-        return true;
+        // Without the lock nothing tells this copy that it is the only one:
+        // whatever stands at the lock's name (a link, a folder, a folder
+        // that cannot be written), it does not start.
+        const std::string why = std::strerror(errno);
+        LogFailure("The payroll folder's lock could not be taken: " + lockPath + " (" + why + ")", ioErr);
+        text = "The lock of the payroll folder \"" + payroll + "\" cannot be taken (" + lockPath + ": " + why +
+               "), so another copy of the program may be working on it.  This copy quits without changing "
+               "anything.";
+    } else {
+        text = "The payroll folder \"" + payroll +
+               "\" is in use by another copy of the program.  This copy quits without changing anything.";
     }
-    const std::string text = "The payroll folder \"" + payroll +
-                             "\" is in use by another copy of the program.  This copy quits without changing "
-                             "anything.";
+    if (refusal) *refusal = text;
+    return false;
+}
+
+bool LockPayrollFolder() {
+    std::string text;
+    if (TakePayrollFolderLock(&text)) return true;
     std::fprintf(stderr, "payroll: %s\n", text.c_str());
     MessageAlert(kAlertStopAlert, Str255(text));
     EndRun(kExitFolderInUse);
@@ -2518,6 +2531,9 @@ bool INITUTILS_SWITCHSTARTUP() {
                 break;
             }
             case kChoiceNewItem: {
+                // A new company writes a company folder and the program's
+                // settings: it needs the full-access login when passwords are on.
+                if (!RequireFullAccessLogin()) break;
                 GLOBALVARIABLES_G_CONVERTINGQUICKBOOKS = false;
                 HideWindow(window);
                 const Str255 created = initutils::CompanyChoiceHooks().openNewCompanyWizard(Str255());

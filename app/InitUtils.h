@@ -358,8 +358,10 @@ bool RunEnded();
 // folder ("<Documents>/Zeruvu Varezev/.lock"; while that folder is missing,
 // a lock file beside it, ".Zeruvu Varezev.lock", and the folder's own once
 // it is there) before the payroll folder is read. False when another copy
-// holds it: the person has been told, naming the folder, and the run ended
-// without touching a file of it.
+// holds it, or when it cannot be taken at all (whatever stands at its name:
+// a link, a folder, a folder that cannot be written): the person has been
+// told, naming the folder, and the run ended with kExitFolderInUse without
+// touching a file of it.
 bool LockPayrollFolder();
 // At start, after the lock: the changes of several files that a copy of the
 // program left unfinished when it stopped are undone in every company

@@ -18,6 +18,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/InitUtilsFolderLock.h"
 #include "app/Program.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
@@ -556,6 +557,11 @@ int RunDatedSession(const std::vector<std::string>& scripts) {
             return kStatusArguments;
         }
     }
+    // One copy per payroll folder, before anything of it is read.
+    if (std::string refusal; !initutils::TakePayrollFolderLock(&refusal)) {
+        std::fprintf(stderr, "payroll: %s\n", refusal.c_str());
+        return kStatusFolderInUse;
+    }
     Books books;
     std::string why;
     if (!ReadBooks(PayrollFolderPath(), kMainJobCompany, &books, &why)) {
@@ -587,6 +593,11 @@ int Run(const std::string& installation, Summary* summary) {
     if (payrollFolder.empty()) {
         std::fprintf(stderr, "payroll: the Documents folder cannot be found or made.\n");
         return kStatusFailed;
+    }
+    // One copy per payroll folder, before anything of it is read.
+    if (std::string refusal; !initutils::TakePayrollFolderLock(&refusal)) {
+        std::fprintf(stderr, "payroll: %s\n", refusal.c_str());
+        return kStatusFolderInUse;
     }
     const std::string recordPath = (fs::path(payrollFolder) / kRecordFileName).string();
     // The books decide the run's date and who is due; the record is the person's note.

@@ -147,6 +147,7 @@ bool LoadSecurity(bool forkOpen) {
     if (!LoadSecuritySet(newprefs::kSecondSecurityID, GLOBALVARIABLES_SECONDARYSEC, foundSecond)) return false;
     const newprefs::PasswordSource source = newprefs::LoadPasswords(foundMain ? &GLOBALVARIABLES_THESECURITY : nullptr,
                                                                     foundSecond ? &GLOBALVARIABLES_SECONDARYSEC : nullptr);
+    newprefs::SettleAccessBits(GLOBALVARIABLES_THESECURITY);
     if (source != newprefs::PasswordSource::Stored) newprefs::WritePasswordResource();
     const bool older = newprefs::HoldsOlderPasswords(GLOBALVARIABLES_THESECURITY) ||
                        newprefs::HoldsOlderPasswords(GLOBALVARIABLES_SECONDARYSEC);

@@ -20,6 +20,7 @@
 #include "platform/Dates.h"
 #include "platform/FieldLimits.h"
 #include "platform/Files.h"
+#include "platform/KeyText.h"
 #include "platform/MacText.h"
 #include "platform/Menus.h"
 #include "platform/Resources.h"
@@ -132,19 +133,29 @@ bool newprefs::TypePasswordKey(DialogPtr dialog, const EventRecord& event) {
     if (c == kReturnCharCode || c == kEnterCharCode || c == kTabCharCode || c == kEscapeCharCode) return false;
     // Command keys: closing the dialog goes on; copy, cut and paste do nothing here.
     if (event.modifiers & cmdKey) return !(c == '.' || c == 'w' || c == 'W');
+    // The text exactly as typed (UTF-8, a character MacRoman lacks too), one
+    // character past the longest password at most: a longer one is refused
+    // when the page is accepted, never cut.
     std::string& typed = newprefs::Work().typedPasswords[slot];
-    if (typed.capacity() < 255) typed.reserve(255);  // never moved, so never left behind in freed memory
+    constexpr std::size_t kRoom = 4 * (newprefs::kLongestPassword + 1);
+    if (typed.capacity() < kRoom) typed.reserve(kRoom);  // never moved, so never left behind in freed memory
     if (c == kBackspaceCharCode || c == kDeleteCharCode) {
-        if (!typed.empty()) {
+        // The last character, with all its bytes.
+        while (!typed.empty()) {
+            const bool lead = (uint8_t(typed.back()) & 0xC0) != 0x80;
             typed.back() = 0;
             typed.pop_back();
+            if (lead) break;
         }
-    } else if (c >= 32 && typed.size() < 255) {
-        typed.push_back(char(c));
+    } else if (c >= 32) {
+        std::string character = TypedCharacterUtf8(event);
+        if (Utf8Length(typed) <= newprefs::kLongestPassword && typed.size() + character.size() <= kRoom)
+            typed += character;
+        sodium_memzero(character.data(), character.size());
     } else {
         return true;  // arrows and other control keys do not move within bullets
     }
-    ShowPasswordBullets(dialog, item, typed.size());
+    ShowPasswordBullets(dialog, item, std::min<std::size_t>(Utf8Length(typed), 255));
     SelectDialogItemText(dialog, item, 32767, 32767);
     return true;
 }
@@ -174,6 +185,9 @@ bool NEWPREFS_V14DOWNLOADSECURITYPREFS(DialogPtr dialog, DefaultBlock& block) {
             break;
         case newprefs::SecurityStore::Shared:
             accepted = Refuse("Each of the three passwords must be different: the password tells who signs in.");
+            break;
+        case newprefs::SecurityStore::TooLong:
+            accepted = Refuse("A password can be at most 255 characters long.");
             break;
         default:
             break;

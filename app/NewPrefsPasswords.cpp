@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
 #include "app/NewPrefsStorage.h"
+#include "platform/KeyText.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -26,13 +28,21 @@ namespace {
 // The program's own default password when no setting names one (eight characters).
 constexpr const char* kBuiltInDefaultPassword = "payclerk";
 constexpr SmallInt kPasswordResVersion = 1;
-constexpr std::size_t kLongestPassword = 255;
+// The bits of an entry's flags byte.
+constexpr uint8_t kDefaultFlag = 1;
+constexpr uint8_t kAsTypedFlag = 2;
 
 std::array<PasswordEntry, kPasswordRoles> gPasswords;
 bool gFastHashing = false;
 // The passwords in memory are none because those of "Pay Defaults" cannot be
 // trusted: they are never written over the damaged ones.
 bool gPasswordsUnknown = false;
+// The restricted user's boxes (the access bits of 'SpPf' 128) as the seal of
+// the passwords keeps them: read from a seal that holds them; and whether
+// the boxes of the main set in memory are settled (read and checked against
+// the seal at start-up, or set since), so that the seal written holds them.
+std::optional<uint8_t> gSealedAccess;
+bool gAccessSettled = false;
 
 bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -86,6 +96,8 @@ void Reset() {
     gLoaded = false;
     gFastHashing = false;
     gPasswordsUnknown = false;
+    gSealedAccess.reset();
+    gAccessSettled = false;
 }
 const GlobalReset kResetPasswords(&Reset);
 
@@ -95,11 +107,18 @@ void PutBE16(uint8_t* p, uint16_t v) {
 }
 uint16_t GetBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
-// The seal after the entries: a tag, the "no password" setting (bit 0 of the
-// flags) and a BLAKE2b-256 checksum of every byte before it. A resource of
-// exactly kPasswordResSize bytes was written before the seal existed.
+// The seal after the entries: a tag, the flags (bit 0: the "no password"
+// setting; bit 1: the next byte holds the restricted user's four boxes,
+// bits 0 to 3; a seal written before the boxes were kept in it has a zero
+// byte there) and a BLAKE2b-256 checksum of every byte before it. A
+// resource of exactly kPasswordResSize bytes was written before the seal
+// existed.
 constexpr uint8_t kSealTag[4] = {'S', 'p', 'C', 'k'};
 constexpr std::size_t kSealFlagsAt = kPasswordResSize + 4;
+constexpr std::size_t kSealAccessAt = kSealFlagsAt + 1;
+constexpr uint8_t kSealNoPasswordFlag = 1;
+constexpr uint8_t kSealAccessFlag = 2;
+constexpr uint8_t kAccessBoxes = 0x0F;
 constexpr std::size_t kSealSumAt = kSealFlagsAt + 2;
 constexpr std::size_t kSealedResSize = kSealSumAt + crypto_generichash_BYTES;
 static_assert(kSealedResSize == kSealedPasswordResSize);
@@ -113,6 +132,7 @@ struct PasswordBytes {
     bool sound = false;
     bool sealed = false;       // carries the seal (and so the "no password" setting)
     bool noPassword = false;   // the sealed "no password" setting
+    std::optional<uint8_t> access;  // the sealed boxes, when the seal holds them
     std::array<PasswordEntry, kPasswordRoles> entries;
 };
 PasswordBytes ParsePasswordBytes(const uint8_t* p, std::size_t size) {
@@ -122,9 +142,15 @@ PasswordBytes ParsePasswordBytes(const uint8_t* p, std::size_t size) {
         uint8_t sum[crypto_generichash_BYTES];
         if (!SodiumReady() || std::memcmp(p + kPasswordResSize, kSealTag, sizeof kSealTag) != 0) return out;
         SealSum(p, sum);
-        if (sodium_memcmp(sum, p + kSealSumAt, sizeof sum) != 0 || (p[kSealFlagsAt] & ~1) != 0) return out;
+        const uint8_t flags = p[kSealFlagsAt];
+        const uint8_t access = p[kSealAccessAt];
+        if (sodium_memcmp(sum, p + kSealSumAt, sizeof sum) != 0 ||
+            (flags & ~(kSealNoPasswordFlag | kSealAccessFlag)) != 0 ||
+            (access & ~((flags & kSealAccessFlag) ? kAccessBoxes : 0)) != 0)
+            return out;
         out.sealed = true;
-        out.noPassword = (p[kSealFlagsAt] & 1) != 0;
+        out.noPassword = (flags & kSealNoPasswordFlag) != 0;
+        if (flags & kSealAccessFlag) out.access = access;
     }
     if (GetBE16(p) != kPasswordResVersion || GetBE16(p + 2) != kPasswordRoles) return out;
     for (int role = 0; role < kPasswordRoles; ++role) {
@@ -134,7 +160,8 @@ PasswordBytes ParsePasswordBytes(const uint8_t* p, std::size_t size) {
         const std::size_t length = strnlen(text, kPasswordHashBytes);
         if (kind > uint8_t(PasswordKind::Number) || length == kPasswordHashBytes || (kind != 0) != (length != 0))
             return out;
-        out.entries[std::size_t(role)] = PasswordEntry{PasswordKind(kind), (entry[1] & 1) != 0, std::string(text, length)};
+        out.entries[std::size_t(role)] = PasswordEntry{PasswordKind(kind), (entry[1] & kDefaultFlag) != 0,
+                                                       std::string(text, length), (entry[1] & kAsTypedFlag) != 0};
     }
     out.sound = true;
     return out;
@@ -186,14 +213,17 @@ std::string PasswordDataDamage(const FSSpec& spec, bool kept) {
 }  // namespace
 
 std::string DefaultPassword() {
-    if (const char* setting = std::getenv(kDefaultPasswordVariable)) {
-        std::string text = Utf8ToMacRoman(setting);
-        if (!text.empty()) {
-            if (text.size() > kLongestPassword) text.resize(kLongestPassword);
-            return text;
-        }
-    }
+    // Taken whole, as typed: a setting longer than a password can be stops
+    // the start (DefaultPasswordSettingProblem), it is never cut.
+    if (const char* setting = std::getenv(kDefaultPasswordVariable); setting && *setting) return setting;
     return kBuiltInDefaultPassword;
+}
+
+std::string DefaultPasswordSettingProblem() {
+    const char* setting = std::getenv(kDefaultPasswordVariable);
+    if (!setting || Utf8Length(setting) <= kLongestPassword) return std::string();
+    return std::string("the setting ") + kDefaultPasswordVariable + " is longer than a password can be (" +
+           std::to_string(kLongestPassword) + " characters)";
 }
 
 const PasswordEntry& Password(PasswordRole role) { return Entry(role); }
@@ -205,8 +235,18 @@ bool PasswordMatches(PasswordRole role, std::string_view typed) {
     if (typed.empty()) return false;
     PasswordEntry& e = Entry(role);
     switch (e.kind) {
-        case PasswordKind::Text:
-            return HashMatches(e.hash, typed);
+        case PasswordKind::Text: {
+            if (e.asTyped) return HashMatches(e.hash, typed);
+            // Kept from its MacRoman bytes: only a text MacRoman holds whole
+            // can be that password (never one whose letters became "?").
+            std::string mac = Utf8ToMacRoman(typed);
+            std::string back = MacRomanToUtf8(mac);
+            const bool whole = back == typed;
+            const bool match = whole && HashMatches(e.hash, mac);
+            Wipe(mac);
+            Wipe(back);
+            return match;
+        }
         case PasswordKind::Number: {
             LongInt typedNumber = 0;
             if (!NumberOfText(typed, typedNumber)) return false;
@@ -224,13 +264,14 @@ bool PasswordMatches(PasswordRole role, std::string_view typed) {
 }
 
 bool SetPassword(PasswordRole role, std::string_view typed, bool isDefault) {
-    if (typed.empty() || typed.size() > kLongestPassword) return false;
+    if (typed.empty() || Utf8Length(typed) > kLongestPassword) return false;
     std::string hash = HashOf(typed);
     if (hash.empty()) return false;
     PasswordEntry& e = Entry(role);
     e.kind = PasswordKind::Text;
     e.isDefault = isDefault;
     e.hash = std::move(hash);
+    e.asTyped = true;
     gLoaded = true;
     return true;
 }
@@ -257,6 +298,8 @@ SecurityStore CheckSecurityPage(std::string_view fullAccess, std::string_view re
     // The login tells the roles apart by the password alone.
     if (given == kPasswordRoles && (fullAccess == restricted || fullAccess == timeCard || restricted == timeCard))
         return SecurityStore::Shared;
+    for (std::string_view t : texts)
+        if (Utf8Length(t) > kLongestPassword) return SecurityStore::TooLong;
     return SecurityStore::Accepted;
 }
 
@@ -271,12 +314,11 @@ SecurityStore StoreSecurityPage(std::string_view fullAccess, std::string_view re
         // All three are hashed before any of them replaces its password.
         std::array<std::string, kPasswordRoles> hashes;
         for (int role = 0; role < kPasswordRoles; ++role) {
-            if (texts[role].size() > kLongestPassword) return SecurityStore::Failed;
             hashes[std::size_t(role)] = HashOf(texts[role]);
             if (hashes[std::size_t(role)].empty()) return SecurityStore::Failed;
         }
         for (int role = 0; role < kPasswordRoles; ++role)
-            gPasswords[std::size_t(role)] = PasswordEntry{PasswordKind::Text, false, hashes[std::size_t(role)]};
+            gPasswords[std::size_t(role)] = PasswordEntry{PasswordKind::Text, false, hashes[std::size_t(role)], true};
         gLoaded = true;
     }
     block.prefFlags = LongInt(LongWord(block.prefFlags) & ~(LongWord(1) << pfNoPassword));
@@ -294,7 +336,18 @@ bool ReadPasswordResource() {
     gLoaded = true;
     gPasswordsUnknown = false;
     if (read.sealed) ApplySealedNoPassword(read.noPassword);
+    if (read.access) gSealedAccess = read.access;
     return true;
+}
+
+void SettleAccessBits(SecurityRec& mainSet) {
+    if (gSealedAccess && LongInt(*gSealedAccess) != mainSet.accessBits) {
+        // The boxes outside the seal were changed or damaged: the sealed ones stand.
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("Program defaults: the restricted user's access boxes of the password "
+                                             "set did not match the ones kept with the passwords, which stand"));
+        mainSet.accessBits = LongInt(*gSealedAccess);
+    }
+    gAccessSettled = true;
 }
 
 OSErr WritePasswordResource() {
@@ -308,12 +361,20 @@ OSErr WritePasswordResource() {
         uint8_t* entry = bytes.data() + 4 + std::size_t(role) * (2 + kPasswordHashBytes);
         const bool usable = e.kind != PasswordKind::None && !e.hash.empty() && e.hash.size() < kPasswordHashBytes;
         entry[0] = usable ? uint8_t(e.kind) : 0;
-        entry[1] = usable && e.isDefault ? 1 : 0;
+        entry[1] = usable ? uint8_t((e.isDefault ? kDefaultFlag : 0) | (e.asTyped ? kAsTypedFlag : 0)) : 0;
         if (usable) std::memcpy(entry + 2, e.hash.data(), e.hash.size());
     }
     if (!SodiumReady()) return ioErr;
     std::memcpy(bytes.data() + kPasswordResSize, kSealTag, sizeof kSealTag);
-    bytes[kSealFlagsAt] = GLOBALVARIABLES_THEDEFAULTS && ((LongWord(TheDefaults().prefFlags) >> pfNoPassword) & 1) ? 1 : 0;
+    bytes[kSealFlagsAt] =
+        GLOBALVARIABLES_THEDEFAULTS && ((LongWord(TheDefaults().prefFlags) >> pfNoPassword) & 1) ? kSealNoPasswordFlag : 0;
+    // The restricted user's boxes, once those in memory are settled (else
+    // the ones the seal held); a seal written before any were known holds none.
+    if (gAccessSettled || gSealedAccess) {
+        bytes[kSealFlagsAt] |= kSealAccessFlag;
+        bytes[kSealAccessAt] = uint8_t((gAccessSettled ? GLOBALVARIABLES_THESECURITY.accessBits : LongInt(*gSealedAccess)) &
+                                       kAccessBoxes);
+    }
     SealSum(bytes.data(), bytes.data() + kSealSumAt);
     Handle h = Get1Resource(kPasswordResType, kPasswordResID);
     if (h) {
@@ -364,7 +425,7 @@ bool MigrateOlderPasswords(const SecurityRec& mainSet, const SecurityRec& second
             ok = false;
             continue;
         }
-        gPasswords[std::size_t(role)] = PasswordEntry{PasswordKind::Number, defaultIsNumber && numbers[role] == defaultNumber, hash};
+        gPasswords[std::size_t(role)] = PasswordEntry{PasswordKind::Number, defaultIsNumber && numbers[role] == defaultNumber, hash, true};
     }
     gLoaded = true;
     return ok;
@@ -453,6 +514,7 @@ bool OfferPayDefaultsRestore() {
 
 void LoadNoPasswords() {
     for (auto& e : gPasswords) e = PasswordEntry{};
+    gSealedAccess.reset();
     gLoaded = true;
     gPasswordsUnknown = true;
     // Nor can the damage turn the login off.

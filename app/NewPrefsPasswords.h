@@ -12,12 +12,16 @@
 // Stored form of 'SpPw' 128 (394 bytes, big-endian): SmallInt version (1),
 // SmallInt count of entries (3), then per role (full access, restricted,
 // time-card user) one byte kind (0 none, 1 text, 2 number), one byte flags
-// (bit 0: the default password) and the encoded hash as text, padded with
+// (bit 0: the default password; bit 1: hashed from the text as typed, in
+// UTF-8, else from its MacRoman bytes) and the encoded hash as text, padded with
 // zero bytes to 128; then the seal: the tag 'SpCk', one byte of flags (bit 0:
-// the "no password" setting, which the login follows), one zero byte and a
-// BLAKE2b-256 checksum of every byte before it (432 bytes in all). A resource
-// of 394 bytes was written before the seal and is read as it is; any other
-// resource whose checksum does not match is damaged.
+// the "no password" setting, which the login follows; bit 1: the next byte
+// holds the restricted user's four boxes), the boxes (bits 0 to 3 of the
+// access bits of 'SpPf' 128, which they overrule; zero in a seal written
+// before they were kept there) and a BLAKE2b-256 checksum of every byte
+// before it (432 bytes in all). A resource of 394 bytes was written before
+// the seal and is read as it is; any other resource whose checksum does not
+// match is damaged.
 #pragma once
 
 #include <cstddef>
@@ -45,8 +49,11 @@ constexpr std::size_t kSealedPasswordResSize = kPasswordResSize + 4 + 2 + 32;
 // a new installation); without it (or when it is empty) the program's own
 // default word is the default password.
 inline constexpr const char* kDefaultPasswordVariable = "PAYROLL_DEFAULT_PASSWORD";
-// The default password (MacRoman, 1 to 255 characters).
+// The default password (UTF-8, 1 to kLongestPassword characters).
 std::string DefaultPassword();
+// What is wrong with the setting of the default password (it is longer than
+// a password can be): "" when nothing.
+std::string DefaultPasswordSettingProblem();
 
 // How one role's password is kept.
 enum class PasswordKind : uint8_t {
@@ -58,17 +65,25 @@ struct PasswordEntry {
     PasswordKind kind = PasswordKind::None;
     bool isDefault = false;  // the default password, not one of the user's choice
     std::string hash;        // the encoded hash (algorithm, cost, salt and hash)
+    // Hashed from the text as typed (UTF-8); else from its MacRoman bytes
+    // (how the program kept passwords before).
+    bool asTyped = true;
 };
 // The passwords in memory.
 const PasswordEntry& Password(PasswordRole role);
 
-// Whether typed (MacRoman) is the role's password. A carried-over password
+// The longest password, in characters: a longer one is refused, never cut.
+constexpr std::size_t kLongestPassword = 255;
+
+// Whether typed (UTF-8, exactly as typed) is the role's password. A
+// password hashed before passwords were kept as typed (from its MacRoman
+// bytes) is still accepted from a text MacRoman holds whole. A carried-over password
 // that matches is replaced by the hash of the typed text, which is written to
 // "Pay Defaults" at once.
 bool PasswordMatches(PasswordRole role, std::string_view typed);
-// Replaces the role's password in memory by the hash of typed (1 to 255
-// characters); false, with nothing changed, for an empty or longer text or
-// when hashing fails.
+// Replaces the role's password in memory by the hash of typed (UTF-8, 1 to
+// kLongestPassword characters); false, with nothing changed, for an empty or
+// longer text or when hashing fails.
 bool SetPassword(PasswordRole role, std::string_view typed, bool isDefault = false);
 // Every role gets the default password; false when hashing failed.
 bool SetDefaultPasswords();
@@ -80,17 +95,18 @@ enum class SecurityStore {
     Accepted,       // passwords are on; the texts given replaced the old passwords
     Incomplete,     // one or two of the three texts are empty
     Shared,         // one password given for two roles
+    TooLong,        // a password longer than kLongestPassword characters
     Failed,         // a password could not be hashed or written; nothing changed
 };
-// fullAccess, restricted, timeCard: the typed texts (MacRoman; empty keeps the
+// fullAccess, restricted, timeCard: the typed texts (UTF-8; empty keeps the
 // password). All three or none must be given; none keeps the passwords as
 // they are. When accepted, pfNoPassword of
 // block is cleared; the passwords are written with the other preferences
 // (WriteDefaults).
 SecurityStore StoreSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard,
                                 DefaultBlock& block);
-// What StoreSecurityPage would say of the texts (Accepted, Incomplete or
-// Shared), changing nothing.
+// What StoreSecurityPage would say of the texts (Accepted, Incomplete,
+// Shared or TooLong), changing nothing.
 SecurityStore CheckSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard);
 
 // The password sets of "Pay Defaults" ('SpPf', type name "SecurityHndl").
@@ -117,6 +133,13 @@ bool HoldsOlderPasswords(const SecurityRec& rec);
 // Reads 'SpPw' 128 of the current resource file into memory: false when it
 // is missing or damaged (memory is then left as it was).
 bool ReadPasswordResource();
+// At start-up, once the passwords are loaded: the restricted user's boxes of
+// the main set read from 'SpPf' 128 are checked against those the seal of the
+// passwords keeps; when they differ the sealed ones stand (a change outside
+// the seal gives no box) and the "Payroll Log" says so. From then on the
+// boxes of the set in memory are what the seal keeps when the passwords are
+// written (a seal that held none takes them at its next write).
+void SettleAccessBits(SecurityRec& mainSet);
 // Writes the passwords into 'SpPw' 128 of the current resource file (created
 // when missing) and writes the resource.
 OSErr WritePasswordResource();

@@ -28,13 +28,14 @@
 // early; 2 for wrong arguments or a bad run date (nothing is started); 3 when
 // the session script did not fit what the program showed; 5 when the main
 // job's date lies in a year whose tax tables the program does not have; 6
-// when another copy of the program works on the payroll folder (nothing of
-// it is touched); 7 when the run ended without writing every file it was to
+// when another copy of the program works on the payroll folder, or its lock
+// cannot be taken (nothing of it is touched); 7 when the run ended without writing every file it was to
 // write (an export, a PDF, the day's backup: the closing lines name each);
 // 8 when the login was refused after three wrong passwords (the diagnostic
 // log keeps the attempt, never what was typed). A setting that names a path
 // (PAYROLL_PRINT_FOLDER, PAYROLL_REPORT_FILE, the programs) by a relative one
-// is named and refused with 2 before anything starts.
+// is named and refused with 2 before anything starts (PAYROLL_SCRIPT too),
+// and so is a PAYROLL_DEFAULT_PASSWORD longer than a password can be.
 // A main job whose run date the pay histories already paid is refused with
 // 2 before anything starts.
 #include <cstdio>
@@ -47,6 +48,7 @@
 
 #include "app/InitUtils.h"
 #include "app/MainJob.h"
+#include "app/NewPrefsPasswords.h"
 #include "platform/FrontEnd.h"
 #include "platform/PathSettings.h"
 #include "platform/Resources.h"
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
     // wherever the program was started.
     if (const std::vector<std::string> refused = platform::RelativePathSettings(); !refused.empty()) {
         for (const std::string& why : refused) std::fprintf(stderr, "payroll: %s\n", why.c_str());
+        return mainjob::kStatusArguments;
+    }
+    // A default password is taken whole or not at all: never cut.
+    if (const std::string why = newprefs::DefaultPasswordSettingProblem(); !why.empty()) {
+        std::fprintf(stderr, "payroll: %s; nothing was started\n", why.c_str());
         return mainjob::kStatusArguments;
     }
     const std::string installation = initutils::InstallationFolder();

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/KeyText.h"
 #include "platform/Sound.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
@@ -46,25 +47,37 @@ bool PasswordsOff() {
            !newprefs::PayDefaultsDamaged();
 }
 
-// The text typed so far, never shown; wiped when done with.
+// The text typed so far (UTF-8, exactly as typed), never shown; wiped when
+// done with. Past the longest entry nothing more is kept, and the text is
+// no password: a longer text is never cut to one that signs in.
 class HiddenText {
 public:
     // Room for the longest entry, so that the text is never moved (and left behind) as it grows.
-    HiddenText() { text_.reserve(kLongestEntry + 1); }
+    HiddenText() { text_.reserve(4 * kLongestEntry + 1); }
     ~HiddenText() { clear(); }
     void clear() {
         if (!text_.empty()) sodium_memzero(text_.data(), text_.size());
         text_.clear();
+        length_ = 0;
+        tooLong_ = false;
     }
-    bool append(char c) {
-        if (text_.size() >= kLongestEntry) return false;
-        text_.push_back(c);
-        return true;
+    // One typed character (UTF-8).
+    void append(const std::string& character) {
+        if (length_ >= kLongestEntry || text_.size() + character.size() > text_.capacity()) {
+            tooLong_ = true;
+            return;
+        }
+        text_ += character;
+        ++length_;
     }
     const std::string& text() const { return text_; }
+    std::size_t length() const { return length_; }
+    bool tooLong() const { return tooLong_; }
 
 private:
     std::string text_;
+    std::size_t length_ = 0;
+    bool tooLong_ = false;
 };
 
 void ShowBullets(DialogPtr dialog, std::size_t count) {
@@ -77,7 +90,9 @@ void ShowBullets(DialogPtr dialog, std::size_t count) {
 }
 
 // Whether the typed text signs in; sets the signed-in flag of the role found.
-bool SignsIn(LoginKind kind, const std::string& typed) {
+bool SignsIn(LoginKind kind, const HiddenText& hidden) {
+    if (hidden.tooLong()) return false;  // longer than any password can be
+    const std::string& typed = hidden.text();
     if (newprefs::PasswordMatches(PasswordRole::FullAccess, typed)) return true;
     if (kind == LoginKind::FullAccessOnly) return false;
     if (newprefs::PasswordMatches(PasswordRole::Restricted, typed)) {
@@ -105,8 +120,12 @@ Step HandleKey(const EventRecord& event, DialogPtr dialog, HiddenText& hidden) {
     if (c == char(kBackspaceCharCode)) {
         hidden.clear();
         ShowBullets(dialog, 0);
-    } else if (c != char(kTabCharCode)) {
-        if (hidden.append(c)) ShowBullets(dialog, hidden.text().size());
+    } else if (c != char(kTabCharCode) && uint8_t(c) >= 32 && c != char(kDeleteCharCode)) {
+        // The character as typed, also one MacRoman lacks (carried by the key).
+        std::string character = TypedCharacterUtf8(event);
+        hidden.append(character);
+        sodium_memzero(character.data(), character.size());
+        ShowBullets(dialog, hidden.length());
     }
     return Step::Continue;
 }
@@ -184,7 +203,7 @@ bool RunLogin(LoginKind kind) {
             result = false;
             done = true;
         } else if (step == Step::Confirm) {
-            if (SignsIn(kind, hidden.text())) {
+            if (SignsIn(kind, hidden)) {
                 result = true;
                 done = true;
             } else {

@@ -1,4 +1,5 @@
 #include "platform/Durable.h"
+#include "platform/DurableOpen.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,8 +139,15 @@ long FlushesAsked() { return gFlushesAsked; }
 
 int MakeScratch(const std::string& dirPath, const std::string& name, std::string& scratchName) {
     std::string tmpl = Join(dirPath, "._._" + name.substr(0, kMaxNameInScratch) + "-XXXXXX");
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // mode 0600
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // made new, 0600 less the umask
     if (fd < 0) return -1;
+    if (::fchmod(fd, kFileMode) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        errno = e;
+        return -1;
+    }
     scratchName = tmpl.substr(tmpl.rfind('/') + 1);
     return fd;
 }
@@ -245,11 +253,10 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
     // written, and only their old bytes journaled (a smaller file is kept
     // whole at its first rewrite, so that later ones need no record).
     if (FileSnapshot::JournalCovers(path)) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        const int fd = OpenToWrite(path, O_RDWR);
         if (fd >= 0) {
             struct stat st;
-            bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-            if (!ok) errno = EISDIR;
+            bool ok = ::fstat(fd, &st) == 0;
             std::vector<char> old;
             if (ok) ok = ReadAt(fd, std::size_t(st.st_size), old);
             const auto runs = ok ? ChangedRuns(old, static_cast<const char*>(bytes), size)
@@ -311,7 +318,8 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
 }
 
 bool MakeFolder(const std::string& path, bool existingIsFine) {
-    if (::mkdir(path.c_str(), kFolderMode) == 0) return true;
+    // 0700 whatever the umask took away.
+    if (::mkdir(path.c_str(), kFolderMode) == 0) return ::chmod(path.c_str(), kFolderMode) == 0;
     if (errno != EEXIST || !existingIsFine) return false;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
@@ -341,13 +349,40 @@ bool MakeFolders(const std::string& path, bool linkAtEnd) {
     return true;
 }
 
-bool WriteOwnersFile(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kFileMode);
-    if (fd < 0) return false;
+int OpenToWrite(const std::string& path, int flags) {
+    const int how = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    int fd = -1;
+    if (flags & O_CREAT) {
+        // Made new, so that nothing standing at its name (a link, dangling or
+        // not) is written through; else the file that is there.
+        fd = ::open(path.c_str(), how | O_CREAT | O_EXCL, kFileMode);
+        if (fd < 0 && errno == EEXIST && !(flags & O_EXCL)) fd = ::open(path.c_str(), how);
+    } else {
+        fd = ::open(path.c_str(), how);
+    }
+    if (fd < 0) return -1;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) errno = EISDIR;
-    if (ok && (st.st_mode & 07777) != kFileMode) ok = ::fchmod(fd, kFileMode) == 0;
+    int e = 0;
+    if (::fstat(fd, &st) != 0)
+        e = errno;
+    else if (!S_ISREG(st.st_mode))
+        e = EISDIR;
+    else if ((st.st_mode & 07777) != kFileMode && ::fchmod(fd, kFileMode) != 0)
+        e = errno;
+    if (e != 0) {
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+bool WriteOwnersFile(const std::string& path, const std::string& bytes) {
+    const int fd = OpenToWrite(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) return false;
+    bool ok = true;
     for (std::size_t done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -364,24 +399,6 @@ bool WriteOwnersFile(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
-int OpenForAppend(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kFileMode);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return -1;
-    }
-    if ((st.st_mode & 07777) != kFileMode && ::fchmod(fd, kFileMode) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
+int OpenForAppend(const std::string& path) { return OpenToWrite(path, O_RDWR | O_CREAT | O_APPEND); }
 
 }  // namespace platform::durable

@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/FrontEnd.h"
+#include "platform/KeyText.h"
 #include "platform/Menus.h"
 #include "platform/ScriptedUser.h"
 #include "platform/StopSignals.h"
@@ -394,7 +395,7 @@ void DeliverInput(const Input& input) {
         break;
     case Input::Kind::Text:
         m.modifiers = input.modifiers;
-        for (unsigned char c : input.text) post(keyDown, EventMessage(c));
+        for (const EventMessage message : KeyMessagesOfText(input.text)) post(keyDown, message);
         break;
     case Input::Kind::Quit: PostAppleEvent(kCoreEventClass, kAEQuitApplication); break;
     case Input::Kind::Wake: break;

@@ -25,6 +25,7 @@
 #include "platform/AppleDouble.h"
 #include "platform/Dates.h"
 #include "platform/Durable.h"
+#include "platform/DurableOpen.h"
 #include "platform/FolderLock.h"
 #include "platform/ForkGrowth.h"
 #include "platform/Journal.h"
@@ -959,7 +960,7 @@ OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t 
     if (::fstat(d.fd, &st) != 0) return ioErr;
     const int64_t length = st.st_size;
     if (d.placeFd < 0) {
-        d.placeFd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        d.placeFd = platform::durable::OpenToWrite(path, O_WRONLY);
         struct stat pst;
         if (d.placeFd >= 0 && (::fstat(d.placeFd, &pst) != 0 || KeyOf(pst) != d.key)) {
             ::close(d.placeFd);
@@ -1095,8 +1096,12 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
         // Writing goes to a copy made beside the file, which then takes its
         // place: the file and its folder must both allow writing.
         if (wantWrite) {
-            const int probe = ::open(t.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-            const int e = probe < 0 ? errno : ::access(t.dirPath.c_str(), W_OK) != 0 ? errno : 0;
+            // (Never opened through a link: a link at the file's place is
+            // replaced by the copy, not written through.)
+            const int probe = ::open(t.path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+            const int e = probe < 0 && errno != ELOOP ? errno
+                          : ::access(t.dirPath.c_str(), W_OK) != 0 ? errno
+                                                                   : 0;
             if (probe >= 0) ::close(probe);
             if (e != 0 && permission == fsCurPerm && (e == EACCES || e == EROFS || e == EPERM)) wantWrite = false;
             else if (e != 0) return e == EACCES ? OSErr(permErr) : ErrnoToErr(e);
@@ -1263,7 +1268,7 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
         !platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName)))
         return WriteErr(errno);
     NamesChange names(t.dirPath);
-    int fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::durable::kFileMode);
+    int fd = platform::durable::OpenToWrite(t.path, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
         names.Forget();
         return ErrnoToErr(errno);
@@ -1930,10 +1935,10 @@ bool OpenCompanionFork(const FSSpec& spec, std::size_t forkLength, const std::ar
         if (f.used && f.resource && f.file == KeyOf(t.st)) return false;  // an open fork: written whole
     }
     c.path = CompanionPath(t.dirPath, t.diskName);
-    c.fd = ::open(c.path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    c.fd = platform::durable::OpenToWrite(c.path, O_RDWR);
     if (c.fd < 0) return false;
     struct stat st;
-    if (::fstat(c.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstat(c.fd, &st) != 0) return false;
     c.size = uint64_t(st.st_size);
     // The companion's header and entry table, as far as the fork's header.
     constexpr std::size_t kSector = 512;
@@ -2077,11 +2082,9 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
     if (!platform::FileSnapshot::NoteAppendComing(t.path)) return WriteErr(errno);
     if (!Step()) return ioErr;  // the append is one disk step of the test hook
     // Never through a symbolic link at the file's place.
-    const int fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = platform::durable::OpenToWrite(t.path, O_WRONLY | O_APPEND);
     if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) errno = EIO;
+    bool ok = true;
     const char* p = static_cast<const char*>(bytes);
     for (std::size_t done = 0; ok && done < size;) {
         const ssize_t n = ::write(fd, p + done, size - done);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/Durable.h"
+#include "platform/DurableOpen.h"
 
 namespace platform {
 namespace {
@@ -22,7 +23,7 @@ std::map<std::string, int>& Held() {
 
 FolderLock LockFileForProcess(const std::string& lockPath) {
     if (Held().count(lockPath)) return FolderLock::kTaken;
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, durable::kFileMode);
+    const int fd = durable::OpenToWrite(lockPath, O_RDWR | O_CREAT);
     if (fd < 0) return FolderLock::kNotTaken;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;

@@ -38,7 +38,7 @@ struct Input {
     uint8_t charCode = 0;  // KeyDown, KeyUp
     uint8_t keyCode = 0;   // the virtual key code (Events.h), 0 when it has none
     bool repeat = false;   // a KeyDown made by holding the key down
-    std::string text;      // Text: MacRoman characters, one key-down each
+    std::string text;      // Text: UTF-8, one key-down a character (KeyMessagesOfText)
     // Wheel: notches turned at where; > 0 towards the person (what lies
     // below, or right when sideways, comes into view), < 0 away.
     int16_t notches = 0;

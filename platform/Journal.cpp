@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/Durable.h"
+#include "platform/DurableOpen.h"
 #include "platform/Files.h"
 
 namespace platform::journal {
@@ -129,7 +130,7 @@ bool Exists(const std::string& path) {
 // Opens a file, applies f to its descriptor, flushes and closes it.
 template <class F>
 bool WithFile(const std::string& path, F f) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = durable::OpenToWrite(path, O_WRONLY);
     if (fd < 0) return errno == ENOENT;  // a file that is gone has nothing to put back
     bool ok = f(fd) && durable::Sync(fd);
     const int e = errno;
@@ -184,7 +185,7 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
         return false;
     }
     const std::string path = Join(folderPath, kJournalName);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, durable::kFileMode);
+    const int fd = durable::OpenToWrite(path, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) return false;
     std::string payload;
     Put16(payload, std::uint32_t(std::min<std::size_t>(operation.size(), 0xFFFF)));
@@ -240,8 +241,7 @@ bool Journal::put(const std::string& records) {
     if (!durable_) {
         // The mark that a change is open goes to disk with the journal's name.
         if (!marked_) {
-            const int mark =
-                ::open(Join(folder_, kOpenMarkName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, durable::kFileMode);
+            const int mark = durable::OpenToWrite(Join(folder_, kOpenMarkName), O_WRONLY | O_CREAT);
             if (mark < 0) return false;
             ::close(mark);
             marked_ = true;

@@ -575,7 +575,7 @@ private:
                 return false;
             }
             in.kind = Input::Kind::Text;
-            in.text = Utf8ToMacRoman(e.text.text);
+            in.text = e.text.text;
             if (in.text.empty()) return false;
             break;
         default:

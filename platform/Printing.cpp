@@ -200,23 +200,24 @@ std::string PrintCommandFor(platform::PrintDestination destination) {
     if (destination == platform::PrintDestination::PDFFile) return "";
     if (const char* command = std::getenv("PAYROLL_PRINT_COMMAND"); command && *command) return command;
     if (destination != platform::PrintDestination::Printer) return "";
-    const char* path = std::getenv("PATH");
-    std::string dirs = path && *path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/lp";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
+    return platform::ProgramOfCommand("lp");
 }
 
 // Hands the PDF to program; true when it took it (ended with status 0).
 bool RunPrintCommand(const std::string& program, const std::string& pdfPath) {
     if (program.empty()) return false;
+    // A bare name is found in the full-path folders of PATH only, never in
+    // the folder the program was started in.
+    const std::string found = platform::ProgramOfCommand(program);
+    if (found.empty()) {
+        Diagnose("Printing: the print command \"" + program +
+                 "\" could not be started (no such program in the folders of PATH given by full paths); the "
+                 "document stays in " + pdfPath);
+        return false;
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(pdfPath.c_str()), nullptr};
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    int rc = ::posix_spawn(&pid, found.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         Diagnose("Printing: the print command \"" + program + "\" could not be started (" + std::strerror(rc) +
                  "); the document stays in " + pdfPath);
@@ -415,8 +416,9 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
     }
     // The folder itself, not a link planted in its place.
     if (!platform::durable::MakeFolders(doc->folder, false)) ec = std::error_code(errno, std::generic_category());
-    std::string tmpl = doc->folder + "/._._printing-XXXXXX";
-    int fd = ec ? -1 : ::mkstemp(tmpl.data());
+    std::string scratchName;
+    int fd = ec ? -1 : platform::durable::MakeScratch(doc->folder, "printing", scratchName);
+    const std::string tmpl = doc->folder + "/" + scratchName;
     if (fd < 0) {
         OSErr err = ec ? ErrOfErrno(ec.value()) : ErrOfErrno(errno);
         Diagnose("Printing: no document could be made in \"" + doc->folder + "\" (" +

@@ -1,4 +1,5 @@
 #include "platform/ScriptedUser.h"
+#include "platform/KeyText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,7 +39,7 @@ struct ScriptedUser::Step {
     std::vector<MouseSegment> path;  // ClickAt with drags: global points, the last one the release
     EventModifiers mods = 0;
     SmallInt dh = 0, dv = 0;
-    std::string text;  // MacRoman: typed text; UTF-8: titles, expected texts, paths
+    std::string text;  // UTF-8: typed text, titles, expected texts, paths
     uint8_t ch = 0, keyCode = 0;
     SmallInt menuID = 0, menuItem = 0;
     std::vector<std::string> titles;
@@ -309,7 +310,7 @@ std::string ScriptedUser::Step::describe() const {
     case Kind::ClickZoom: return "click zoom";
     case Kind::DragTitle: return "drag title";
     case Kind::Grow: return "grow";
-    case Kind::Type: return "type " + Quote(MacRomanToUtf8(text));
+    case Kind::Type: return "type " + Quote(text);
     case Kind::Key: return "key " + text;
     case Kind::PressKey:
         return (menuID ? "press menu " + std::to_string(menuID) : "press item " + std::to_string(item)) + " key " + text;
@@ -546,7 +547,7 @@ ScriptedUser& ScriptedUser::growWindow(SmallInt dh, SmallInt dv) {
 ScriptedUser& ScriptedUser::type(const std::string& utf8) {
     Step s;
     s.kind = Step::Kind::Type;
-    s.text = Utf8ToMacRoman(utf8);
+    s.text = utf8;
     return add(s);
 }
 namespace {
@@ -1331,12 +1332,13 @@ bool ScriptedUser::takeOne(Step& s) {
         return true;
     }
     case Step::Kind::Type:
-        for (char c : s.text) {
-            const uint8_t ch = uint8_t(c);
+        // One key a character, as a person types it (KeyMessagesOfText).
+        for (const EventMessage message : KeyMessagesOfText(s.text)) {
+            const uint8_t ch = uint8_t(message & charCodeMask);
             uint8_t code = 0;
             if (ch == kReturnCharCode) code = kVK_Return;
             if (ch == kTabCharCode) code = kVK_Tab;
-            Post(keyDown, EventMessage(ch) | (EventMessage(code) << 8), Mouse().where, 0);
+            Post(keyDown, message | (EventMessage(code) << 8), Mouse().where, 0);
         }
         return !s.text.empty();
     case Step::Kind::Key:

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "platform/Durable.h"
+#include "platform/DurableOpen.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;
@@ -207,7 +208,7 @@ OSErr WriteMember(zip_t* za, const Member& m, const std::string& path, long long
         SetError(error, "member \"" + m.path + "\" cannot be read: " + zip_strerror(za));
         return ioErr;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, durable::kFileMode);
+    const int fd = durable::OpenToWrite(path, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
         zip_fclose(in);
         SetError(error, "\"" + m.path + "\" cannot be created: " + std::strerror(errno));
@@ -447,7 +448,7 @@ OSErr PackFolder(const std::string& folderPath, const std::string& archivePath, 
         zip_discard(za);
         return fail(" cannot be written: " + why);
     }
-    const int fd = ::open(scratch.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(scratch.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     bool ok = fd >= 0 && ::fchmod(fd, durable::kFileMode) == 0 && durable::Sync(fd);
     const int e = errno;
     if (fd >= 0) ::close(fd);

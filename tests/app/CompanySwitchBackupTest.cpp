@@ -199,4 +199,34 @@ TEST_F(CompanyOps, BackupAndRestoreFromTheChoiceNeedTheFullAccessLogin) {
     EXPECT_EQ(restores, 1);
 }
 
+// New… in the choice makes a company folder and changes the program's
+// settings: like Back up and Restore it needs the full-access login when
+// passwords are on; a refused or cancelled login never reaches the wizard.
+TEST_F(CompanyOps, NewFromTheChoiceNeedsTheFullAccessLogin) {
+    ASSERT_TRUE(newprefs::SetPassword(newprefs::PasswordRole::FullAccess, "boss"));
+    ASSERT_TRUE(newprefs::SetPassword(newprefs::PasswordRole::Restricted, "clerk"));
+    TheDefaults().prefFlags &= ~(1 << pfNoPassword);
+    initutils::SetEndRunHandlerForTesting([] {});
+    company("Acme");
+    static int wizards = 0;
+    wizards = 0;
+    initutils::CompanyChoiceHooks().openNewCompanyWizard = [](const Str255&) {
+        ++wizards;
+        return Str255();  // the wizard cancelled: the choice shows again
+    };
+    user.waitDialog(kCompanyChoiceDialog)
+        .clickItem(kChoiceNewItem).waitDialog(kLoginDialog).key("escape")
+        .then([] { EXPECT_EQ(wizards, 0); })
+        .clickItem(kChoiceNewItem).waitDialog(kLoginDialog).type("clerk").key("return").key("escape")
+        .then([] { EXPECT_EQ(wizards, 0); })
+        .clickItem(kChoiceNewItem).waitDialog(kLoginDialog).type("boss").key("return")
+        .waitDialog(kCompanyChoiceDialog)
+        .clickItem(kChoiceQuitItem);
+    EXPECT_FALSE(INITUTILS_SWITCHSTARTUP());
+    initutils::SetEndRunHandlerForTesting(nullptr);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(wizards, 1);
+    EXPECT_TRUE(gEvents.empty());
+}
+
 }  // namespace

@@ -30,7 +30,8 @@ TEST_F(CompanyWizardSession, TheWizardBuildsACompanyThatOpensAndPays) {
     user.waitAlert().alertButton(1);  // install a new payroll folder
     user.waitDialog(kAgreementDialog).clickItem(2);
     FormsProgramMissing(user);
-    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceNewItem);
+    // A new company needs the full-access password (that of a new installation).
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceNewItem).waitDialog(735).type("payclerk").key("return");
 
     // Welcome, then the company's identity.
     user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);

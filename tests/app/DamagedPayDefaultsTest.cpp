@@ -4,9 +4,11 @@
 // result and the diagnostic log) while the DefaultBlock in the data fork is
 // still saved, and the damaged companion is never overwritten.
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -456,6 +458,83 @@ TEST_F(DamagedPayDefaults, ANewInstallationKeepsTheDefaultPassword) {
     ASSERT_TRUE(startUp());
     EXPECT_FALSE(newprefs::PayDefaultsDamaged());
     EXPECT_TRUE(newprefs::PasswordMatches(newprefs::PasswordRole::FullAccess, "payclerk"));
+}
+
+// The restricted user's four boxes ('SpPf' 128) are sealed with the
+// passwords: a byte of them changed outside the seal gives no box, the sealed
+// boxes stand and the diagnostic log names it. A seal written before the
+// boxes were kept in it still opens, with the boxes of the set, and takes
+// them at its next write.
+TEST_F(DamagedPasswords, TheRestrictedUsersBoxesAreSealedWithThePasswords) {
+    constexpr std::size_t kBoxesByte = offsetof(SecurityRec, accessBits) + 3;  // stored big-endian
+    const auto change = [&](ResType type, const std::function<void(std::vector<uint8_t>&)>& how) {
+        restart();
+        ASSERT_TRUE(LocatePayrollFolders());
+        SmallInt ref = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[0], Str255(kPayDefaultsName), fsRdWrPerm);
+        ASSERT_NE(ref, -1);
+        Handle h = Get1Resource(type, 128);
+        ASSERT_NE(h, nullptr);
+        std::vector<uint8_t> bytes(*h, *h + GetHandleSize(h));
+        how(bytes);
+        std::memcpy(*h, bytes.data(), bytes.size());
+        ChangedResource(h);
+        WriteResource(h);
+        CloseResFile(ref);
+    };
+    const struct {
+        const char* what;
+        LongInt saved;    // the boxes the Security page saved
+        uint8_t changed;  // the byte of them in the file changed to
+    } cases[] = {
+        {"no box, the Liabilities tab's box put in", 0, 0x4},
+        {"the Employees tab's box, every box put in", 0x1, 0xF},
+        {"every box, all taken out", 0xF, 0x0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        ASSERT_TRUE(startUp());
+        GLOBALVARIABLES_THESECURITY.accessBits = c.saved;
+        ASSERT_EQ(WriteDefaults(true), noErr);
+        change(newprefs::kSecurityResType, [&](std::vector<uint8_t>& set) { set[kBoxesByte] = c.changed; });
+        restart();
+        fs::remove(home() + "/" + kLogFile);
+        PAYROLLVARIABLES_INITCONSOLELOGFILE();
+        ASSERT_TRUE(startUp());
+        EXPECT_FALSE(newprefs::PayDefaultsDamaged());
+        EXPECT_EQ(GLOBALVARIABLES_THESECURITY.accessBits, c.saved);
+        EXPECT_EQ(count("access boxes of the password set did not match"), 1u);
+        platform::ScriptedUser::Get().waitDialog(kLoginDialog).type("Own restricted 1").key("return");
+        EXPECT_TRUE(GetP7Password());
+        EXPECT_TRUE(GLOBALVARIABLES_THESECURITY.signedIn);
+        EXPECT_EQ(GLOBALVARIABLES_THESECURITY.accessBits, c.saved);
+    }
+
+    // A seal of before: its flags and the byte after them zero, the checksum made again.
+    restart();
+    ASSERT_TRUE(startUp());
+    GLOBALVARIABLES_THESECURITY.accessBits = 0x4;
+    ASSERT_EQ(WriteDefaults(true), noErr);
+    change(newprefs::kPasswordResType, [](std::vector<uint8_t>& hashes) {
+        ASSERT_EQ(hashes.size(), newprefs::kSealedPasswordResSize);
+        hashes[newprefs::kPasswordResSize + 4] &= 1;
+        hashes[newprefs::kPasswordResSize + 5] = 0;
+        ASSERT_GE(sodium_init(), 0);
+        crypto_generichash(hashes.data() + newprefs::kPasswordResSize + 6, 32, hashes.data(),
+                           newprefs::kPasswordResSize + 6, nullptr, 0);
+    });
+    restart();
+    fs::remove(home() + "/" + kLogFile);
+    PAYROLLVARIABLES_INITCONSOLELOGFILE();
+    ASSERT_TRUE(startUp());
+    EXPECT_FALSE(newprefs::PayDefaultsDamaged());
+    EXPECT_EQ(GLOBALVARIABLES_THESECURITY.accessBits, 0x4);
+    EXPECT_EQ(count("did not match"), 0u);
+    ASSERT_EQ(WriteDefaults(true), noErr);  // the seal takes the boxes
+    change(newprefs::kSecurityResType, [&](std::vector<uint8_t>& set) { set[kBoxesByte] = 0xF; });
+    restart();
+    ASSERT_TRUE(startUp());
+    EXPECT_EQ(GLOBALVARIABLES_THESECURITY.accessBits, 0x4);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // Command keys cancel; an older installation's password still signs in; and
 // the company choice's full-access check takes only the full-access password.
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -278,6 +279,93 @@ TEST_F(Login, FullAccessCheckBeforeThePreferencesAreLoadedReadsTheStoredPassword
     user.waitDialog(kLoginDialog).key("return").type("0").key("return").type("boss").key("return");
     EXPECT_TRUE(RequireFullAccessLogin());
     EXPECT_EQ(alertsOf(kLoginRefusedAlert), 0u);
+}
+
+// A password is the text exactly as typed (UTF-8): letters MacRoman lacks
+// count as themselves, never as "?", and a text longer than a password can
+// be is no password, never cut to one.
+TEST_F(Login, APasswordIsTheTextExactlyAsTyped) {
+    const std::string longest(255, 'a');
+    const struct {
+        const char* what;
+        std::string full;
+        std::string typed;
+        bool signsIn;
+    } cases[] = {
+        {"Cyrillic letters", "пароль", "пароль", true},
+        {"question marks for Cyrillic letters", "пароль", "??????", false},
+        {"six other letters MacRoman lacks", "пароль", "密码密码密码", false},
+        {"the same letters in upper case", "пароль", "ПАРОЛЬ", false},
+        {"letters MacRoman has", "café", "café", true},
+        {"the longest password", longest, longest, true},
+        {"the longest password and three more letters", longest, longest + "zzz", false},
+    };
+    loadPrefs();
+    passwordsOn(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(newprefs::SetPassword(PasswordRole::FullAccess, c.full));
+        ASSERT_TRUE(newprefs::SetPassword(PasswordRole::Restricted, "clerk"));
+        ASSERT_TRUE(newprefs::SetPassword(PasswordRole::TimeCard, "clock"));
+        user.waitDialog(kLoginDialog).type(c.typed).key("return");
+        if (!c.signsIn) user.then([&] { EXPECT_EQ(user.itemText(kLoginEntryItem), ""); }).key("escape");
+        EXPECT_EQ(GetP7Password(), c.signsIn);
+        EXPECT_EQ(SignedInWithFullAccess(), c.signsIn);
+        EXPECT_TRUE(user.finished());
+    }
+    // Nor is such a text set as a password.
+    EXPECT_FALSE(newprefs::SetPassword(PasswordRole::FullAccess, longest + "z"));
+    // The length is counted in letters, not in bytes.
+    std::string letters;
+    for (int k = 0; k < 255; ++k) letters += "я";
+    EXPECT_TRUE(newprefs::SetPassword(PasswordRole::FullAccess, letters));
+    EXPECT_FALSE(newprefs::SetPassword(PasswordRole::FullAccess, letters + "я"));
+}
+
+// Passwords stored before they were kept as typed were hashed from their
+// MacRoman bytes: they still sign in, from a text MacRoman holds whole.
+TEST_F(Login, APasswordStoredFromItsMacRomanBytesStillSignsIn) {
+    ASSERT_GE(sodium_init(), 0);
+    // 'SpPw' 128 as the program wrote it then: per role kind 1 (text), flags
+    // 0, the hash of the MacRoman bytes; sealed without the boxes.
+    std::vector<uint8_t> res(newprefs::kSealedPasswordResSize, 0);
+    res[1] = 1;
+    res[3] = 3;
+    const char* const macRoman[3] = {"caf\x8E", "clerk", "clock"};
+    for (int role = 0; role < 3; ++role) {
+        char hash[crypto_pwhash_STRBYTES] = {};
+        ASSERT_EQ(crypto_pwhash_str(hash, macRoman[role], std::strlen(macRoman[role]), crypto_pwhash_OPSLIMIT_MIN,
+                                    crypto_pwhash_MEMLIMIT_MIN),
+                  0);
+        uint8_t* entry = res.data() + 4 + std::size_t(role) * (2 + newprefs::kPasswordHashBytes);
+        entry[0] = 1;
+        std::memcpy(entry + 2, hash, std::strlen(hash));
+    }
+    std::memcpy(res.data() + newprefs::kPasswordResSize, "SpCk", 4);
+    crypto_generichash(res.data() + newprefs::kPasswordResSize + 6, 32, res.data(), newprefs::kPasswordResSize + 6,
+                       nullptr, 0);
+    SmallInt ref = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[0], Str255(kPayDefaultsName), fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    Handle h = NewHandle(Size(res.size()));
+    std::memcpy(*h, res.data(), res.size());
+    AddResource(h, newprefs::kPasswordResType, newprefs::kPasswordResID, newprefs::kPasswordResName);
+    CloseResFile(ref);
+    loadPrefs();
+    passwordsOn(true);
+    const struct {
+        const char* typed;
+        bool signsIn;
+    } cases[] = {{"café", true}, {"caf?", false}, {"cafe\xCC\x81", true}, {"cafе", false}};  // the last "е" Cyrillic
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        user.waitDialog(kLoginDialog).type(c.typed).key("return");
+        if (!c.signsIn) user.key("escape");
+        EXPECT_EQ(GetP7Password(), c.signsIn);
+        EXPECT_TRUE(user.finished());
+    }
+    user.waitDialog(kLoginDialog).type("clerk").key("return");
+    EXPECT_TRUE(GetP7Password());
+    EXPECT_TRUE(GLOBALVARIABLES_THESECURITY.signedIn);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -141,6 +142,51 @@ TEST_F(OneCopy, AFirstStartLocksBesideTheMissingFolder) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Without its lock nothing tells a copy that it is the only one: whatever
+// stands at the lock's name (a dangling link, a folder), the start stops with
+// the status of a folder in use, names the lock and writes nothing.
+TEST_F(OneCopy, ALockThatCannotBeTakenStopsTheStart) {
+    const std::string lock = payrollPath() + "/.lock";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a dangling link", [&] { fs::create_symlink(home() + "/elsewhere/made", lock); }},
+        {"a folder", [&] { fs::create_directories(lock); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(lock);
+        c.plant();
+        const Files before = FilesBelow(payrollPath());
+        std::string output;
+        const int status = runProgram("wait alert\nalert button 1\n", output);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), initutils::kExitFolderInUse) << output;
+        EXPECT_NE(output.find("The lock of the payroll folder \"" + payrollPath() + "\" cannot be taken"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(FilesBelow(payrollPath()), before);
+        EXPECT_FALSE(fs::exists(home() + "/elsewhere/made"));
+    }
+}
+
+// The main job checks the folder before it reads the books: started while
+// another copy holds it, it ends with the status of a folder in use.
+TEST_F(OneCopy, TheMainJobStartedWhileAnotherCopyHoldsTheFolderEndsWithTheInUseStatus) {
+    ASSERT_TRUE(initutils::LockPayrollFolder());
+    const Files before = FilesBelow(payrollPath());
+    std::string output;
+    const int status =
+        testsupport::RunProgram(PAYROLL_PROGRAM, {}, home(), {}, home() + "/main-job-output.txt", output);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), initutils::kExitFolderInUse) << output;
+    EXPECT_NE(output.find("The payroll folder \"" + payrollPath() + "\" is in use by another copy of the program"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(FilesBelow(payrollPath()), before);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +35,12 @@ TEST_F(PathSettings, ARelativePathInASettingIsRefusedBeforeAnythingStarts) {
                  {"PAYROLL_REPORT_FILE", "report.txt"},
                  {"PAYROLL_OPEN_COMMAND", "opener"},
                  {"PAYROLL_PRINT_COMMAND", "bin/lp"},
-                 {"PAYROLL_APP_QB40", "apps/books"}};
+                 {"PAYROLL_APP_QB40", "apps/books"},
+                 {"PAYROLL_SCRIPT", "session.script"}};
     const std::string start = home() + "/start";
     fs::create_directories(start);
+    // A script the relative setting would find in the folder the program starts in.
+    std::ofstream(start + "/session.script") << "wait dialog 1000\n";
     const fs::path before = fs::current_path();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,7 +54,7 @@ TEST_F(PathSettings, ARelativePathInASettingIsRefusedBeforeAnythingStarts) {
         EXPECT_NE(output.find(std::string("the setting ") + c.name + " (\"" + c.value + "\") is not a full path"),
                   std::string::npos)
             << output;
-        EXPECT_TRUE(fs::is_empty(start));
+        EXPECT_EQ(std::distance(fs::directory_iterator(start), fs::directory_iterator()), 1);
         EXPECT_FALSE(fs::exists(home() + "/Documents/Zeruvu Varezev"));
     }
 }

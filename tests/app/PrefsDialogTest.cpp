@@ -448,6 +448,38 @@ TEST_F(PrefsPages, OnePasswordForTwoRolesIsRefused) {
     EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::Restricted, "same"));
 }
 
+// The passwords of the page are kept exactly as typed, letters MacRoman
+// lacks too; one longer than a password can be is refused, never cut.
+TEST_F(PrefsPages, PasswordsAreTakenAsTypedAndNeverCut) {
+    user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    typePasswords("пароль", "密码", "clock2");
+    user.clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::FullAccess, "пароль"));
+    EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::FullAccess, "??????"));
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::Restricted, "密码"));
+    EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::Restricted, "??"));
+
+    const std::string longest(255, 'a');
+    user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    typePasswords((longest + "zzz").c_str(), "new2", "new3");
+    user.then([&] { EXPECT_EQ(user.itemText(kSecFullAccessItem).size(), 255 * std::string("\u2022").size()); });
+    user.clickItem(kPrefsOKItem).alertButton(1);
+    user.then([&] {
+        EXPECT_NE(NEWPREFS_V14PREFSDIALOG, nullptr);
+        const platform::ShownAlert* shown = user.lastAlert();
+        ASSERT_NE(shown, nullptr);
+        std::string text;
+        for (const std::string& t : shown->texts) text += t;
+        EXPECT_NE(text.find("A password can be at most 255 characters long."), std::string::npos) << text;
+    });
+    user.clickItem(kPrefsCancelItem);
+    runDialog();
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::FullAccess, "пароль"));
+    EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::FullAccess, longest));
+    EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::Restricted, "new2"));
+}
+
 TEST_F(PrefsPages, HolidayDaysAndDatesThatAreNoneAreRefused) {
     NEWPREFS_AUTOHOLIDAYS.holidayDays[0] = 1;
     const AutoHolidayRec before = NEWPREFS_AUTOHOLIDAYS;

@@ -22,6 +22,7 @@
 #include "platform/AppleEvents.h"
 #include "platform/Events.h"
 #include "platform/FrontEnd.h"
+#include "platform/KeyText.h"
 #include "platform/Dates.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
@@ -257,13 +258,23 @@ TEST_F(FrontEndTest, KeysAndTextBecomeKeyDowns) {
     up.kind = Input::Kind::KeyUp;
     Input text;
     text.kind = Input::Kind::Text;
-    text.text = Utf8ToMacRoman("a\xC3\xA9");  // "aé": é is 0x8E in MacRoman
+    text.text = "a\xC3\xA9";  // "aé": é is 0x8E in MacRoman
+    // Letters MacRoman lacks are typed as "?" and carry themselves; a letter
+    // and its combining mark that MacRoman has as one letter are that letter.
+    Input other;
+    other.kind = Input::Kind::Text;
+    other.text = "\xD0\xB6?e\xCC\x81\xF0\x9F\x98\x80";  // "ж?é😀", é as e and a combining acute
     const Case cases[] = {
         {"Return with its key code", ret, {{keyDown, EventMessage(kReturnCharCode) | (EventMessage(kVK_Return) << 8)}}},
         {"a key held down repeats", held, {{autoKey, EventMessage(kReturnCharCode) | (EventMessage(kVK_Return) << 8)}}},
         {"a shortcut", quitKey, {{keyDown, EventMessage('q')}}},
         {"a key-up is not queued", up, {}},
         {"typed text, one key-down a character", text, {{keyDown, EventMessage('a')}, {keyDown, EventMessage(0x8E)}}},
+        {"letters MacRoman lacks carry themselves", other,
+         {{keyDown, EventMessage('?') | (EventMessage(0x436) << kKeyCharacterShift)},
+          {keyDown, EventMessage('?')},
+          {keyDown, EventMessage(0x8E)},
+          {keyDown, EventMessage('?') | (EventMessage(0x1F600) << kKeyCharacterShift)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -305,6 +305,50 @@ TEST_F(PrintingTest, PrintCommandFailuresGoToTheDiagnostics) {
     }
 }
 
+// A print command named without "/" is looked for in the folders of PATH
+// given by full paths only: an empty or relative entry (the folder the
+// program was started in) is never searched, and a command found nowhere is
+// named in the diagnostics.
+TEST_F(PrintingTest, APrintCommandIsFoundOnlyInTheFullPathsOfPATH) {
+    for (const char* folder : {"start", "start/bin", "tools"}) {
+        writeFile(std::string(folder) + "/lp", "#!/bin/sh\necho " + std::string(folder) + " >> '" + home() + "/ran'\n");
+        fs::permissions(home() + "/" + folder + "/lp", fs::perms::owner_all);
+    }
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const fs::path before = fs::current_path();
+    fs::current_path(home() + "/start");
+    const struct {
+        std::string path;
+        const char* ran;  // the folder whose lp ran; nullptr: none
+    } cases[] = {
+        {":/nonexistent", nullptr},
+        {"/nonexistent:", nullptr},
+        {"/nonexistent::/also-nonexistent", nullptr},
+        {"bin:.", nullptr},
+        {"bin:" + home() + "/tools", "tools"},
+        {home() + "/tools/", "tools"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::remove(home() + "/ran");
+        diagnostics_.clear();
+        setenv("PATH", c.path.c_str(), 1);
+        setenv("PAYROLL_PRINT_COMMAND", "lp", 1);
+        EXPECT_EQ(PrintPages(1), noErr);
+        setenv("PATH", oldPath.c_str(), 1);
+        if (c.ran) {
+            EXPECT_EQ(readFile("ran"), std::string(c.ran) + "\n");
+            EXPECT_TRUE(diagnostics_.empty());
+        } else {
+            EXPECT_FALSE(exists("ran")) << readFile("ran");
+            ASSERT_EQ(diagnostics_.size(), 1u);
+            EXPECT_NE(diagnostics_[0].find("the print command \"lp\" could not be started"), std::string::npos)
+                << diagnostics_[0];
+        }
+    }
+    fs::current_path(before);
+}
+
 // ---- The layer's own dialogs -------------------------------------------------------
 
 class PrintDialogsTest : public PrintingTest {

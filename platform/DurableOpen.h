@@ -1,0 +1,18 @@
+// Opening a file for writing (part of the Durable module): every file the
+// layer writes in place, appends to or makes is opened here.
+#pragma once
+
+#include <string>
+
+namespace platform::durable {
+
+// Opens a file for writing, the one way the layer does: flags are O_WRONLY
+// or O_RDWR with any of O_CREAT, O_EXCL, O_APPEND and O_TRUNC. Never through
+// a symbolic link in its last part (ELOOP): a file made here is made new
+// (O_EXCL), and an existing one is opened without following a link. A
+// regular file only (EISDIR otherwise), and the owner's alone: 0600, made so
+// whatever the umask or a mode it was given since. The descriptor (blocking
+// reads and writes), or -1 with errno set.
+int OpenToWrite(const std::string& path, int flags);
+
+}  // namespace platform::durable
