@@ -118,6 +118,10 @@ int Report(std::size_t printedBefore) {
     // those set aside as not to be sent.
     for (const std::string& path : achsupport::WaitingTransmitFilePaths())
         std::printf("Waiting to send:  %s\n", path.c_str());
+    for (const std::string& path : achsupport::UnfinishedTransmitFilePaths())
+        std::printf("Not ready:        %s (unfinished or unreadable: do not send it; the next start completes it "
+                    "or sets it aside)\n",
+                    path.c_str());
     for (const std::string& path : achsupport::SetAsideTransmitFilePaths())
         std::printf("Not to be sent:   %s\n", path.c_str());
     if (!unwritten.empty()) return kStatusFilesNotWritten;
@@ -744,7 +748,16 @@ int Run(const std::string& installation, Summary* summary) {
     std::printf("Checks of %s:\n", RunDateText(run).c_str());
     PrintChecks(done.checks);
     if (!done.checks.empty()) {
-        if (!bankFile.empty()) std::printf("Direct deposit:   %s/%s\n", employeeFolder.c_str(), bankFile.c_str());
+        if (!bankFile.empty()) {
+            // A run that stopped before completing its bank file leaves it unfinished.
+            const std::string path = employeeFolder + "/" + bankFile;
+            const std::vector<std::string> unfinished = achsupport::UnfinishedTransmitFilePaths();
+            if (std::find(unfinished.begin(), unfinished.end(), path) != unfinished.end())
+                std::printf("Direct deposit:   %s (unfinished: do not send it; the next start completes it)\n",
+                            path.c_str());
+            else
+                std::printf("Direct deposit:   %s\n", path.c_str());
+        }
         std::printf("Pay histories:    %s/*.RECS\n", employeeFolder.c_str());
         std::printf("Registers:        %s\n", registersFolder.c_str());
     }

@@ -11,6 +11,7 @@
 #include "app/NewPrefsPasswords.h"
 #include "app/MainLoops.h"
 #include "payrun/V17Wizard.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "app/Modulator.h"
 #include "app/NewPrefs.h"
@@ -122,6 +123,8 @@ bool StartUp(GrafPtr basePort) {
         return false;
     }
     CARBONSUPPORT_INITIALIZECARBONSUPPORT(0);
+    // What the opening of the company left to a person's choice.
+    achsupport::AskLateFileQuestion(mainloops::CommandAllowed(kFileMenu, kFileMenuLateDirectDepositItem));
 
     JOBCOSTING_JOBREPORTPOPUP = InsertSubmenu(kJobReportPopupMenu);
     if (JOBCOSTING_JOBREPORTPOPUP) CheckMenuItem(JOBCOSTING_JOBREPORTPOPUP, 1, true);

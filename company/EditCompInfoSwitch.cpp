@@ -11,6 +11,8 @@
 #include "calc/JobCosting.h"
 #include "company/LotsOfEmps.h"
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
+#include "app/MainMenus.h"
 #include "company/MultiMainDLogs.h"
 #include "layout/TemplateFiles.h"
 #include "payrun/PrintRunNotes.h"
@@ -687,4 +689,6 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     // Files left by a change whose record was incomplete are checked now.
     postingjournal::CrossCheckOpenedCompany();
     companydamage::NameDamagedCompanyFiles(name);
+    // The person is signed in: what the opening left to a choice is asked now.
+    achsupport::AskLateFileQuestion(mainloops::CommandAllowed(kFileMenu, kFileMenuLateDirectDepositItem));
 }

@@ -54,6 +54,9 @@ std::string OpenFileProblem();
 // deposits of its checks that the pay histories hold into a new file, which
 // stays open; the person is told.
 void ReplaceDamagedOpenFile(const std::string& why);
+// The check of the waiting files (CheckWaitingTransmitFiles), its messages
+// gathered by the caller.
+WaitingFilesCheck CheckEachWaitingFile(bool afterRestore);
 }  // namespace
 }  // namespace achsupport
 
@@ -83,6 +86,20 @@ LongWord g_earliestEffective = 0;
 // default dates without asking (the dates of the files they replace were
 // asked when those were begun).
 bool g_writingFromBooks = false;
+// While the waiting files are checked at a start, what the person is told
+// is gathered and shown together at the end (a start says what it did in
+// one message when it has more than two things to say).
+struct GatheredMessage {
+    std::string text;
+    bool stop;
+};
+std::vector<GatheredMessage>* g_gathered = nullptr;
+// The question a start could not ask before the login: a late file of the
+// checks of a file set aside (the text that leads to it). Asked after a
+// login that may make the late file.
+std::string g_lateFileQuestion;
+// Whether the person was told in this run that "ACH File IDs" cannot be kept.
+bool g_toldFileIDs = false;
 
 void ResetACHSupport() {
     ACHSUPPORT_G_ACH_PREFS = ACHPrefs{};
@@ -105,6 +122,9 @@ void ResetACHSupport() {
     g_defaultEffective = 0;
     g_earliestEffective = 0;
     g_writingFromBooks = false;
+    g_gathered = nullptr;
+    g_lateFileQuestion.clear();
+    g_toldFileIDs = false;
 }
 const GlobalReset kResetACHSupport(&ResetACHSupport);
 
@@ -286,9 +306,11 @@ OSErr PutAccountResource(ResID id, const ACHEmployeeRec& rec) {
 
 // ---- Files -----------------------------------------------------------------------------
 
+// Whether the name is taken in the company folder: by a file (whether or not
+// its companion can be read) or by a folder.
 bool FileExists(const char* name) {
-    FInfo info{};
-    return CompanyFolder() != 0 && HGetFInfo(kVolumeRefNum, CompanyFolder(), Str255(name), &info) == noErr;
+    CatInfo info;
+    return CompanyFolder() != 0 && GetCatInfo(kVolumeRefNum, CompanyFolder(), 0, Str255(name), &info) == noErr;
 }
 
 OSErr DeleteFile(const char* name) {
@@ -359,6 +381,15 @@ std::optional<std::string> ReadWhole(const char* name) {
     if (CompanyFolder() == 0 || carbonsupport::ReadWholeDataFork(CompanyFolder(), Str255(name), bytes) != noErr)
         return std::nullopt;
     return bytes;
+}
+
+// Whether the companion of a file of the company folder (its Finder
+// information and resource fork) is there but cannot be read.
+bool CompanionDamaged(const std::string& name) {
+    FSSpec spec{};
+    if (CompanyFolder() == 0 || FSMakeFSSpec(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), &spec) != noErr)
+        return false;
+    return platform::ResourceForkDamaged(spec);
 }
 
 // Writes a file of the company folder whole (made when missing).
@@ -512,6 +543,10 @@ OSErr AppendCounted(const char* name, const std::vector<ACHBlock>& records, cons
 // ---- Messages ------------------------------------------------------------------------
 
 void Tell(const std::string& text, bool stop) {
+    if (g_gathered) {
+        g_gathered->push_back({text, stop});
+        return;
+    }
     if (stop)
         utilities::StopMessage(Str255(text));
     else
@@ -552,7 +587,28 @@ SmallInt NumberOfModifier(char c) {
     return 0;
 }
 
-// The number of the day's last file ID modifier given out; 0 for none.
+// The highest file ID modifier of the day among the names of the files in
+// the company folder ("ACH Transmit File 261218A.txt", "DO NOT SEND ACH
+// 261218B.txt"); 0 for none.
+SmallInt LastModifierInFolder(LongWord now) {
+    const std::string day = DayKey(now).substr(2);
+    SmallInt last = 0;
+    for (SmallInt index = 1; CompanyFolder() != 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(kVolumeRefNum, CompanyFolder(), index, Str255(), &info) != noErr) break;
+        const std::string name = Str255(info.name).utf8();
+        for (const std::string prefix : {"ACH Transmit File ", "DO NOT SEND ACH "}) {
+            if (name.size() < prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0 ||
+                name.compare(prefix.size(), 6, day) != 0)
+                continue;
+            last = std::max(last, NumberOfModifier(name[prefix.size() + 6]));
+        }
+    }
+    return last;
+}
+
+// The number of the day's last file ID modifier given out; 0 for none. The
+// file that keeps it is a side file: the files of the folder count too.
 SmallInt LastFileIDModifier(LongWord now) {
     SmallInt last = 0;
     SmallInt ref = 0;
@@ -564,19 +620,52 @@ SmallInt LastFileIDModifier(LongWord now) {
         FSClose(ref);
         if (count >= 9 && std::string(buffer, 8) == DayKey(now)) last = NumberOfModifier(buffer[8]);
     }
-    return last;
+    return std::max(last, LastModifierInFolder(now));
+}
+
+// Writes the day's last file ID modifier into "ACH File IDs". A file there
+// that cannot be read or written (its companion damaged) is made again.
+OSErr RecordFileIDModifier(const std::string& record) {
+    const LongInt folder = CompanyFolder();
+    const Str255 name(kACHFileIDsName);
+    const auto write = [&]() -> OSErr {
+        FInfo info{};
+        if (HGetFInfo(kVolumeRefNum, folder, name, &info) != noErr) {
+            if (const OSErr err = HCreate(kVolumeRefNum, folder, name, kACHCreator, kPrefsFileType); err != noErr)
+                return err;
+        }
+        SmallInt ref = 0;
+        if (const OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, &ref); err != noErr) return err;
+        OSErr err = SetEOF(ref, 0);
+        LongInt count = LongInt(record.size());
+        if (err == noErr) err = FSWrite(ref, &count, record.data());
+        const OSErr closed = FSClose(ref);
+        return err != noErr ? err : closed;
+    };
+    OSErr err = write();
+    if (err == noErr) return noErr;
+    CatInfo info;
+    const bool isFile = GetCatInfo(kVolumeRefNum, folder, 0, name, &info) == noErr && !info.isFolder;
+    if (isFile && HDelete(kVolumeRefNum, folder, name) == noErr) {
+        err = write();
+        if (err == noErr) {
+            V11LOGGER_ADDTOLOGFILE(Str255("Made the file \"ACH File IDs\" again: it could not be read or written"));
+            return noErr;
+        }
+    }
+    return err;
 }
 
 // Takes the next file ID modifier of the day for a new file and records it
 // in "ACH File IDs" before the file is written, so that no later file of the
-// day (in this run or another) uses it again.
+// day (in this run or another) uses it again. When it cannot be recorded
+// (a folder at its name), the person is told what to do and the file is
+// made all the same: the files of the folder keep the day's letters too.
 OSErr TakeFileIDModifier(LongWord now, SmallInt& number) {
     const LongInt folder = CompanyFolder();
     if (folder == 0) return dirNFErr;
-    const Str255 name(kACHFileIDsName);
     const std::string today = DayKey(now);
     const SmallInt last = LastFileIDModifier(now);
-    SmallInt ref = 0;
     if (last >= kFileIDCount) {
         Tell("Thirty-six Direct Deposit files have been made for this company today, which is as many as a bank "
              "accepts from one company in one day.  Please make the next one tomorrow.",
@@ -585,17 +674,18 @@ OSErr TakeFileIDModifier(LongWord now, SmallInt& number) {
     }
     number = SmallInt(last + 1);
     const std::string record = today + achsupport::FileIDModifierChar(number);
-    FInfo info{};
-    if (HGetFInfo(kVolumeRefNum, folder, name, &info) != noErr) {
-        if (const OSErr err = HCreate(kVolumeRefNum, folder, name, kACHCreator, kPrefsFileType); err != noErr)
-            return err;
+    if (const OSErr err = RecordFileIDModifier(record); err != noErr) {
+        LogFailure("Direct deposit: the file ID modifier could not be kept in \"ACH File IDs\"", err);
+        if (!g_toldFileIDs) {
+            g_toldFileIDs = true;
+            Tell("The file " + Quoted(kACHFileIDsName) + " of the " + Quoted(kFolderName) +
+                     " folder, which keeps the letters of the day's Direct Deposit files, cannot be written (error " +
+                     DecimalText(err) + ").  Please move whatever is at that name out of the folder.  The Direct " +
+                     "Deposit files are made all the same.",
+                 true);
+        }
     }
-    if (const OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, &ref); err != noErr) return err;
-    OSErr err = SetEOF(ref, 0);
-    LongInt count = LongInt(record.size());
-    if (err == noErr) err = FSWrite(ref, &count, record.data());
-    const OSErr closed = FSClose(ref);
-    return err != noErr ? err : closed;
+    return noErr;
 }
 
 // The name of a new transmit file: "ACH Transmit File.txt" when no file of
@@ -1603,8 +1693,11 @@ std::string BooksProblem(const std::string& name, const LeftFile& f, const std::
 // up to his main account, is the deposit of a check of his of exactly that
 // amount, paid before the batch's date, whose deposit no other file holds
 // (the latest such). The entries that are the deposit of no check are named
-// in why.
-std::vector<PaycheckLink> LinksFromEntries(const LeftFile& f, DepositBooks& books, std::string& why) {
+// in why; a run into an employee's accounts of another amount than any check
+// of his goes to changedOut as the deposit of the books it stands for (his
+// latest check paid before the batch's date whose deposit no file holds).
+std::vector<PaycheckLink> LinksFromEntries(const LeftFile& f, DepositBooks& books, std::string& why,
+                                           std::vector<PaycheckLink>* changedOut = nullptr) {
     std::vector<PaycheckLink> links;
     std::vector<Str255> employees;
     for (const EZEntryRec& entry : AllEmployees()) employees.push_back(Str255::fromBytes(entry.name.bytes()));
@@ -1639,23 +1732,38 @@ std::vector<PaycheckLink> LinksFromEntries(const LeftFile& f, DepositBooks& book
             }
         }
         std::optional<DepositBooks::Check> found;
+        // Of another amount: the employee's deposit of the books that the
+        // run stands for (the latest paid before the batch's date that no
+        // file holds), to be written again when the file is set aside.
+        std::optional<DepositBooks::Check> changed;
         std::string elsewhere;
         if (const std::vector<DepositBooks::Check>* checks = books.checksOf(*owner))
             for (const DepositBooks::Check& c : *checks) {
-                if (c.net != sum || f.effective < PaydayText(c.postingDate)) continue;
+                if (f.effective < PaydayText(c.postingDate)) continue;
                 if (const std::string held = books.holder(*owner, c.id); !held.empty()) {
-                    elsewhere = held;
+                    if (c.net == sum) elsewhere = held;
                     continue;
                 }
                 bool used = false;
                 for (const auto& [employee, id] : taken)
                     if (id == c.id && EqualString(employee, *owner, false, false)) used = true;
-                if (!used && (!found || c.postingDate >= found->postingDate)) found = c;
+                if (used) continue;
+                if (c.net == sum && (!found || c.postingDate >= found->postingDate)) found = c;
+                if (c.net != sum && (!changed || c.postingDate >= changed->postingDate)) changed = c;
             }
         if (!found) {
             if (why.empty())
                 why = EntryText(f, first) +
                       (elsewhere.empty() ? " is no check's deposit" : " is in " + Quoted(elsewhere) + " already");
+            if (elsewhere.empty() && changed && changedOut) {
+                PaycheckLink l;
+                l.employee = *owner;
+                l.postingDate = changed->postingDate;
+                l.net = changed->net;
+                l.first = LongInt(first + 1);
+                l.count = LongInt(e - first);
+                changedOut->push_back(l);
+            }
             continue;
         }
         taken.emplace_back(*owner, found->id);
@@ -1668,6 +1776,73 @@ std::vector<PaycheckLink> LinksFromEntries(const LeftFile& f, DepositBooks& book
         links.push_back(l);
     }
     return links;
+}
+
+// Why a transmit file (begun or completed) breaks the rules of its format
+// as the program writes it, so that the bank would refuse it; empty when it
+// does not. Its totals and sequence are ReadLeftFile's; this is the rest: the
+// company identification of the file header and of the batch, the batch's
+// originating bank in the batch records and in every trace number (those of
+// the settings), the effective entry date (a date), and no addenda record
+// (the program writes none).
+std::string FormatProblem(const std::string& bytes) {
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i + kRecordBytes <= bytes.size(); i += kRecordBytes) records.push_back(bytes.substr(i, 94));
+    if (records.size() < 2) return {};
+    const std::string& fh = records[0];
+    const std::string& bh = records[1];
+    const auto field = [](const std::string& r, std::size_t first, std::size_t last) {
+        return r.substr(first - 1, last - first + 1);
+    };
+    const auto quoted = [](const std::string& t) {
+        std::string trimmed = t;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        return Quoted(trimmed);
+    };
+    if (field(fh, 2, 3) != "01" || field(fh, 35, 37) != "094" || field(fh, 38, 39) != "10" || field(fh, 40, 40) != "1")
+        return "its file header is not one the program writes";
+    if (NumberOfModifier(fh[33]) == 0)
+        return "its file ID modifier " + quoted(field(fh, 34, 34)) + " is not a letter or digit";
+    const std::string company = field(bh, 41, 50);
+    if (field(fh, 14, 23) != company)
+        return "its file header's company identification " + quoted(field(fh, 14, 23)) + " is not its batch's " +
+               quoted(company);
+    ACHBlock expected{};
+    ACHSUPPORT_BLANKBLOCK(expected);
+    ACHSUPPORT_FILLBLOCK(expected, CompanyIdentification(), false, 41, 50);
+    const std::string ours(expected.begin() + 40, expected.begin() + 50);
+    if (CompanyIdentification().size() > 1 && company != ours)
+        return "its company identification " + quoted(company) + " is not that of the company (" + quoted(ours) + ")";
+    if (field(bh, 51, 53) != "PPD" || field(bh, 79, 79) != "1" || field(bh, 88, 94) != "0000001")
+        return "its batch header is not one the program writes";
+    const std::string effective = field(bh, 70, 75);
+    const bool dateDigits = AllDigits(effective);
+    const int month = dateDigits ? std::stoi(effective.substr(2, 2)) : 0;
+    const int day = dateDigits ? std::stoi(effective.substr(4, 2)) : 0;
+    if (!dateDigits || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(2000 + std::stoi(effective.substr(0, 2)), month))
+        return "its effective entry date " + quoted(effective) + " is not a date";
+    const std::string bank = field(bh, 80, 87);
+    const std::string settings(OriginDFI().bytes());
+    if (!settings.empty() && bank != settings)
+        return "its batch's originating bank " + quoted(bank) + " is not that of the Direct Deposit settings (" +
+               quoted(settings) + ")";
+    for (std::size_t i = 2; i < records.size(); ++i) {
+        const std::string& r = records[i];
+        if (r[0] == '6') {
+            const std::string entry = "entry " + std::to_string(i - 1);
+            if (r[78] != '0') return entry + " says an addenda record follows it, but none does";
+            if (field(r, 80, 87) != bank)
+                return entry + "'s trace number is of the bank " + quoted(field(r, 80, 87)) + ", not the batch's " +
+                       quoted(bank);
+        } else if (r[0] == '8') {
+            if (field(r, 45, 54) != company || field(r, 80, 87) != bank)
+                return "its batch control record is not of its batch's company and bank";
+        } else if (r[0] != '9') {
+            return "record " + std::to_string(i + 1) + " is of no kind the program writes";
+        }
+    }
+    return {};
 }
 
 // Why the settings of today cannot complete a file begun with others; empty when they can.
@@ -1808,7 +1983,7 @@ bool TakeOutDepositsWithoutCheck(const std::string& name, const std::string& byt
 }
 
 // How a set-aside file came to fail, for the message.
-enum class Failing { LeftUnfinished, Waiting, Disagrees, AfterRestore, OpenPeriod };
+enum class Failing { LeftUnfinished, Waiting, BreaksFormat, Disagrees, AfterRestore, OpenPeriod };
 
 // The amount of deposits as the person reads it: "$1,754.82".
 std::string Dollars(int64_t cents) {
@@ -1913,6 +2088,9 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
         text = "The Direct Deposit file " + Quoted(name) + " was left unfinished and cannot be completed: ";
         break;
     case Failing::Waiting: text = "The Direct Deposit file " + Quoted(name) + " is damaged: "; break;
+    case Failing::BreaksFormat:
+        text = "The Direct Deposit file " + Quoted(name) + " would be refused by the bank: ";
+        break;
     case Failing::Disagrees:
         text = "The Direct Deposit file " + Quoted(name) + " does not agree with the pay histories: ";
         break;
@@ -1931,7 +2109,17 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
     text.clear();
     if (written.empty() && notWritten.empty() && held.empty() && elsewhere.empty() &&
         failing == Failing::LeftUnfinished) {
-        // Nothing to write again from its list: the person may make the late file.
+        // Nothing to write again from its list: the person may make the late
+        // file. A start asks it only after the login, of a login that may
+        // make it; the start itself says what it did.
+        if (g_gathered) {
+            const std::string offer = "A login with full access can make a late Direct Deposit file of its checks.";
+            Tell(Utf8ToMacRoman(named + offer).size() <= 255 ? named + offer : named, true);
+            g_lateFileQuestion = "The Direct Deposit file " + Quoted(name) + " was left unfinished and could not be " +
+                                 "completed" + (renamed == noErr ? "; it is now " + Quoted(aside) : std::string()) +
+                                 ".  Make a late Direct Deposit file now?";
+            return;
+        }
         const std::string question = named + "Make a late Direct Deposit file now?";
         ParamText(Str255(question.c_str()), Str255(), Str255(), Str255());
         if (CautionAlert(kQuestionAlert, nullptr) == 1) ACHSUPPORT_CREATEACHAFTERTHEFACT();
@@ -2001,9 +2189,75 @@ bool OwnTransmitFileName(const std::string& name) {
 }
 }  // namespace
 
+namespace {
+
+// Shows what the check of the waiting files had to say: up to two messages
+// as they are (a start's script answers two), more in one message that says
+// what was done; each of them goes to the Payroll Log.
+void ShowGathered(const std::vector<GatheredMessage>& gathered, const WaitingFilesCheck& out) {
+    if (gathered.size() <= 2) {
+        for (const GatheredMessage& m : gathered) Tell(m.text, m.stop);
+        return;
+    }
+    bool stop = false;
+    for (const GatheredMessage& m : gathered) {
+        stop = stop || m.stop;
+        V11LOGGER_ADDTOLOGFILE(Str255(m.text.c_str()));
+    }
+    const auto names = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& n : list) text += (text.empty() ? "" : ", ") + Quoted(n);
+        return text;
+    };
+    // The files by name as far as the message holds them, else counted.
+    const auto build = [&](bool asideNamed, bool writtenNamed) {
+        std::string text = "The Direct Deposit files were checked against the pay histories.";
+        if (!out.setAside.empty())
+            text += "  Set aside, not to be sent: " +
+                    (asideNamed ? names(out.setAside) : std::to_string(out.setAside.size()) + " files") + ".";
+        if (!out.written.empty())
+            text += "  Their deposits are now in " +
+                    (writtenNamed ? names(out.written)
+                                  : std::to_string(out.written.size()) +
+                                        (out.written.size() == 1 ? " new file" : " new files")) +
+                    ".";
+        return text + "  The Payroll Log has all " + std::to_string(gathered.size()) + " messages.";
+    };
+    std::string text = build(true, true);
+    if (Utf8ToMacRoman(text).size() > 255) text = build(true, false);
+    if (Utf8ToMacRoman(text).size() > 255) text = build(false, true);
+    if (Utf8ToMacRoman(text).size() > 255) text = build(false, false);
+    Tell(text, stop);
+}
+
+}  // namespace
+
 WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
+    std::vector<GatheredMessage> gathered;
+    std::vector<GatheredMessage>* const outer = g_gathered;
+    g_gathered = &gathered;
+    const WaitingFilesCheck out = CheckEachWaitingFile(afterRestore);
+    g_gathered = outer;
+    ShowGathered(gathered, out);
+    // After a restore the person is signed in already.
+    if (afterRestore) AskLateFileQuestion(true);
+    return out;
+}
+
+void AskLateFileQuestion(bool allowed) {
+    const std::string question = g_lateFileQuestion;
+    g_lateFileQuestion.clear();
+    if (question.empty() || !allowed || CompanyFolder() == 0) return;
+    ParamText(Str255(question.c_str()), Str255(), Str255(), Str255());
+    if (CautionAlert(kQuestionAlert, nullptr) == 1) ACHSUPPORT_CREATEACHAFTERTHEFACT();
+}
+
+namespace {
+WaitingFilesCheck CheckEachWaitingFile(bool afterRestore) {
     WaitingFilesCheck out;
     if (CompanyFolder() == 0) return out;
+    // The deposits of the books that files set aside held with another amount.
+    std::vector<HeldDeposit> changedDeposits;
     // The waiting files are compared with the books together: a deposit of
     // the books stands in one of them at most. The open period's file holds
     // its deposits first, then the files named as the program names them
@@ -2013,6 +2267,17 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
         for (const PaycheckLink& l : g_links)
             if (const std::optional<DepositBooks::Check> c = books.checkOf(l)) books.claim(l.employee, c->id, TransmitFileName());
     std::vector<std::string> names = TransmitFilesInFolder();
+    // The earlier batches first: of two files that claim one deposit, the
+    // one paid earlier is the deposit's (a file is never dated before it).
+    std::vector<std::pair<std::string, std::string>> dated;  // (effective date, name)
+    for (const std::string& name : names) {
+        const std::optional<std::string> bytes = ReadWhole(name.c_str());
+        dated.emplace_back(bytes && bytes->size() >= 2 * kRecordBytes ? bytes->substr(kRecordBytes + 69, 6) : "", name);
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    names.clear();
+    for (const auto& [effective, name] : dated) names.push_back(name);
     std::stable_partition(names.begin(), names.end(), OwnTransmitFileName);
     for (const std::string& name : names) {
         // The open period's file is checked before each deposit and at its end.
@@ -2020,9 +2285,23 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
             continue;
         // A file written from the pay histories just now is sound.
         if (std::find(out.written.begin(), out.written.end(), name) != out.written.end()) continue;
-        std::optional<std::string> bytes = ReadWhole(name.c_str());
-        if (!bytes) continue;
-        std::vector<PaycheckLink> links = LoadLinks(name);
+        std::string read;
+        if (const OSErr err = carbonsupport::ReadWholeDataFork(CompanyFolder(), Str255(name.c_str()), read);
+            err != noErr) {
+            // A file that cannot be read is never left to be sent unchecked:
+            // it is set aside and named, and the deposits its list names are
+            // written again from the books.
+            SetAsideAndRewrite(name, "it cannot be read (error " + DecimalText(err) + ")", LoadLinks(name),
+                               Failing::Waiting, true, out, books);
+            continue;
+        }
+        std::optional<std::string> bytes = read;
+        // A companion that cannot be read (cut short, emptied, garbage, a
+        // folder at its name) holds no list of checks that can be trusted,
+        // and none can be kept in it: the file is compared with the books by
+        // its entries and made again from them.
+        const bool companionDamaged = CompanionDamaged(name);
+        std::vector<PaycheckLink> links = companionDamaged ? std::vector<PaycheckLink>{} : LoadLinks(name);
         // Never completed with a deposit that no pay history holds.
         std::string cannotTakeOut;
         if (ReadLeftFile(*bytes).kind == LeftFile::Unfinished) {
@@ -2042,9 +2321,10 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
         // A file whose list of checks is gone (its companion deleted) is
         // compared with the books by its entries: employee, account, amount.
         std::string listLost;
+        std::vector<PaycheckLink> changedRuns;
         if (links.empty() && !left.entries.empty() &&
             (left.kind == LeftFile::Complete || left.kind == LeftFile::Unfinished)) {
-            links = LinksFromEntries(left, books, listLost);
+            links = LinksFromEntries(left, books, listLost, &changedRuns);
             if (!listLost.empty()) listLost = "it lost its list of checks, and " + listLost;
         }
         if (left.kind == LeftFile::Empty && links.empty()) {
@@ -2058,9 +2338,11 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
         const bool unfinished = !left.controlled && !bytes->empty();
         // (A file that cannot be completed is named for that first.)
         const std::string cannotComplete = left.kind == LeftFile::Unfinished ? CompletionProblem(left) : "";
+        const std::string breaksFormat = left.kind == LeftFile::Damaged ? std::string() : FormatProblem(*bytes);
         std::string why = !cannotTakeOut.empty()           ? cannotTakeOut
                           : left.kind == LeftFile::Damaged ? left.why
                           : !cannotComplete.empty()        ? cannotComplete
+                          : !breaksFormat.empty()          ? breaksFormat
                           : !listLost.empty()              ? listLost
                                                            : LinksProblem(left, links);
         bool disagrees = why == listLost && !listLost.empty();
@@ -2078,21 +2360,53 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
         if (why.empty()) {
             why = BooksProblem(name, left, links, books);
             disagrees = !why.empty();
+            // A list that names deposits of other checks (another file's list
+            // copied onto it): when its entries are exactly deposits of the
+            // books that no other file holds, the file is sound and its list
+            // is made again from them.
+            if (disagrees && listLost.empty() && !left.entries.empty() &&
+                (left.kind == LeftFile::Complete || left.kind == LeftFile::Unfinished)) {
+                std::string entriesWhy;
+                const std::vector<PaycheckLink> fromEntries = LinksFromEntries(left, books, entriesWhy);
+                if (entriesWhy.empty() && !fromEntries.empty() && BooksProblem(name, left, fromEntries, books).empty()) {
+                    V11LOGGER_ADDTOLOGFILE(Str255(("The list of checks of the Direct Deposit file \"" + name +
+                                                   "\" did not agree with the pay histories (" + why + ")")
+                                                      .c_str()));
+                    links = fromEntries;
+                    why.clear();
+                    disagrees = false;
+                    SaveLinks(name, links);
+                    if (!SameLinks(LoadLinks(name), links))
+                        why = "its list of checks did not agree with its entries, and could not be made again";
+                    else
+                        Tell("The Direct Deposit file " + Quoted(name) + " had a list of checks that is not its " +
+                                 "own.  Its entries are exactly deposits of the pay histories that no other file " +
+                                 "holds, so its list was made again from them.",
+                             false);
+                }
+            }
         }
-        if (why.empty() && !links.empty() && LoadLinks(name).empty()) {
-            // Its list is made again from the books.
+        if (why.empty() && !links.empty() && companionDamaged) {
+            why = "its companion (the list of the checks whose deposits it holds) is damaged";
+        } else if (why.empty() && !links.empty() && LoadLinks(name).empty()) {
+            // Its list is made again from the books; said only once it is kept.
             SaveLinks(name, links);
-            int64_t total = 0;
-            for (const PaycheckLink& l : links) total += l.net;
-            V11LOGGER_ADDTOLOGFILE(Str255(("Made the list of checks of the Direct Deposit file \"" + name +
-                                           "\" again from its entries and the pay histories")
-                                              .c_str()));
-            Tell("The Direct Deposit file " + Quoted(name) + " had lost its list of the checks whose deposits it " +
-                     "holds.  Its " + std::to_string(links.size()) + (links.size() == 1 ? " deposit (" : " deposits (") +
-                     Dollars(total) + ") " +
-                     (links.size() == 1 ? "is exactly that of a direct deposit" : "are exactly those of direct deposits") +
-                     " of the pay histories, so the list was made again from them.",
-                 false);
+            if (!SameLinks(LoadLinks(name), links)) {
+                why = "it lost its list of checks, and the list could not be kept with it again";
+            } else {
+                int64_t total = 0;
+                for (const PaycheckLink& l : links) total += l.net;
+                V11LOGGER_ADDTOLOGFILE(Str255(("Made the list of checks of the Direct Deposit file \"" + name +
+                                               "\" again from its entries and the pay histories")
+                                                  .c_str()));
+                Tell("The Direct Deposit file " + Quoted(name) + " had lost its list of the checks whose deposits " +
+                         "it holds.  Its " + std::to_string(links.size()) +
+                         (links.size() == 1 ? " deposit (" : " deposits (") + Dollars(total) + ") " +
+                         (links.size() == 1 ? "is exactly that of a direct deposit"
+                                            : "are exactly those of direct deposits") +
+                         " of the pay histories, so the list was made again from them.",
+                     false);
+            }
         }
         if (why.empty() && left.kind == LeftFile::Complete) continue;
         if (why.empty() && left.kind == LeftFile::Unfinished) {
@@ -2116,16 +2430,57 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
             }
             why = "it could not be written (error " + DecimalText(err) + ")";
         }
-        const Failing failing = unfinished     ? Failing::LeftUnfinished
-                                : afterRestore ? Failing::AfterRestore
-                                : disagrees    ? Failing::Disagrees
-                                               : Failing::Waiting;
+        const Failing failing = unfinished            ? Failing::LeftUnfinished
+                                : why == breaksFormat ? Failing::BreaksFormat
+                                : afterRestore        ? Failing::AfterRestore
+                                : disagrees           ? Failing::Disagrees
+                                                      : Failing::Waiting;
+        // (Deposits it was taken to hold are no longer held by it.)
+        books.moveClaims(name, std::string());
         SetAsideAndRewrite(name, why, links, failing, true, out, books);
+        for (const PaycheckLink& l : changedRuns) changedDeposits.push_back({name, l});
     }
+    // From the books toward the files: a deposit of the books that a file set
+    // aside held with another amount, and that no sendable file holds after
+    // all the files were checked, is written again as booked.
+    std::vector<PaycheckLink> missing;
+    std::vector<std::string> from;
+    for (const HeldDeposit& d : changedDeposits) {
+        if (const std::optional<DepositBooks::Check> c = books.checkOf(d.check)) {
+            books.claim(d.check.employee, c->id, d.file);
+            missing.push_back(d.check);
+            if (std::find(from.begin(), from.end(), d.file) == from.end()) from.push_back(d.file);
+        }
+    }
+    if (missing.empty()) return out;
+    std::vector<PaycheckLink> notWritten;
+    const std::vector<std::string> written = WriteDepositsFromBooks(missing, true, notWritten);
+    for (const std::string& w : written) out.written.push_back(w);
+    for (const std::string& f : from) books.moveClaims(f, written.empty() ? std::string() : written.back());
+    std::string which, files, sources;
+    int64_t total = 0;
+    for (const PaycheckLink& l : missing) {
+        if (std::any_of(notWritten.begin(), notWritten.end(), [&](const PaycheckLink& n) {
+                return n.postingDate == l.postingDate && EqualString(n.employee, l.employee, false, false);
+            }))
+            continue;
+        Str255 date;
+        DateString(l.postingDate, shortDate, date);
+        which += (which.empty() ? "" : ", ") + l.employee.utf8() + " of " + date.utf8();
+        total += l.net;
+    }
+    for (const std::string& w : written) files += (files.empty() ? "" : ", ") + Quoted(w);
+    for (const std::string& f : from) sources += (sources.empty() ? "" : ", ") + Quoted(f);
+    if (!written.empty())
+        Tell("The booked deposits of " + which + " (" + Dollars(total) + "), which " + sources +
+                 " held with another amount, are now in " + files + ", as the pay histories hold them.",
+             false);
+    if (!notWritten.empty())
+        Tell(std::to_string(notWritten.size()) + " booked deposits that " + sources +
+                 " held with another amount could not be written again: make them with the late Direct Deposit file.",
+             true);
     return out;
 }
-
-namespace {
 
 std::string OpenFileProblem() {
     const std::string name = TransmitFileName();
@@ -2153,7 +2508,22 @@ void ReplaceDamagedOpenFile(const std::string& why) {
 
 }  // namespace
 
-std::vector<std::string> WaitingTransmitFilePaths() { return PathsOf(TransmitFilesInFolder()); }
+namespace {
+// The transmit files of the folder that are whole and completed (ready), or
+// not (a file the program stopped before completing, or cannot read).
+std::vector<std::string> TransmitFilesThatAre(bool ready) {
+    std::vector<std::string> names;
+    for (const std::string& name : TransmitFilesInFolder()) {
+        const std::optional<std::string> bytes = ReadWhole(name.c_str());
+        const bool complete = bytes && ReadLeftFile(*bytes).kind == LeftFile::Complete;
+        if (complete == ready) names.push_back(name);
+    }
+    return names;
+}
+}  // namespace
+
+std::vector<std::string> WaitingTransmitFilePaths() { return PathsOf(TransmitFilesThatAre(true)); }
+std::vector<std::string> UnfinishedTransmitFilePaths() { return PathsOf(TransmitFilesThatAre(false)); }
 
 std::vector<HeldDeposit> DepositsOfWaitingFiles() {
     std::vector<HeldDeposit> out;

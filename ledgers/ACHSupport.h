@@ -344,13 +344,26 @@ struct WaitingFilesCheck {
 // held whose checks the pay histories hold are written into a new file; the
 // person is told. afterRestore: the pay histories were just put back from a
 // backup (the messages say so). Run at every start and after a restore.
+// What it has to say is shown at its end, in one message when there is more
+// than two things to say. It asks nothing: the late file of a file set aside
+// with nothing to write again is offered by AskLateFileQuestion (after a
+// restore at once).
 WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore = false);
+// Offers the late Direct Deposit file that the last check of the waiting
+// files could not ask for before the login ("Make a late Direct Deposit file
+// now?"), when allowed (the login may make the late file); the offer goes
+// either way.
+void AskLateFileQuestion(bool allowed);
 // The deposits of the transmit files waiting in the company folder, as the
 // list of checks kept with each file names them.
 std::vector<HeldDeposit> DepositsOfWaitingFiles();
 // The files named "ACH Transmit File….txt" and "DO NOT SEND ACH ….txt" in the
-// company folder, as paths, for the closing lines of a run.
+// company folder, as paths, for the closing lines of a run: the transmit
+// files ready to be sent (read whole, completed), those that are not (left
+// unfinished by a run that stopped, or unreadable: the next start completes
+// or sets them aside), and those set aside.
 std::vector<std::string> WaitingTransmitFilePaths();
+std::vector<std::string> UnfinishedTransmitFilePaths();
 std::vector<std::string> SetAsideTransmitFilePaths();
 
 }  // namespace achsupport

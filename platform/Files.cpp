@@ -1106,6 +1106,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
             if (e != 0 && permission == fsCurPerm && (e == EACCES || e == EROFS || e == EPERM)) wantWrite = false;
             else if (e != 0) return e == EACCES ? OSErr(permErr) : ErrnoToErr(e);
         }
+        if (!wantWrite && platform::ReadingRefused(t.st.st_dev, t.st.st_ino)) return permErr;
         std::shared_ptr<DataFile> data = OpenDataFile(file);
         if (!data) {
             const AtPath at = AtPathOf(t.dirPath, t.diskName);

@@ -1,8 +1,10 @@
 #include "platform/Platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 
 #include "platform/Appearance.h"
 #include "platform/AppleEvents.h"
@@ -37,7 +39,15 @@ long gFailures = 0;
 long gStopAt = 0;
 int gStopSignal = 0;
 bool gSignalOnly = false;  // the signal is raised and the process goes on
+// The file (device and inode) whose opening for reading is refused.
+bool gRefusing = false;
+dev_t gUnreadableDevice = 0;
+ino_t gUnreadableInode = 0;
 }  // namespace
+
+bool ReadingRefused(dev_t device, ino_t inode) {
+    return gRefusing && device == gUnreadableDevice && inode == gUnreadableInode;
+}
 
 bool DiskStepFails() {
     if (++gSteps == gStopAt) {
@@ -68,10 +78,17 @@ void SignalAtNthWrite(long n, int sig) {
     gSignalOnly = n > 0;
 }
 long WriteSteps() { return gSteps; }
+void RefuseReading(const std::string& linuxPath) {
+    struct stat st{};
+    gRefusing = !linuxPath.empty() && ::stat(linuxPath.c_str(), &st) == 0;
+    gUnreadableDevice = gRefusing ? st.st_dev : 0;
+    gUnreadableInode = gRefusing ? st.st_ino : 0;
+}
 }  // namespace test
 
 void ResetForTesting() {
     test::FailNthWrite(0);
+    test::RefuseReading(std::string());
     test::StopAtNthWrite(0, 0);
     ClearStopRequestForTesting();
     // The user interface first: its windows and controls hold drawing ports,

@@ -1,6 +1,10 @@
 // Start-up and reset of the whole platform layer, and its test hooks.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+
 namespace platform {
 // Resets every service to its start-up state: closes files and resource files,
 // forgets folder ids (the volume is re-read from $HOME), lets the folder
@@ -20,6 +24,9 @@ bool DiskStepFails();
 // before and after to learn whether any of its writes failed, whoever made it.
 long DiskFailures();
 void NoteDiskFailure();
+// Whether the test hook below refuses the reading of the file (its device
+// and inode, whatever name it has now).
+bool ReadingRefused(dev_t device, ino_t inode);
 
 namespace test {
 // Makes the n-th disk step from now fail, once (1: the very next); 0 turns
@@ -37,5 +44,10 @@ void StopAtNthWrite(long n, int sig);
 // the step, and goes on with the step (a caught signal: the program decides
 // what to do). 0 turns it off; the count starts again.
 void SignalAtNthWrite(long n, int sig);
+// Makes every opening of the data fork of the file now at linuxPath for
+// reading fail as a file the process may not read fails (permErr), as mode
+// 000 does for any user but root, also under another name later; an empty
+// path turns it off.
+void RefuseReading(const std::string& linuxPath);
 }  // namespace test
 }  // namespace platform

@@ -1018,6 +1018,15 @@ bool IsItemFile(const Str255& name) {
     return false;
 }
 
+// Whether name is one of the direct-deposit files that lie in the employee
+// folder too (the bank files "….txt", "ACH File IDs", "ACH Prefs"): the
+// check of the waiting bank files at start names or mends their damage.
+bool IsDirectDepositFile(const Str255& name) {
+    const std::string bytes(name.bytes());
+    if (bytes.size() > 4 && bytes.compare(bytes.size() - 4, 4, ".txt") == 0) return true;
+    return bytes == "ACH File IDs" || bytes == "ACH Prefs";
+}
+
 // The catalog scan shared by both routines: calls onFile with the name of
 // every entry of the folder folderID that counts for kind (kind 7: files of
 // type 'Pr01'), in catalog order. Folders are skipped, not entered. A file
@@ -1033,7 +1042,8 @@ void ENUMERATECATALOG(LongInt folderID, SmallInt kind, OnFile&& onFile) {
         if (kind == kScanEmployeeFiles && info.finderInfo.fdType == kEmployeeFileType) onFile(Str255(info.name));
         // A file whose companion cannot be read shows no type: named, never
         // passed over without a word.
-        if (kind == kScanEmployeeFiles && info.finderInfo.fdType == 0 && !IsItemFile(Str255(info.name))) {
+        if (kind == kScanEmployeeFiles && info.finderInfo.fdType == 0 && !IsItemFile(Str255(info.name)) &&
+            !IsDirectDepositFile(Str255(info.name))) {
             FInfo finder{};
             const OSErr err = HGetFInfo(CARBONSUPPORT_ORIGINALVOLUME, folderID, Str255(info.name), &finder);
             if (err != noErr && err != fnfErr) NoteDamaged(Str255(info.name), "its companion cannot be read", err);

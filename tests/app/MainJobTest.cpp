@@ -636,6 +636,50 @@ TEST_F(MainJob, SessionScriptsPayABiweeklyEmployeeEveryOtherWeekByHerPayHistory)
     EXPECT_EQ(paid["Shah, Priya"], (std::vector<Day>{{2026, 11, 6}}));  // 31 October, in the first week
 }
 
+
+// A run that stops (exit 3: its script waits for a window that never comes,
+// after Maria Lopez's deposit was posted and before the program quits) leaves
+// the day's transmit file unfinished: the closing lines name it as
+// unfinished, never as a file ready to send.
+TEST_F(MainJob, ARunThatStopsAfterADepositNamesItsBankFileAsUnfinished) {
+    // The installation with a pay-run script that stops before the quit.
+    const fs::path stopping = home() + "/installation";
+    fs::create_directories(stopping);
+    for (const auto& entry : fs::directory_iterator(installation())) {
+        if (entry.path().filename() == "payrun.script") {
+            std::ifstream in(entry.path());
+            std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t quit = script.find("\nmenu 15001 20\n");
+            ASSERT_NE(quit, std::string::npos);
+            script.insert(quit + 1, "wait dialog 31999\n");
+            std::ofstream(stopping / "payrun.script") << script;
+        } else {
+            fs::create_symlink(entry.path(), stopping / entry.path().filename());
+        }
+    }
+    mainjob::Summary summary;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    NewProcess();
+    setenv(mainjob::kRunDateVariable, "12/04/26", 1);
+    const int status = mainjob::Run(stopping.string(), &summary);
+    testing::internal::GetCapturedStderr();
+    const std::string shown = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, mainjob::kStatusScript) << shown;
+    ASSERT_NE(std::find_if(summary.checks.begin(), summary.checks.end(),
+                           [](const RecordedCheck& c) { return c.employee == "Lopez, Maria" && c.checkNumber == 0; }),
+              summary.checks.end())
+        << shown;
+    const std::string file = home() + "/" + kPayrollFolder + "/Sample Company/Employee Files ƒ/ACH Transmit File.txt";
+    std::ifstream in(file, std::ios::binary);
+    const std::string ach((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(ach.size(), 3u * 96) << "a file header, a batch header and her entry";
+    EXPECT_NE(shown.find("Direct deposit:   " + file + " (unfinished: do not send it; the next start completes it)\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("Waiting to send:  " + file), std::string::npos) << shown;
+}
+
 }  // namespace
 
 // The run of 12/18 stops with James Carter's check in the payroll queue, in

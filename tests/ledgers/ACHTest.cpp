@@ -585,18 +585,29 @@ TEST_F(ACHTest, AnUnfinishedFileThatCannotBeCompletedIsSetAsideAndReported) {
         achsupport::RestoreState(achsupport::PeriodState{});
         const std::size_t shown = scriptedanswers::AlertCount();
         ScriptedUser::Get().clear();
-        ScriptedUser::Get().waitAlert().screenshot(ScreensFolder() + "/unfinished-set-aside.png").alertButton(2);
+        // The opening names what it did and asks nothing; the late file is
+        // offered after the login.
+        ScriptedUser::Get().waitAlert().screenshot(ScreensFolder() + "/unfinished-set-aside.png").alertButton(1);
         ACHSUPPORT_ACHINITIALIZE();
         EXPECT_TRUE(ScriptedUser::Get().finished());
         EXPECT_FALSE(FileExists(kACHTransmitFileName));
         EXPECT_EQ(FileBytes("DO NOT SEND ACH Transmit.txt"), c.bytes);
-        const std::vector<std::string> m = Messages(shown);
+        std::vector<std::string> m = Messages(shown);
         ASSERT_EQ(m.size(), 1u);
-        EXPECT_EQ(m[0], std::string("The Direct Deposit file \"ACH Transmit File.txt\" was left unfinished and "
-                                    "cannot be completed: ") +
-                            c.reason +
-                            ".  It is now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent.  Make a late Direct "
-                            "Deposit file now?");
+        EXPECT_EQ(m[0].rfind(std::string("The Direct Deposit file \"ACH Transmit File.txt\" was left unfinished and "
+                                         "cannot be completed: ") +
+                                 c.reason + ".  It is now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent.",
+                             0),
+                  0u)
+            << m[0];
+        ScriptedUser::Get().clear();
+        ScriptedUser::Get().alertButton(2);
+        achsupport::AskLateFileQuestion(true);
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+        m = Messages(shown);
+        ASSERT_EQ(m.size(), 2u);
+        EXPECT_EQ(m[1], "The Direct Deposit file \"ACH Transmit File.txt\" was left unfinished and could not be "
+                        "completed; it is now \"DO NOT SEND ACH Transmit.txt\".  Make a late Direct Deposit file now?");
         EXPECT_EQ(platform::ShownAlerts().back().alertID, 1041);
     }
 }

@@ -566,19 +566,27 @@ TEST_F(DirectDepositPosting, AWaitingFileWithoutItsListIsComparedWithTheBooksByI
     std::string told;
     for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
         told += platform::ShownAlerts()[a].texts.front() + " ";
-    EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File.txt\" does not agree with the pay histories: it "
-                         "lost its list of checks, and entry 1 ($1,000.00 to MARIA LOPEZ) is no check's deposit.  It is "
-                         "now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent.",
+    // What was done is said in one message (the file set aside, James
+    // Carter's deposit written again from its entries, then hers as booked).
+    EXPECT_EQ(told.rfind("The Direct Deposit files were checked against the pay histories.  Set aside, not to be "
+                         "sent: \"DO NOT SEND ACH Transmit.txt\".  Their deposits are now in \"",
                          0),
               0u)
         << told;
-    EXPECT_NE(told.find("Its 1 deposit of checks in the pay histories"), std::string::npos) << told;
+    EXPECT_NE(told.find("The Payroll Log has all 3 messages."), std::string::npos) << told;
     EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), lowered);
-    const std::vector<std::string> waiting = achsupport::TransmitFilesInFolder();
-    ASSERT_EQ(waiting.size(), 1u);
-    const achtest::AchFile f = achtest::ReadAch(fileBytes(waiting[0]));
-    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
-    EXPECT_EQ(deposits(f), std::vector<long long>{paid[1]});
+    // Her deposit of the books is written again too, as booked: every
+    // deposit of the books stands in one sendable file.
+    std::vector<long long> sendable;
+    for (const std::string& name : achsupport::TransmitFilesInFolder()) {
+        const achtest::AchFile f = achtest::ReadAch(fileBytes(name));
+        EXPECT_TRUE(f.problems.empty()) << name << ::testing::PrintToString(f.problems);
+        for (long long d : deposits(f)) sendable.push_back(d);
+    }
+    std::sort(sendable.begin(), sendable.end());
+    std::vector<long long> booked = paid;
+    std::sort(booked.begin(), booked.end());
+    EXPECT_EQ(sendable, booked);
 }
 
 // A waiting file copied beside itself ("ACH Transmit File copy.txt", as a
@@ -948,5 +956,352 @@ TEST_F(DirectDepositPosting, AWholeCompanyRestoredFromTheChoiceKeepsTheRecordedN
 
 INSTANTIATE_TEST_SUITE_P(Runs, DirectDepositRestore, ::testing::ValuesIn(kRestoreRuns),
                          [](const ::testing::TestParamInfo<RestoreRun>& run) { return std::string(run.param.what); });
+
+
+// The messages a start shows, one string each.
+std::vector<std::string> AlertsSince(std::size_t shown) {
+    std::vector<std::string> texts;
+    for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+        texts.push_back(platform::ShownAlerts()[a].texts.front());
+    return texts;
+}
+
+// Two waiting files of two paydays, the later one given the earlier one's
+// list of checks (its companion copied over its own): every deposit of the
+// books stays in exactly one sendable file. The later file's entries are
+// exactly her later deposit, which no other file holds, so its list is made
+// again from them; nothing is set aside and nothing is written twice.
+TEST_F(DirectDepositPosting, AListCopiedFromAnotherWaitingFileLeavesEveryDepositInOneSendableFile) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 22, 1, 1, 1));
+    ASSERT_TRUE(postDeposit(kLopez));
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string later = "ACH Transmit File 261212B.txt";
+    ASSERT_EQ(achsupport::TransmitFilesInFolder().size(), 2u);
+    const std::string earlierBytes = fileBytes(kACHTransmitFileName), laterBytes = fileBytes(later);
+    std::filesystem::copy_file(companionPath(kACHTransmitFileName), companionPath(later),
+                               std::filesystem::copy_options::overwrite_existing);
+
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.clear();
+    user.alertButton(1).alertButton(1);
+    ACHSUPPORT_ACHINITIALIZE();
+    const std::vector<std::string> told = AlertsSince(shown);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_EQ(told[0].rfind("The Direct Deposit file \"" + later + "\" had a list of checks that is not its own.", 0),
+              0u)
+        << told[0];
+    EXPECT_TRUE(achsupport::SetAsideTransmitFilePaths().empty());
+    EXPECT_EQ(fileBytes(kACHTransmitFileName), earlierBytes);
+    EXPECT_EQ(fileBytes(later), laterBytes);
+    // Each of her deposits of the books in one file, with its amount.
+    const std::vector<setprintunit::PostedCheck> checks = history(kLopez);
+    ASSERT_EQ(checks.size(), 2u);
+    std::vector<std::pair<std::string, LongWord>> held;
+    for (const achsupport::HeldDeposit& d : achsupport::DepositsOfWaitingFiles()) {
+        EXPECT_EQ(d.check.employee, Str255(kLopez));
+        held.emplace_back(d.file, d.check.postingDate);
+    }
+    std::sort(held.begin(), held.end());
+    const LongWord first = checks[0].index.postingDate, second = checks[1].index.postingDate;
+    const std::vector<std::pair<std::string, LongWord>> expected = {{kACHTransmitFileName, first}, {later, second}};
+    EXPECT_EQ(held, (std::vector<std::pair<std::string, LongWord>>{expected[1], expected[0]}));
+}
+
+// A waiting file whose bytes cannot be read (as mode 000 makes it) is named
+// and set aside at the start, never left listed as ready to send; the
+// deposits its list names are written again from the pay histories.
+TEST_F(DirectDepositPosting, AWaitingFileThatCannotBeReadIsNamedAndNeverListedAsReady) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_TRUE(postDeposit(kCarter));
+    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    platform::test::RefuseReading(dataPath(kACHTransmitFileName));
+
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.clear();
+    user.alertButton(1).alertButton(1);
+    ACHSUPPORT_ACHINITIALIZE();
+    std::string told;
+    for (const std::string& t : AlertsSince(shown)) told += t + " ";
+    EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File.txt\" is damaged: it cannot be read (error ", 0),
+              0u)
+        << told;
+    EXPECT_NE(told.find("It is now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent."), std::string::npos)
+        << told;
+    EXPECT_NE(told.find("Its 2 deposits of checks in the pay histories"), std::string::npos) << told;
+    // What is listed as ready to send is a file that reads whole.
+    const std::vector<std::string> ready = achsupport::WaitingTransmitFilePaths();
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0], dataPath(kACHTransmitFileName));
+    const achtest::AchFile f = achtest::ReadAch(fileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(deposits(f), paid);
+    EXPECT_TRUE(achsupport::UnfinishedTransmitFilePaths().empty());
+}
+
+// A waiting file the bank would refuse, though its totals agree: it is
+// checked against the rules of its format as the program writes it, set
+// aside with the reason, and its deposits are written again.
+TEST_F(DirectDepositPosting, AWaitingFileTheBankWouldRefuseIsSetAsideWithTheReason) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_TRUE(postDeposit(kCarter));
+    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string good = fileBytes(kACHTransmitFileName);
+    const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
+    const achtest::AchFile read = achtest::ReadAch(good);
+    ASSERT_EQ(read.entries.size(), 3u);  // two deposits and the offset entry
+    // Every record of a kind given another field.
+    const auto everyRecord = [&good](char kind, std::size_t first, const std::string& field) {
+        std::string bytes = good;
+        for (std::size_t at = 0; at + 96 <= bytes.size(); at += 96)
+            if (bytes[at] == kind && bytes.compare(at, 94, std::string(94, '9')) != 0)
+                bytes.replace(at + first - 1, field.size(), field);
+        return bytes;
+    };
+    const std::string otherBank = everyRecord('6', 80, "02100002");
+    const std::string otherBatchBank = WithField(WithField(otherBank, 1, 80, "02100002"), 5, 80, "02100002");
+    const std::string otherCompany =
+        WithField(WithField(WithField(good, 0, 14, "1999999999"), 1, 41, "1999999999"), 5, 45, "1999999999");
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* told;
+    } cases[] = {
+        {"trace numbers of another bank", otherBank,
+         "entry 1's trace number is of the bank \"02100002\", not the batch's \"07100001\""},
+        {"the batch of another bank", otherBatchBank,
+         "its batch's originating bank \"02100002\" is not that of the Direct Deposit settings (\"07100001\")"},
+        {"another company", otherCompany, "its company identification \"1999999999\" is not that of the company"},
+        {"an effective date of letters", WithField(good, 1, 70, "26AB01"),
+         "its effective entry date \"26AB01\" is not a date"},
+        {"an effective date of month 13", WithField(good, 1, 70, "261318"),
+         "its effective entry date \"261318\" is not a date"},
+        {"an addenda flag without its addenda", WithField(good, 2, 79, "1"),
+         "entry 1 says an addenda record follows it, but none does"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << c.bytes;
+        std::ofstream(companionPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << companion;
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.clear();
+        user.alertButton(1).alertButton(1);
+        ACHSUPPORT_ACHINITIALIZE();
+        std::string told;
+        for (const std::string& t : AlertsSince(shown)) told += t + " ";
+        EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File.txt\" would be refused by the bank: " +
+                                 std::string(c.told),
+                             0),
+                  0u)
+            << told;
+        EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), c.bytes);
+        const std::vector<std::string> waiting = achsupport::TransmitFilesInFolder();
+        ASSERT_EQ(waiting.size(), 1u);
+        const achtest::AchFile f = achtest::ReadAch(fileBytes(waiting[0]));
+        EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+        EXPECT_EQ(deposits(f), paid);
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(waiting[0].c_str())), noErr);
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255("DO NOT SEND ACH Transmit.txt")), noErr);
+    }
+}
+
+// A waiting file whose companion (its list of checks) is damaged: cut short,
+// emptied, garbage or a folder. It is not taken for a damaged employee file;
+// the start sets it aside and makes its deposits again from the books into a
+// file with a sound list, and says so once: the next start is quiet, and
+// the next deposit is written.
+TEST_F(DirectDepositPosting, AWaitingFileWithADamagedCompanionIsMadeAgainFromTheBooks) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_TRUE(postDeposit(kCarter));
+    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string good = fileBytes(kACHTransmitFileName);
+    const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
+    ASSERT_GT(companion.size(), 40u);
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::optional<std::string> bytes;  // none: a folder at its name
+    } cases[] = {
+        {"cut short", companion.substr(0, companion.size() / 2)},
+        {"emptied", std::string()},
+        {"garbage", std::string(companion.size(), 'x')},
+        {"a folder", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << good;
+        fs::remove_all(companionPath(kACHTransmitFileName));
+        if (c.bytes)
+            std::ofstream(companionPath(kACHTransmitFileName), std::ios::binary) << *c.bytes;
+        else
+            fs::create_directory(companionPath(kACHTransmitFileName));
+        // The start's list of employee files does not name it.
+        UTILITIES_BUILDEMPLOYEELISTS(GLOBALVARIABLES_ALTVREFS[1], kScanEmployeeFiles, 0, nullptr);
+        for (const Str255& damaged : utilities::DamagedEmployeeFiles()) ADD_FAILURE() << damaged.utf8();
+
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.clear();
+        user.alertButton(1).alertButton(1);
+        ACHSUPPORT_ACHINITIALIZE();
+        std::string told;
+        for (const std::string& t : AlertsSince(shown)) told += t + " ";
+        EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File.txt\" is damaged: its companion (the list of "
+                             "the checks whose deposits it holds) is damaged.  It is now \"DO NOT SEND ACH "
+                             "Transmit.txt\" so that it is not sent.",
+                             0),
+                  0u)
+            << told;
+        EXPECT_EQ(told.find("the list was made again"), std::string::npos) << told;
+        EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), good);
+        // Made again, with a list that reads.
+        ASSERT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
+        const achtest::AchFile f = achtest::ReadAch(fileBytes(kACHTransmitFileName));
+        EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+        EXPECT_EQ(deposits(f), paid);
+        EXPECT_EQ(achsupport::DepositsOfWaitingFiles().size(), 2u);
+        // The next start says nothing.
+        const std::size_t again = platform::ShownAlerts().size();
+        user.clear();
+        ACHSUPPORT_ACHINITIALIZE();
+        EXPECT_EQ(AlertsSince(again), std::vector<std::string>{});
+        // As it was, for the next case.
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255("DO NOT SEND ACH Transmit.txt")), noErr);
+        fs::remove_all(companionPath("DO NOT SEND ACH Transmit.txt"));
+    }
+}
+
+// "ACH File IDs", which keeps the letters of the day's files, cut off from
+// the program (a folder at its name, or its companion garbage): a deposit is
+// still written into a sound transmit file; a folder that cannot be mended is
+// named once, with what to do.
+TEST_F(DirectDepositPosting, FileIDsThatCannotBeKeptNeverRefuseADeposit) {
+    storeAccounts = true;
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        bool folder;
+        bool named;
+        const char* employee;
+    } cases[] = {
+        {"a folder at its name", true, true, kLopez},
+        {"its companion garbage", false, false, kCarter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dataPath(kACHFileIDsName));
+        fs::remove_all(companionPath(kACHFileIDsName));
+        if (c.folder) {
+            fs::create_directory(dataPath(kACHFileIDsName));
+        } else {
+            std::ofstream(dataPath(kACHFileIDsName)) << "20261211A";
+            std::ofstream(companionPath(kACHFileIDsName)) << std::string(100, 'x');
+        }
+        ACHSUPPORT_ACHINITIALIZE();
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.clear();
+        if (c.named) user.alertButton(1);
+        ASSERT_TRUE(postDeposit(c.employee));
+        const std::vector<std::string> told = AlertsSince(shown);
+        if (c.named) {
+            ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+            EXPECT_NE(told[0].find("The file \"ACH File IDs\""), std::string::npos) << told[0];
+            EXPECT_NE(told[0].find("Please move whatever is at that name out of the folder."), std::string::npos);
+        } else {
+            EXPECT_EQ(told, std::vector<std::string>{});
+        }
+        ACHSUPPORT_ACHSHUTDOWN(false);
+        const std::vector<std::string> waiting = achsupport::TransmitFilesInFolder();
+        ASSERT_EQ(waiting.size(), 1u);
+        const achtest::AchFile f = achtest::ReadAch(fileBytes(waiting[0]));
+        EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+        EXPECT_EQ(deposits(f), std::vector<long long>{nets(c.employee).back()});
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(waiting[0].c_str())), noErr);
+    }
+}
+
+// Three waiting files that fail at one start (one emptied, two copies of
+// it): the start says what it did in one message, which names the files set
+// aside and the file their deposits are in now; the log keeps each message.
+TEST_F(DirectDepositPosting, AStartWithMoreThanTwoThingsToSayTellsThemInOneMessage) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_TRUE(postDeposit(kCarter));
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string good = fileBytes(kACHTransmitFileName);
+    const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
+    for (const std::string copy : {"ACH Transmit File copy.txt", "ACH Transmit File copy 2.txt"}) {
+        std::ofstream(dataPath(copy), std::ios::binary) << good;
+        std::ofstream(companionPath(copy), std::ios::binary) << companion;
+    }
+    std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc);
+
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.clear();
+    user.alertButton(1);
+    ACHSUPPORT_ACHINITIALIZE();
+    const std::vector<std::string> told = AlertsSince(shown);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    // (The files are named as far as the message holds their names.)
+    EXPECT_EQ(told[0], "The Direct Deposit files were checked against the pay histories.  Set aside, not to be sent: 3 "
+                       "files.  Their deposits are now in \"ACH Transmit File.txt\".  The Payroll Log has all 6 "
+                       "messages.");
+    EXPECT_EQ(achsupport::SetAsideTransmitFilePaths().size(), 3u);
+    EXPECT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
+    EXPECT_EQ(achsupport::DepositsOfWaitingFiles().size(), 2u);
+}
+
+// A file left unfinished that cannot be completed and whose deposits cannot
+// be told (its list gone, its entry into no employee's account) is set aside
+// at the opening of the company, which asks nothing before the login; the
+// late file is offered after a login that may make it, and only then.
+TEST_F(DirectDepositPosting, TheLateFileIsOfferedOnlyAfterALoginThatMayMakeIt) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    // The program stopped in the open period: the file has no control records.
+    const std::string unfinished = WithField(fileBytes(kACHTransmitFileName), 2, 13, "5555");
+    ASSERT_EQ(unfinished.size(), 3u * 96);
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "a login that may" : "a login that may not");
+        std::filesystem::remove_all(dataPath("DO NOT SEND ACH Transmit.txt"));
+        std::filesystem::remove_all(companionPath("DO NOT SEND ACH Transmit.txt"));
+        std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << unfinished;
+        std::filesystem::remove(companionPath(kACHTransmitFileName));
+        // The opening: one message, no question.
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.clear();
+        user.alertButton(1);
+        ACHSUPPORT_ACHINITIALIZE();
+        const std::vector<std::string> told = AlertsSince(shown);
+        ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+        EXPECT_EQ(told[0].rfind("The Direct Deposit file \"ACH Transmit File.txt\" was left unfinished and cannot be "
+                                "completed: ",
+                                0),
+                  0u)
+            << told[0];
+        EXPECT_EQ(told[0].find("Make a late Direct Deposit file now?"), std::string::npos) << told[0];
+        EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), unfinished);
+        // After the login.
+        if (allowed) user.alertButton(2);  // not now
+        achsupport::AskLateFileQuestion(allowed);
+        const std::vector<std::string> asked = AlertsSince(shown + 1);
+        if (allowed) {
+            ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+            EXPECT_NE(asked[0].find("Make a late Direct Deposit file now?"), std::string::npos) << asked[0];
+        } else {
+            EXPECT_EQ(asked, std::vector<std::string>{});
+        }
+        EXPECT_TRUE(user.finished());
+        // Asked once only.
+        achsupport::AskLateFileQuestion(true);
+        EXPECT_EQ(AlertsSince(shown + 1).size(), asked.size());
+    }
+}
 
 }  // namespace
