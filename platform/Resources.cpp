@@ -52,6 +52,39 @@ struct Entry {
 struct TypeList {
     ResType type = 0;
     std::vector<std::unique_ptr<Entry>> entries;
+    // The first entry of each id, so that an id is found at once in a type
+    // of thousands (a full payroll queue) instead of by going through them
+    // all. Made when first asked and kept up to date as entries are added and
+    // removed; dropped (made again when next asked) where an edit could
+    // change which of two entries of one id comes first.
+    std::unordered_map<ResID, Entry*> firstOfId;
+    bool indexed = false;
+    bool repeatsAnId = false;
+
+    Entry* find(ResID id) {
+        if (!indexed) {
+            firstOfId.clear();
+            repeatsAnId = false;
+            for (const auto& e : entries)
+                if (!firstOfId.emplace(e->id, e.get()).second) repeatsAnId = true;
+            indexed = true;
+        }
+        const auto it = firstOfId.find(id);
+        return it == firstOfId.end() ? nullptr : it->second;
+    }
+    void append(std::unique_ptr<Entry> e) {
+        if (indexed && !firstOfId.emplace(e->id, e.get()).second) repeatsAnId = true;
+        entries.push_back(std::move(e));
+    }
+    void forgetIndexOf(const Entry& e) {
+        if (!indexed) return;
+        const auto it = firstOfId.find(e.id);
+        if (it == firstOfId.end() || it->second != &e) return;
+        if (repeatsAnId)
+            indexed = false;
+        else
+            firstOfId.erase(it);
+    }
 };
 
 struct ResFile {
@@ -157,16 +190,7 @@ TypeList* FindType(ResFile* file, ResType type) {
 
 Entry* FindEntry(ResFile* file, ResType type, ResID id) {
     TypeList* t = FindType(file, type);
-    if (!t || t->entries.empty()) return nullptr;
-    // Numbered resources are mostly kept in order from their first number
-    // (a queue's entries, a history's checks): where that puts the id is
-    // looked at first, so that a type of thousands is not gone through.
-    const long at = long(id) - long(t->entries.front()->id);
-    if (at >= 0 && std::size_t(at) < t->entries.size() && t->entries[std::size_t(at)]->id == id)
-        return t->entries[std::size_t(at)].get();
-    for (auto& e : t->entries)
-        if (e->id == id) return e.get();
-    return nullptr;
+    return t ? t->find(id) : nullptr;
 }
 
 // The bytes a resource has now: its handle's for a loaded changed resource.
@@ -450,6 +474,7 @@ void RemoveEntry(Entry& e) {
     for (auto t = f->types.begin(); t != f->types.end(); ++t) {
         auto it = std::find_if(t->entries.begin(), t->entries.end(), [&](const auto& p) { return p.get() == &e; });
         if (it == t->entries.end()) continue;
+        t->forgetIndexOf(e);
         t->entries.erase(it);
         if (t->entries.empty()) f->types.erase(t);
         ++f->mapEdits;
@@ -844,6 +869,7 @@ void SetResInfo(Handle theResource, ResID theID, const Str255& name) {
     if (!e) return SetErr(resNotFound);
     if (e->attrs & resProtected) return SetErr(resAttrErr);
     if (!e->file->writable()) return SetErr(wrPermErr);
+    if (TypeList* t = FindType(e->file, e->type)) t->indexed = false;
     e->id = theID;
     e->hasName = !name.empty();
     e->name = std::string(name.bytes());
@@ -898,7 +924,7 @@ void AddResource(Handle theData, ResType theType, ResID theID, const Str255& nam
     e->loaded = true;
     e->changed = true;
     S().byHandle[theData] = e.get();
-    t->entries.push_back(std::move(e));
+    t->append(std::move(e));
     ++f->mapEdits;
     f->mapChanged = true;
     SetErr(noErr);
