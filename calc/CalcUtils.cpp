@@ -64,8 +64,8 @@ void ClearItemTotals() {
 
 // One posted row added to the gross, net and adjusted-gross totals.
 void AddCheckTotals(const YTDRecord& row, bool inYTD, bool inFYTD) {
-    const LongInt v = row.amount + row.amount2 + row.amount3;
-    LongInt gross = 0, net = 0, adjusted = 0;
+    const int64_t v = int64_t(row.amount) + row.amount2 + row.amount3;
+    int64_t gross = 0, net = 0, adjusted = 0;
     if (row.kind == ytdDeduction) {
         net = -row.amount;
         if (BITCHECKER_DEDISEXEMPT(row.exemption)) adjusted = -row.amount;

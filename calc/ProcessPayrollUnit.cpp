@@ -387,7 +387,7 @@ void PROCESSPAYROLLUNIT_KILLYEARTODATECHNDLS() {
 }
 
 LongInt PROCESSPAYROLLUNIT_RETURNGROSSPPU() {
-    LongInt gross = 0;
+    int64_t gross = 0;  // held to 32 bits at the end: a larger check is refused before it goes out
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecinMem& line = **h;
         if (line.rec.kind == ytdDeduction || line.rec.kind == ytdEmployer) continue;
@@ -396,7 +396,7 @@ LongInt PROCESSPAYROLLUNIT_RETURNGROSSPPU() {
         if (line.diff1On) gross += line.rec.amount2;
         if (line.diff2On) gross += line.rec.amount3;
     }
-    return gross;
+    return LongInt(std::clamp<int64_t>(gross, INT32_MIN, INT32_MAX));
 }
 
 YTDRecInMemHndl PROCESSPAYROLLUNIT_APPENDLINE(RecInMemHndl item) {

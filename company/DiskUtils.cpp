@@ -368,10 +368,10 @@ void AddGrossAndNet(const YTDRecord& row, bool inYTD, bool inFYTD) {
 void AddGeneralTotals(const YTDRecord& row, bool inYTD, bool inFYTD) {
     const RowSums s = SumsOf(row);
     struct Target {
-        LongInt* ytd;
-        LongInt* ytdHours;
-        LongInt* fytd;
-        LongInt* fytdHours;
+        int64_t* ytd;
+        int64_t* ytdHours;
+        int64_t* fytd;
+        int64_t* fytdHours;
     };
     Target t{};
     switch (row.item) {
@@ -500,7 +500,7 @@ void ReadPayHistoryTotals(const Str255& name, LongInt folder) {
 
 void PutGeneralTotals() {
     struct Totals {
-        LongInt ytd, fytd, ytdHours, fytdHours;
+        int64_t ytd, fytd, ytdHours, fytdHours;
     };
     const Totals totals[5] = {
         {NEWTYPES_GENYTD, NEWTYPES_GENFYTD, NEWTYPES_GENHOURSYTD, NEWTYPES_GENHOURSFYTD},

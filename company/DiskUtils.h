@@ -295,12 +295,13 @@ struct RecInMem {
                               // method bit 20
     double entryUnits;        // a second value: an income's extra (hours per period) when not paid per
                               // unit; -1 on a formula deduction after the calculation
-    LongInt ytdAmount;        // amount of the calendar year to date, cents (differentials included)
-    LongInt fytdAmount;       // amount of the fiscal year to date, cents
-    LongInt ytdHours;         // hours of the year (or the anniversary year) to date, thousandths
-    LongInt fytdHours;        // hours of the fiscal year to date, thousandths
-    LongInt ytdWages;         // applicable wages of the year to date, cents (the rows' rate field)
-    LongInt ytdSpare;         // cleared with the totals
+    // The year-to-date sums of the pay history, in 64 bits (a year's sum can pass what one row holds).
+    int64_t ytdAmount;        // amount of the calendar year to date, cents (differentials included)
+    int64_t fytdAmount;       // amount of the fiscal year to date, cents
+    int64_t ytdHours;         // hours of the year (or the anniversary year) to date, thousandths
+    int64_t fytdHours;        // hours of the fiscal year to date, thousandths
+    int64_t ytdWages;         // applicable wages of the year to date, cents (the rows' rate field)
+    int64_t ytdSpare;         // cleared with the totals
     bool diff1On;             // shift differential 1 applies to this income on this check
     bool diff2On;             // shift differential 2
     LongInt diff1Hours;       // differential hours, thousandths

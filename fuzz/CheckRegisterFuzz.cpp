@@ -5,9 +5,9 @@
 //   rebalance after it, voiding or re-amounting an entry, voiding by number,
 //   a rebalance from a position) is checked against a model worked on the
 //   stored bytes here: entries in the place the insertion rule gives, every
-//   balance from the first changed entry recomputed in 64 bits, every other
-//   byte as it stood. A register that is no whole number of entries, or
-//   whose balances would leave 32 bits, is refused and left byte for byte.
+//   balance from the first changed entry recomputed in 64 bits (its high
+//   bits at offset 280), every other byte as it stood. A register that is no
+//   whole number of entries is refused and left byte for byte.
 // No file appears outside the registers folder, and no scratch copy stays.
 #include <algorithm>
 #include <cstddef>
@@ -79,20 +79,26 @@ struct Model {
         for (const std::string& e : entries) out += e;
         return out;
     }
-    // The balances from index `from` on; false when one leaves 32 bits.
+    // The balances from index `from` on, in 64 bits: the low 32 bits at 16,
+    // the high 32 bits at 280 (held within ±2^62). Always true.
     bool rebalance(std::size_t from) {
         if (from >= entries.size()) return true;
-        int64_t previous = from > 0 ? LongInt(BE32(entries[from - 1], 16)) : 0;
-        std::vector<LongInt> balances;
+        constexpr int64_t kWidest = int64_t(1) << 62;
+        const auto stored = [&](std::size_t i) {
+            return std::clamp<int64_t>(int64_t(LongInt(BE32(entries[i], 280))) * (int64_t(1) << 32) +
+                                           LongInt(BE32(entries[i], 16)),
+                                       -kWidest, kWidest);
+        };
+        int64_t previous = from > 0 ? stored(from - 1) : 0;
         for (std::size_t i = from; i < entries.size(); ++i) {
             const int64_t amount = LongInt(BE32(entries[i], 12));
             const LongInt f = flags(i);
-            if (!(f & 4)) previous += (f & 2) ? amount : -amount;
-            if (previous < std::numeric_limits<LongInt>::min() || previous > std::numeric_limits<LongInt>::max())
-                return false;
-            balances.push_back(LongInt(previous));
+            if (!(f & 4)) previous = std::clamp<int64_t>(previous, -kWidest, kWidest) + ((f & 2) ? amount : -amount);
+            const int64_t held = std::clamp<int64_t>(previous, -kWidest, kWidest);
+            const auto low = LongInt(uint32_t(uint64_t(held)));
+            PutBE32(entries[i], 16, uint32_t(low));
+            PutBE32(entries[i], 280, uint32_t(LongInt((held - low) / (int64_t(1) << 32))));
         }
-        for (std::size_t i = from; i < entries.size(); ++i) PutBE32(entries[i], 16, uint32_t(balances[i - from]));
         return true;
     }
     std::size_t insertIndex(LongWord d) const {

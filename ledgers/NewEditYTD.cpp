@@ -77,7 +77,7 @@ void Log(const std::string& line) { V11LOGGER_ADDTOLOGFILE(Str255::fromBytes(lin
 
 bool IsPayLine(SmallInt kind) { return kind != ytdDeduction && kind != ytdEmployer; }
 
-LongInt LineTotal(const YTDRecord& row) { return row.amount + row.amount2 + row.amount3; }
+int64_t LineTotal(const YTDRecord& row) { return int64_t(row.amount) + row.amount2 + row.amount3; }
 LongInt LineHours(const YTDRecord& row) { return row.hours + row.hours2 + row.hours3; }
 
 // The item file of a line's kind: deductions, employer items, or incomes.
@@ -148,7 +148,7 @@ void AddTotalsBefore(const std::vector<setprintunit::PostedCheck>& history, Edit
         for (const YTDRecord& row : other.rows) {
             for (EditLine& line : check.lines) {
                 if (line.row.kind != row.kind || line.row.item != row.item) continue;
-                const LongInt amount = LineTotal(row), hours = LineHours(row);
+                const int64_t amount = LineTotal(row), hours = LineHours(row);
                 if (inYTD) {
                     line.ytdAmount += amount;
                     line.ytdHours += hours;

@@ -26,10 +26,10 @@ struct EditLine {
     LongInt overtimeRate = 0;
     LongInt doubleOvertimeRate = 0;
     // The item's totals before this check (payroll year and fiscal year).
-    LongInt ytdAmount = 0;
-    LongInt ytdHours = 0;
-    LongInt fytdAmount = 0;
-    LongInt fytdHours = 0;
+    int64_t ytdAmount = 0;  // the year's totals before the check, in 64 bits
+    int64_t ytdHours = 0;
+    int64_t fytdAmount = 0;
+    int64_t fytdHours = 0;
 };
 
 // A posted check on screen: its 'YTDs' id, its index (dates, check number and

@@ -227,7 +227,7 @@ void NEWEDITYTD_HANDLEREPRINT() {
         const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
         // The printing counts a printed check in the employee's totals; a
         // reprint is counted already.
-        const LongInt totals[] = {NEWTYPES_YTDGROSS,  NEWTYPES_YTDNET,  NEWTYPES_YTDADJGROSS,
+        const int64_t totals[] = {NEWTYPES_YTDGROSS,  NEWTYPES_YTDNET,  NEWTYPES_YTDADJGROSS,
                                   NEWTYPES_FYTDGROSS, NEWTYPES_FYTDNET, NEWTYPES_FYTDADJGROSS};
         GLOBALVARIABLES_IMREPRINTINGACHECK = true;
         SETPRINTUNIT_PRINTINGALLQUEUE = false;

@@ -25,13 +25,22 @@ Str255 CurrentRegisterName() {
 
 LongInt RegistersFolder() { return GLOBALVARIABLES_ALTVREFS[kRegistersSlot]; }
 
-bool EntryBalance(const V9Register& entry, LongInt previous, LongInt& balance) {
-    if (CARBONSUPPORT_BTST(entry.flags, kRegFlagVoid)) {
-        balance = previous;
-        return true;
-    }
-    return ledgerfiles::NextBalance(previous, entry.amount, !CARBONSUPPORT_BTST(entry.flags, kRegFlagDeposit),
-                                    balance);
+int64_t RunningBalance(const V9Register& entry) {
+    return std::clamp<int64_t>(int64_t(entry.reserved280) * (int64_t(1) << 32) + int64_t(entry.balance),
+                               -kWidestBalance, kWidestBalance);
+}
+
+void SetRunningBalance(V9Register& entry, int64_t balance) {
+    balance = std::clamp<int64_t>(balance, -kWidestBalance, kWidestBalance);
+    const auto low = LongInt(uint32_t(uint64_t(balance)));
+    entry.balance = low;
+    entry.reserved280 = LongInt((balance - low) / (int64_t(1) << 32));
+}
+
+int64_t EntryBalance(const V9Register& entry, int64_t previous) {
+    if (CARBONSUPPORT_BTST(entry.flags, kRegFlagVoid)) return previous;
+    previous = std::clamp<int64_t>(previous, -kWidestBalance, kWidestBalance);
+    return CARBONSUPPORT_BTST(entry.flags, kRegFlagDeposit) ? previous + entry.amount : previous - entry.amount;
 }
 
 std::size_t InsertIndex(const std::vector<V9Register>& entries, LongWord date) {
@@ -46,13 +55,11 @@ std::size_t InsertIndex(const std::vector<V9Register>& entries, LongWord date) {
 
 bool Rebalance(std::vector<V9Register>& entries, std::size_t from) {
     if (from >= entries.size()) return true;
-    std::vector<LongInt> balances(entries.size() - from);
-    LongInt previous = from > 0 ? entries[from - 1].balance : 0;
+    int64_t previous = from > 0 ? RunningBalance(entries[from - 1]) : 0;
     for (std::size_t i = from; i < entries.size(); ++i) {
-        if (!EntryBalance(entries[i], previous, previous)) return false;
-        balances[i - from] = previous;
+        previous = EntryBalance(entries[i], previous);
+        SetRunningBalance(entries[i], previous);
     }
-    for (std::size_t i = from; i < entries.size(); ++i) entries[i].balance = balances[i - from];
     return true;
 }
 

@@ -13,14 +13,18 @@
 // Running balance rule: an entry's balance is the balance of the entry before
 // it (0 before the first) plus its amount when it is a deposit (flag bit 1),
 // minus its amount otherwise, and unchanged when it is VOID (flag bit 2).
-// Balances are worked out in 64 bits; a change that would take a balance out
-// of the 32-bit range is refused and leaves the register as it was.
+// Balances are worked out and kept in 64 bits: an entry's `balance` holds the
+// low 32 bits of its running balance and `reserved280` the high 32 bits
+// (RunningBalance), so a register whose balances stay within
+// -21,474,836.48 to 21,474,836.47 is stored exactly as before (0 at 280) and
+// a larger balance is never capped, wrapped or refused.
 //
 // The register-level routines (LEDGERUTILS_…) live in payrun/LedgerUtils.h,
 // re-amounting a paycheck's entry in payrun/SetPrintUtils.h.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/MacTypes.h"
@@ -32,7 +36,7 @@ struct V9Register {
     LongWord date;            // 4: seconds since 1904
     LongInt flags;            // 8: kRegFlag… bits
     LongInt amount;           // 12: cents, positive; the deposit bit says whether it adds
-    LongInt balance;          // 16: running balance after this entry, cents
+    LongInt balance;          // 16: running balance after this entry, cents (its low 32 bits)
     PStr<40> payee;           // 20: payee or description
     uint8_t pad61;
     PStr<40> memo;            // 62
@@ -46,7 +50,9 @@ struct V9Register {
     SmallInt depositKind;     // 274: kind of tax deposit (the stored payments' kinds); 0 otherwise
     SmallInt period;          // 276: 1 the year, 2-5 quarters, 6-17 January to December; 0 otherwise
     SmallInt periodYear;      // 278
-    LongInt reserved280;      // 280: 0 in a register file
+    LongInt reserved280;      // 280: in a register file the high 32 bits of the running balance (0
+                              // while it fits 32 bits); in the window's scratch copy the byte
+                              // position of the source entry
 };
 #pragma pack(pop)
 static_assert(sizeof(V9Register) == 284, "V9Register is stored as 284 bytes");
@@ -94,8 +100,8 @@ constexpr LongInt kOpeningBalanceFlags = 0x002;
 // refNum, writes the entry as given (its balance may be 0 until then), leaves
 // the file open and recomputes nothing: the caller then calls
 // NEWUTILS_REBALANCEREGISTER with the position. -1 when nothing was inserted
-// (the register cannot be opened or read, is damaged, or a balance would
-// leave 32 bits); the code is in GLOBALVARIABLES_THEERR.
+// (the register cannot be opened or read, or is damaged); the code is in
+// GLOBALVARIABLES_THEERR.
 LongInt NEWUTILS_INSERTCHECKENTRY(SmallInt refNum, const V9Register& entry, bool keepOpen);
 // Recomputes the balances of the current register from the entry at byte
 // position (rounded down to an entry; 0 or below: from the first) to the
@@ -107,25 +113,30 @@ OSErr NEWUTILS_REBALANCEREGISTER(LongInt position);
 
 // The parts of the routines above that work on entries in memory.
 namespace newutils {
+// An entry's running balance as the register file keeps it (cents, 64 bits),
+// and the balance set into the entry's two fields. A balance is held within
+// ±kWidestBalance (2^62 cents), far beyond any sum of real entries.
+constexpr int64_t kWidestBalance = int64_t(1) << 62;
+int64_t RunningBalance(const V9Register& entry);
+void SetRunningBalance(V9Register& entry, int64_t balance);
 // The name of the current register (entry kFileRegister of the defaults;
 // empty when no defaults are loaded) and the registers folder.
 Str255 CurrentRegisterName();
 LongInt RegistersFolder();
-// Whether the entry counts in the balance and how: its balance after prev.
-bool EntryBalance(const V9Register& entry, LongInt previous, LongInt& balance);
+// The entry's balance after previous (unchanged when it is void).
+int64_t EntryBalance(const V9Register& entry, int64_t previous);
 // The index at which an entry dated date goes: after the entries dated the
 // same or earlier, scanning back from the end; first when every entry is
 // dated the same or later.
 std::size_t InsertIndex(const std::vector<V9Register>& entries, LongWord date);
-// Recomputes the balances from index from to the end; false (entries
-// unchanged) when a balance would leave the 32-bit range.
+// Recomputes the balances from index from to the end (always true: a
+// balance is kept in 64 bits).
 bool Rebalance(std::vector<V9Register>& entries, std::size_t from);
 // Inserts entry into the open register refNum in date order, reading and
 // writing only the entries from its place on (a register is read back from
 // its end in blocks until an entry dated earlier is met); its index in at.
 // With rebalance the balances from the new entry on are recomputed before
-// anything is written (kBalanceOutOfRangeErr: nothing written); otherwise
-// the entry is written as given.
+// anything is written; otherwise the entry is written as given.
 OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std::size_t& at);
 // Recomputes the balances of the open register refNum from entry index from
 // to the end, reading the entry before it and those after; false-like codes

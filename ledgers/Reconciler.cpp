@@ -26,13 +26,13 @@
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
-LongInt RECONCILER_CURBAL = 0;
-LongInt RECONCILER_CLEAREDBAL = 0;
-LongInt RECONCILER_UNCLEAREDBAL = 0;
+int64_t RECONCILER_CURBAL = 0;
+int64_t RECONCILER_CLEAREDBAL = 0;
+int64_t RECONCILER_UNCLEAREDBAL = 0;
 SmallInt RECONCILER_NUMCHECKS = 0;
 SmallInt RECONCILER_NUMDEPOSITS = 0;
-LongInt RECONCILER_CHECKAMOUNTS = 0;
-LongInt RECONCILER_DEPOSITAMOUNTS = 0;
+int64_t RECONCILER_CHECKAMOUNTS = 0;
+int64_t RECONCILER_DEPOSITAMOUNTS = 0;
 LongInt RECONCILER_LASTINT = 0;
 LongInt RECONCILER_LASTSERV = 0;
 
@@ -86,9 +86,8 @@ const GlobalReset kResetReconciler(&ResetReconciler);
 
 bool Bit(LongInt flags, SmallInt bit) { return ((flags >> bit) & 1) != 0; }
 
-LongInt Clamp(int64_t v) { return LongInt(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 // Totals of typed amounts are kept within 32 bits rather than wrapped.
-void Add(LongInt& total, int64_t delta) { total = Clamp(int64_t(total) + delta); }
+void Add(int64_t& total, int64_t delta) { total += delta; }
 
 const char* FileName(SmallInt list) { return list == kChecksList ? kReconcileChecksName : kReconcileDepositsName; }
 
@@ -260,8 +259,7 @@ void DrawDifference() {
     const Rect box{60, 174, 72, 262};
     EraseBox(box);
     UseListFont();
-    const LongInt difference = Clamp(int64_t(UTILITIES_STRINGTODOLLAR(FieldText(kStatementField), 2)) -
-                                     RECONCILER_CLEAREDBAL);
+    const int64_t difference = int64_t(UTILITIES_STRINGTODOLLAR(FieldText(kStatementField), 2)) - RECONCILER_CLEAREDBAL;
     DrawRight(260, 69, utilities::MoneyText(difference));
 }
 
@@ -481,9 +479,9 @@ void RECONCILER_GETBALANCES() {
         full += signedAmount;
         (Bit(e.flags, kRegFlagCleared) ? cleared : uncleared) += signedAmount;
     }
-    RECONCILER_CURBAL = Clamp(full);
-    RECONCILER_CLEAREDBAL = Clamp(cleared);
-    RECONCILER_UNCLEAREDBAL = Clamp(uncleared);
+    RECONCILER_CURBAL = full;
+    RECONCILER_CLEAREDBAL = cleared;
+    RECONCILER_UNCLEAREDBAL = uncleared;
     RECONCILER_NUMCHECKS = RECONCILER_NUMDEPOSITS = 0;
     RECONCILER_CHECKAMOUNTS = RECONCILER_DEPOSITAMOUNTS = 0;
 }

@@ -31,13 +31,13 @@ static_assert(offsetof(ReconRec, number) == 52 && offsetof(ReconRec, position) =
 inline constexpr const char* kReconcileChecksName = "TempConcileNameC";
 inline constexpr const char* kReconcileDepositsName = "TempConcileNameD";
 
-extern LongInt RECONCILER_CURBAL;
-extern LongInt RECONCILER_CLEAREDBAL;
-extern LongInt RECONCILER_UNCLEAREDBAL;
+extern int64_t RECONCILER_CURBAL;
+extern int64_t RECONCILER_CLEAREDBAL;
+extern int64_t RECONCILER_UNCLEAREDBAL;
 extern SmallInt RECONCILER_NUMCHECKS;
 extern SmallInt RECONCILER_NUMDEPOSITS;
-extern LongInt RECONCILER_CHECKAMOUNTS;
-extern LongInt RECONCILER_DEPOSITAMOUNTS;
+extern int64_t RECONCILER_CHECKAMOUNTS;
+extern int64_t RECONCILER_DEPOSITAMOUNTS;
 extern LongInt RECONCILER_LASTINT;
 extern LongInt RECONCILER_LASTSERV;
 

@@ -42,8 +42,8 @@ SmallInt RECONCILER_REGLINESELECTED = 0;
 LongWord RECONCILER_LASTREGCLICK = 0;
 LongWord RECONCILER_TICKSPERDOUBLE = 0;
 bool RECONCILER_REGDONE = false;
-LongInt RECONCILER_MAINFULLBALANCE = 0;
-LongInt RECONCILER_MAINCLRBALANCE = 0;
+int64_t RECONCILER_MAINFULLBALANCE = 0;
+int64_t RECONCILER_MAINCLRBALANCE = 0;
 RegViewRec** RECONCILER_FIRSTREGVIEW = nullptr;
 IncludeCriteria RECONCILER_REGCRITERIA{};
 FindCriteria RECONCILER_THEFIND{};
@@ -55,10 +55,6 @@ constexpr std::string_view kEntryType = "V9Register";
 const Str255& ScratchName() {
     static const Str255 name(kRegisterScratchName);
     return name;
-}
-
-LongInt Clamp32(int64_t v) {
-    return LongInt(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 // The entry's effect on the balance: + for a deposit, - otherwise, 0 when void.
@@ -115,6 +111,7 @@ void V9REGISTERS_CREATESCRATCHREGISTER() {
     }
     if (err != noErr) entries.clear();  // a missing or unreadable register shows as empty
     std::vector<V9Register> kept;
+    std::vector<int64_t> balances;  // the kept entries' running balances
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const V9Register& e = entries[i];
         const int64_t signedAmount = SignedAmount(e);
@@ -124,9 +121,11 @@ void V9REGISTERS_CREATESCRATCHREGISTER() {
         V9Register copy = e;
         copy.reserved280 = LongInt(i) * kV9RegisterBytes;
         kept.push_back(copy);
+        balances.push_back(newutils::RunningBalance(e));
     }
-    RECONCILER_MAINFULLBALANCE = Clamp32(full);
-    RECONCILER_MAINCLRBALANCE = Clamp32(cleared);
+    RECONCILER_MAINFULLBALANCE = full;
+    RECONCILER_MAINCLRBALANCE = cleared;
+    v9registers::gScratchBalances = std::move(balances);
     OSErr made = HCreate(0, folder, ScratchName(), kRegisterCreator, FourCC("temp"));
     SmallInt ref = 0;
     if (made == noErr) made = OpenRegisterScratch(ref, fsRdWrPerm);
@@ -161,7 +160,7 @@ RegViewRec RowOf(const V9Register& e) {
     const bool deposit = CARBONSUPPORT_BTST(e.flags, kRegFlagDeposit);
     r.payment = deposit ? -1 : e.amount;
     r.deposit = deposit ? e.amount : -1;
-    r.balance = e.balance;
+    r.balance = newutils::RunningBalance(e);
     r.flags = e.flags;
     r.description = PStr<50>(e.payee);
     r.memo = PStr<50>(e.memo);
@@ -172,6 +171,7 @@ RegViewRec RowOf(const V9Register& e) {
 // The scroll bar's value is the scratch index of the first visible row. A
 // control holds 16-bit values, so the index itself is kept here and the bar
 // shows it scaled when the list is longer than that.
+std::vector<int64_t> gScratchBalances;
 LongInt gTopRow = 0;
 LongInt gTopMaximum = 0;
 
@@ -222,6 +222,10 @@ void V9REGISTERS_DOWNLOADREGISTER() {
         if (!h) break;
         RegViewRec** row = reinterpret_cast<RegViewRec**>(h);
         **row = v9registers::RowOf(e);
+        // The scratch copy holds the source position where the register keeps the
+        // balance's high bits: the balance is the one taken when it was made.
+        const std::size_t index = std::size_t(v9registers::FirstVisibleIndex()) + std::size_t(i);
+        if (index < v9registers::gScratchBalances.size()) (**row).balance = v9registers::gScratchBalances[index];
         if (last)
             (**last).next = row;
         else
@@ -290,6 +294,7 @@ void ResetRegisterWindow() {
     RECONCILER_FIRSTREGVIEW = nullptr;
     v9registers::gTopRow = 0;
     v9registers::gTopMaximum = 0;
+    v9registers::gScratchBalances.clear();
     RECONCILER_REGISTERWINDOW = nullptr;
     RECONCILER_REGISTERSCROLL = nullptr;
     RECONCILER_CHECKFRAME = Rect{};
@@ -341,16 +346,16 @@ void UseTimes() {
 // The balance box: the three labels and amounts.
 void DrawBalances() {
     const Rect& box = RECONCILER_BALANCEFRAME;
-    const LongInt full = RECONCILER_MAINFULLBALANCE;
-    const LongInt cleared = RECONCILER_MAINCLRBALANCE;
-    const LongInt uncleared = Clamp32(int64_t(full) - cleared);
-    const auto outOfRange = [](LongInt v) { return v > 99999999 || v < -9999999; };
+    const int64_t full = RECONCILER_MAINFULLBALANCE;
+    const int64_t cleared = RECONCILER_MAINCLRBALANCE;
+    const int64_t uncleared = full - cleared;
+    const auto outOfRange = [](int64_t v) { return v > 99999999 || v < -9999999; };
     const bool wide = outOfRange(full) || outOfRange(cleared);
     const SmallInt labelRight = SmallInt((box.left + box.right) / 2 + (wide ? -5 : 10));
     const SmallInt amountRight = SmallInt(box.right - 3);
     const struct {
         const char* label;
-        LongInt amount;
+        int64_t amount;
         bool condensedLabel;
         bool condensedAmount;
     } lines[3] = {{"Current balance:", full, wide, false},

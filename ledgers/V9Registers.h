@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "ledgers/NewUtilsRegisters.h"
 #include "platform/Controls.h"
@@ -80,7 +81,7 @@ struct RegViewRec {
     LongWord date;
     LongInt payment;   // the amount of a non-deposit, -1 for a deposit
     LongInt deposit;   // the amount of a deposit, -1 otherwise
-    LongInt balance;
+    int64_t balance;   // the running balance after the entry, cents
     LongInt flags;
     PStr<50> description;
     PStr<50> memo;
@@ -102,8 +103,8 @@ extern SmallInt RECONCILER_REGLINESELECTED;  // row on the page from 1, 0 none
 extern LongWord RECONCILER_LASTREGCLICK;
 extern LongWord RECONCILER_TICKSPERDOUBLE;
 extern bool RECONCILER_REGDONE;
-extern LongInt RECONCILER_MAINFULLBALANCE;
-extern LongInt RECONCILER_MAINCLRBALANCE;
+extern int64_t RECONCILER_MAINFULLBALANCE;
+extern int64_t RECONCILER_MAINCLRBALANCE;
 extern RegViewRec** RECONCILER_FIRSTREGVIEW;
 extern IncludeCriteria RECONCILER_REGCRITERIA;
 extern FindCriteria RECONCILER_THEFIND;
@@ -169,6 +170,8 @@ void LogEntryChange(const std::string& what, const V9Register& entry);
 
 // ---- Pieces of the window shared by its source files and its tests --------------
 namespace v9registers {
+// The running balance (64 bits) of each entry of the scratch copy, by its index.
+extern std::vector<int64_t> gScratchBalances;
 // The dialog items of the window.
 enum : DialogItemIndex {
     kDoneItem = 1,

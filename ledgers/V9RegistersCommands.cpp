@@ -83,7 +83,7 @@ OSErr WriteBack(const V9Register* original, const V9Register& changed, V9Registe
         V9Register entry = changed;
         entry.reserved280 = 0;  // a register file holds 0 there; the position belongs to the scratch copy
         if (UTILITIES_SAMEDAY(entry.date, entries[index].date)) {
-            entry.balance = entries[index].balance;
+            newutils::SetRunningBalance(entry, newutils::RunningBalance(entries[index]));
             entries[index] = entry;
             return LongInt(index);
         }
@@ -333,9 +333,12 @@ void V9REGISTERS_PRINTREGISTER() {
     p.header();
     const bool twoLines = RECONCILER_REGCRITERIA.twoLines;
     const Str255 voidText("VOID");
-    LongInt payments = 0, deposits = 0;
+    int64_t payments = 0, deposits = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const V9Register& e = entries[i];
+        // (The scratch copy holds the source position where a register keeps the balance's high bits.)
+        const int64_t balance =
+            i < v9registers::gScratchBalances.size() ? v9registers::gScratchBalances[i] : int64_t(e.balance);
         const bool isVoid = Bit(e.flags, kRegFlagVoid);
         const bool deposit = Bit(e.flags, kRegFlagDeposit);
         p.drawRight(SmallInt(p.x[1] - 2), p.y, FlagNumberText(e));
@@ -351,7 +354,7 @@ void V9REGISTERS_PRINTREGISTER() {
             p.drawRight(SmallInt(p.x[6] - 2), p.y, isVoid ? voidText : utilities::MoneyText(e.amount));
             if (!isVoid) deposits += e.amount;
         }
-        p.drawRight(SmallInt(p.x[7] - 2), p.y, utilities::MoneyText(e.balance));
+        p.drawRight(SmallInt(p.x[7] - 2), p.y, utilities::MoneyText(balance));
         p.y = SmallInt(p.y + (twoLines ? 2 : 1) * p.lineHeight);
         if (p.y > p.limit && i + 1 < entries.size()) p.nextPage();
     }

@@ -209,7 +209,7 @@ namespace yearcloser {
 bool TrimCheckRegister(std::vector<V9Register>& entries, LongWord cutOff, LongWord now) {
     // What the dropped entries add up to, from the balance before the first
     // entry: the opening entry carries it, so the later balances stay.
-    int64_t opening = entries.empty() ? 0 : int64_t(entries.front().balance) - SignedAmount(entries.front());
+    int64_t opening = entries.empty() ? 0 : newutils::RunningBalance(entries.front()) - SignedAmount(entries.front());
     std::vector<V9Register> kept;
     for (const V9Register& e : entries) {
         const bool drop = cutOff == 0 || (BeforeCutOffDay(e.date, cutOff) && Bit(e.flags, kRegFlagCleared));
@@ -222,11 +222,9 @@ bool TrimCheckRegister(std::vector<V9Register>& entries, LongWord cutOff, LongWo
     open.flags = LongInt(1) << kRegFlagCleared;
     open.flags |= LongInt(1) << (opening >= 0 ? kRegFlagDeposit : kRegFlagWithdrawal);
     open.amount = LongInt(std::llabs(opening));
-    open.balance = LongInt(opening);
     open.payee = PStr<40>(kOpeningBalanceText);
     if (cutOff == 0) {
         open.date = now;
-        if (!entries.empty()) open.reserved280 = entries.back().reserved280;
     } else {
         open.date = kept.empty() ? now : kept.front().date - kSecondsPerDay;
     }

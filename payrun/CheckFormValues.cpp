@@ -30,7 +30,7 @@ LongInt Clamped(int64_t v) {
 
 Str255 Fixed(int64_t value, SmallInt decimals) {
     Str255 text;
-    UTILITIES_DOLLARTOSTRING(Clamped(value), text, decimals);
+    UTILITIES_DOLLARTOSTRING(value, text, decimals);
     return text;
 }
 

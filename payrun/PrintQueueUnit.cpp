@@ -704,7 +704,7 @@ void ReleaseQueuePrintSettings() {
 // while a queue entry takes their place.
 struct SavedCheck {
     LongInt totals[4];
-    LongInt newTypes[31];
+    int64_t newTypes[31];
     bool justEnter;
     PStr<32> fileName;
     LongInt mainVRef;
@@ -717,7 +717,7 @@ struct SavedCheck {
     YTDRecInMemHndl ignored;
 };
 
-LongInt* const kNewTypesTotals[] = {
+int64_t* const kNewTypesTotals[] = {
     &NEWTYPES_YTDGROSS,      &NEWTYPES_YTDADJGROSS,   &NEWTYPES_YTDNET,         &NEWTYPES_FYTDGROSS,
     &NEWTYPES_FYTDADJGROSS,  &NEWTYPES_FYTDNET,       &NEWTYPES_GENYTD,         &NEWTYPES_GENHOURSYTD,
     &NEWTYPES_GENOTYTD,      &NEWTYPES_GENOTHOURSYTD, &NEWTYPES_GENDOTYTD,      &NEWTYPES_GENDOTHOURSYTD,
@@ -1027,7 +1027,8 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                 gPassAnswers.byEntry[id] = std::move(answer);
             }
             const bool leftOut = (printedForRecord || recordOfPrinted) && LeftOutOfPass(id);
-            if (!leftOut && (drawOnly || setprintunit::NetPayMayGoOut(SETPRINTUNIT_NETPAY, Str255(entry.employee)))) {
+            if (!leftOut && (drawOnly || (setprintunit::CheckFitsPayHistory(Str255(entry.employee)) &&
+                                          setprintunit::NetPayMayGoOut(SETPRINTUNIT_NETPAY, Str255(entry.employee))))) {
                 if (!keepNumber) {
                     entry.checkNumber =
                         PRINTQUEUEUNIT_ADVANCECHECKNUMBER() ? QUEUEUTILS_QNEWNUM + 1 : kDirectDepositCheckNumber;

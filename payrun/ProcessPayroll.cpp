@@ -362,7 +362,8 @@ bool OutputCheck(Output how) {
     if (go) {
         LongInt gross = 0, net = 0, deductions = 0, employer = 0;
         ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
-        go = setprintunit::NetPayMayGoOut(net, HaveTab() ? Str255(TheTabData().title) : Str255(GLOBALVARIABLES_G_CURRENTFILENAME));
+        const Str255 employee = HaveTab() ? Str255(TheTabData().title) : Str255(GLOBALVARIABLES_G_CURRENTFILENAME);
+        go = setprintunit::CheckFitsPayHistory(employee) && setprintunit::NetPayMayGoOut(net, employee);
     }
     // A check of the same employee made in the payroll wizard and waiting in
     // the queue would pay him twice: the person is told first.
@@ -598,8 +599,10 @@ void PROCESSPAYROLL_CHECKSHOWDATEDLOG() {
 
 void PROCESSPAYROLL_DRAWGROSSANDNET() {
     if (!HaveWindow()) return;
-    LongInt gross = 0, net = 0, deductions = 0, employer = 0;
-    ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
+    LongInt gross32 = 0, net32 = 0, deductions32 = 0, employer32 = 0;
+    ERRORCHECKER_GETGROSSNET(gross32, net32, deductions32, employer32);  // (keeps the check's totals up to date)
+    int64_t gross = 0, net = 0, deductions = 0, employer = 0;
+    updateer::WideGrossNet(gross, net, deductions, employer);  // shown whole, never capped
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
     const bool payRun = mode == kModeProcessPayroll || mode == kModeWizardPayroll;
     // The strip lies where the window's own update draws it: this window
@@ -636,7 +639,7 @@ void PROCESSPAYROLL_DRAWGROSSANDNET() {
         LineTo(x, bottom);
     }
     PenNormal();
-    const LongInt amounts[4] = {gross, deductions, employer, net};
+    const int64_t amounts[4] = {gross, deductions, employer, net};
     const LongInt colours[4] = {blueColor, redColor, greenColor, blackColor};
     const SmallInt ends[4] = {278, 366, 453, 540};
     for (int i = 0; i < 4; ++i) {

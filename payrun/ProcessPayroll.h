@@ -58,7 +58,7 @@ YTDRecInMemHndl PROCESSPAYROLL_RETURNPPRECORD(SmallInt row, bool& overtimeRow, b
 // The first line of that kind and item index, nil when none.
 YTDRecInMemHndl PROCESSPAYROLL_GETBACKYTDHNDL(SmallInt kind, SmallInt index);
 // The check's gross in cents.
-LongInt PROCESSPAYROLL_RETURNGROSS();
+int64_t PROCESSPAYROLL_RETURNGROSS();
 // Quick recalculation: deductions and employer-paid items on the present
 // incomes.
 void PROCESSPAYROLL_DOQUICKCALC(bool keepButton);

@@ -147,13 +147,35 @@ constexpr LongInt kMaxLongInt = std::numeric_limits<LongInt>::max();
 constexpr const char* kNotANumberText =
     "Please type a number such as 40.00: digits, one point, no more decimals than the field has.";
 
+// Refuses a text the field did not take: a number beyond what the field
+// holds (largest, in the field's d implied decimals) is named too large with
+// that limit; anything else is not a number.
+bool RefuseNumber(const Str255& text, int d, const char* what, int64_t largest = kMaxLongInt) {
+    int64_t wide = 0;
+    if (utilities::ReadFixedPoint(text, d, wide, std::numeric_limits<int64_t>::min(),
+                                  std::numeric_limits<int64_t>::max())) {
+        Str255 limit;
+        UTILITIES_DOLLARTOSTRING(wide < 0 ? -largest : largest, limit, SmallInt(d));
+        const std::string message = std::string("The ") + what + " is too large: it must be " +
+                                    (wide < 0 ? "no less than " : "no more than ") + limit.utf8() + ".";
+        return RefuseField(message.c_str());
+    }
+    return RefuseField(kNotANumberText);
+}
+
+// What the person is told when an amount is typed into an income line's
+// Amount column, which the check works out from the line's rate and hours.
+constexpr const char* kIncomeAmountComputedText =
+    "The amount of an income line is worked out from its rate and hours, so the amount typed was not kept.  "
+    "Type the rate or the hours instead.";
+
 // Commits the open field into the check. False when the routine must end with
 // the field still open (an invalid date or number, hours below zero).
 bool CommitField(SmallInt argColumn) {
     gFieldRefused = false;
     VOVudDLogRec& tab = TheTabData();
     TEHandle te = tab.activeText;
-    const LongInt grossBefore = PROCESSPAYROLL_RETURNGROSS();
+    const int64_t grossBefore = PROCESSPAYROLL_RETURNGROSS();
     const SmallInt right = (**te).viewRect.right;
     const SmallInt column = right > 450 ? 3 : right > 390 ? 2 : 1;
     Str255 text = FieldText(te);
@@ -163,8 +185,9 @@ bool CommitField(SmallInt argColumn) {
     if (code <= -3) {
         if (GLOBALVARIABLES_THECURRENTYTDINDEX) {
             LongInt value = 0;
-            if (!ReadField(text, 2, value) || (column == 2 && (value > kMaxLongInt / 10 || value < -(kMaxLongInt / 10))))
-                return RefuseField(kNotANumberText);
+            if (!ReadField(text, 2, value)) return RefuseNumber(text, 2, "amount");
+            if (column == 2 && (value > kMaxLongInt / 10 || value < -(kMaxLongInt / 10)))
+                return RefuseNumber(text, 2, "rate", kMaxLongInt / 10);
             YTDIndexElement(code, column) = column == 2 ? value * 10 : value;
         }
         CloseField();
@@ -174,7 +197,7 @@ bool CommitField(SmallInt argColumn) {
         if (code == -1) {
             if (GLOBALVARIABLES_CURRENTVACATION && column <= 2) {
                 LongInt hours = 0;
-                if (!ReadField(text, 3, hours)) return RefuseField(kNotANumberText);
+                if (!ReadField(text, 3, hours)) return RefuseNumber(text, 3, "number of hours");
                 VacationField(column == 2) = hours;
             }
         } else if (code == 0 && column == 1) {
@@ -209,7 +232,8 @@ bool CommitField(SmallInt argColumn) {
     bool hoursChanged = false;
     if (IsCost(kind)) {
         LongInt value = 0;
-        if (!ReadField(text, 2, value)) return RefuseField(kNotANumberText);
+        if (!ReadField(text, 2, value))
+            return RefuseNumber(text, 2, column == 3 ? "amount" : column == 2 ? "rate" : "number");
         if (column == 3) {
             (**line).rec.amount = value;
             if (kind == kDeductionKind && PROCESSPAYROLL_HAVETORECALC(line)) {
@@ -229,7 +253,7 @@ bool CommitField(SmallInt argColumn) {
             HOURSCALCULATORS_CHECKTHESPECIALHOURS(line, text);
             if (!(text == kDropHoursText)) {
                 LongInt hours = 0;
-                if (!ReadField(text, 3, hours)) return RefuseField(kNotANumberText);
+                if (!ReadField(text, 3, hours)) return RefuseNumber(text, 3, "number of hours");
                 // Hours below zero would take pay back through the check.
                 if (hours < 0) return RefuseField(processpayroll::kNegativeHoursText);
                 if (overtimeRow) (**line).rec.hours2 = hours;
@@ -239,8 +263,8 @@ bool CommitField(SmallInt argColumn) {
             }
         } else if (column == 1) {
             LongInt rate = 0;
-            if (!ReadField(text, overtimeRow || doubleRow || History() ? 2 : 3, rate))
-                return RefuseField(kNotANumberText);
+            const int decimals = overtimeRow || doubleRow || History() ? 2 : 3;
+            if (!ReadField(text, decimals, rate)) return RefuseNumber(text, decimals, "rate");
             // A rate below zero would take pay back through the check.
             if (rate < 0) return RefuseField(processpayroll::kNegativeRateText);
             if (overtimeRow) (**line).diff1Rate = rate;
@@ -248,6 +272,13 @@ bool CommitField(SmallInt argColumn) {
             else (**line).rec.rate = rate;
         }
         // Column 3 of an income stores nothing: its amounts are always computed.
+        // An amount typed there that differs from the line's is not kept, and
+        // the person is told so.
+        if (column == 3) {
+            const LongInt shown = overtimeRow ? (**line).rec.amount2 : doubleRow ? (**line).rec.amount3 : (**line).rec.amount;
+            LongInt typed = 0;
+            if (!ReadField(text, 2, typed) || typed != shown) utilities::StopMessage(Str255(kIncomeAmountComputedText));
+        }
         RecomputeIncomeLine(line);
         if (NEWPREFS_QUICKCALC) {
             if (PROCESSPAYROLL_RETURNGROSS() == grossBefore && !hoursChanged) GLOBALVARIABLES_PROCESSDIRTY = false;
@@ -466,7 +497,7 @@ YTDRecInMemHndl PROCESSPAYROLL_GETBACKYTDHNDL(SmallInt kind, SmallInt index) {
     return nullptr;
 }
 
-LongInt PROCESSPAYROLL_RETURNGROSS() {
+int64_t PROCESSPAYROLL_RETURNGROSS() {
     int64_t gross = 0;
     for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
         const YTDRecinMem& l = **line;
@@ -475,7 +506,7 @@ LongInt PROCESSPAYROLL_RETURNGROSS() {
         if (l.diff1On) gross += l.rec.amount2;
         if (l.diff2On) gross += l.rec.amount3;
     }
-    return LongInt(std::clamp<int64_t>(gross, INT32_MIN, INT32_MAX));
+    return gross;
 }
 
 void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {

@@ -676,7 +676,9 @@ OSErr UpdateQueuedRows(LongInt folder, const std::function<bool(const QueueIndex
 
 bool QUEUEUTILS_ADDTOQUEUE() {
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-    if (!setprintunit::NetPayMayGoOut(SETPRINTUNIT_NETPAY, GLOBALVARIABLES_G_CURRENTFILENAME)) return false;
+    if (!setprintunit::CheckFitsPayHistory(GLOBALVARIABLES_G_CURRENTFILENAME) ||
+        !setprintunit::NetPayMayGoOut(SETPRINTUNIT_NETPAY, GLOBALVARIABLES_G_CURRENTFILENAME))
+        return false;
     const bool existed = QueueExists(folder);
     // A queue file made here goes again when the check is not added.
     auto dropNewQueue = [&] {

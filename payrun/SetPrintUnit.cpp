@@ -9,6 +9,7 @@
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "storage/CarbonSupport.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 LongInt SETPRINTUNIT_GROSSPAY = 0;
@@ -36,13 +37,13 @@ constexpr SmallInt kWageBaseBit = 30;
 
 bool Bit(LongInt word, SmallInt bit) { return CARBONSUPPORT_BTST(word, bit); }
 
-LongInt LineTotal(const YTDRecord& row) { return row.amount + row.amount2 + row.amount3; }
+int64_t LineTotal(const YTDRecord& row) { return int64_t(row.amount) + row.amount2 + row.amount3; }
 
 bool IsEICLine(const YTDRecord& row) { return row.kind == ytdGeneral && row.item == ytdCodeEICPayment; }
 
 }  // namespace
 
-LongInt LimitItemWages(const RecInMem& item, LongInt sum) {
+int64_t LimitItemWages(const RecInMem& item, int64_t sum) {
     const OtherRecord& rec = item.rec;
     if (rec.taxItemID > 0 || !Bit(rec.methodWord, kLimitBit) || !Bit(rec.methodWord, kWageBaseBit)) return sum;
     const int64_t limit = UTILITIES_ROUND(100.0 * rec.limitOrFactor);
@@ -54,11 +55,11 @@ LongInt LimitItemWages(const RecInMem& item, LongInt sum) {
         const int64_t counted = UTILITIES_ROUND(100.0 * rec.extra);
         if (wages + counted > limit) wages = limit - counted;
     }
-    return LongInt(std::clamp<int64_t>(wages, std::numeric_limits<LongInt>::min(), std::numeric_limits<LongInt>::max()));
+    return wages;
 }
 
 LongInt CheckNetPayOfLines() {
-    LongInt net = 0;
+    int64_t net = 0;
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecord& row = (**h).rec;
         if (row.kind == ytdDeduction) {
@@ -67,7 +68,7 @@ LongInt CheckNetPayOfLines() {
             net += LineTotal(row);
         }
     }
-    return net;
+    return LongInt(std::clamp<int64_t>(net, std::numeric_limits<LongInt>::min(), std::numeric_limits<LongInt>::max()));
 }
 
 YTDRecInMemHndl LastCheckLine() {
@@ -82,11 +83,11 @@ namespace {
 // without bonus lines (their amounts go to bonus, in dollars), in which every
 // shelter and exclusion counts whatever the employer bits say and
 // reimbursements and the earned-income credit count too.
-LongInt ApplicableWages(const RecInMem& it, bool withoutBonus, double& bonus) {
+int64_t ApplicableWages(const RecInMem& it, bool withoutBonus, double& bonus) {
     const bool employer = it.rec.kind == kItemEmployer && !withoutBonus;
     const bool sheltersCount = !(employer && Bit(it.rec.methodWord, kNoShelterBit));
     const bool exclusionsCount = !(employer && Bit(it.rec.methodWord, kEveryIncomeBit));
-    LongInt sum = 0;
+    int64_t sum = 0;  // a check's lines may add past 32 bits
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecinMem& line = **h;
         const YTDRecord& row = line.rec;
@@ -109,11 +110,11 @@ LongInt ApplicableWages(const RecInMem& it, bool withoutBonus, double& bonus) {
 
 }  // namespace
 
-LongInt V11ReturnApplicableWages(RecInMemHndl item) {
+int64_t V11ReturnApplicableWages(RecInMemHndl item) {
     double bonus = 0.0;
     if (item) return ApplicableWages(**item, false, bonus);
     // The check's total wages: every income line, no shelter, no limit.
-    LongInt sum = 0;
+    int64_t sum = 0;
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecord& row = (**h).rec;
         if (row.kind == ytdEmployer || row.kind == ytdDeduction) continue;
@@ -123,15 +124,15 @@ LongInt V11ReturnApplicableWages(RecInMemHndl item) {
     return sum;
 }
 
-LongInt V11ReturnApplicableWagesNoBonus(RecInMemHndl item, double& bonus) {
+int64_t V11ReturnApplicableWagesNoBonus(RecInMemHndl item, double& bonus) {
     bonus = 0.0;
     return item ? ApplicableWages(**item, true, bonus) : 0;
 }
 
-double SETPRINTUNIT_V11GETWAGES(RecInMemHndl item) { return V11ReturnApplicableWages(item) / 100.0; }
+double SETPRINTUNIT_V11GETWAGES(RecInMemHndl item) { return double(V11ReturnApplicableWages(item)) / 100.0; }
 
 double SETPRINTUNIT_V11GETWAGESLESSBONUS(RecInMemHndl item, double& bonus) {
-    return V11ReturnApplicableWagesNoBonus(item, bonus) / 100.0;
+    return double(V11ReturnApplicableWagesNoBonus(item, bonus)) / 100.0;
 }
 
 LongInt LineTips(SmallInt kind, LongInt typeWord, LongInt hours) {
@@ -154,6 +155,23 @@ void SETPRINTUNIT_GETFICAAMOUNTS(RecInMemHndl /*item*/, LongInt& wages, LongInt&
     const int64_t taxed = std::max<int64_t>(wages, 0);
     tips = LongInt(std::clamp<int64_t>(all, 0, taxed));
     wages = LongInt(taxed - tips);
+}
+
+bool setprintunit::CheckFitsPayHistory(const Str255& employee) {
+    int64_t totals[4] = {};
+    updateer::WideGrossNet(totals[0], totals[1], totals[2], totals[3]);
+    const char* const names[4] = {"gross pay", "net pay", "deductions", "employer-paid amounts"};
+    for (int i = 0; i < 4; ++i) {
+        if (totals[i] >= -kLargestCheckAmount && totals[i] <= kLargestCheckAmount) continue;
+        Str255 amount;
+        UTILITIES_DOLLARTOSTRING(totals[i], amount, 2);
+        utilities::StopMessage(Str255("The check of ") + employee + Str255(" comes to " + std::string(names[i]) + " of ") +
+                               amount +
+                               Str255(", more than a pay history can hold on one check (21,474,836.47).  It is not "
+                                      "printed, recorded, queued or posted; change the check first."));
+        return false;
+    }
+    return true;
 }
 
 bool setprintunit::NetPayMayGoOut(LongInt net, const Str255& employee) {

@@ -148,10 +148,10 @@ struct YTDRecinMem {
     LongInt diff1Rate;          // the item's differential rates, cents per hour
     LongInt diff2Rate;
     RecInMemHndl linkedItem;    // the state-tax deduction the income is tied to
-    LongInt ytdAmount;          // the item's totals before this check
-    LongInt fytdAmount;
-    LongInt ytdHours;
-    LongInt fytdHours;
+    int64_t ytdAmount;          // the item's totals before this check (64 bits, as the employee's)
+    int64_t fytdAmount;
+    int64_t ytdHours;
+    int64_t fytdHours;
     LongInt itemTypeWord;       // the item's type word
     LongInt itemExemptionWord;  // the item's exemption word
     Handle relatedItems;        // the item's packed list (shared with the item, not owned)
@@ -179,10 +179,10 @@ YTDRecInMemHndl LastCheckLine();
 // The item's applicable wages in cents, never negative: the check's income
 // lines that count for it, less the shelter deductions that name it, within
 // its wage limit. nil: every income line, no shelter, no limit (may be negative).
-LongInt V11ReturnApplicableWages(RecInMemHndl item);
+int64_t V11ReturnApplicableWages(RecInMemHndl item);
 // The applicable wages without the bonus lines, in cents; bonus receives the
 // bonus wages in dollars.
-LongInt V11ReturnApplicableWagesNoBonus(RecInMemHndl item, double& bonus);
+int64_t V11ReturnApplicableWagesNoBonus(RecInMemHndl item, double& bonus);
 // The two above in dollars.
 double SETPRINTUNIT_V11GETWAGES(RecInMemHndl item);
 double SETPRINTUNIT_V11GETWAGESLESSBONUS(RecInMemHndl item, double& bonus);
@@ -194,7 +194,7 @@ void SETPRINTUNIT_GETFICAAMOUNTS(RecInMemHndl item, LongInt& wages, LongInt& tip
 // check, or with bit 18 for the year with the wages already counted in the
 // item's extra): the limit and the room left are taken to the cent. A
 // tax-table item's limit is the engine's: no limit here.
-LongInt LimitItemWages(const RecInMem& item, LongInt sum);
+int64_t LimitItemWages(const RecInMem& item, int64_t sum);
 
 // The older wage routines of the older whole-check calculator.
 double SETPRINTUNIT_GETWAGES(RecInMemHndl item);
@@ -240,6 +240,13 @@ namespace setprintunit {
 // pay run asks it: the pay-run screen, the payroll queue (adding and
 // printing or recording) and the automatic pay run.
 bool NetPayMayGoOut(LongInt net, const Str255& employee);
+// Whether the check in memory fits a pay history: its gross pay, net pay,
+// deductions and employer-paid amounts (summed in 64 bits from its lines)
+// each within 21,474,836.47 (kLargestCheckAmount). When one is not, the person
+// is told which, with the limit, and false is returned: nothing of the check
+// is printed, recorded, queued or posted.
+constexpr int64_t kLargestCheckAmount = 2147483647;
+bool CheckFitsPayHistory(const Str255& employee);
 
 // One posted check: its 'YTDs' id, its index and its rows.
 struct PostedCheck {

@@ -178,7 +178,7 @@ LongInt OlderWageBase(RecInMemHndl item, const SpecialChoices& choices) {
     }
 
     // The wage limit, per check or (bit 18) for the year, to the cent.
-    sum = LimitItemWages(it, ClampToLongInt(sum));
+    sum = LimitItemWages(it, sum);
     return sum < 0 ? 0 : ClampToLongInt(sum);
 }
 

@@ -430,6 +430,8 @@ std::vector<setprintunit::PostedCheck> StillPosted(const std::vector<setprintuni
 
 bool SETPRINTUNIT_POSTCHECK() {
     if (!GLOBALVARIABLES_MAINBLOCK) return false;
+    // A check whose totals a pay history cannot hold is never posted in part.
+    if (!setprintunit::CheckFitsPayHistory(GLOBALVARIABLES_G_CURRENTFILENAME)) return false;
     // The posting date and the files.
     const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
     const LongWord otherDate = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE : GLOBALVARIABLES_TODAYSDATE2;

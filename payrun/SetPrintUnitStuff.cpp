@@ -228,6 +228,10 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
     } forgetAnswer;
     const bool willPost = !drawOnly && !GLOBALVARIABLES_DONEFLAG && !GLOBALVARIABLES_IMREPRINTINGACHECK &&
                           (SETPRINTUNIT_JUSTENTER ? (!keepCheckNumber || restore.justEnterAtEntry()) : !keepCheckNumber);
+    if (willPost && !setprintunit::CheckFitsPayHistory(GLOBALVARIABLES_G_CURRENTFILENAME)) {
+        SETPRINTUNIT_ABORTED = true;
+        return false;
+    }
     if (willPost && !setprintunit::HasSameDateAnswer() && !setprintunit::AskAboutSameDateChecks()) {
         gLeftOutByAnswer = true;
         return false;

@@ -210,14 +210,14 @@ Str255 AvailableHours(SmallInt kind) {
 
 // A check total by field kind: this check's, year to date, fiscal year to
 // date; any other kind shows the check's total hours.
-Str255 CheckTotal(SmallInt kind, LongInt current, LongInt ytdBefore, LongInt fytdBefore) {
+Str255 CheckTotal(SmallInt kind, LongInt current, int64_t ytdBefore, int64_t fytdBefore) {
     switch (kind) {
     case kTemplateCurrent:
         return Money(current);
     case kTemplateYTD:
-        return Money(int64_t(ytdBefore) + current);
+        return Money(ytdBefore + current);
     case kTemplateFYTD:
-        return Money(int64_t(fytdBefore) + current);
+        return Money(fytdBefore + current);
     default:
         return Hours(SETPRINTUNIT_ALLHOURS());
     }

@@ -855,7 +855,7 @@ void UPDATEER_CARBONDRAWEZWINDOW(const EventRecord& event) {
     SetPort(savedPort);
 }
 
-void UPDATEER_GETGROSSNET(LongInt& gross, LongInt& net, LongInt& deductions, LongInt& employerPaid) {
+void updateer::WideGrossNet(int64_t& gross, int64_t& net, int64_t& deductions, int64_t& employerPaid) {
     // Summed wide: a damaged check cannot overflow the sums.
     int64_t sums[4] = {};  // gross, net, deductions, employer paid
     const bool kind4Counts = GLOBALVARIABLES_THEDEFAULTS != nullptr &&
@@ -883,6 +883,16 @@ void UPDATEER_GETGROSSNET(LongInt& gross, LongInt& net, LongInt& deductions, Lon
         default: break;
         }
     }
+    gross = sums[0];
+    net = sums[1];
+    deductions = sums[2];
+    employerPaid = sums[3];
+}
+
+void UPDATEER_GETGROSSNET(LongInt& gross, LongInt& net, LongInt& deductions, LongInt& employerPaid) {
+    // A check beyond 32 bits is refused before it goes out (setprintunit::CheckFitsPayHistory).
+    int64_t sums[4] = {};
+    updateer::WideGrossNet(sums[0], sums[1], sums[2], sums[3]);
     auto narrow = [](int64_t v) {
         return LongInt(std::clamp<int64_t>(v, std::numeric_limits<LongInt>::min(), std::numeric_limits<LongInt>::max()));
     };

@@ -90,6 +90,10 @@ void UPDATEER_CARBONDRAWEZWINDOW(const EventRecord& event);
 // count and come off net; employer contributions (3) count apart. An empty
 // check gives four zeros.
 void UPDATEER_GETGROSSNET(LongInt& gross, LongInt& net, LongInt& deductions, LongInt& employerPaid);
+namespace updateer {
+// The same four totals of the check's lines, summed and kept in 64 bits.
+void WideGrossNet(int64_t& gross, int64_t& net, int64_t& deductions, int64_t& employerPaid);
+}  // namespace updateer
 // The Company tab's state-ID list in frames 5 to 7: at most five rows from
 // the node the tab's scroll bar points at, 13 pixels apart.
 void UPDATEER_UPDATESTATELIST();

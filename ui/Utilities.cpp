@@ -350,10 +350,10 @@ LongInt UTILITIES_ROUND(double x) {
     return LongInt(r);
 }
 
-void UTILITIES_DOLLARTOSTRING(LongInt amount, Str255& text, SmallInt d) {
+void UTILITIES_DOLLARTOSTRING(int64_t amount, Str255& text, SmallInt d) {
     const int decimals = DecimalsOf(d);
     const bool negative = amount < 0;
-    const int64_t m = negative ? -int64_t(amount) : int64_t(amount);
+    const int64_t m = negative ? -std::max(amount, -std::numeric_limits<int64_t>::max()) : amount;
     std::string s = FixedPointDigits(m, decimals);
     if (decimals == 3) {
         for (int i = 0; i < 2 && !s.empty() && s.back() == '0'; ++i) s.pop_back();
@@ -362,20 +362,20 @@ void UTILITIES_DOLLARTOSTRING(LongInt amount, Str255& text, SmallInt d) {
     FinishFixedPoint(s, negative, text);
 }
 
-void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(LongInt amount, Str255& text, SmallInt d) {
+void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(int64_t amount, Str255& text, SmallInt d) {
     const int decimals = DecimalsOf(d);
     const bool negative = amount < 0;
-    const int64_t m = negative ? -int64_t(amount) : int64_t(amount);
+    const int64_t m = negative ? -std::max(amount, -std::numeric_limits<int64_t>::max()) : amount;
     std::string s = FixedPointDigits(m, decimals);
     if (DecimalsShown(s) == 3 && s.back() == '0') s.pop_back();
     if (m == 0) s = "0.00";
     FinishFixedPoint(s, negative, text);
 }
 
-void UTILITIES_DOLLARTOSTRINGTHREE(LongInt amount, Str255& text, SmallInt d) {
+void UTILITIES_DOLLARTOSTRINGTHREE(int64_t amount, Str255& text, SmallInt d) {
     const int decimals = DecimalsOf(d);
     const bool negative = amount < 0;
-    const int64_t m = negative ? -int64_t(amount) : int64_t(amount);
+    const int64_t m = negative ? -std::max(amount, -std::numeric_limits<int64_t>::max()) : amount;
     std::string s = FixedPointDigits(m, decimals);
     if (m == 0) s = "0.00";
     if (DecimalsShown(s) == 3) s.pop_back();
@@ -397,7 +397,7 @@ LongInt UTILITIES_STRINGTODOLLAR(Str255 text, Byte d) {
     return utilities::ReadFixedPoint(text, d, value) ? value : 0;
 }
 
-bool utilities::ReadFixedPoint(const Str255& text, int d, LongInt& value, int64_t low, int64_t high) {
+bool utilities::ReadFixedPoint(const Str255& text, int d, int64_t& value, int64_t low, int64_t high) {
     NumberParts parts;
     if (d < 0 || d > 9 || !SplitNumber(text.bytes(), parts)) return false;
     std::string decimals = parts.decimals;
@@ -405,12 +405,19 @@ bool utilities::ReadFixedPoint(const Str255& text, int d, LongInt& value, int64_
     if (decimals.size() > std::size_t(d)) return false;
     decimals.resize(std::size_t(d), '0');
     uint64_t magnitude = 0;
-    if (!ReadDigits(parts.whole + decimals, uint64_t(1) << 40, magnitude)) return false;
+    if (!ReadDigits(parts.whole + decimals, uint64_t(999999999999999999ull), magnitude)) return false;
     const int64_t result = parts.negative ? -int64_t(magnitude) : int64_t(magnitude);
-    if (result < low || result > high || result < std::numeric_limits<LongInt>::min() ||
-        result > std::numeric_limits<LongInt>::max())
+    if (result < low || result > high) return false;
+    value = result;
+    return true;
+}
+
+bool utilities::ReadFixedPoint(const Str255& text, int d, LongInt& value, int64_t low, int64_t high) {
+    int64_t wide = 0;
+    if (!ReadFixedPoint(text, d, wide, std::max<int64_t>(low, std::numeric_limits<LongInt>::min()),
+                        std::min<int64_t>(high, std::numeric_limits<LongInt>::max())))
         return false;
-    value = LongInt(result);
+    value = LongInt(wide);
     return true;
 }
 
@@ -491,6 +498,15 @@ double UTILITIES_TOREAL(const Str255& text) {
 namespace {
 bool OnlyBlanks(const Str255& text) { return text.bytes().find_first_not_of(" \t") == std::string_view::npos; }
 }  // namespace
+
+bool utilities::ReadFieldNumber(const Str255& text, int d, int64_t& value, int64_t low, int64_t high) {
+    if (OnlyBlanks(text)) {
+        if (low > 0 || high < 0) return false;
+        value = 0;
+        return true;
+    }
+    return ReadFixedPoint(text, d, value, low, high);
+}
 
 bool utilities::ReadFieldNumber(const Str255& text, int d, LongInt& value, int64_t low, int64_t high) {
     if (OnlyBlanks(text)) {
@@ -2329,7 +2345,7 @@ DialogItemIndex NextModalDialogItem(DialogPtr dialog, const ModalEventOptions& o
 }  // namespace utilities
 
 namespace utilities {
-Str255 MoneyText(LongInt cents) {
+Str255 MoneyText(int64_t cents) {
     Str255 s;
     UTILITIES_DOLLARTOSTRING(cents, s, 2);
     return s;

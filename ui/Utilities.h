@@ -35,13 +35,14 @@ LongInt UTILITIES_ROUND(double x);
 
 // The text of a fixed-point value: "1,234.56", "-0.05", "0.00" (d = 2),
 // "0.0" (other d); with d = 3 up to two trailing zeros are dropped ("1.5").
-void UTILITIES_DOLLARTOSTRING(LongInt amount, Str255& text, SmallInt d);
+// Any 64-bit amount is written whole: totals and balances are never capped.
+void UTILITIES_DOLLARTOSTRING(int64_t amount, Str255& text, SmallInt d);
 // As above, but with d = 3 at least two decimals stay ("1.50", "1.125"), and
 // zero reads "0.00".
-void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(LongInt amount, Str255& text, SmallInt d);
+void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(int64_t amount, Str255& text, SmallInt d);
 // As above, but with d = 3 the third decimal is cut off ("1.12" for 1129),
 // and zero reads "0.00".
-void UTILITIES_DOLLARTOSTRINGTHREE(LongInt amount, Str255& text, SmallInt d);
+void UTILITIES_DOLLARTOSTRINGTHREE(int64_t amount, Str255& text, SmallInt d);
 // The text a field with d implied decimals shows: two decimals, and the
 // further ones only where they are not zero (100000 with d = 5 reads "1.00",
 // 12500 "0.125", 0 "0.00"); read back with d it gives the value exactly.
@@ -239,6 +240,9 @@ bool WriteThousandsSeparators();
 bool ReadFixedPoint(const Str255& text, int d, LongInt& value,
                     int64_t low = std::numeric_limits<LongInt>::min(),
                     int64_t high = std::numeric_limits<LongInt>::max());
+// The same reading into 64 bits, within low to high (for totals and boxes
+// wider than 32 bits; the digits read as an integer stay below 10^18).
+bool ReadFixedPoint(const Str255& text, int d, int64_t& value, int64_t low, int64_t high);
 // The same reading into a double (the exact decimal value, correctly
 // rounded), for numbers kept as doubles; the magnitude of the digits read as
 // an integer must stay below 10^18.
@@ -259,6 +263,7 @@ bool ReadReal(const Str255& text, double& value);
 bool ReadFieldNumber(const Str255& text, int d, LongInt& value,
                      int64_t low = std::numeric_limits<LongInt>::min(),
                      int64_t high = std::numeric_limits<LongInt>::max());
+bool ReadFieldNumber(const Str255& text, int d, int64_t& value, int64_t low, int64_t high);
 // The same for a number kept as a double: blanks only are 0, anything else
 // is ReadReal; a value outside low to high is refused. value is set only when
 // the text is accepted.
@@ -546,7 +551,7 @@ namespace utilities {
 // The name between double quotes, as messages name files and registers.
 Str255 Quoted(const Str255& name);
 // Cents as money with two decimals, and a date in short form ("MM/DD/YY").
-Str255 MoneyText(LongInt cents);
+Str255 MoneyText(int64_t cents);
 Str255 ShortDateText(LongWord seconds);
 // The quick-help viewer's event test (HMHELPMANAGER_HMPROCESSEVENT of the
 // quick-help viewer, which installs it; nil until then, and a nil test is

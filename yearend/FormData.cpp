@@ -234,6 +234,15 @@ bool Append1099QueueRecords(const std::string& queueName, const std::vector<New1
                              "New1099QueueRec", -1);
 }
 
+bool ReadBoxCents(std::string_view text, int64_t& cents) {
+    return utilities::ReadFieldNumber(Str255::fromBytes(text), 2, cents, 0, kLargestBoxCents);
+}
+
+int64_t BoxCents(std::string_view text) {
+    int64_t cents = 0;
+    return utilities::ReadFixedPoint(Str255::fromBytes(text), 2, cents, -kLargestBoxCents, kLargestBoxCents) ? cents : 0;
+}
+
 std::optional<int64_t> ExactCents(std::string_view text) {
     std::size_t a = 0, b = text.size();
     while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;

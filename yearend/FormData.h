@@ -246,6 +246,16 @@ bool QueueExists(const std::string& queueName);
 // Anything else ("abc", "1.234,56", "12.345", "1,23") does not read: nullopt.
 std::optional<int64_t> ExactCents(std::string_view text);
 
+// The largest amount a box of a W-2 takes: what an amount field of the
+// filing file holds (11 digits of cents, 999,999,999.99).
+constexpr int64_t kLargestBoxCents = 99999999999;
+// A box's amount text read strictly as money (blank is 0) into cents, from
+// 0.00 to kLargestBoxCents; false for any other text.
+bool ReadBoxCents(std::string_view text, int64_t& cents);
+// The amount of a box's text in cents, summed in 64 bits; 0 for a text that
+// is not an amount.
+int64_t BoxCents(std::string_view text);
+
 // The form on screen (W2REPORTUTILS_THETEXTS / THECHKBXS, fields 1 to
 // W2REPORTUTILS_MAXIMUMFIELDS) as FormTexts; year as given.
 FormTexts FormFromScreen(SmallInt year);

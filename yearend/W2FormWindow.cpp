@@ -178,10 +178,8 @@ void FillForm(const Run& run) {
 bool AmountText(std::string_view text) {
     for (std::size_t from = 0; from <= text.size();) {
         const std::size_t end = std::min(text.find('\r', from), text.size());
-        LongInt cents = 0;
-        if (!utilities::ReadFieldNumber(Str255::fromBytes(text.substr(from, end - from)), 2, cents, 0,
-                                        std::numeric_limits<LongInt>::max()))
-            return false;
+        int64_t cents = 0;
+        if (!yearend::ReadBoxCents(text.substr(from, end - from), cents)) return false;
         from = end + 1;
     }
     return true;
@@ -198,7 +196,7 @@ bool AmountsRead(const Run& run) {
         if (AmountText(text.bytes())) continue;
         utilities::StopMessage(Str255("The box \"" + box + "\" holds \"" + text.utf8() +
                                       "\", which is not an amount.  Please type an amount from 0.00 to "
-                                      "21,474,836.47, such as 1250.00."));
+                                      "999,999,999.99, such as 1250.00."));
         Activate(Byte(field), true);
         return false;
     }

@@ -160,15 +160,15 @@ void W2REPORTUTILS_READTHEVAR() {
         text = present.empty() ? yearend::CentsText(value) : present + "\r" + yearend::CentsText(value);
     else if (d && utilities::CheckBoxOn(d, gvAdd)) {
         // Only an amount can be added to; any other text is named and kept.
-        LongInt cents = 0;
-        if (!utilities::ReadFieldNumber(Str255::fromBytes(present), 2, cents)) {
+        int64_t cents = 0;
+        if (!yearend::ReadBoxCents(present, cents)) {
             utilities::StopMessage(Str255("The field holds \"" + Str255::fromBytes(present).utf8() +
                                           "\", which is not an amount, so nothing was added to it.  Please correct "
                                           "it, or replace it with the value."));
             InitCursor();
             return;
         }
-        text = yearend::CentsText(int64_t(cents) + value);
+        text = yearend::CentsText(cents + value);
     } else
         text = yearend::CentsText(value);
     yearend::SetFieldText(field, text);
@@ -188,8 +188,8 @@ void W2REPORTUTILS_GETVAR() {
     // line only in the multi-line box fields 16 and 17.
     const std::string present = yearend::FieldText(field);
     SetItemActive(d, gvNewLine, field == yearend::kW2Box14 || field == yearend::kW2Box12aAmount);
-    LongInt presentCents = 0;
-    const bool anAmount = utilities::ReadFieldNumber(Str255::fromBytes(present), 2, presentCents);
+    int64_t presentCents = 0;
+    const bool anAmount = yearend::ReadBoxCents(present, presentCents);
     SetRadio(d, anAmount && presentCents != 0 ? gvAdd : gvReplace);
 
     Deselect(list);

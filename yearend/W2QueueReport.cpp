@@ -40,7 +40,7 @@ constexpr const char* kHeaders[5][6] = {
 };
 constexpr SmallInt kColumns[6] = {10, 200, 285, 370, 455, 540};
 
-int64_t Cents(std::string_view text) { return UTILITIES_STRINGTODOLLAR(Str255::fromBytes(text), 2); }
+int64_t Cents(std::string_view text) { return yearend::BoxCents(text); }
 
 std::string_view Slot(const W2QData& r, int field) { return r.slots[field - 1].bytes(); }
 

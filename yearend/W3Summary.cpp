@@ -51,7 +51,7 @@ void ResetSummary() {
 }
 const GlobalReset kResetSummary(&ResetSummary);
 
-int64_t Cents(std::string_view text) { return UTILITIES_STRINGTODOLLAR(Str255::fromBytes(text), 2); }
+int64_t Cents(std::string_view text) { return yearend::BoxCents(text); }
 
 // The stored bytes of a W-2 field: the fourth long string for 17 / -17, the
 // other long strings for 2, 35 and 16, else slot n.

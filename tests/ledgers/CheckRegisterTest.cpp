@@ -219,7 +219,7 @@ TEST_F(CheckRegister, VoidingByNumberTakesTheNumberOnThatDayOnly) {
 
 // ---- Failures leave the register as it was ----------------------------------------------------
 
-TEST_F(CheckRegister, DamagedOrOverflowingRegistersAreLeftAsTheyWere) {
+TEST_F(CheckRegister, DamagedRegistersAreLeftAsTheyWereAndLargeBalancesKeptWhole) {
     openRegister();
     // Bytes left over after the last whole entry.
     writeRaw("Check Register", kRegisterFileType, rawBytes("Check Register") + std::string(10, '\x7F'));
@@ -230,13 +230,15 @@ TEST_F(CheckRegister, DamagedOrOverflowingRegistersAreLeftAsTheyWere) {
     EXPECT_NE(SETPRINTUTILS_VOIDCHECKINLEDGER(0, Day(2026, 1, 1), Str255("Opening Balance"), 0.0), noErr);
     EXPECT_EQ(rawBytes("Check Register"), damaged);
 
-    // A balance beyond 32 bits is refused, not wrapped.
+    // A balance beyond 32 bits is kept whole (its high bits at offset 280), never wrapped or refused.
     V9Register big = Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, 2100000000);
     big.balance = 2100000000;
     writeRegister({big});
-    const std::string before = rawBytes("Check Register");
-    EXPECT_EQ(NEWUTILS_INSERTCHECKENTRY(0, Entry(-111, Day(2026, 1, 2), kOpeningBalanceFlags, 100000000), false), -1);
-    EXPECT_EQ(rawBytes("Check Register"), before);
+    EXPECT_GE(NEWUTILS_INSERTCHECKENTRY(0, Entry(-111, Day(2026, 1, 2), kOpeningBalanceFlags, 100000000), false), 0);
+    const std::vector<V9Register> after = readRegister();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].reserved280, 0);
+    EXPECT_EQ(newutils::RunningBalance(after[1]), int64_t(2200000000));
 }
 
 TEST_F(CheckRegister, AFailedWriteAtAnyStepLeavesTheRegisterAsItWas) {

@@ -36,9 +36,9 @@ constexpr LongInt kVoid = 1 << kRegFlagVoid;
 
 // What the dialog counts, as read at one moment.
 struct Totals {
-    LongInt current, cleared, uncleared;
+    int64_t current, cleared, uncleared;
     SmallInt checks, deposits;
-    LongInt checkSum, depositSum;
+    int64_t checkSum, depositSum;
     bool operator==(const Totals&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Totals& t) {

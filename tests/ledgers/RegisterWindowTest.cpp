@@ -475,4 +475,48 @@ TEST_F(RegisterWindow, TheRememberedSizeIsUsedOnlyWhenItFitsTheScreen) {
     });
 }
 
+// Balances beyond 32 bits: a register paid down to -30,000,000.00 and back
+// over +25,000,000.00 keeps every running balance whole. What fits 32 bits
+// is stored exactly as before (0 at offset 280); the window's rows, its
+// three balances and their texts show the balances whole, never capped.
+TEST_F(RegisterWindow, BalancesBeyondThirtyTwoBitsAreKeptAndShownWhole) {
+    const LongInt cleared = LongInt(1) << kRegFlagCleared;
+    std::vector<V9Register> e = {
+        Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags | cleared, 0, "Opening Balance"),
+        Entry(101, Day(2026, 1, 9), kPaperPaycheckFlags | cleared, 2000000000, "Payroll one"),
+        Entry(102, Day(2026, 1, 23), kPaperPaycheckFlags, 1000000000, "Payroll two"),
+        Entry(kRegisterNoNumber, Day(2026, 2, 2), 0x002 | cleared, 2000000000, "Loan"),
+        Entry(kRegisterNoNumber, Day(2026, 2, 3), 0x002, 2000000000, "Loan"),
+        Entry(kRegisterNoNumber, Day(2026, 2, 4), 0x002, 2000000000, "Loan"),
+        Entry(kRegisterNoNumber, Day(2026, 2, 5), 0x002, 1500000000, "Loan"),
+    };
+    ASSERT_TRUE(newutils::Rebalance(e, 0));
+    const int64_t expected[] = {0, -2000000000, -3000000000, -1000000000, 1000000000, 3000000000, 4500000000};
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        EXPECT_EQ(newutils::RunningBalance(e[i]), expected[i]) << "entry " << i;
+        const bool fits = expected[i] >= INT32_MIN && expected[i] <= INT32_MAX;
+        EXPECT_EQ(e[i].reserved280 == 0, fits) << "entry " << i << ": offset 280 is 0 while the balance fits";
+        if (fits) EXPECT_EQ(e[i].balance, LongInt(expected[i])) << "entry " << i;
+    }
+    writeRegister(e);
+    // Stored and read back, the balances are the same.
+    const std::vector<V9Register> stored = readRegister();
+    ASSERT_EQ(stored.size(), e.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(newutils::RunningBalance(stored[i]), expected[i]);
+
+    V9REGISTERS_INITCRITERIA();
+    V9REGISTERS_CREATESCRATCHREGISTER();
+    EXPECT_EQ(RECONCILER_MAINFULLBALANCE, 4500000000);
+    EXPECT_EQ(RECONCILER_MAINCLRBALANCE, 0);
+    lookAtWindow([&] {
+        V9REGISTERS_DOWNLOADREGISTER();
+        std::vector<int64_t> shown;
+        for (RegViewRec** r = RECONCILER_FIRSTREGVIEW; r; r = (**r).next) shown.push_back((**r).balance);
+        EXPECT_EQ(shown, std::vector<int64_t>(std::begin(expected), std::end(expected)));
+        for (const char* text : {"45,000,000.00", "-30,000,000.00", "-20,000,000.00"})
+            EXPECT_TRUE(drew(text)) << text;
+        EXPECT_FALSE(drew("21,474,836.47")) << "no balance is capped";
+    });
+}
+
 }  // namespace

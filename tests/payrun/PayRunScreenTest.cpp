@@ -377,13 +377,24 @@ TEST_F(PayRunScreen, EditingIncomeCellsRecomputesTheLine) {
     YTDRecInMemHndl first = line(0);
     const LongInt rate = (**first).rec.rate;
     ASSERT_GT(rate, 0);
-    // The amount of an income cannot be typed: it is computed again.
+    // The amount of an income cannot be typed: it is computed again, and the
+    // person is told that what was typed was not kept.
     PROCESSPAYROLL_SELECTPPFIELD(2, 3);
     typeIntoField("1.00");
     const LongInt amount = (**first).rec.amount;
+    user.waitAlert().alertButton(1);
     PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(lastAlert(),
+              "The amount of an income line is worked out from its rate and hours, so the amount typed was not kept.  "
+              "Type the rate or the hours instead.");
     EXPECT_EQ(Packed((**first).rec.amount), amount);
     EXPECT_EQ(TheTabData().activeText, nullptr);
+    // Passing over the amount as it stands says nothing.
+    PROCESSPAYROLL_SELECTPPFIELD(2, 3);
+    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(Packed((**first).rec.amount), amount);
 
     // Overtime amounts truncate: 10.05 an hour for 1.333 hours is 13.39.
     first = typeDifferentialHours(1005, "1.333");
@@ -475,6 +486,61 @@ TEST_F(PayRunScreen, TextThatIsNoNumberIsRefused) {
         EXPECT_EQ(TheTabData().activeText, nullptr) << typed;
     }
     EXPECT_EQ(Packed((**line(0)).rec.rate), 18500);
+}
+
+// A number beyond what its field holds is refused as too large, with the
+// field's limit, not as "not a number"; the line keeps what it had.
+TEST_F(PayRunScreen, ANumberTooLargeIsRefusedWithTheLimit) {
+    load(2);
+    const struct {
+        SmallInt column;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {1, "2147483.65", "The rate is too large: it must be no more than 2,147,483.647."},
+        {1, "25000000", "The rate is too large: it must be no more than 2,147,483.647."},
+        {2, "2147484", "The number of hours is too large: it must be no more than 2,147,483.647."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const LongInt hours = (**line(0)).rec.hours;
+        const LongInt rate = (**line(0)).rec.rate;
+        PROCESSPAYROLL_SELECTPPFIELD(2, c.column);
+        typeIntoField(c.typed);
+        user.waitAlert().alertButton(1);
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(lastAlert(), c.told);
+        EXPECT_NE(TheTabData().activeText, nullptr) << "the field stays open to be corrected";
+        EXPECT_EQ(Packed((**line(0)).rec.hours), hours);
+        EXPECT_EQ(Packed((**line(0)).rec.rate), rate);
+        typeIntoField(c.column == 2 ? "8" : "18.5");
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        EXPECT_EQ(TheTabData().activeText, nullptr);
+    }
+}
+
+// A check whose lines add to more than a pay history holds on one check is
+// refused on every way out of the screen, with the limit named; nothing is
+// printed, posted, registered or queued.
+TEST_F(PayRunScreen, ACheckTooLargeForAPayHistoryIsRefusedWithTheLimit) {
+    load(2);
+    YTDRecInMemHndl first = line(0);
+    (**first).rec.amount = 2100000000;  // 21,000,000.00
+    (**first).rec.amount2 = 214748364;  // and 2,147,483.64 more
+    const std::size_t registered = registerEntries().size();
+    for (Output how : {Output::Print, Output::Record, Output::Queue}) {
+        user.alertButton(1);
+        EXPECT_FALSE(processpayroll::OutputCheck(how));
+        EXPECT_TRUE(user.finished());
+        EXPECT_NE(lastAlert().find("more than a pay history can hold on one check (21,474,836.47)"), std::string::npos)
+            << lastAlert();
+        EXPECT_NE(lastAlert().find("Lopez, Maria comes to gross pay of 23,"), std::string::npos) << lastAlert();
+    }
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+    EXPECT_EQ(registerEntries().size(), registered);
+    EXPECT_TRUE(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).empty());
+    EXPECT_EQ(selected(), 2);
 }
 
 // Amounts edited on the screen are the calculation's: a shift differential of

@@ -172,7 +172,7 @@ TEST_F(Posting, TheYearToDateWagesOfSocialSecurityHoldTheTips) {
     auto ytdWages = [] {
         for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next)
             if ((**h).rec.itemIndex == 0) return (**h).ytdWages;
-        return LongInt(-1);
+        return int64_t(-1);
     };
     ASSERT_EQ(ytdWages(), 0);
     ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
@@ -418,16 +418,22 @@ TEST_F(Posting, TheNextCheckNumberNeverGoesBelowOnePaidAlready) {
     EXPECT_EQ(LongInt(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(1).index.checkNumber), 1002);
 }
 
-// A check register whose running balance would go past 32 bits refuses the
-// check, and the person is told which balance it was, not an error number.
-TEST_F(Posting, ARegisterBalanceBeyondWhatItCanHoldIsNamed) {
-    postingRegisters(-2147483000);  // -$21,474,830.00: the net pay takes it below the least
+// A check register whose running balance goes past 32 bits takes the check
+// all the same: the balance is kept whole (its high bits at offset 280), so
+// a pay run never stops halfway for a balance.
+TEST_F(Posting, ARegisterBalanceBeyondThirtyTwoBitsIsKeptWhole) {
+    postingRegisters(-2147483000);  // -$21,474,830.00: the net pay takes it below 32 bits
     load();
-    EXPECT_EQ(refusedPosting(),
-              "The check could not be posted: the running balance of \"Check Register\" would go beyond what a "
-              "register can hold (-$21,474,836.48 to $21,474,836.47).  Nothing of it was posted; the files are as "
-              "they were.");
-    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+    user.clear();
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_TRUE(user.finished()) << "nobody is asked or told anything";
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
+    const std::vector<V9Register> entries = readRegister();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].reserved280, 0) << "a balance within 32 bits is stored as before";
+    EXPECT_GT(entries[1].amount, 0);
+    EXPECT_EQ(newutils::RunningBalance(entries[1]), int64_t(-2147483000) - entries[1].amount);
+    EXPECT_EQ(entries[1].reserved280, -1);
 }
 
 TEST_F(Posting, AMissingPayHistoryIsMadeOnlyWhenThePersonAgrees) {

@@ -415,7 +415,7 @@ TEST_F(FormWindow, PasteIntoAnAmountTakesWhatTypingWould) {
 TEST_F(FormWindow, TypedAmountsAreReadStrictlyWhenQueued) {
     auto refusal = [](const std::string& box, const std::string& text) {
         return "The box \"" + box + "\" holds \"" + text +
-               "\", which is not an amount.  Please type an amount from 0.00 to 21,474,836.47, such as 1250.00.";
+               "\", which is not an amount.  Please type an amount from 0.00 to 999,999,999.99, such as 1250.00.";
     };
     const std::string kWages = "1 Wages, tips, other comp.", kBox12b = "12b amount";
     const struct {
@@ -429,7 +429,10 @@ TEST_F(FormWindow, TypedAmountsAreReadStrictlyWhenQueued) {
         {9, "1e5", "15", true},       {9, "99999999999", "99999999999", false}, {9, "0x10", "010", true},
         {9, "12abc", "12", true},     {9, "1.2.3", "1.2.3", false},      {37, "12abc", "12abc", false},
         {37, "1,2,3", "1,2,3", false}, {37, "-5", "-5", false},          {37, "1e5", "1e5", false},
-        {37, "1,234.50", "1,234.50", true}, {37, "21474836.48", "21474836.48", false},
+        {37, "1,234.50", "1,234.50", true},
+        // A box takes what the filing file's field holds: 999,999,999.99.
+        {37, "21474836.48", "21474836.48", true}, {9, "29167144.00", "29167144.00", true},
+        {9, "999999999.99", "999999999.99", true}, {9, "1000000000", "1000000000", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " \"" + c.typed + "\"");

@@ -48,6 +48,7 @@ TEST(W3Totals, SumEveryFieldOfTheGroupIn64Bits) {
     const std::vector<W2QData> three = {W2({{9, "1000.00"}, {17, "10.50"}}), W2({{9, "2,000.25"}, {17, "5"}}),
                                         W2({{9, "not a number"}, {17, ""}})};
     const std::vector<W2QData> big(3, W2({{9, "20000000.00"}, {8, "-1.00"}}));
+    const std::vector<W2QData> huge = {W2({{9, "29167144.00"}}), W2({{9, "29,167,144.00"}}), W2({{9, "999999999.99"}})};
     const Case cases[] = {
         {"empty queue", {}, 9, -1, 0, "0.00"},
         {"wages of three", three, 9, -1, 300025, "3,000.25"},
@@ -56,6 +57,7 @@ TEST(W3Totals, SumEveryFieldOfTheGroupIn64Bits) {
         {"group ending at record 1", three, 9, 1, 100000, "1,000.00"},
         {"past 21,474,836.47", big, 9, -1, 6000000000LL, "60,000,000.00"},
         {"negative amounts", big, 8, -1, -300, "-3.00"},
+        {"boxes each past 21,474,836.47", huge, 9, -1, 5833428800LL + 99999999999LL, "1,058,334,287.99"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
