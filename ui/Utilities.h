@@ -23,7 +23,8 @@
 // Money and numbers as text
 //
 // A fixed-point value is a LongInt with d implied decimals (2 for money in
-// cents, 3 to 5 for rates, hours and percentages); d is 1 to 5. Formatters
+// cents, 3 to 5 for rates, hours and percentages); d is 1 to 5. The
+// formatters take 64 bits, so that totals and sums of money print whole. Formatters
 // write thousands separators unless bit pfNoThousandsSeparators of the
 // defaults' prefFlags is set (with no defaults loaded they write them);
 // parsers accept commas anywhere.
@@ -35,17 +36,17 @@ LongInt UTILITIES_ROUND(double x);
 
 // The text of a fixed-point value: "1,234.56", "-0.05", "0.00" (d = 2),
 // "0.0" (other d); with d = 3 up to two trailing zeros are dropped ("1.5").
-void UTILITIES_DOLLARTOSTRING(LongInt amount, Str255& text, SmallInt d);
+void UTILITIES_DOLLARTOSTRING(int64_t amount, Str255& text, SmallInt d);
 // As above, but with d = 3 at least two decimals stay ("1.50", "1.125"), and
 // zero reads "0.00".
-void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(LongInt amount, Str255& text, SmallInt d);
+void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(int64_t amount, Str255& text, SmallInt d);
 // As above, but with d = 3 the third decimal is cut off ("1.12" for 1129),
 // and zero reads "0.00".
-void UTILITIES_DOLLARTOSTRINGTHREE(LongInt amount, Str255& text, SmallInt d);
+void UTILITIES_DOLLARTOSTRINGTHREE(int64_t amount, Str255& text, SmallInt d);
 // The text a field with d implied decimals shows: two decimals, and the
 // further ones only where they are not zero (100000 with d = 5 reads "1.00",
 // 12500 "0.125", 0 "0.00"); read back with d it gives the value exactly.
-void UTILITIES_DOLLARTOFIELDTEXT(LongInt amount, Str255& text, SmallInt d);
+void UTILITIES_DOLLARTOFIELDTEXT(int64_t amount, Str255& text, SmallInt d);
 // The fixed-point value of a typed text read by utilities::ReadFixedPoint; 0
 // for a text it refuses (a caller that stores the value checks the text with
 // ReadFixedPoint first).
@@ -546,7 +547,7 @@ namespace utilities {
 // The name between double quotes, as messages name files and registers.
 Str255 Quoted(const Str255& name);
 // Cents as money with two decimals, and a date in short form ("MM/DD/YY").
-Str255 MoneyText(LongInt cents);
+Str255 MoneyText(int64_t cents);
 Str255 ShortDateText(LongWord seconds);
 // The quick-help viewer's event test (HMHELPMANAGER_HMPROCESSEVENT of the
 // quick-help viewer, which installs it; nil until then, and a nil test is

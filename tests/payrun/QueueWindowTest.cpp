@@ -729,6 +729,78 @@ TEST_F(QueueWindow, TheSummaryListsEveryQueuedCheck) {
     EXPECT_EQ(lines[3].substr(lines[3].rfind('\t') + 1), std::string(net.bytes()));
 }
 
+// Checks of a large pay: each of the sample employees paid a salary of
+// 15,000,000.00 on the check, as the pay run calculates it, and queued. Their
+// sums pass what 32 bits of cents hold (21,474,836.47).
+class LargeQueue : public payruntest::SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* file : kEmployees) {
+            openEmployeeFile(file);
+            if (HasFatalFailure()) return;
+            NewRecord& rec = *reinterpret_cast<NewRecord*>(*GLOBALVARIABLES_MAINBLOCK);
+            rec.flags &= ~(LongInt(1) << efHourly);
+            rec.payRate = 15000000.00;
+            DISKUTILS_CHECKEDREWRITE = true;
+            PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+            CALCUTILS_RECALCNET();
+            ASSERT_TRUE(QUEUEUTILS_ADDTOQUEUE()) << file;
+        }
+        DISKUTILS_NEWCLOSEFILE();
+    }
+};
+
+// The summary's totals line adds the checks' figures in 64 bits: the gross
+// and net of the three checks, each shown whole.
+TEST_F(LargeQueue, TheSummaryTotalsAreTheChecksSums) {
+    const std::string path = home() + "/Queue Summary.txt";
+    user.answerSave(path).waitDialog(kTextProgramDialogID).key("return");
+    PRINTQUEUEUNIT_AFTERQUEUELINE(TextFile);
+    EXPECT_TRUE(user.finished());
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::vector<std::string>> lines(1, std::vector<std::string>(1));
+    for (char c : text) {
+        if (c == '\r') {
+            lines.emplace_back(1);
+        } else if (c == '\t') {
+            lines.back().emplace_back();
+        } else {
+            lines.back().back() += c;
+        }
+    }
+    lines.pop_back();
+    ASSERT_EQ(lines.size(), 5u) << text;  // header, three checks, totals
+    // A figure of the summary in cents.
+    auto cents = [](const std::string& t) {
+        std::string digits;
+        for (char c : t)
+            if (c != ',' && c != '.') digits += c;
+        return std::stoll(digits);
+    };
+    int64_t gross = 0, deductions = 0, employer = 0, net = 0;
+    for (std::size_t i = 1; i < 4; ++i) {
+        ASSERT_EQ(lines[i].size(), 8u) << text;
+        gross += cents(lines[i][4]);
+        deductions += cents(lines[i][5]);
+        employer += cents(lines[i][6]);
+        net += cents(lines[i][7]);
+    }
+    EXPECT_EQ(gross, 4500000000LL) << "three checks of 15,000,000.00";
+    int64_t queuedNet = 0;
+    for (const auto& c : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1])) queuedNet += c.entry.net;
+    EXPECT_EQ(net, queuedNet);
+    ASSERT_EQ(lines[4].size(), 6u) << text;
+    EXPECT_EQ(lines[4][0], "Totals:");
+    EXPECT_EQ(lines[4][2], "45,000,000.00");
+    EXPECT_EQ(cents(lines[4][3]), deductions);
+    EXPECT_EQ(cents(lines[4][4]), employer);
+    EXPECT_EQ(cents(lines[4][5]), net);
+    EXPECT_GT(net, int64_t(INT32_MAX)) << "the net total too passes 32 bits";
+}
+
 // Writing an edited check back keeps its id, number, process choice,
 // changed marks and hours record; the other entries keep theirs, an emptied
 // one stays empty.
