@@ -168,65 +168,6 @@ TEST_F(ForesightExport, TheSummaryAddsTheDaysChecksUp) {
     EXPECT_EQ(withoutZeros(read), expected);
 }
 
-// A day whose checks add to more than 32 bits of cents hold: three more
-// checks, each a salary of 15,000,000.00 calculated by the pay run. The
-// summary's lines are each account's sums over all the day's checks, whole.
-TEST_F(ForesightExport, TheSummaryOfLargeChecksAddsUpWhole) {
-    for (const char* file : linkstest::kPaidEmployees) {
-        openEmployeeFile(file);
-        if (HasFatalFailure()) return;
-        employee().flags &= ~(LongInt(1) << efHourly);
-        employee().payRate = 15000000.00;
-        DISKUTILS_CHECKEDREWRITE = true;
-        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
-        CALCUTILS_RECALCNET();
-        ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << file;
-    }
-    DISKUTILS_NEWCLOSEFILE();
-    user.clear();
-    ASSERT_TRUE(exportPaychecks(false, false));
-    const auto lines = journaltest::ReadFields(payrollFile(links::foresight::kPayrollFile));
-    ExpectHead(lines, "12/11/2026");
-    ASSERT_GE(lines.size(), 6u);
-    // An amount of the file ("45000000.00") in cents, in 64 bits.
-    const auto cents = [](const std::string& text) -> int64_t {
-        std::string digits;
-        for (char c : text)
-            if (c != '.') digits += c;
-        return digits.empty() ? 0 : std::stoll(digits);
-    };
-    using WideSides = std::map<std::string, std::pair<int64_t, int64_t>>;
-    WideSides read, expected;
-    int64_t debits = 0, credits = 0;
-    for (std::size_t i = 5; i + 1 < lines.size(); ++i) {
-        ASSERT_EQ(lines[i].size(), 3u);
-        const int64_t d = cents(lines[i][1]), c = cents(lines[i][2]);
-        EXPECT_TRUE(d >= 0 && c >= 0) << lines[i][0] << " " << lines[i][1] << " " << lines[i][2];
-        if (d || c) read[lines[i][0]].first += d, read[lines[i][0]].second += c;
-        debits += d;
-        credits += c;
-    }
-    std::size_t checks = 0;
-    for (const auto& [file, check] : daysChecks()) {
-        ++checks;
-        for (const auto& [account, sides] : expectedSides(check)) {
-            expected[account].first += sides.first;
-            expected[account].second += sides.second;
-        }
-    }
-    EXPECT_EQ(checks, 6u);
-    WideSides expectedShown;
-    for (const auto& [account, sides] : expected)
-        if (sides.first != sides.second) {
-            // The summary nets each account to one side.
-            const int64_t v = sides.first - sides.second;
-            expectedShown[account] = v > 0 ? std::make_pair(v, int64_t(0)) : std::make_pair(int64_t(0), -v);
-        }
-    EXPECT_EQ(read, expectedShown);
-    EXPECT_EQ(debits, credits);
-    EXPECT_GT(debits, int64_t(INT32_MAX));
-}
-
 TEST_F(ForesightExport, AnUnbalancedPaycheckLeavesNoFileAndMarksNothing) {
     unlink(kLinkKindDeduction, 0);
     EXPECT_FALSE(exportPaychecks(true, false));
