@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/BenchCompany.h"
+#include "bench/BenchSmoke.h"
 #include "company/BackupRestore.h"
 #include "company/BackupRestoreRestore.h"
 #include "platform/Durable.h"

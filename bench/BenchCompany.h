@@ -3,7 +3,9 @@
 // "Employee, 0001" … "Employee, N" (each with his pay history), the originals
 // removed and "Master List" rebuilt from the folder, and the company opened
 // for a pay run of Friday 11 December 2026 on its check form.
-// Header-only: each benchmark program includes it once.
+// Header-only: each benchmark program includes it once; the tests of large
+// companies make theirs with PostHistory and MakeEmployees on the sample
+// company they open.
 #pragma once
 
 #include <algorithm>
@@ -21,7 +23,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
-#include "bench/BenchSmoke.h"
+#include "bench/SmokeSwitch.h"
 #include "app/InitUtils.h"
 #include "calc/CalcUtils.h"
 #include "calc/ProcessPayrollUnit.h"
@@ -74,6 +76,10 @@ inline int EmployeeCount() {
 // Biweekly checks posted to each sample employee before the copies are made
 // (TheCompany(n)); 0 leaves the pay histories empty.
 inline int gHistoryChecks = 0;
+// The pay of each of those checks, in dollars: with it, every sample employee
+// is paid it as a salary every two weeks (a company of large pay); 0 leaves
+// the samples' own pay.
+inline double gPeriodPay = 0;
 constexpr LongInt kFirstCheckNumber = 1001;
 using samplecompany::kCheckFormsMenuID;
 using samplecompany::kRegistersMenuID;
@@ -337,9 +343,32 @@ inline std::string LoadAndCalculate(const Company& c, const Str255& name) {
 }
 
 
+// Makes the sample employee salaried at gPeriodPay a check, paid every two
+// weeks. An empty string, or what went wrong.
+inline std::string SetSalary(const Company& c, const char* sample) {
+    SmallInt ref = 0;
+    if (HOpenDF(0, c.employeeFolder, Str255(sample), fsRdWrPerm, &ref) != noErr) return std::string(sample) + " was not opened";
+    NewRecord rec{};
+    LongInt count = sizeof rec;
+    bool ok = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr && count == LongInt(sizeof rec);
+    if (ok) {
+        rec.flags &= ~(LongInt(1) << efHourly);
+        rec.payPeriod = kPayBiweekly;
+        rec.payRate = gPeriodPay;
+        count = sizeof rec;
+        ok = SetFPos(ref, fsFromStart, 0) == noErr &&
+             PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")) == noErr;
+    }
+    FSClose(ref);
+    return ok ? std::string() : std::string(sample) + " was not paid a salary";
+}
+
 // A year of biweekly checks for each sample employee, from Friday 2 January
 // 2026, numbered on from the first check number (gHistoryChecks of them).
 inline bool PostHistory(Company& c) {
+    if (gPeriodPay > 0)
+        for (const char* sample : kSampleEmployees)
+            if (std::string e = SetSalary(c, sample); !e.empty()) return c.error = e, false;
     const auto first = platform::MacSeconds(2026, 1, 2, 1, 1, 1);
     for (int k = 0; k < gHistoryChecks; ++k) {
         GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(first + int64_t(k) * 14 * 86400);

@@ -7,19 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
-#include <string>
+
+#include "bench/SmokeSwitch.h"
 
 namespace benchsmoke {
-
-inline bool On() {
-    static const bool on = [] {
-        const char* text = std::getenv("PAYROLL_BENCH_SMOKE");
-        return text && *text && std::string(text) != "0";
-    }();
-    return on;
-}
 
 // The passes of a benchmark: as many as it asks for, or one in the smoke pass.
 inline benchmark::IterationCount Passes(benchmark::IterationCount passes) { return On() ? 1 : passes; }

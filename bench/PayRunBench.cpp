@@ -139,6 +139,7 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
 #include "bench/BenchCompany.h"
+#include "bench/BenchSmoke.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "ui/Utilities.h"

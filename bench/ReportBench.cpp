@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include "bench/BenchCompany.h"
+#include "bench/BenchSmoke.h"
 #include "reports/standard/PayCheckReports.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/Nine41Utils.h"

@@ -57,6 +57,7 @@
 #include "app/NewPrefsPasswords.h"
 #include "app/Program.h"
 #include "bench/BenchCompany.h"
+#include "bench/BenchSmoke.h"
 #include "company/DiskUtils.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/SetPrintUnit.h"

@@ -93,6 +93,7 @@ struct TemplateNode {
     TemplateRec rec;
     Handle formula = nullptr;    // kind 5: an AccumulatorRec (host order), owned; nil when missing
     PicHandle picture = nullptr; // kind 254: the picture, owned; nil when missing
+    int64_t total = 0;           // kind 5 of a report: the totals line's sum (3 decimals), in 64 bits
     TemplateHndl next = nullptr;
 };
 

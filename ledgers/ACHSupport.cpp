@@ -1636,7 +1636,7 @@ bool EntryIsOfAccount(const std::string& entry, const ACHEmployeeRec& account) {
 // "entry 2 ($1,000.00 to MARIA LOPEZ)", as the person reads it.
 std::string EntryText(const LeftFile& f, std::size_t e) {
     Str255 amount;
-    UTILITIES_DOLLARTOSTRING(LongInt(f.amounts[e]), amount, 2);
+    UTILITIES_DOLLARTOSTRING(f.amounts[e], amount, 2);
     std::string name = f.entries[e].substr(54, 22);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return "entry " + std::to_string(e + 1) + " ($" + amount.utf8() + " to " + name + ")";
@@ -1988,7 +1988,7 @@ enum class Failing { LeftUnfinished, Waiting, BreaksFormat, Disagrees, AfterRest
 // The amount of deposits as the person reads it: "$1,754.82".
 std::string Dollars(int64_t cents) {
     Str255 text;
-    UTILITIES_DOLLARTOSTRING(LongInt(cents), text, 2);
+    UTILITIES_DOLLARTOSTRING(cents, text, 2);
     return "$" + text.utf8();
 }
 

@@ -47,10 +47,6 @@ PaymentRec DefaultPayment(const char* title, const char* payee, std::initializer
     return rec;
 }
 
-LongInt ClampToLong(int64_t v) {
-    return LongInt(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // The employees of the list file `listName` of the employees folder.
 std::vector<EZEntryRec> EmployeesOf(const Str255& listName) {
     std::vector<EZEntryRec> entries;
@@ -286,7 +282,7 @@ void PaymentTransferFromRec(const PaymentRec& rec, PaymentTransferRec& transfer)
 }
 
 void PAYMENTS_DLPAYMENT(const Str255& listName, const PayIncludeDateRec& dates, PaymentTransferRec& transfer,
-                        LongInt& paid) {
+                        int64_t& paid) {
     std::array<int64_t, kPaymentSlots> amounts{};
     for (SmallInt i = 0; i < kPaymentSlots; ++i) amounts[i] = transfer.amounts[i];
     int64_t paidTotal = paid;
@@ -327,8 +323,8 @@ void PAYMENTS_DLPAYMENT(const Str255& listName, const PayIncludeDateRec& dates, 
         }
     }
 
-    for (SmallInt i = 0; i < kPaymentSlots; ++i) transfer.amounts[i] = ClampToLong(std::max<int64_t>(amounts[i], 0));
-    paid = ClampToLong(paidTotal);
+    for (SmallInt i = 0; i < kPaymentSlots; ++i) transfer.amounts[i] = std::max<int64_t>(amounts[i], 0);
+    paid = paidTotal;
 }
 
 bool PAYMENTS_GETPAYMENTAMOUNTS(PaymentTransferRec& transfer, const Str255& listName, LongWord start,
@@ -337,13 +333,13 @@ bool PAYMENTS_GETPAYMENTAMOUNTS(PaymentTransferRec& transfer, const Str255& list
     dates.mode = 5;
     dates.start = start;
     dates.finish = finish;
-    LongInt paid = 0;
+    int64_t paid = 0;
     PAYMENTS_DLPAYMENT(listName, dates, transfer, paid);
     return true;
 }
 
-LongInt PAYMENTS_GETYEARTODATELIABILITY(const PaymentRec& rec, PaymentTransferRec& transfer,
-                                        std::array<PStr<32>, kPaymentSlots>& titles, SmallInt year, LongInt& paid) {
+int64_t PAYMENTS_GETYEARTODATELIABILITY(const PaymentRec& rec, PaymentTransferRec& transfer,
+                                        std::array<PStr<32>, kPaymentSlots>& titles, SmallInt year, int64_t& paid) {
     PaymentTransferFromRec(rec, transfer);
     for (SmallInt i = 0; i < kPaymentSlots; ++i) {
         titles[i] = PStr<32>();
@@ -362,6 +358,6 @@ LongInt PAYMENTS_GETYEARTODATELIABILITY(const PaymentRec& rec, PaymentTransferRe
     dates.finish = LongWord(platform::MacSeconds(year, 12, 31, 23, 59, 59));
     PAYMENTS_DLPAYMENT(Str255(kMasterListName), dates, transfer, paid);
     int64_t sum = 0;
-    for (LongInt amount : transfer.amounts) sum += amount;
-    return ClampToLong(sum);
+    for (int64_t amount : transfer.amounts) sum += amount;
+    return sum;
 }

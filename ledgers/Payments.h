@@ -73,7 +73,7 @@ constexpr SmallInt kPaymentQuarterlyBit = 4;
 struct PaymentTransferRec {
     std::array<uint8_t, kPaymentSlots> kinds{};    // kPayItem…
     std::array<SmallInt, kPaymentSlots> indexes{};  // counted from 1; 7 for the advance EIC slot
-    std::array<LongInt, kPaymentSlots> amounts{};   // cents
+    std::array<int64_t, kPaymentSlots> amounts{};   // cents, summed in 64 bits
 };
 
 // The window of a liability scan (memory only).
@@ -108,7 +108,7 @@ using PaymentViewHndl = PaymentViewRec**;
 struct PaymentViewRec {
     PStr<32> title;
     PStr<40> payee;
-    LongInt remaining = 0;  // cents
+    int64_t remaining = 0;  // cents
     SmallInt kind = 0;
     // Read row by row: -1 no deposit expected, 0 expected and not made, else the date of a deposit.
     std::array<LongInt, kPaymentViewCells> cells{};
@@ -189,14 +189,14 @@ bool PAYMENTS_SWITCHFLAG(SmallInt top, SmallInt row);
 // for each slot in the calendar year, less the non-void register payments
 // allocated to it for a period of that year, never below 0; paid receives the
 // allocated total. The result is the sum of the ten amounts.
-LongInt PAYMENTS_GETYEARTODATELIABILITY(const PaymentRec& rec, PaymentTransferRec& transfer,
-                                        std::array<PStr<32>, kPaymentSlots>& titles, SmallInt year, LongInt& paid);
+int64_t PAYMENTS_GETYEARTODATELIABILITY(const PaymentRec& rec, PaymentTransferRec& transfer,
+                                        std::array<PStr<32>, kPaymentSlots>& titles, SmallInt year, int64_t& paid);
 // The scan: adds to transfer's amounts what the employees of the list accrued
 // for each slot in the window (by posting date, calendar days, both ends
 // included), subtracts the current register's non-void payments whose period
 // falls in the window and adds them to paid; negative amounts become 0.
 void PAYMENTS_DLPAYMENT(const Str255& listName, const PayIncludeDateRec& dates, PaymentTransferRec& transfer,
-                        LongInt& paid);
+                        int64_t& paid);
 // The scan for the list and window with a paid total of its own (discarded);
 // transfer's amounts are added to (callers clear them). Always true.
 bool PAYMENTS_GETPAYMENTAMOUNTS(PaymentTransferRec& transfer, const Str255& listName, LongWord start,

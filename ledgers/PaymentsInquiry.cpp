@@ -226,7 +226,7 @@ void PAYMENTS_DOWNLOADPAYMENTVIEWS(LongWord date) {
         line.kind = rec.kind;
         PaymentTransferRec transfer;
         std::array<PStr<32>, kPaymentSlots> titles;
-        LongInt paid = 0;
+        int64_t paid = 0;
         line.remaining = PAYMENTS_GETYEARTODATELIABILITY(rec, transfer, titles, year, paid);
         const SmallInt expected = payments::DepositsPerYear(rec.flags);
         for (SmallInt i = 0; i < kPaymentViewCells; ++i) (**h).cells[std::size_t(i)] = i < expected ? 0 : -1;

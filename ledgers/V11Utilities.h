@@ -38,9 +38,9 @@ using V11LiabilityHndl = V11Liability**;
 // One entry of the look-up list (memory only).
 struct V11Liability {
     PStr<50> title;              // the stored payment's title
-    LongInt amountDue;           // cents still due this year over the payment's items
-    LongInt paidThisYear;        // cents the register paid for them this year
-    LongInt amountToPay;         // cents of the check to write
+    int64_t amountDue;           // cents still due this year over the payment's items
+    int64_t paidThisYear;        // cents the register paid for them this year
+    LongInt amountToPay;         // cents of the check to write (0 when one check cannot hold the amount due)
     SmallInt paymentNumber;      // record number of the stored payment, from 0
     LongInt itemAmounts[10];     // share of each item in amountToPay
     PStr<32> itemNames[10];      // the items' titles (empty where the payment names none)
@@ -64,7 +64,7 @@ SmallInt V11UTILITIES_COUNTLIABILITIES();
 SmallInt V11UTILITIES_COUNTVALUES();
 // Title, amount due and paid-this-year of the n-th entry (from 1); an empty
 // title and zeros when there is none.
-void V11UTILITIES_GETLIABILITYDATA(SmallInt n, Str255& title, LongInt& due, LongInt& paid);
+void V11UTILITIES_GETLIABILITYDATA(SmallInt n, Str255& title, int64_t& due, int64_t& paid);
 // A check-register entry for the n-th entry (from 1); untouched when there is none.
 void V11UTILITIES_V17FILLPAYMENTRECORD(SmallInt n, V9Register& entry);
 // Frees every entry; the head becomes nil.
@@ -118,7 +118,7 @@ namespace v11utilities {
 // Backspace, ',', '.' and the digits: the only keys an amount field takes.
 bool IsAmountKey(uint8_t ch);
 // The amount with two decimals ("1,234.56").
-Str255 AmountText(LongInt cents);
+Str255 AmountText(int64_t cents);
 // A new field over r in the current port holding the amount; nil when out of memory.
 TEHandle NewAmountField(const Rect& r, LongInt cents);
 // The field's text read strictly as money in cents (blanks only are 0). A

@@ -10,7 +10,7 @@ namespace v11utilities {
 
 bool IsAmountKey(uint8_t ch) { return ch == kBackspaceCharCode || ch == ',' || ch == '.' || (ch >= '0' && ch <= '9'); }
 
-Str255 AmountText(LongInt cents) {
+Str255 AmountText(int64_t cents) {
     Str255 text;
     UTILITIES_DOLLARTOSTRING(cents, text, 2);
     return text;

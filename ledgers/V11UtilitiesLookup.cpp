@@ -62,18 +62,21 @@ void V11UTILITIES_LOOKUPVALUES() {
         if (!entry) break;
         PaymentTransferRec transfer;
         std::array<PStr<32>, kPaymentSlots> titles{};
-        LongInt paid = 0;
-        const LongInt due = PAYMENTS_GETYEARTODATELIABILITY(rec, transfer, titles, year, paid);
+        int64_t paid = 0;
+        const int64_t due = PAYMENTS_GETYEARTODATELIABILITY(rec, transfer, titles, year, paid);
         V11Liability& e = **entry;
         e.title = PStr<50>(Str255(rec.title));
         e.amountDue = due;
         e.paidThisYear = paid;
-        e.amountToPay = due > 0 ? due : 0;
-        e.pay = due > 0;
+        // The amount due is shown whole; a check is offered for it only when
+        // one check can hold it (else the person types what to pay).
+        const bool oneCheck = due > 0 && due <= INT32_MAX;
+        e.amountToPay = oneCheck ? LongInt(due) : 0;
+        e.pay = oneCheck;
         e.paymentNumber = SmallInt(n);
         int named = 0;
         for (int i = 0; i < kPaymentSlots; ++i) {
-            e.itemAmounts[i] = transfer.amounts[std::size_t(i)];
+            e.itemAmounts[i] = oneCheck ? LongInt(transfer.amounts[std::size_t(i)]) : 0;
             e.itemNames[i] = PStr<32>(Str255(titles[std::size_t(i)]));
             if (e.itemNames[i].size() > 0) ++named;
         }
@@ -96,7 +99,7 @@ SmallInt V11UTILITIES_COUNTVALUES() {
 
 SmallInt V11UTILITIES_COUNTLIABILITIES() { return V11UTILITIES_COUNTVALUES(); }
 
-void V11UTILITIES_GETLIABILITYDATA(SmallInt n, Str255& title, LongInt& due, LongInt& paid) {
+void V11UTILITIES_GETLIABILITYDATA(SmallInt n, Str255& title, int64_t& due, int64_t& paid) {
     title = Str255();
     due = paid = 0;
     if (V11LiabilityHndl h = Nth(n)) {

@@ -252,10 +252,9 @@ void Draw() {
         due += (**h).amountDue;
         if ((**h).pay) toPay += (**h).amountToPay;
     }
-    const auto clamp = [](int64_t v) { return LongInt(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     const SmallInt totalsBaseline = SmallInt(g.rects[kTotalsRow].bottom - 6);
-    DrawRight(SmallInt(g.rects[kDueColumn].right - 8), totalsBaseline, v11utilities::AmountText(clamp(due)));
-    DrawRight(SmallInt(g.rects[kPayColumn].right - 8), totalsBaseline, v11utilities::AmountText(clamp(toPay)));
+    DrawRight(SmallInt(g.rects[kDueColumn].right - 8), totalsBaseline, v11utilities::AmountText(due));
+    DrawRight(SmallInt(g.rects[kPayColumn].right - 8), totalsBaseline, v11utilities::AmountText(toPay));
 
     for (SmallInt k = 1; k <= kLiabVisibleRows; ++k) {
         V11LiabilityHndl h = V11UTILITIES_RETURNPROPERHANDLEOFFSET(g.scroll, k);

@@ -3,6 +3,7 @@
 // register and the liability registers.
 #include "ledgers/V9CheckRoutines.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -337,12 +338,27 @@ bool FillFromPayment(SmallInt row, const Str255& listName, LongWord start, LongW
             }
         }
         if (!PAYMENTS_GETPAYMENTAMOUNTS(transfer, listName, start, finish)) return false;
+        // The amounts go into the check's own fields: a payment whose items
+        // or total a check cannot hold is refused whole, never cut down.
+        int64_t total = 0;
+        bool fits = true;
         for (int i = 0; i < kBreakoutRows; ++i) {
-            LongInt amount = transfer.amounts[std::size_t(i)];
+            const int64_t amount = transfer.amounts[std::size_t(i)];
+            total += payment.items[i] == kLiabItemAdvEIC ? -amount : amount;
+            fits = fits && amount <= INT32_MAX;
+        }
+        if (!fits || total > INT32_MAX || total < INT32_MIN) {
+            Tell("The payment \"" + Str255(payment.title).utf8() + "\" comes to " +
+                 utilities::MoneyText(total).utf8() + " for these dates, more than one check can hold (" +
+                 utilities::MoneyText(INT32_MAX).utf8() + ").  Please pay it in parts over shorter periods.");
+            return false;
+        }
+        for (int i = 0; i < kBreakoutRows; ++i) {
+            LongInt amount = LongInt(transfer.amounts[std::size_t(i)]);
             if (payment.items[i] == kLiabItemAdvEIC) amount = -amount;
             V9CHECKROUTINES_THEBREAKOUTS[i].amount = amount;
-            out.total += amount;
         }
+        out.total = LongInt(total);
     }
     out.payee = Str255(payment.payee);
     out.address = Str255(payment.category);

@@ -293,7 +293,7 @@ struct YTDRecord;
 // One line of the report's list: the amounts of one calendar day and side.
 struct AmtInMemRec {
     LongWord date = 0;      // the paycheck's posting date or the register entry's date
-    LongInt amount = 0;     // cents
+    int64_t amount = 0;     // cents, the day's sum in 64 bits
     bool deposit = false;   // false an accrual (pay history), true a payment (check register)
     AmtInMemRec** next = nullptr;
 };
@@ -312,7 +312,7 @@ void V9CHECKROUTINES_DOWNLOADPAYMENTS();
 void V9CHECKROUTINES_DOWNLOADDEPOSITS();
 // Adds an amount to the list: to the entry of the same day and side, else as
 // a new entry in date order.
-void V9CHECKROUTINES_INSERTVRITEM(LongWord date, LongInt amount, bool deposit);
+void V9CHECKROUTINES_INSERTVRITEM(LongWord date, int64_t amount, bool deposit);
 // Frees the list.
 void V9CHECKROUTINES_KILLVRITEMS();
 // Whether a date lies in the report period (the whole year, quarter or month
@@ -328,4 +328,4 @@ bool V9CHECKROUTINES_ITEMINVRREPORT(const V9Register& entry);
 // contribution, 0 for no item and the special codes (no pay-history lines).
 SmallInt V9CHECKROUTINES_SUBVARTYPE(SmallInt code);
 // The part of an entry's amount that it allocates to the breakout rows' items.
-LongInt V9CHECKROUTINES_MATCHEDVRAMOUNT(const V9Register& entry);
+int64_t V9CHECKROUTINES_MATCHEDVRAMOUNT(const V9Register& entry);

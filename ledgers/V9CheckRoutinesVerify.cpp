@@ -125,7 +125,7 @@ Str255 SelectedPaymentTitle() {
     return Str255(rec.title);
 }
 
-Str255 Money(LongInt cents) { return utilities::MoneyText(cents); }
+Str255 Money(int64_t cents) { return utilities::MoneyText(cents); }
 
 }  // namespace
 
@@ -150,11 +150,11 @@ bool V9CHECKROUTINES_ITEMINVRREPORT(const V9Register& entry) {
     return false;
 }
 
-LongInt V9CHECKROUTINES_MATCHEDVRAMOUNT(const V9Register& entry) {
+int64_t V9CHECKROUTINES_MATCHEDVRAMOUNT(const V9Register& entry) {
     int64_t sum = 0;
     for (int i = 0; i < kBreakoutRows; ++i)
         if (BreakoutHasCode(EntryCode(entry.items[i]))) sum += entry.itemAmounts[i];
-    return LongInt(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    return sum;
 }
 
 bool V9CHECKROUTINES_DATEINVRREPORT(LongWord date, const V9Register* entry) {
@@ -171,12 +171,12 @@ bool V9CHECKROUTINES_DATEINVRREPORT(LongWord date, const V9Register* entry) {
 
 // ---- The list --------------------------------------------------------------------------------
 
-void V9CHECKROUTINES_INSERTVRITEM(LongWord date, LongInt amount, bool deposit) {
+void V9CHECKROUTINES_INSERTVRITEM(LongWord date, int64_t amount, bool deposit) {
     AmtInMemHndl same = nullptr;
     for (AmtInMemHndl h = V9CHECKROUTINES_FIRSTVRITEM; h; h = (**h).next)
         if ((**h).deposit == deposit && UTILITIES_SAMEDAY((**h).date, date)) same = h;
     if (same) {
-        (**same).amount = LongInt(std::clamp<int64_t>(int64_t((**same).amount) + amount, INT32_MIN, INT32_MAX));
+        (**same).amount += amount;
         return;
     }
     AmtInMemHndl node = reinterpret_cast<AmtInMemHndl>(NewHandleClear(sizeof(AmtInMemRec)));
@@ -221,7 +221,7 @@ void V9CHECKROUTINES_DOWNLOADPAYMENTS() {
             for (const YTDRecord& line : check.rows)
                 if (V9CHECKROUTINES_YTDINVRREPORT(line))
                     V9CHECKROUTINES_INSERTVRITEM(check.index.postingDate,
-                                                 LongInt(int64_t(line.amount) + line.amount2 + line.amount3), false);
+                                                 int64_t(line.amount) + line.amount2 + line.amount3, false);
         }
     }
     FSClose(ref);
@@ -355,21 +355,20 @@ void V9CHECKROUTINES_VERIFYREPORT() {
     // 8.
     if (lastWasPayment) NextLine();
     NextLine();
-    const auto clamp = [](int64_t v) { return LongInt(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     DrawRight(Str255("This check"), gPage.c);
-    DrawRight(Money(clamp(thisCheck)), gPage.d);
+    DrawRight(Money(thisCheck), gPage.d);
     paid += thisCheck;
     NextLine();
     NextLine();
     TextFace(bold);
     DrawRight(Str255("Total"), gPage.a);
-    DrawRight(Money(clamp(accrued)), gPage.b);
+    DrawRight(Money(accrued), gPage.b);
     DrawRight(Str255("Total"), gPage.c);
-    DrawRight(Money(clamp(paid)), gPage.d);
+    DrawRight(Money(paid), gPage.d);
     NextLine();
     NextLine();
     DrawRight(Str255("Difference"), gPage.c);
-    DrawRight(Money(clamp(accrued - paid)), gPage.d);
+    DrawRight(Money(accrued - paid), gPage.d);
     TextFace(normal);
     // 9.
     V9CHECKROUTINES_KILLVRITEMS();

@@ -333,7 +333,7 @@ void V9REGISTERS_PRINTREGISTER() {
     p.header();
     const bool twoLines = RECONCILER_REGCRITERIA.twoLines;
     const Str255 voidText("VOID");
-    int64_t payments = 0, deposits = 0;
+    int64_t payments = 0, deposits = 0;  // the printout's totals, in 64 bits
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const V9Register& e = entries[i];
         // (The scratch copy holds the source position where a register keeps the balance's high bits.)

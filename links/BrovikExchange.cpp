@@ -171,8 +171,8 @@ LongInt EICCredit(const V9Register& e) {
 
 void ReportUnbalancedLiability(const V9Register& e, long long credits, long long debits) {
     InitCursor();
-    ParamText(Str255(std::to_string(e.number)), Str255(e.payee), Str255(Amount(LongInt(credits))),
-              Str255(Amount(LongInt(debits)) + "  " + links::brovik::DifferenceText(debits - credits)));
+    ParamText(Str255(std::to_string(e.number)), Str255(e.payee), Str255(Amount(credits)),
+              Str255(Amount(debits) + "  " + links::brovik::DifferenceText(debits - credits)));
     StopAlert(kUnbalancedLiabilityAlert, nullptr);
 }
 
@@ -235,7 +235,7 @@ std::string RecordHead(LongInt number, LongWord date, LongInt amount, const Str2
 }
 
 std::string DifferenceText(long long balance) {
-    const std::string amount = Amount(LongInt(std::llabs(balance)));
+    const std::string amount = Amount(std::llabs(balance));
     return (balance < 0 ? "(credits exceed debits by $ " : "(debits exceed credits by $ ") + amount + ").";
 }
 

@@ -69,7 +69,7 @@ bool WriteJournal(const char* name, const std::string& text) {
 }
 
 // Alert 552: which check, whose, both sides and the difference.
-void ReportUnbalancedPaycheck(LongInt number, const NewRecord& employee, LongInt credits, LongInt debits) {
+void ReportUnbalancedPaycheck(LongInt number, const NewRecord& employee, int64_t credits, int64_t debits) {
     InitCursor();
     const std::string which = number > 0 ? std::to_string(number) : "(Direct deposit)";
     ParamText(Str255::fromBytes(which), Str255(employee.name), Str255::fromBytes(links::iif::Amount(credits)),
@@ -78,7 +78,7 @@ void ReportUnbalancedPaycheck(LongInt number, const NewRecord& employee, LongInt
     StopAlert(kUnbalancedPaycheckAlert, nullptr);
 }
 
-void ReportUnbalancedLiability(const V9Register& e, LongInt credits, LongInt debits) {
+void ReportUnbalancedLiability(const V9Register& e, int64_t credits, int64_t debits) {
     InitCursor();
     ParamText(Str255(std::to_string(e.number)), Str255(e.payee), Str255::fromBytes(links::iif::Amount(credits)),
               Str255::fromBytes(links::iif::Amount(debits) + "  (Difference of $" +
@@ -135,7 +135,7 @@ std::vector<Posting> LiabilityLines(const V9Register& entry, QBLinkHndl links, c
     std::vector<Posting> lines;
     for (QBLinkHndl n = links; n; n = (**n).next) {
         const QBLinkRec link = (**n).link;
-        LongInt amount = 0;
+        int64_t amount = 0;
         bool debit = true;
         for (int s = 0; s < 10; ++s) {
             const LongInt code = entry.items[s], paid = entry.itemAmounts[s];
@@ -187,8 +187,8 @@ bool FORESIGHTLINK_EXPORTK7V10(const FSSpec& list, LongWord checkDate, LongWord 
         return false;
     }
     std::vector<TakenCheck> taken;
-    std::vector<LongInt> totals;
-    LongInt runningTotal = 0;
+    std::vector<int64_t> totals;  // the day's sums, in 64 bits
+    int64_t runningTotal = 0;
     for (const EZEntryRec& e : entries) {
         const Str255 file(e.name);
         NewRecord employee{};
@@ -201,7 +201,7 @@ bool FORESIGHTLINK_EXPORTK7V10(const FSSpec& list, LongWord checkDate, LongWord 
                 continue;
             const journal::PaycheckAmounts amounts = journal::LinkAmounts(check.rows, links, dept);
             const std::vector<Posting> lines = foresight::PaycheckLines(amounts, links);
-            const LongInt debits = journal::Debits(lines), credits = journal::Credits(lines);
+            const int64_t debits = journal::Debits(lines), credits = journal::Credits(lines);
             if (debits != credits) {
                 QUICKBOOKSLINK_QB_EXPORTISVALID = false;
                 ReportUnbalancedPaycheck(check.index.checkNumber, employee, credits, debits);
@@ -243,7 +243,7 @@ bool FORESIGHTLINK_EXPORTK7V10(const FSSpec& list, LongWord checkDate, LongWord 
         long i = 0;
         for (QBLinkHndl n = links; n; n = (**n).next, ++i) {
             const QBLinkRec link = (**n).link;
-            const LongInt amount = std::size_t(i) < totals.size() ? totals[std::size_t(i)] : 0;
+            const int64_t amount = std::size_t(i) < totals.size() ? totals[std::size_t(i)] : 0;
             // The net-pay link's total is kept negative (a credit) whatever its own side.
             lines.push_back(i == net ? journal::OnSide(AccountCode(link), -amount, false)
                                      : journal::OnSide(AccountCode(link), amount, link.debit != 0));
@@ -309,7 +309,7 @@ bool FORESIGHTLINK_EXPORTK7V10LIABS(const FSSpec& registerFile, LongWord checkDa
         const bool done = (e.flags >> foresight::kRegFlagExported) & 1;
         if (!UTILITIES_SAMEDAY(e.date, checkDate) || voided || !flagged || (done && !includeExported)) continue;
         const std::vector<Posting> lines = foresight::LiabilityLines(e, links, bank);
-        const LongInt debits = journal::Debits(lines), credits = journal::Credits(lines);
+        const int64_t debits = journal::Debits(lines), credits = journal::Credits(lines);
         if (debits != credits) {
             QUICKBOOKSLINK_QB_EXPORTISVALID = false;
             ReportUnbalancedLiability(e, credits, debits);

@@ -70,12 +70,12 @@ std::string Date(LongWord seconds) {
     return text;
 }
 
-std::string Amount(LongInt cents) {
+std::string Amount(int64_t cents) {
     const bool negative = cents < 0;
-    const int64_t m = negative ? -int64_t(cents) : int64_t(cents);
+    const uint64_t m = negative ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
     char text[32];
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", negative ? "-" : "", static_cast<long long>(m / 100),
-                  static_cast<long long>(m % 100));
+    std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "", static_cast<unsigned long long>(m / 100),
+                  static_cast<unsigned long long>(m % 100));
     return text;
 }
 

@@ -52,7 +52,7 @@ private:
 std::string Date(LongWord seconds);
 // Cents as dollars: digits, a point and two decimals, a single leading '-'
 // when negative, no separators. A credit is written as Amount(-cents).
-std::string Amount(LongInt cents);
+std::string Amount(int64_t cents);
 
 // The three header lines: !TRNS, !SPL and !ENDTRNS with one empty field.
 void WriteHeaders(Writer& out);

@@ -114,9 +114,9 @@ bool WriteCheck(const V9Register& e, const Str255& cash, QBLinkHndl links, Write
 
 // Alert 550: the check's number, its payee, both sides and the difference.
 void ReportUnbalanced(const V9Register& e, long long credits, long long debits) {
-    const std::string difference = "  (Difference of $" + Amount(LongInt(credits - debits)) + ")";
-    ParamText(Str255(std::to_string(e.number)), Str255(e.payee), Str255(Amount(LongInt(credits))),
-              Str255(Amount(LongInt(debits)) + difference));
+    const std::string difference = "  (Difference of $" + Amount(credits - debits) + ")";
+    ParamText(Str255(std::to_string(e.number)), Str255(e.payee), Str255(Amount(credits)),
+              Str255(Amount(debits) + difference));
     StopAlert(links::kUnbalancedLiabilityAlert, nullptr);
 }
 

@@ -39,7 +39,7 @@ constexpr const char* kNoRecords =
     "There were no records for the date you exported, so no file was created.  Check the date in Pay History "
     "records and export again.";
 
-LongInt LineAmount(const YTDRecord& l) { return l.amount + l.amount2 + l.amount3; }
+int64_t LineAmount(const YTDRecord& l) { return int64_t(l.amount) + l.amount2 + l.amount3; }
 LongInt LineHours(const YTDRecord& l) { return l.hours + l.hours2 + l.hours3; }
 bool HasBit(LongInt word, LongInt bit) { return (LongWord(word) >> bit) & 1u; }
 bool IsReimbursement(const YTDRecord& l) { return BITCHECKER_INCISANYREIMBURSEMENT(l.typeWord); }
@@ -54,12 +54,12 @@ public:
         out_ += clean.bytes();
         out_ += '\t';
     }
-    void money(LongInt cents) {
+    void money(int64_t cents) {
         Str255 t;
         UTILITIES_DOLLARTOSTRING(cents, t, 2);
         field(t);
     }
-    void hours(LongInt thousandths) {
+    void hours(int64_t thousandths) {
         Str255 t;
         UTILITIES_DOLLARTOSTRING(thousandths, t, 3);
         field(t);
@@ -79,7 +79,8 @@ Str255 PayPeriodText(SmallInt period) {
 
 // The amount and hours of one check by kind and index, and the year's total.
 struct CheckAndYear {
-    LongInt amount = 0, hours = 0, year = 0;
+    LongInt amount = 0, hours = 0;
+    int64_t year = 0;  // the year to date, summed in 64 bits
 };
 CheckAndYear Sums(const setprintunit::PostedCheck& check, const std::vector<setprintunit::PostedCheck>& history,
                   SmallInt kind, SmallInt index, LongWord date) {
@@ -101,9 +102,9 @@ void WriteCheck(LineWriter& out, const NewRecord& employee, const setprintunit::
     out.field(dateText);
 
     // The check's gross and net in one pass.
-    LongInt gross = 0, net = 0;
+    int64_t gross = 0, net = 0;
     for (const YTDRecord& l : check.rows) {
-        const LongInt v = LineAmount(l);
+        const int64_t v = LineAmount(l);
         if (l.kind != ytdDeduction && l.kind != ytdEmployer && !IsReimbursement(l)) gross += v;
         if (l.kind == ytdDeduction)
             net -= v;
@@ -137,11 +138,12 @@ void WriteCheck(LineWriter& out, const NewRecord& employee, const setprintunit::
         out.hours(s.hours);
     }
     out.money(gross);
-    LongInt yearGross = 0, yearNet = 0;
+    int64_t yearGross = 0, yearNet = 0;
     EXPORTUPDATEUTILS_GETK7GROSSNET(history, yearGross, yearNet, date);
     out.money(yearGross);
     auto bitPair = [&](SmallInt bit) {
-        LongInt amount = 0, hours = 0, year = 0;
+        LongInt amount = 0, hours = 0;
+        int64_t year = 0;
         EXPORTUPDATEUTILS_GETK7BITAMOUNT(check.rows, bit, amount, hours);
         EXPORTUPDATEUTILS_GETK7BITYTD(history, bit, year, date);
         out.money(amount);
@@ -378,7 +380,7 @@ void EXPORTUPDATEUTILS_GETK7BITAMOUNT(const std::vector<YTDRecord>& lines, Small
 }
 
 void EXPORTUPDATEUTILS_GETK7YTD(const std::vector<setprintunit::PostedCheck>& history, SmallInt kind, SmallInt index,
-                                LongInt& total, LongWord date) {
+                                int64_t& total, LongWord date) {
     total = 0;
     for (const setprintunit::PostedCheck& check : history) {
         if (!EXPORTUPDATEUTILS_INCURRENTYEAR(check.index.postingDate, date)) continue;
@@ -388,7 +390,7 @@ void EXPORTUPDATEUTILS_GETK7YTD(const std::vector<setprintunit::PostedCheck>& hi
 }
 
 void EXPORTUPDATEUTILS_GETK7BITYTD(const std::vector<setprintunit::PostedCheck>& history, SmallInt bit,
-                                   LongInt& total, LongWord date) {
+                                   int64_t& total, LongWord date) {
     total = 0;
     for (const setprintunit::PostedCheck& check : history) {
         if (!EXPORTUPDATEUTILS_INCURRENTYEAR(check.index.postingDate, date)) continue;
@@ -397,13 +399,13 @@ void EXPORTUPDATEUTILS_GETK7BITYTD(const std::vector<setprintunit::PostedCheck>&
     }
 }
 
-void EXPORTUPDATEUTILS_GETK7GROSSNET(const std::vector<setprintunit::PostedCheck>& history, LongInt& gross,
-                                     LongInt& net, LongWord date) {
+void EXPORTUPDATEUTILS_GETK7GROSSNET(const std::vector<setprintunit::PostedCheck>& history, int64_t& gross,
+                                     int64_t& net, LongWord date) {
     gross = net = 0;
     for (const setprintunit::PostedCheck& check : history) {
         if (!EXPORTUPDATEUTILS_INCURRENTYEAR(check.index.postingDate, date)) continue;
         for (const YTDRecord& l : check.rows) {
-            const LongInt v = LineAmount(l);
+            const int64_t v = LineAmount(l);
             if (l.kind == ytdDeduction) {
                 net -= v;
                 continue;

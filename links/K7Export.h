@@ -86,14 +86,14 @@ void EXPORTUPDATEUTILS_GETK7BITAMOUNT(const std::vector<YTDRecord>& lines, Small
                                       LongInt& hours);
 // The year's lines of exactly kind and index.
 void EXPORTUPDATEUTILS_GETK7YTD(const std::vector<setprintunit::PostedCheck>& history, SmallInt kind, SmallInt index,
-                                LongInt& total, LongWord date);
+                                int64_t& total, LongWord date);
 // The year's deduction lines with bit set.
 void EXPORTUPDATEUTILS_GETK7BITYTD(const std::vector<setprintunit::PostedCheck>& history, SmallInt bit,
-                                   LongInt& total, LongWord date);
+                                   int64_t& total, LongWord date);
 // The year's gross (lines of kinds other than 2 and 3, no reimbursements,
 // no lines with bit 21) and net (the same less the year's deductions).
-void EXPORTUPDATEUTILS_GETK7GROSSNET(const std::vector<setprintunit::PostedCheck>& history, LongInt& gross,
-                                     LongInt& net, LongWord date);
+void EXPORTUPDATEUTILS_GETK7GROSSNET(const std::vector<setprintunit::PostedCheck>& history, int64_t& gross,
+                                     int64_t& net, LongWord date);
 
 // ---- The export and the dialogs ---------------------------------------------------------------
 

@@ -73,7 +73,7 @@ std::string CityLine(const NewRecord& employee) {
 std::string Utf8(std::string_view macRoman) { return MacRomanToUtf8(macRoman); }
 
 void ReportUnbalanced(const std::string& what, const CheckSplits& s) {
-    LongInt sum = 0;
+    int64_t sum = 0;
     for (const Split& split : s.splits) sum += split.amount;
     std::string text = what + " does not balance: its amount is " + links::iif::Amount(s.total) +
                        " and its splits come to " + links::iif::Amount(sum) + " (difference " +

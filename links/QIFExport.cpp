@@ -88,7 +88,7 @@ std::string Utf8(const std::string& macRoman) { return Str255::fromBytes(macRoma
 
 // The refusal of a check whose splits do not add up to its amount.
 void ReportUnbalanced(const std::string& what, const links::qif::CheckSplits& s) {
-    LongInt sum = 0;
+    int64_t sum = 0;
     for (const auto& split : s.splits) sum += split.amount;
     std::string text = what + " does not balance: its amount is " + links::iif::Amount(s.total) +
                        " and its splits come to " + links::iif::Amount(sum) + " (difference " +
@@ -148,7 +148,7 @@ namespace links::qif {
 
 bool CheckSplits::balanced() const {
     if (splits.empty()) return true;
-    LongInt sum = 0;
+    int64_t sum = 0;
     for (const Split& s : splits) sum += s.amount;
     return sum == total;
 }

@@ -53,7 +53,7 @@ bool MovesNoMoney(const YTDRecord& row) {
 
 std::string Utf8(std::string_view macRoman) { return MacRomanToUtf8(macRoman); }
 
-std::string AmountOrEmpty(LongInt cents) { return cents ? links::iif::Amount(cents) : std::string(); }
+std::string AmountOrEmpty(int64_t cents) { return cents ? links::iif::Amount(cents) : std::string(); }
 
 // Writes a journal file; a failure is reported (nothing is left behind).
 bool WriteJournal(const FSSpec& file, const std::string& text, OSType creator) {
@@ -68,7 +68,7 @@ bool WriteJournal(const FSSpec& file, const std::string& text, OSType creator) {
 
 void ReportUnbalanced(const std::string& what, const std::vector<links::journal::Posting>& entry) {
     InitCursor();
-    const LongInt debits = links::journal::Debits(entry), credits = links::journal::Credits(entry);
+    const int64_t debits = links::journal::Debits(entry), credits = links::journal::Credits(entry);
     utilities::StopMessage(Str255("The Zarb journal entry of " + what + " does not balance: debits " +
                                   links::iif::Amount(debits) + ", credits " + links::iif::Amount(credits) + " " +
                                   links::journal::DifferenceText(debits, credits) + "  Nothing was exported."));
@@ -106,7 +106,7 @@ void JournalText::line(std::initializer_list<std::string> fields) {
     text_ += '\r';
 }
 
-Posting OnSide(std::string account, LongInt amount, bool debit) {
+Posting OnSide(std::string account, int64_t amount, bool debit) {
     Posting p;
     p.account = std::move(account);
     if (amount < 0) {
@@ -117,14 +117,14 @@ Posting OnSide(std::string account, LongInt amount, bool debit) {
     return p;
 }
 
-LongInt Debits(const std::vector<Posting>& entry) {
-    LongInt sum = 0;
+int64_t Debits(const std::vector<Posting>& entry) {
+    int64_t sum = 0;
     for (const Posting& p : entry) sum += p.debit;
     return sum;
 }
 
-LongInt Credits(const std::vector<Posting>& entry) {
-    LongInt sum = 0;
+int64_t Credits(const std::vector<Posting>& entry) {
+    int64_t sum = 0;
     for (const Posting& p : entry) sum += p.credit;
     return sum;
 }
@@ -175,8 +175,8 @@ bool ReadEmployee(const Str255& file, NewRecord& employee) {
     return err == noErr && count == LongInt(sizeof employee);
 }
 
-std::string DifferenceText(LongInt debits, LongInt credits) {
-    const LongInt d = debits - credits;
+std::string DifferenceText(int64_t debits, int64_t credits) {
+    const int64_t d = debits - credits;
     return std::string(d < 0 ? "(credits exceed debits by $ " : "(debits exceed credits by $ ") +
            links::iif::Amount(d < 0 ? -d : d) + ").";
 }

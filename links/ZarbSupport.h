@@ -97,14 +97,14 @@ namespace links::journal {
 // never negative; one of the two is 0).
 struct Posting {
     std::string account;  // MacRoman
-    LongInt debit = 0;
-    LongInt credit = 0;
+    int64_t debit = 0;   // cents; a summary of many checks may pass 32 bits
+    int64_t credit = 0;
     bool operator==(const Posting&) const = default;
 };
 // A signed amount on a link's side: a negative amount lands on the other side.
-Posting OnSide(std::string account, LongInt amount, bool debit);
-LongInt Debits(const std::vector<Posting>& entry);
-LongInt Credits(const std::vector<Posting>& entry);
+Posting OnSide(std::string account, int64_t amount, bool debit);
+int64_t Debits(const std::vector<Posting>& entry);
+int64_t Credits(const std::vector<Posting>& entry);
 
 // The link amounts of one paycheck. Paid lines add to the net: an income or
 // built-in pay line goes to every link that matches it (LinkMatchesLine), and
@@ -128,7 +128,7 @@ SmallInt DepartmentLinkIndex(SmallInt department);
 // does not exist or cannot be read whole.
 bool ReadEmployee(const Str255& file, NewRecord& employee);
 // The unbalanced entry's refusal text: "(credits exceed debits by $ x)." or the other way.
-std::string DifferenceText(LongInt debits, LongInt credits);
+std::string DifferenceText(int64_t debits, int64_t credits);
 
 // The text of a journal file: fields cleaned as every text field of the link
 // files (bytes outside 32..126 dropped), TAB between fields, CR at the end of a line.

@@ -493,7 +493,7 @@ void SetBit(LongInt& word, SmallInt bit, bool on) {
         word &= ~(LongInt(1) << bit);
 }
 
-Str255 Hours(LongInt thousandths) {
+Str255 Hours(int64_t thousandths) {
     Str255 s;
     UTILITIES_DOLLARTOSTRINGFORCEDSIZE(thousandths, s, 3);
     return s;
@@ -667,7 +667,7 @@ void PRINTQUEUEUNIT_AFTERQUEUELINE(WhereMode where) {
     for (int i = 3; i < 8; ++i) page.columns[i] = SmallInt(page.columns[i - 1] + w + 3);
     page.header();
 
-    LongInt hours = 0, gross = 0, deductions = 0, employer = 0, net = 0;
+    int64_t hours = 0, gross = 0, deductions = 0, employer = 0, net = 0;  // the run's sums, in 64 bits
     for (const printqueue::SummaryLine& s : printqueue::SummaryLines()) {
         const Str255 values[8] = {s.name,          s.ssn,       utilities::ShortDateText(s.date),        Hours(s.hours),
                                   utilities::MoneyText(s.gross), utilities::MoneyText(s.deductions), utilities::MoneyText(s.employer), utilities::MoneyText(s.net)};

@@ -638,12 +638,12 @@ void OpenLiabilityStage() {
         // The liability and paid amounts line up at the right.
         for (SmallInt i : {3, 4}) AlignItemText(DialogItemIndex(base + i), teFlushRight);
         Str255 title;
-        LongInt due = 0, paid = 0;
+        int64_t due = 0, paid = 0;
         V11UTILITIES_GETLIABILITYDATA(SmallInt(k + 1), title, due, paid);
         utilities::SetDialogItemString(Window(), DialogItemIndex(base + 2), title);
         utilities::SetDialogItemString(Window(), DialogItemIndex(base + 3), utilities::MoneyText(due + paid));
         utilities::SetDialogItemString(Window(), DialogItemIndex(base + 4), utilities::MoneyText(paid));
-        utilities::SetDialogItemString(Window(), DialogItemIndex(base + 5), utilities::MoneyText(std::max<LongInt>(due, 0)));
+        utilities::SetDialogItemString(Window(), DialogItemIndex(base + 5), utilities::MoneyText(std::max<int64_t>(due, 0)));
     }
     V17WIZARD_FILLLIABILITYPERIODS(n);
     if (n > 0) SelectDialogItemText(Window(), kFirstLiabilityRow + 5, 0, 32767);

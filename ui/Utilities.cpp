@@ -71,17 +71,19 @@ void InsertSeparator(std::string& s, std::size_t digits) {
 
 // Steps 1 to 4 shared by the three fixed-point formatters: the magnitude with
 // its point (padded to d digits) and the thousands separators.
-std::string FixedPointDigits(int64_t m, int d) {
+std::string FixedPointDigits(uint64_t m, int d) {
     std::string s = std::to_string(m);
     if (s.size() < std::size_t(d)) s.insert(0, std::size_t(d) - s.size(), '0');
     s.insert(s.size() - std::size_t(d), 1, '.');
     if (d >= 2 && d <= 4 && utilities::WriteThousandsSeparators()) {
-        int64_t whole = m / PowerOfTen(d);
-        if (whole >= 1000000) InsertSeparator(s, 6);
-        if (whole >= 1000) InsertSeparator(s, 3);
+        const std::ptrdiff_t point = std::ptrdiff_t(s.size()) - d - 1;
+        for (std::ptrdiff_t at = point - 3; at > 0; at -= 3) s.insert(std::size_t(at), 1, ',');
     }
     return s;
 }
+
+// The magnitude of a fixed-point value (the most negative value included).
+uint64_t Magnitude(int64_t amount) { return amount < 0 ? uint64_t(0) - uint64_t(amount) : uint64_t(amount); }
 
 // Steps 7 and 8.
 void FinishFixedPoint(std::string& s, bool negative, Str255& text) {
@@ -353,7 +355,7 @@ LongInt UTILITIES_ROUND(double x) {
 void UTILITIES_DOLLARTOSTRING(int64_t amount, Str255& text, SmallInt d) {
     const int decimals = DecimalsOf(d);
     const bool negative = amount < 0;
-    const int64_t m = negative ? -std::max(amount, -std::numeric_limits<int64_t>::max()) : amount;
+    const uint64_t m = Magnitude(amount);
     std::string s = FixedPointDigits(m, decimals);
     if (decimals == 3) {
         for (int i = 0; i < 2 && !s.empty() && s.back() == '0'; ++i) s.pop_back();
@@ -365,7 +367,7 @@ void UTILITIES_DOLLARTOSTRING(int64_t amount, Str255& text, SmallInt d) {
 void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(int64_t amount, Str255& text, SmallInt d) {
     const int decimals = DecimalsOf(d);
     const bool negative = amount < 0;
-    const int64_t m = negative ? -std::max(amount, -std::numeric_limits<int64_t>::max()) : amount;
+    const uint64_t m = Magnitude(amount);
     std::string s = FixedPointDigits(m, decimals);
     if (DecimalsShown(s) == 3 && s.back() == '0') s.pop_back();
     if (m == 0) s = "0.00";
@@ -375,20 +377,20 @@ void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(int64_t amount, Str255& text, SmallInt d
 void UTILITIES_DOLLARTOSTRINGTHREE(int64_t amount, Str255& text, SmallInt d) {
     const int decimals = DecimalsOf(d);
     const bool negative = amount < 0;
-    const int64_t m = negative ? -std::max(amount, -std::numeric_limits<int64_t>::max()) : amount;
+    const uint64_t m = Magnitude(amount);
     std::string s = FixedPointDigits(m, decimals);
     if (m == 0) s = "0.00";
     if (DecimalsShown(s) == 3) s.pop_back();
     FinishFixedPoint(s, negative, text);
 }
 
-void UTILITIES_DOLLARTOFIELDTEXT(LongInt amount, Str255& text, SmallInt d) {
+void UTILITIES_DOLLARTOFIELDTEXT(int64_t amount, Str255& text, SmallInt d) {
     const int decimals = DecimalsOf(d);
     const bool negative = amount < 0;
-    const int64_t m = negative ? -int64_t(amount) : int64_t(amount);
+    const uint64_t m = Magnitude(amount);
     std::string s = FixedPointDigits(m, decimals);
     while (DecimalsShown(s) > 2 && s.back() == '0') s.pop_back();
-    if (DecimalsShown(s) < 2) s = FixedPointDigits(m * PowerOfTen(2 - decimals), 2);
+    if (DecimalsShown(s) < 2) s = FixedPointDigits(m * uint64_t(PowerOfTen(2 - decimals)), 2);
     FinishFixedPoint(s, negative, text);
 }
 

@@ -23,7 +23,8 @@
 // Money and numbers as text
 //
 // A fixed-point value is a LongInt with d implied decimals (2 for money in
-// cents, 3 to 5 for rates, hours and percentages); d is 1 to 5. Formatters
+// cents, 3 to 5 for rates, hours and percentages); d is 1 to 5. The
+// formatters take 64 bits, so that totals and sums of money print whole. Formatters
 // write thousands separators unless bit pfNoThousandsSeparators of the
 // defaults' prefFlags is set (with no defaults loaded they write them);
 // parsers accept commas anywhere.
@@ -46,7 +47,7 @@ void UTILITIES_DOLLARTOSTRINGTHREE(int64_t amount, Str255& text, SmallInt d);
 // The text a field with d implied decimals shows: two decimals, and the
 // further ones only where they are not zero (100000 with d = 5 reads "1.00",
 // 12500 "0.125", 0 "0.00"); read back with d it gives the value exactly.
-void UTILITIES_DOLLARTOFIELDTEXT(LongInt amount, Str255& text, SmallInt d);
+void UTILITIES_DOLLARTOFIELDTEXT(int64_t amount, Str255& text, SmallInt d);
 // The fixed-point value of a typed text read by utilities::ReadFixedPoint; 0
 // for a text it refuses (a caller that stores the value checks the text with
 // ReadFixedPoint first).

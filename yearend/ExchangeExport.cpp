@@ -274,7 +274,7 @@ void AddCheckToTotals(const setprintunit::PostedCheck& check, FJRec& t, LongInt&
             !RFUNIVERSALEXPORTER_INCISEIC(row))
             checkGross += amount;
     }
-    for (LongInt& g : t.gross) g += checkGross;
+    for (int64_t& g : t.gross) g += checkGross;
 }
 
 }  // namespace
@@ -381,7 +381,7 @@ bool RFUNIVERSALEXPORTER_DATEFALLSINRF(const V9Register& entry) {
 Str255 RFUNIVERSALEXPORTER_RETRIEVEDEPOSIT(SmallInt kind) {
     if (kind < 1 || kind > 7 || RFUNIVERSALEXPORTER_G_ALREADYRANDEPOSITLOOKUP[kind]) return Str255("0.00");
     RFUNIVERSALEXPORTER_G_ALREADYRANDEPOSITLOOKUP[kind] = true;
-    LongInt total = 0;
+    int64_t total = 0;
     SmallInt ref = 0;
     const Str255 name = newutils::CurrentRegisterName();
     if (!name.empty() && HOpenDF(kVolumeRefNum, newutils::RegistersFolder(), name, fsRdPerm, &ref) == noErr) {

@@ -88,13 +88,13 @@ std::string EscapeExchangeField(std::string_view macRoman) {
     return out;
 }
 
-std::string ExchangeMoney(LongInt cents) {
+std::string ExchangeMoney(int64_t cents) {
     Str255 s;
     UTILITIES_DOLLARTOSTRING(cents, s, 2);
     return Text(s);
 }
 
-std::string ExchangeHours(LongInt thousandths) {
+std::string ExchangeHours(int64_t thousandths) {
     Str255 s;
     UTILITIES_DOLLARTOSTRING(thousandths, s, 3);
     return Text(s);
@@ -117,7 +117,7 @@ void WriteExchangeRecord(SmallInt refNum, const std::vector<std::string>& fields
 void WritePayDateLine(SmallInt refNum, const FJRec& t, bool oneEmployee, bool w2Mode, LongWord periodStart,
                       const std::string& depositType4, const std::string& depositType3) {
     const auto M = ExchangeMoney;
-    const LongInt medicareWages = t.medicareWages + t.medicareWagesAbove;
+    const int64_t medicareWages = t.medicareWages + t.medicareWagesAbove;
     std::vector<std::string> f;
     if (!oneEmployee) {
         std::string state;
@@ -158,7 +158,7 @@ void WritePayDateLine(SmallInt refNum, const FJRec& t, bool oneEmployee, bool w2
              "0.00",
              "0.00"};
     } else {
-        const LongInt additional = w2Mode ? 0 : t.additionalMedicare;
+        const int64_t additional = w2Mode ? 0 : t.additionalMedicare;
         f = {"GEN",
              ExchangeDate(t.payDate),
              M(t.gross[0]),

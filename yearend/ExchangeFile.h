@@ -57,25 +57,25 @@ SmallInt RFUNIVERSALEXPORTER_GETLASTDAYRF(SmallInt month, SmallInt year);
 // Totals of one pay date (memory only), cents.
 struct FJRec {
     LongWord payDate = 0;
-    LongInt gross[3] = {};  // always equal
-    LongInt ssWages = 0, ssTips = 0, ssTax = 0;
-    LongInt medicareWages = 0;  // up to the threshold
-    LongInt medicareTax = 0;
-    LongInt federalWages = 0, federalTax = 0;
-    LongInt futaWages = 0, futaTax = 0;
-    LongInt sutaWages = 0, sutaTax = 0;
-    LongInt stateWages = 0, stateTax = 0;
-    LongInt advanceEIC = 0;
-    LongInt employerSS = 0, employerMedicare = 0;
-    LongInt additionalMedicare = 0;
-    LongInt medicareWagesAbove = 0;  // above the threshold
+    int64_t gross[3] = {};  // always equal
+    int64_t ssWages = 0, ssTips = 0, ssTax = 0;
+    int64_t medicareWages = 0;  // up to the threshold
+    int64_t medicareTax = 0;
+    int64_t federalWages = 0, federalTax = 0;
+    int64_t futaWages = 0, futaTax = 0;
+    int64_t sutaWages = 0, sutaTax = 0;
+    int64_t stateWages = 0, stateTax = 0;
+    int64_t advanceEIC = 0;
+    int64_t employerSS = 0, employerMedicare = 0;
+    int64_t additionalMedicare = 0;
+    int64_t medicareWagesAbove = 0;  // above the threshold
 };
 
 // The employee's data of one "EMP" line besides the employee record.
 struct EmployeeLine {
     NewRecord employee{};
     Str255 listName;  // the employee's file name
-    LongInt gross = 0, net = 0;
+    int64_t gross = 0, net = 0;
     SmallInt months[3] = {};  // checks covering the 12th of each month of the quarter
     SmallInt stateAllowances = 0;
     LongInt hours = 0;  // thousandths
@@ -112,8 +112,8 @@ struct OUFCSIRec {
 namespace yearend {
 
 // The one forms of values in the file.
-std::string ExchangeMoney(LongInt cents);
-std::string ExchangeHours(LongInt thousandths);
+std::string ExchangeMoney(int64_t cents);
+std::string ExchangeHours(int64_t thousandths);
 std::string ExchangeDate(LongWord seconds);  // "MM/DD/YY"
 // The escaping of one field (MacRoman bytes in and out, cut to 255).
 std::string EscapeExchangeField(std::string_view macRoman);

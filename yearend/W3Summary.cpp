@@ -31,7 +31,7 @@ PStr<30> V11W2REPORTS_MFSTATEID1;
 PStr<30> V11W2REPORTS_MFSTATEID2;
 Str255 W2REPORTUTILS_MATCHSTATE1;
 Str255 W2REPORTUTILS_MATCHSTATE2;
-LongInt W2REPORTUTILS_THESUBTOTALS[4] = {};
+int64_t W2REPORTUTILS_THESUBTOTALS[4] = {};
 
 namespace yearend {
 namespace {
@@ -141,18 +141,9 @@ QueueGroup GroupOf(SmallInt last, std::size_t count) {
 }
 
 std::string TotalText(int64_t cents) {
-    if (cents >= INT32_MIN && cents <= INT32_MAX) {
-        Str255 text;
-        UTILITIES_DOLLARTOSTRING(LongInt(cents), text, 2);
-        return std::string(text.bytes());
-    }
-    const bool negative = cents < 0;
-    const uint64_t m = negative ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
-    std::string whole = std::to_string(m / 100);
-    if (utilities::WriteThousandsSeparators())
-        for (std::ptrdiff_t at = std::ptrdiff_t(whole.size()) - 3; at > 0; at -= 3) whole.insert(std::size_t(at), 1, ',');
-    const unsigned part = unsigned(m % 100);
-    return std::string(negative ? "-" : "") + whole + "." + char('0' + part / 10) + char('0' + part % 10);
+    Str255 text;
+    UTILITIES_DOLLARTOSTRING(cents, text, 2);
+    return std::string(text.bytes());
 }
 
 int64_t W3FieldTotal(const std::vector<W2QData>& queue, int field, SmallInt last) {

@@ -141,4 +141,4 @@ extern PStr<30> V11W2REPORTS_MFSTATEID2;
 extern Str255 W2REPORTUTILS_MATCHSTATE1;
 extern Str255 W2REPORTUTILS_MATCHSTATE2;
 // The box-14 code sums of the W-2s placed since last cleared, cents, [1..3].
-extern LongInt W2REPORTUTILS_THESUBTOTALS[4];
+extern int64_t W2REPORTUTILS_THESUBTOTALS[4];

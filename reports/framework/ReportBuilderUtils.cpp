@@ -61,7 +61,11 @@ bool IsTextVariable(SmallInt kind, SmallInt index) {
     return kind == kRBEmployeeData && (index <= 2 || index >= 8);
 }
 
-Str255 Number(int64_t v, SmallInt decimals) { return checkform::Fixed(v, decimals); }
+Str255 Number(int64_t v, SmallInt decimals) {
+    Str255 text;
+    UTILITIES_DOLLARTOSTRING(v, text, decimals);
+    return text;
+}
 
 Str255 ValueName(SmallInt code) {
     Str255 text;

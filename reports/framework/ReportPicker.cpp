@@ -96,7 +96,7 @@ int64_t Raw(std::string_view text) {
 }
 template <std::size_t N>
 void SetRaw(PStr<N>& text, int64_t value) {
-    text = PStr<N>(std::to_string(Clamped(value)));
+    text = PStr<N>(std::to_string(value));
 }
 template <std::size_t N>
 void AddRaw(PStr<N>& text, int64_t value) {
@@ -486,7 +486,7 @@ void REPORTPICKER_FIGRACCUM(TemplateHndl accumulator) {
     const int64_t sum = SumTerms(accumulator, false, false, false, hours);
     if (hours) (**accumulator).rec.kind = 15;
     Str255 text;
-    UTILITIES_DOLLARTOSTRING(Clamped(sum), text, hours ? 3 : 2);
+    UTILITIES_DOLLARTOSTRING(sum, text, hours ? 3 : 2);
     (**accumulator).rec.nameText = PStr<50>(text);
 }
 
@@ -494,23 +494,25 @@ void REPORTPICKER_FIGTACCUM(TemplateHndl accumulator) {
     bool hours = false;
     const int64_t sum = SumTerms(accumulator, false, true, true, hours);
     if (hours) (**accumulator).rec.kind = 15;
-    (**accumulator).rec.itemNumber = Clamped(hours ? sum : sum * 10);
+    (**accumulator).total = hours ? sum : sum * 10;
+    (**accumulator).rec.itemNumber = Clamped((**accumulator).total);
 }
 
 void REPORTUTILS_FIGRTACCUM(TemplateHndl accumulator) {
     bool hours = false;
     const int64_t sum = SumTerms(accumulator, true, true, false, hours);
     // A total of hours stays in thousandths; money gets a third decimal.
-    (**accumulator).rec.itemNumber = Clamped(hours ? sum : sum * 10);
+    (**accumulator).total = hours ? sum : sum * 10;
+    (**accumulator).rec.itemNumber = Clamped((**accumulator).total);
 }
 
-void REPORTUTILS_MDOLLARTOSTRING(LongInt value, Str255& text, SmallInt decimals) {
+void REPORTUTILS_MDOLLARTOSTRING(int64_t value, Str255& text, SmallInt decimals) {
     if (value == 0 && decimals != 0) {
         text = Str255("0.00");
         return;
     }
     const bool negative = value < 0;
-    const uint64_t magnitude = negative ? uint64_t(-int64_t(value)) : uint64_t(value);
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
     std::string digits = std::to_string(magnitude);
     if (digits.size() < std::size_t(decimals + 1)) digits.insert(0, std::size_t(decimals + 1) - digits.size(), '0');
     std::string whole = decimals > 0 ? digits.substr(0, digits.size() - std::size_t(decimals)) : digits;
@@ -583,12 +585,12 @@ void REPORTUTILS_PRINTTOTALS(TemplateHndl) {
             Str255 text;
             bool show = true;
             if (r.kind == kTemplateAccumulator) {
-                REPORTUTILS_MDOLLARTOSTRING(r.itemNumber, text, 3);
+                REPORTUTILS_MDOLLARTOSTRING((**f).total, text, 3);
             } else if (reportpicker::IsNumberField(r) || SETPRINTUNIT_ITSANUMBER(f)) {
                 if (r.kind == 9 || r.valueText == "<NA>") {
                     text = Str255("<NA>");
                 } else {
-                    UTILITIES_DOLLARTOSTRING(Clamped(Raw(r.valueText.bytes())), text, IsHoursKind(r.kind) ? 3 : 2);
+                    UTILITIES_DOLLARTOSTRING(Raw(r.valueText.bytes()), text, IsHoursKind(r.kind) ? 3 : 2);
                 }
                 r.valueText = PStr<50>("0");
             } else if (r.kind == 1 && r.group == 3 && r.itemNumber == 11) {
@@ -669,7 +671,7 @@ void REPORTPICKER_DOWNLOADDATA(const Str255& name, LongInt dirID) {
                 r.kind >= 200)
                 continue;
             Str255 text;
-            UTILITIES_DOLLARTOSTRING(Clamped(Raw(r.nameText.bytes())), text, IsHoursKind(r.kind) ? 3 : 2);
+            UTILITIES_DOLLARTOSTRING(Raw(r.nameText.bytes()), text, IsHoursKind(r.kind) ? 3 : 2);
             r.nameText = PStr<50>(text);
         }
         GLOBALVARIABLES_MAINBLOCK = saved;

@@ -68,7 +68,7 @@ void REPORTUTILS_PRINTREPORT(TemplateHndl first);
 void REPORTUTILS_PRINTTOTALS(TemplateHndl first);
 // A fixed-point number as text, with thousands separators unless the
 // defaults turn them off; zero is "0.00".
-void REPORTUTILS_MDOLLARTOSTRING(LongInt value, Str255& text, SmallInt decimals);
+void REPORTUTILS_MDOLLARTOSTRING(int64_t value, Str255& text, SmallInt decimals);
 
 namespace reportpicker {
 // Whether the field takes its figure from the pay history.

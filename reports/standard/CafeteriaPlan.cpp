@@ -150,7 +150,6 @@ bool FLEXREPORTS_GONNALOSE(const Str255& employee) {
 }
 
 void FLEXREPORTS_FLEXREPORTING(WhereMode where, const FSSpec& listSpec, SmallInt variant) {
-    using pageframe::Clamp;
     using reportframe::Money;
     if (variant < 1 || variant > 3 || !FLEXREPORTS_GETFLEXOPTIONS(variant)) return;
     std::vector<std::pair<Str255, NewRecord>> employees;
@@ -231,9 +230,9 @@ void FLEXREPORTS_FLEXREPORTING(WhereMode where, const FSSpec& listSpec, SmallInt
         for (int s = 0; s < 2; ++s) {
             const int64_t projected = (a.setUp ? a.settings.balance[s] : 0) + a.deductionAmount[s];
             pen.left(30, Str255(s == 0 ? "Medical FSA" : "Dependent Care FSA"), false, bold);
-            pen.right(300, (s == 0 ? currency : Str255()) + Money(Clamp(projected)));
-            pen.right(400, Money(Clamp(a.pending[s])));
-            pen.right(500, Money(Clamp(std::max<int64_t>(0, projected - a.pending[s]))), true, bold);
+            pen.right(300, (s == 0 ? currency : Str255()) + Money(projected));
+            pen.right(400, Money(a.pending[s]));
+            pen.right(500, Money(std::max<int64_t>(0, projected - a.pending[s])), true, bold);
             if (s == 0) pen.down();
         }
         pen.down(3);
@@ -253,7 +252,7 @@ void FLEXREPORTS_FLEXREPORTING(WhereMode where, const FSSpec& listSpec, SmallInt
         const SmallInt ruleFrom = SmallInt(right - StringWidth(Str255("000,000.00")));
         auto row = [&](const char* label, int64_t cents) {
             pen.left(20, Str255(label));
-            pen.right(right, Money(Clamp(cents)), true);
+            pen.right(right, Money(cents), true);
         };
         for (int s = 0; s < 2; ++s) {
             const int64_t projected = perYear ? a.deductionAmount[s] * perYear : a.deductionAmount[s];
@@ -286,9 +285,9 @@ void FLEXREPORTS_FLEXREPORTING(WhereMode where, const FSSpec& listSpec, SmallInt
         auto line = [&](LongWord date, const Str255& text, int64_t c, int64_t p, int64_t paid) {
             pen.left(20, date ? reportframe::ShortDate(date) : Str255());
             pen.left(75, text);
-            pen.right(350, Money(Clamp(c)));
-            pen.right(450, Money(Clamp(p)));
-            pen.right(525, Money(Clamp(paid)), true);
+            pen.right(350, Money(c));
+            pen.right(450, Money(p));
+            pen.right(525, Money(paid), true);
             found = true;
             run.NewLine();
         };
@@ -335,12 +334,12 @@ void FLEXREPORTS_FLEXREPORTING(WhereMode where, const FSSpec& listSpec, SmallInt
             pen.rule(SmallInt(pen.y - pen.lineHeight + 5), SmallInt(310 - StringWidth(Str255("Contribution")) / 2), right);
             pen.down();
             pen.left(75, Str255("Subtotal"), false, bold);
-            pen.right(350, Money(Clamp(sums[0])), false, bold);
-            pen.right(450, Money(Clamp(sums[1])), false, bold);
-            pen.right(525, Money(Clamp(sums[2])), true, bold);
+            pen.right(350, Money(sums[0]), false, bold);
+            pen.right(450, Money(sums[1]), false, bold);
+            pen.right(525, Money(sums[2]), true, bold);
             pen.down();
             pen.left(75, Str255("Account Balance"), false, bold);
-            pen.right(525, Money(Clamp(sums[0] - sums[2])), true, bold);
+            pen.right(525, Money(sums[0] - sums[2]), true, bold);
             pen.down();
         }
         pen.down(2);

@@ -249,7 +249,7 @@ bool OkToInclude(SmallInt kind, SmallInt number) {
 // Amount per hour in cents, rounded to the cent ("N/A" without hours).
 Str255 RateText(int64_t cents, int64_t thousandths) {
     if (thousandths == 0) return Str255("N/A");
-    return reportframe::Money(pageframe::Clamp(money::RoundedQuotient(money::Wide(cents) * 1000, thousandths)));
+    return reportframe::Money(money::RoundedQuotient(money::Wide(cents) * 1000, thousandths));
 }
 
 // One printed employee of the run, read before anything is drawn so that
@@ -328,7 +328,6 @@ WeekHours PunchedWeek(const Str255& employee, LongWord weekEnding) {
 }  // namespace flexreports
 
 void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec) {
-    using pageframe::Clamp;
     using reportframe::Money;
     FLEXREPORTS_DOWNLOADLIST();
     bool printWithoutPay = false;
@@ -471,9 +470,9 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
             // A text file's item rows hold the same five fields, an
             // employee's and the totals' alike.
             if (!text) pen.left(290, Str255("Hours:"));
-            pen.right(390, hours != 0 ? reportframe::Hours(Clamp(hours)) : Str255());
+            pen.right(390, hours != 0 ? reportframe::Hours(hours) : Str255());
             if (!text) pen.left(410, Str255("Amount:"));
-            pen.right(520, Money(Clamp(amount)), true);
+            pen.right(520, Money(amount), true);
             run.NewLine();
         }
         pen.left(20, Str255("Deductions"), true, underline);
@@ -484,11 +483,11 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
             if (amount == 0) continue;
             if (column == 1) {
                 pen.left(30, FLEXREPORTS_GETPROPERTITLE(r.kind, r.number));
-                pen.right(240, Money(Clamp(amount)));
+                pen.right(240, Money(amount));
                 column = 2;
             } else {
                 pen.left(270, FLEXREPORTS_GETPROPERTITLE(r.kind, r.number));
-                pen.right(480, Money(Clamp(amount)), true);
+                pen.right(480, Money(amount), true);
                 column = 1;
                 run.NewLine();
             }
@@ -519,9 +518,9 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
             for (int d = 0; d < 7; ++d) {
                 sum += hours[d];
                 pen.right(SmallInt(kDayColumn + kDayWidth * d),
-                          week.punched && hours[d] != 0 ? reportframe::Hours(Clamp(hours[d])) : Str255());
+                          week.punched && hours[d] != 0 ? reportframe::Hours(hours[d]) : Str255());
             }
-            pen.right(kTotalColumn, week.punched ? reportframe::Hours(Clamp(sum)) : Str255(), true);
+            pen.right(kTotalColumn, week.punched ? reportframe::Hours(sum) : Str255(), true);
             run.NewLine();
         }
         if (week.readError != noErr) {
@@ -533,8 +532,8 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
     for (const PrintedEmployee& p : printed) {
         pen.left(10, Str255(p.rec.name), false, bold);
         pen.left(180, flexreports::MaskedSSN(Str255(p.rec.ssn)));
-        pen.left(270, Str255("Gross Pay:  ") + Money(Clamp(p.gross)));
-        pen.left(410, Str255("Net Pay:  ") + Money(Clamp(p.net)));
+        pen.left(270, Str255("Gross Pay:  ") + Money(p.gross));
+        pen.left(410, Str255("Net Pay:  ") + Money(p.net));
         pen.left(20, Str255(), true);
         run.NewLine();
         pen.left(20, sharedProject.empty() ? ProjectText(p.jobs) : Str255());
@@ -556,8 +555,8 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
         pen.left(20, Str255("Last check:  ") + reportframe::ShortDate(lastCheck), true);
         run.NewLine();
     }
-    pen.left(270, Str255("Gross Pay:  ") + Money(Clamp(grossTotal)));
-    pen.left(410, Str255("Net Pay:  ") + Money(Clamp(netTotal)), true);
+    pen.left(270, Str255("Gross Pay:  ") + Money(grossTotal));
+    pen.left(410, Str255("Net Pay:  ") + Money(netTotal), true);
     run.NewLine();
     items(incomes, deductions, true);
     run.NewLine();

@@ -167,7 +167,7 @@ void COSTCENTRE_PRINTTOCCREPORT(const Str255& prefix, WhereMode where, const FSS
                 pen.left(10, title);
                 for (std::size_t i = 0; i < block.size(); ++i)
                     pen.right(at(int(i) + 1), Real(double(d.amount) / 100.0 * block[i].share));
-                if (totalsColumn) pen.right(at(totalsColumn), reportframe::Money(pageframe::Clamp(d.amount)));
+                if (totalsColumn) pen.right(at(totalsColumn), reportframe::Money(d.amount));
                 endLine();
                 pageBreak();
             }
@@ -195,8 +195,8 @@ void COSTCENTRE_PRINTTOCCREPORT(const Str255& prefix, WhereMode where, const FSS
         endLine();
         pen.left(10, Str255("Amount:"));
         for (std::size_t i = 0; i < block.size(); ++i)
-            pen.right(at(int(i) + 1), reportframe::Money(pageframe::Clamp(block[i].amount)));
-        if (totalsColumn) pen.right(at(totalsColumn), reportframe::Money(pageframe::Clamp(incomeTotal)));
+            pen.right(at(int(i) + 1), reportframe::Money(block[i].amount));
+        if (totalsColumn) pen.right(at(totalsColumn), reportframe::Money(incomeTotal));
         endLine();
         pen.left(10, Str255("Percents:"));
         const Str255 percent(pen.text ? "" : "%");
@@ -215,7 +215,7 @@ void COSTCENTRE_PRINTTOCCREPORT(const Str255& prefix, WhereMode where, const FSS
         rule();
         endLine();
         pen.left(10, Str255("Amount:"));
-        pen.right(at(1), reportframe::Money(pageframe::Clamp(incomeTotal)));
+        pen.right(at(1), reportframe::Money(incomeTotal));
         endLine();
         pen.left(10, Str255("Percents:"));
         pen.right(at(1), Str255("100.00") + Str255(pen.text ? "" : "%"));

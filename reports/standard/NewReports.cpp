@@ -253,7 +253,7 @@ void Summary::Section(const std::vector<std::pair<Str255, LongInt>>& employees, 
         pen_.left(15, label, false, face);
         if (!o_.wholeList && pen_.text) PutLine(Str255(), pen_.fileRef, false);
         for (int c = 0; c < kColumns; ++c)
-            pen_.right(x_[c + 2], reportframe::Money(pageframe::Clamp(sums.v[c])), c == kNet, face);
+            pen_.right(x_[c + 2], reportframe::Money(sums.v[c]), c == kNet, face);
         TextFace(normal);
         pen_.down();
         CheckLineOver();
@@ -287,7 +287,7 @@ void Summary::Section(const std::vector<std::pair<Str255, LongInt>>& employees, 
         pen_.left(15, reportframe::ShortDate(l.date));
         if (!o_.wholeList) pen_.right(x_[1], CheckNumberText(l.number));
         for (int c = 0; c < kColumns; ++c)
-            pen_.right(x_[c + 2], reportframe::Money(pageframe::Clamp(l.v[c])), c == kNet);
+            pen_.right(x_[c + 2], reportframe::Money(l.v[c]), c == kNet);
         pen_.down();
         CheckLineOver();
     }

@@ -55,12 +55,6 @@ void ShowReadingName() {
     gNameShown = true;
 }
 
-// Adds to a LongInt total, held at the LongInt range.
-void Add(LongInt& total, int64_t amount) {
-    const int64_t sum = int64_t(total) + amount;
-    total = LongInt(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
-}
-
 // Takes the pending update and activate events to their windows.
 void DrainUpdates() {
     EventRecord event{};
@@ -161,38 +155,38 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
         SecondsToDate(index.postingDate, &d);
         const int m = data.singleMonth ? 0 : (d.month - 1) % 3;
         const int day = d.day >= 1 && d.day <= 31 ? d.day - 1 : 0;
-        LongInt& liability = data.days[m][day];
+        int64_t& liability = data.days[m][day];
         for (int i = 0; i < count; ++i) {
             const YTDRecord& r = rows[i];
             const LongInt amount = r.amount, tips = LineTips(r), wages = r.rate;
             if (r.kind == ytdDeduction) {
                 if (BITCHECKER_DEDISFEDERAL(r.typeWord)) {
-                    Add(data.federalTax, amount);
-                    Add(data.federalWages, int64_t(wages) + tips);
-                    Add(liability, amount);
+                    data.federalTax += amount;
+                    data.federalWages += int64_t(wages) + tips;
+                    liability += amount;
                 }
                 if (BITCHECKER_DEDISSS(r.typeWord)) {
-                    Add(data.ssTax, amount);
-                    Add(data.ssWages, wages);
-                    Add(data.ssTips, tips);
-                    Add(liability, amount);
+                    data.ssTax += amount;
+                    data.ssWages += wages;
+                    data.ssTips += tips;
+                    liability += amount;
                 }
                 if (BITCHECKER_DEDISMEDICARE(r.typeWord)) {
-                    Add(data.medicareTax, amount);
-                    Add(data.medicareWages, int64_t(wages) + tips);
-                    Add(liability, amount);
+                    data.medicareTax += amount;
+                    data.medicareWages += int64_t(wages) + tips;
+                    liability += amount;
                 }
             } else if (r.kind == ytdEmployer) {
                 if (BITCHECKER_CONTISSS(r.typeWord)) {
-                    Add(data.ssTax, amount);
-                    Add(liability, amount);
+                    data.ssTax += amount;
+                    liability += amount;
                 }
                 if (BITCHECKER_CONTISMEDICARE(r.typeWord)) {
-                    Add(data.medicareTax, amount);
-                    Add(liability, amount);
+                    data.medicareTax += amount;
+                    liability += amount;
                 }
             } else if (r.kind == ytdGeneral && r.item == ytdCodeEICPayment) {
-                Add(liability, -int64_t(amount));
+                liability -= amount;
             }
         }
         return true;
@@ -259,11 +253,9 @@ bool NINE41UTILS_READIN941DATA(const Str255& listName, LongInt dirID) {
         for (int m = 0; m < 3; ++m) {
             int64_t sum = 0;
             for (int d = 0; d < 31; ++d) sum += data.days[m][d];
-            data.monthTotals[m] = 0;
-            Add(data.monthTotals[m], sum);
+            data.monthTotals[m] = sum;
         }
-        data.quarterTotal = 0;
-        Add(data.quarterTotal, int64_t(data.monthTotals[0]) + data.monthTotals[1] + data.monthTotals[2]);
+        data.quarterTotal = data.monthTotals[0] + data.monthTotals[1] + data.monthTotals[2];
     }
     DrainUpdates();
     return read;
@@ -323,7 +315,7 @@ void NINE41UTILS_ACTUALPRINTPC941(bool textMode, SmallInt fileRef, SmallInt line
     pen.down();
     row("Medicare", Str255(), Money(data.medicareWages), Money(data.medicareTax));
     pen.down(2);
-    const LongInt total = LongInt(int64_t(data.federalTax) + data.ssTax + data.medicareTax);
+    const int64_t total = data.federalTax + data.ssTax + data.medicareTax;
     row("Total", Str255(), Str255(), Money(total));
     pen.down(2);
     row("Tax Due", Str255(), Str255(), Money(total));
@@ -357,8 +349,7 @@ void NINE41UTILS_ACTUALPRINTPC941(bool textMode, SmallInt fileRef, SmallInt line
     if (!data.singleMonth) {
         pen.down(2);
         pen.right(300, Str255("Total for quarter:"));
-        pen.right(400, Money(LongInt(int64_t(data.monthTotals[0]) + data.monthTotals[1] + data.monthTotals[2])),
-                  true);
+        pen.right(400, Money(data.quarterTotal), true);
     }
 }
 

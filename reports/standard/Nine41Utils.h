@@ -4,27 +4,30 @@
 // one page.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Dialogs.h"
 #include "platform/MacTypes.h"
 #include "reports/framework/ReportUtils.h"
 
-// The accumulator of the 941 summary (memory only). Amounts are cents.
+// The accumulator of the 941 summary (memory only). Amounts are cents,
+// summed in 64 bits.
 struct NFOData {
     bool singleMonth = false;  // one month is reported, not a quarter
     Byte quarter = 0;          // 1 to 4
     Byte month = 0;            // 1 to 12 in single-month mode, else 0
     SmallInt year = 0;
     LongInt employees = 0;          // employees with a check dated in the period
-    LongInt federalWages = 0;       // applicable wages + tips of federal withholding rows
-    LongInt federalTax = 0;
-    LongInt ssWages = 0;            // applicable wages of social-security withholding rows
-    LongInt ssTax = 0;              // employee withholding and employer share
-    LongInt ssTips = 0;
-    LongInt medicareWages = 0;      // applicable wages + tips of Medicare withholding rows
-    LongInt medicareTax = 0;        // employee withholding and employer share
-    LongInt days[3][31]{};          // tax liability by month of the period and day of the month
-    LongInt monthTotals[3]{};
-    LongInt quarterTotal = 0;
+    int64_t federalWages = 0;       // applicable wages + tips of federal withholding rows
+    int64_t federalTax = 0;
+    int64_t ssWages = 0;            // applicable wages of social-security withholding rows
+    int64_t ssTax = 0;              // employee withholding and employer share
+    int64_t ssTips = 0;
+    int64_t medicareWages = 0;      // applicable wages + tips of Medicare withholding rows
+    int64_t medicareTax = 0;        // employee withholding and employer share
+    int64_t days[3][31]{};          // tax liability by month of the period and day of the month
+    int64_t monthTotals[3]{};
+    int64_t quarterTotal = 0;
 };
 extern NFOData NINE41UTILS_THE941DATA;
 // The progress dialog while the pay history is read (nil otherwise).

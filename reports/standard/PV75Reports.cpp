@@ -164,7 +164,7 @@ int64_t Above(int64_t before, int64_t amount, int64_t limit) {
 void AmountRow(reportframe::Pen& pen, const Str255& name, const SmallInt* stops, const std::vector<int64_t>& amounts) {
     pen.left(10, name);
     for (std::size_t i = 0; i < amounts.size(); ++i)
-        pen.right(stops[i], reportframe::Money(pageframe::Clamp(amounts[i])), i + 1 == amounts.size());
+        pen.right(stops[i], reportframe::Money(amounts[i]), i + 1 == amounts.size());
 }
 
 }  // namespace
@@ -344,7 +344,7 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list) {
         pen.left(10, Str255(label));
         for (int i = 0; i < 5; ++i) {
             const Str255 amount =
-                i >= from && i < to ? reportframe::Money(pageframe::Clamp(totals[std::size_t(i)])) : Str255();
+                i >= from && i < to ? reportframe::Money(totals[std::size_t(i)]) : Str255();
             if (i >= from && i < to)
                 pen.right(t[i + 3], amount, i == 4);
             else if (pen.text)
@@ -377,7 +377,7 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list) {
         pen.left(10, Str255(l.label));
         if (pen.text)
             for (int i = 0; i < 4; ++i) PutLine(Str255(), pen.fileRef, false);
-        pen.right(t[7], reportframe::Money(pageframe::Clamp(l.amount)), true);
+        pen.right(t[7], reportframe::Money(l.amount), true);
         pen.down();
         pages.CheckLineOver();
     }
@@ -449,7 +449,7 @@ void PV75REPORTS_INCOMEHISTORY(WhereMode where, const FSSpec& list) {
         for (int i = 0; i < 8; ++i) row[8] += row[std::size_t(i)];
         pen.left(tab[1], Str255(e.record.name));
         for (int i = 0; i < 9; ++i) {
-            pen.right(tab[i + 2], reportframe::Money(pageframe::Clamp(row[std::size_t(i)])), i == 8);
+            pen.right(tab[i + 2], reportframe::Money(row[std::size_t(i)]), i == 8);
             totals[std::size_t(i)] += row[std::size_t(i)];
         }
         pen.down();
@@ -463,6 +463,6 @@ void PV75REPORTS_INCOMEHISTORY(WhereMode where, const FSSpec& list) {
     }
     pen.y = SmallInt(pen.y + 3);
     pen.left(SmallInt(tab[1] + 10), Str255("TOTALS:"));
-    for (int i = 0; i < 9; ++i) pen.right(tab[i + 2], reportframe::Money(pageframe::Clamp(totals[std::size_t(i)])), i == 8);
+    for (int i = 0; i < 9; ++i) pen.right(tab[i + 2], reportframe::Money(totals[std::size_t(i)]), i == 8);
     pages.Finish();
 }

@@ -204,6 +204,5 @@ void ForEachRowInLimit(const Str255& employee, const std::function<void(const YT
 
 int64_t FullAmount(const YTDRecord& row) { return int64_t(row.amount) + row.amount2 + row.amount3; }
 int64_t FullHours(const YTDRecord& row) { return int64_t(row.hours) + row.hours2 + row.hours3; }
-LongInt Clamp(int64_t cents) { return LongInt(std::clamp<int64_t>(cents, INT32_MIN, INT32_MAX)); }
 
 }  // namespace pageframe

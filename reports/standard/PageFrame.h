@@ -105,7 +105,5 @@ void ForEachRowInLimit(const Str255& employee, const std::function<void(const YT
 // hours, kept in 64 bits.
 int64_t FullAmount(const YTDRecord& row);
 int64_t FullHours(const YTDRecord& row);
-// A 64-bit sum held in the LongInt range.
-LongInt Clamp(int64_t cents);
 
 }  // namespace pageframe

@@ -99,7 +99,7 @@ void PAYCHECKREPORTS_THEPCREPORT(WhereMode where, const FSSpec& file, SmallInt, 
         pen.left(x[1], first);
         pen.left(x[2], second);
         for (int i = 1; i <= kColumns - 2; ++i) {
-            const Str255 text = i <= money ? reportframe::Money(pageframe::Clamp(sums[i])) : Str255();
+            const Str255 text = i <= money ? reportframe::Money(sums[i]) : Str255();
             if (i <= money || pen.text) pen.right(x[i + 2], text, i == kColumns - 2);
         }
         pen.down();

@@ -213,7 +213,7 @@ void NEWREPORTS_QUEUELINE(WhereMode where) {
         pen.left(x[0], name);
         pen.left(x[1], ssn);
         for (int i = 0; i < 8; ++i) {
-            pen.right(x[i + 2], reportframe::Money(pageframe::Clamp(v[i])), i == 7);
+            pen.right(x[i + 2], reportframe::Money(v[i]), i == 7);
             totals[i] += v[i];
         }
         pen.down();
@@ -222,7 +222,7 @@ void NEWREPORTS_QUEUELINE(WhereMode where) {
     pen.down();
     pen.left(x[0], Str255("Totals:"));
     pen.left(x[1], Str255());
-    for (int i = 0; i < 8; ++i) pen.right(x[i + 2], reportframe::Money(pageframe::Clamp(totals[i])), i == 7);
+    for (int i = 0; i < 8; ++i) pen.right(x[i + 2], reportframe::Money(totals[i]), i == 7);
     pen.down();
     pages.Finish();
 }
@@ -322,7 +322,7 @@ void ZERUVUREPORTSII_QUEUEHOURSLINE(WhereMode where, SmallInt choice1, SmallInt 
         }
         pen.left(x[0], EmployeeName(Str255(c.entry.employee)));
         for (int i = 0; i < 7; ++i) {
-            pen.right(x[i + 1], reportframe::Hours(pageframe::Clamp(v[i])), i == 6);
+            pen.right(x[i + 1], reportframe::Hours(v[i]), i == 6);
             totals[i] += v[i];
         }
         pen.down();
@@ -330,7 +330,7 @@ void ZERUVUREPORTSII_QUEUEHOURSLINE(WhereMode where, SmallInt choice1, SmallInt 
     }
     pen.down();
     pen.left(x[0], Str255("Totals:"));
-    for (int i = 0; i < 7; ++i) pen.right(x[i + 1], reportframe::Hours(pageframe::Clamp(totals[i])), i == 6);
+    for (int i = 0; i < 7; ++i) pen.right(x[i + 1], reportframe::Hours(totals[i]), i == 6);
     pages.Finish();
 }
 
@@ -372,7 +372,6 @@ void ZERUVUREPORTSII_READQUEUEDETAIL(WhereMode where, bool totalsOnly) {
     if (!pages.Start("Queue Summary")) return;
     reportframe::Pen& pen = pages.pen;
     using reportframe::Money;
-    using pageframe::Clamp;
     SmallInt pageNumber = 1;
     pages.header = [&] {
         pen.centred(Str255("Payroll Queue Detail"), true);
@@ -461,8 +460,8 @@ void ZERUVUREPORTSII_READQUEUEDETAIL(WhereMode where, bool totalsOnly) {
     pen.left(10, Str255("Queue file totals:"), false, bold);
     if (pen.text) pen.endLine();
     pen.down();
-    pen.left(30, Str255("Total gross pay: ") + Money(Clamp(gross)));
-    pen.left(200, Str255("Total net pay: ") + Money(Clamp(net)), true);
+    pen.left(30, Str255("Total gross pay: ") + Money(gross));
+    pen.left(200, Str255("Total net pay: ") + Money(net), true);
     pen.down(2);
     static const char* const kSections[] = {"Income:", "Deductions:", "Employer Paid:"};
     for (int section = 0; section < 3; ++section) {
@@ -480,9 +479,9 @@ void ZERUVUREPORTSII_READQUEUEDETAIL(WhereMode where, bool totalsOnly) {
         for (const QueueItemTotal& t : totals) {
             if (QueueSection(t.kind) != section) continue;
             pen.left(40, t.name);
-            if (section == 1) pen.right(300, Money(Clamp(t.tips)));
-            pen.right(400, section == 0 ? reportframe::Hours(Clamp(t.hours)) : Money(Clamp(t.wages)));
-            pen.right(500, Money(Clamp(t.amount)), true);
+            if (section == 1) pen.right(300, Money(t.tips));
+            pen.right(400, section == 0 ? reportframe::Hours(t.hours) : Money(t.wages));
+            pen.right(500, Money(t.amount), true);
             pen.down();
             flow();
         }

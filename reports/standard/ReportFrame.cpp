@@ -39,9 +39,9 @@ SmallInt SetReportFont(bool textMode) {
 SmallInt PageRight() { return CARBONSUPPORT_RETURNPRINTERPAGERECTRIGHT(); }
 SmallInt PrinterPageBottom() { return CARBONSUPPORT_RETURNPRINTERPAGERECTBOTTOM(); }
 
-Str255 Money(LongInt cents) { return utilities::MoneyText(cents); }
+Str255 Money(int64_t cents) { return utilities::MoneyText(cents); }
 
-Str255 Hours(LongInt thousandths) {
+Str255 Hours(int64_t thousandths) {
     const long long v = thousandths;
     const unsigned long long a = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
     char buf[32];

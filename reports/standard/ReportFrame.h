@@ -4,6 +4,7 @@
 // posted checks of an employee's pay history.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "payrun/SetPrintUnit.h"
@@ -20,10 +21,11 @@ SmallInt PageRight();
 // The printer page's bottom.
 SmallInt PrinterPageBottom();
 
-// Amount in cents with thousands separators and two decimals.
-Str255 Money(LongInt cents);
+// Amount in cents with thousands separators and two decimals, of any size
+// (totals are summed and printed in 64 bits).
+Str255 Money(int64_t cents);
 // Thousandths with three decimals ("12.500").
-Str255 Hours(LongInt thousandths);
+Str255 Hours(int64_t thousandths);
 // A date (seconds since 1904) as a short date.
 Str255 ShortDate(LongWord seconds);
 // Today's date as a short date.

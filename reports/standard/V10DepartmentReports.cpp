@@ -116,7 +116,7 @@ void V10REPORTS_DELETELINK(SmallInt n) {
         V10REPORTS_DEPTOVERRIDES.erase(V10REPORTS_DEPTOVERRIDES.begin() + n);
 }
 
-bool V10REPORTS_CHECKDEPTOVERRIDE(const Str255& employee, bool& linked, SmallInt department, LongInt& amount) {
+bool V10REPORTS_CHECKDEPTOVERRIDE(const Str255& employee, bool& linked, SmallInt department, int64_t& amount) {
     int64_t sum = 0;
     bool found = false;
     pageframe::ForEachRowInLimit(employee, [&](const YTDRecord& line) {
@@ -127,7 +127,7 @@ bool V10REPORTS_CHECKDEPTOVERRIDE(const Str255& employee, bool& linked, SmallInt
                 sum += pageframe::FullAmount(line);
             }
     });
-    amount = pageframe::Clamp(sum);
+    amount = sum;
     return found;
 }
 
@@ -168,10 +168,10 @@ void V10REPORTS_DEPARTMENTALBREAKOUTREPORT(WhereMode where, const FSSpec& listSp
     auto totalsLine = [&](const Str255& label, const Sums& s) {
         pen.left(x[0], label);
         if (pen.text) pen.left(x[1], Str255());  // every row of the file has all six fields
-        pen.right(under(2), Money(pageframe::Clamp(s.gross)));
-        pen.right(under(3), Money(pageframe::Clamp(s.deductions)));
-        pen.right(under(4), Money(pageframe::Clamp(s.contributions)));
-        pen.right(under(5), Money(pageframe::Clamp(s.net)), true);
+        pen.right(under(2), Money(s.gross));
+        pen.right(under(3), Money(s.deductions));
+        pen.right(under(4), Money(s.contributions));
+        pen.right(under(5), Money(s.net), true);
     };
     // One employee's line from his pay history; counts(line) says whether an
     // income line counts here.
@@ -192,10 +192,10 @@ void V10REPORTS_DEPARTMENTALBREAKOUTREPORT(WhereMode where, const FSSpec& listSp
         });
         pen.left(x[0], Str255(e.name));
         pen.left(x[1], variant ? Str255() : Str255(e.ssn));
-        pen.right(under(2), Money(pageframe::Clamp(s.gross)));
-        pen.right(under(3), Money(pageframe::Clamp(s.deductions)));
-        pen.right(under(4), Money(pageframe::Clamp(s.contributions)));
-        pen.right(under(5), Money(pageframe::Clamp(s.net)), true);
+        pen.right(under(2), Money(s.gross));
+        pen.right(under(3), Money(s.deductions));
+        pen.right(under(4), Money(s.contributions));
+        pen.right(under(5), Money(s.net), true);
         run.NewLine();
         return s;
     };
@@ -221,7 +221,7 @@ void V10REPORTS_DEPARTMENTALBREAKOUTREPORT(WhereMode where, const FSSpec& listSp
             }
             if (!variant) return;
             bool linked = false;
-            LongInt amount = 0;
+            int64_t amount = 0;
             if (!V10REPORTS_CHECKDEPTOVERRIDE(name, linked, d.number, amount)) return;
             pen.left(x[0], Str255(e.name), false, italic);
             pen.left(x[1], Str255());

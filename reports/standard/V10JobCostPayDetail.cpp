@@ -134,7 +134,7 @@ void V10REPORTS_JOBCOSTPAYDETAIL(WhereMode where, const FSSpec& listSpec) {
             if (!pen.text) pen.right(c3, Str255("                    "), false, underline);
             pen.down();
             pen.left(10, Str255(kTotals[section]), false, bold);
-            pen.right(c3, Money(pageframe::Clamp(totals[section])), true, bold);
+            pen.right(c3, Money(totals[section]), true, bold);
             run.NewLine(2);
         };
         for (const JCReptRec& r : chain) {
@@ -151,16 +151,16 @@ void V10REPORTS_JOBCOSTPAYDETAIL(WhereMode where, const FSSpec& listSpec) {
             }
             pen.left(10, GetItemTitle(r));
             if (Itemized(r.kind)) {
-                pen.right(c1, r.quantityA != 0 ? Money(pageframe::Clamp(r.quantityA)) : Str255());
-                pen.right(c2, Money(pageframe::Clamp(r.quantityB)));
+                pen.right(c1, r.quantityA != 0 ? Money(r.quantityA) : Str255());
+                pen.right(c2, Money(r.quantityB));
             } else {
                 // The rate in cents per hour: amount / hours, rounded to the cent.
                 const int64_t rate =
                     r.quantityB != 0 ? money::RoundedQuotient(money::Wide(r.amount) * 1000, r.quantityB) : 0;
-                pen.right(c1, r.quantityB != 0 ? Money(pageframe::Clamp(rate)) : Str255());
-                pen.right(c2, reportframe::Hours(pageframe::Clamp(r.quantityB)));
+                pen.right(c1, r.quantityB != 0 ? Money(rate) : Str255());
+                pen.right(c2, reportframe::Hours(r.quantityB));
             }
-            pen.right(c3, Money(pageframe::Clamp(r.amount)), true);
+            pen.right(c3, Money(r.amount), true);
             run.NewLine();
         }
         closeSection();

@@ -81,7 +81,6 @@ std::vector<V9Register> RegisterEntries(OSErr* err) {
 }  // namespace v10reports
 
 void V10REPORTS_QBISHLIABILITYREPORT(WhereMode where, const FSSpec& listSpec) {
-    using pageframe::Clamp;
     using reportframe::Money;
     pageframe::PageRun run(where, Str255("Liability Report"), pageframe::LimitLine::Numbered);
     if (!run.Start()) return;
@@ -127,9 +126,9 @@ void V10REPORTS_QBISHLIABILITYREPORT(WhereMode where, const FSSpec& listSpec) {
         for (const Accumulator& a : acc) {
             if (a.kind != kind) continue;
             pen.left(10, a.title);
-            pen.right(c1, Money(Clamp(a.liabilities)));
-            pen.right(c2, Money(Clamp(a.deposits)));
-            pen.right(c3, Money(Clamp(a.liabilities - a.deposits)), true);
+            pen.right(c1, Money(a.liabilities));
+            pen.right(c2, Money(a.deposits));
+            pen.right(c3, Money(a.liabilities - a.deposits), true);
             run.NewLine();
         }
     };
@@ -179,10 +178,10 @@ void V10REPORTS_TAXDEPOSITSUMMARYREPORT(WhereMode where, const FSSpec&) {
         grand += total;
         run.NewLine();
         pen.left(x1, Str255("TOTALS"), false, bold);
-        pen.right(under(x4, "Amount"), Money(pageframe::Clamp(total)), true, bold);
+        pen.right(under(x4, "Amount"), Money(total), true, bold);
         run.NewLine(3);
     }
     pen.left(x1, Str255("GRAND TOTAL OF ALL DEPOSITS"), false, bold);
-    pen.right(under(x4, "Amount"), Money(pageframe::Clamp(grand)), true, bold);
+    pen.right(under(x4, "Amount"), Money(grand), true, bold);
     run.Finish();
 }

@@ -64,7 +64,7 @@ bool V10REPORTS_GETVORLEKREPORTOPTIONS();
 // The linked pay of an employee in a department he does not belong to: true
 // (and linked set) when some income line of the date limit is linked to it;
 // amount receives the full amounts of those lines.
-bool V10REPORTS_CHECKDEPTOVERRIDE(const Str255& employee, bool& linked, SmallInt department, LongInt& amount);
+bool V10REPORTS_CHECKDEPTOVERRIDE(const Str255& employee, bool& linked, SmallInt department, int64_t& amount);
 // Whether an income line may count for the department (its employee's own,
 // or none: -1): false when its income source is linked to another department.
 // Lines that are not incomes of an item (deductions, employer-paid items, the

@@ -96,7 +96,7 @@ void V95REPORTS_ESTIMATEDWAGESREPORT(WhereMode where, const FSSpec& list) {
         pen.left(t[3], Str255(hourly ? "Hourly" : "Salary"));
         pen.left(t[4], period);
         pen.right(t[5], rateText);
-        pen.right(t[6], reportframe::Money(pageframe::Clamp(int64_t(cents))), true);
+        pen.right(t[6], reportframe::Money(int64_t(cents)), true);
         total = std::clamp<int64_t>(total + int64_t(cents), INT64_MIN / 2, INT64_MAX / 2);
         down();
         if (!pen.text && pen.y > r.bottom - 3 * lh) {
@@ -109,6 +109,6 @@ void V95REPORTS_ESTIMATEDWAGESREPORT(WhereMode where, const FSSpec& list) {
     if (pen.text)
         for (int i = 0; i < 4; ++i) PutLine(Str255(), pen.fileRef, false);  // every row has six fields
     pen.right(t[5], Str255("Total"), false, bold);
-    pen.right(t[6], reportframe::Money(pageframe::Clamp(total)), true, bold);
+    pen.right(t[6], reportframe::Money(total), true, bold);
     pageframe::FinishRun(where, port, saved, pen.fileRef);
 }

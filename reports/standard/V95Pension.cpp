@@ -18,7 +18,7 @@ namespace {
 // either is 0.
 Str255 Percentage(int64_t amount, int64_t base) {
     if (amount == 0 || base == 0) return Str255("0");
-    return reportframe::Money(pageframe::Clamp(int64_t(UTILITIES_ROUND(double(amount) / double(base) * 10000.0))));
+    return reportframe::Money(int64_t(UTILITIES_ROUND(double(amount) / double(base) * 10000.0)));
 }
 
 }  // namespace
@@ -155,9 +155,9 @@ void V95REPORTS_PENSIONSUMMARY(WhereMode where, const FSSpec& list, bool detail)
         if (!detail) {
             for (int i = 0; i < 4; ++i) totals[i] += sums[i];
             pen.left(t[1], Str255(e.name));
-            pen.right(t[3], reportframe::Money(pageframe::Clamp(sums[0])));
+            pen.right(t[3], reportframe::Money(sums[0]));
             pen.right(t[4], Percentage(sums[0], sums[1]));
-            pen.right(t[5], reportframe::Money(pageframe::Clamp(sums[2])));
+            pen.right(t[5], reportframe::Money(sums[2]));
             pen.right(t[6], Percentage(sums[2], sums[3]), true);
             pen.down();
             pageTest();
@@ -166,9 +166,9 @@ void V95REPORTS_PENSIONSUMMARY(WhereMode where, const FSSpec& list, bool detail)
     if (!detail) {
         pen.down();
         pen.left(t[1], Str255("Totals"), false, bold);
-        pen.right(t[3], Str255("$ ") + reportframe::Money(pageframe::Clamp(totals[0])), false, bold);
+        pen.right(t[3], Str255("$ ") + reportframe::Money(totals[0]), false, bold);
         pen.right(t[4], Percentage(totals[0], totals[1]) + Str255(" %"), false, bold);
-        pen.right(t[5], Str255("$ ") + reportframe::Money(pageframe::Clamp(totals[2])), false, bold);
+        pen.right(t[5], Str255("$ ") + reportframe::Money(totals[2]), false, bold);
         pen.right(t[6], Percentage(totals[2], totals[3]) + Str255(" %"), true, bold);
     }
     pageframe::FinishRun(where, port, saved, pen.fileRef);

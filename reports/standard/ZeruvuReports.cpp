@@ -201,10 +201,10 @@ void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& 
             const int64_t net = gross + reimbursements - deductions - notPaid;
             pen.left(20, Str255("Gross Pay:  "));
             if (!textMode)
-                pen.left(SmallInt(20 + StringWidth(Str255("Gross Pay:  "))), Money(LongInt(gross)), false, bold);
+                pen.left(SmallInt(20 + StringWidth(Str255("Gross Pay:  "))), Money(gross), false, bold);
             else
-                PutLine(Money(LongInt(gross)), fileRef, false);
-            LabelAndBold(pen, r20, Str255("Net Pay:  "), Money(LongInt(net)), true);
+                PutLine(Money(gross), fileRef, false);
+            LabelAndBold(pen, r20, Str255("Net Pay:  "), Money(net), true);
             pen.down(2);
             pen.left(30, Str255("Income:"), true, italic);
             pen.right(400, hoursHeading, true, italic);
@@ -243,9 +243,9 @@ void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& 
                 } else if (r.kind == ytdEmployer) {
                     pen.right(400, Money(r.rate));
                 } else {
-                    pen.right(400, reportframe::Hours(LongInt(int64_t(r.hours) + r.hours2 + r.hours3)));
+                    pen.right(400, reportframe::Hours(int64_t(r.hours) + r.hours2 + r.hours3));
                 }
-                pen.right(r40, Money(LongInt(int64_t(r.amount) + r.amount2 + r.amount3)), true, bold);
+                pen.right(r40, Money(int64_t(r.amount) + r.amount2 + r.amount3), true, bold);
                 pen.down();
                 if (!textMode && i + 1 < count) overflow(index.postingDate);
             }
@@ -261,9 +261,7 @@ void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& 
         pen.endLine();
         pen.endLine();
     }
-    ZERUVUREPORTSII_YTDTOTALNET =
-        LongInt(std::clamp<int64_t>(int64_t(ZERUVUREPORTSII_YTDTOTALNET) + ZERUVUREPORTSII_YTDTHISNET, INT32_MIN,
-                                    INT32_MAX));
+    ZERUVUREPORTSII_YTDTOTALNET += ZERUVUREPORTSII_YTDTHISNET;
     if (ZERUVUREPORTSII_TOTALEMP && anyRow)
         ZERUVUREPORTSII_DOYTDTOTALS(false, page, pen.y, pageBottom, pageNumber, fileRef, textMode);
 }

@@ -19,8 +19,8 @@
 bool ZERUVUREPORTSII_TOTALEMP = false;
 bool ZERUVUREPORTSII_TOTALREP = false;
 std::vector<YTDVarRec> ZERUVUREPORTSII_YTDVARS;
-LongInt ZERUVUREPORTSII_YTDTHISNET = 0;
-LongInt ZERUVUREPORTSII_YTDTOTALNET = 0;
+int64_t ZERUVUREPORTSII_YTDTHISNET = 0;
+int64_t ZERUVUREPORTSII_YTDTOTALNET = 0;
 
 namespace {
 
@@ -58,8 +58,6 @@ void CalcGrossAndNet(LongInt& gross, LongInt& net, LongInt firstByte, LongInt en
 }
 
 namespace {
-
-void AddHeld(LongInt& total, int64_t amount) { total = HeldToLongInt(int64_t(total) + amount); }
 
 const DefaultBlock* Defaults() {
     return GLOBALVARIABLES_THEDEFAULTS ? *reinterpret_cast<DefaultBlock**>(GLOBALVARIABLES_THEDEFAULTS) : nullptr;
@@ -100,24 +98,24 @@ void ZERUVUREPORTSII_ADDTOYTDVARS(const Str255& key, const YTDRecord& row) {
         entry = &ZERUVUREPORTSII_YTDVARS.back();
     }
     const int64_t amount = int64_t(row.amount) + row.amount2 + row.amount3;
-    AddHeld(entry->empAmount, amount);
-    AddHeld(entry->runAmount, amount);
+    entry->empAmount += amount;
+    entry->runAmount += amount;
     if (row.kind == ytdDeduction || row.kind == ytdEmployer) {
-        AddHeld(entry->empHoursOrWages, row.rate);
-        AddHeld(entry->runHoursOrWages, row.rate);
+        entry->empHoursOrWages += row.rate;
+        entry->runHoursOrWages += row.rate;
     } else {
         const int64_t hours = int64_t(row.hours) + row.hours2 + row.hours3;
-        AddHeld(entry->empHoursOrWages, hours);
-        AddHeld(entry->runHoursOrWages, hours);
+        entry->empHoursOrWages += hours;
+        entry->runHoursOrWages += hours;
     }
     if (row.kind == ytdDeduction && BITCHECKER_DEDISFICA(row.typeWord)) {
-        AddHeld(entry->empTips, LineTips(row));
-        AddHeld(entry->runTips, LineTips(row));
+        entry->empTips += LineTips(row);
+        entry->runTips += LineTips(row);
     }
     if (row.kind == ytdDeduction)
-        AddHeld(ZERUVUREPORTSII_YTDTHISNET, -int64_t(row.amount));
+        ZERUVUREPORTSII_YTDTHISNET -= row.amount;
     else if (row.kind != ytdEmployer && !((row.empFlags >> 11) & 1) && !((row.empFlags >> 15) & 1))
-        AddHeld(ZERUVUREPORTSII_YTDTHISNET, amount);
+        ZERUVUREPORTSII_YTDTHISNET += amount;
 }
 
 void ZERUVUREPORTSII_CHECKOVERFLOW(SmallInt& y, SmallInt& pageBottom, SmallInt& pageNumber, PreviewHndl& page,
@@ -165,7 +163,7 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
         if (textMode) return;
         ZERUVUREPORTSII_CHECKOVERFLOW(pen.y, pageBottom, pageNumber, page, true, 0, Str255());
     };
-    auto figure = [final](LongInt run, LongInt emp) { return final ? run : emp; };
+    auto figure = [final](int64_t run, int64_t emp) { return final ? run : emp; };
     const DefaultBlock* d = Defaults();
     if (final) {
         pen.y = 15;
@@ -206,9 +204,9 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
     int64_t hoursSum = 0, amountSum = 0;
     for (const YTDVarRec& v : ZERUVUREPORTSII_YTDVARS) {
         if (v.kind == ytdDeduction || v.kind == ytdEmployer) continue;
-        const LongInt amount = figure(v.runAmount, v.empAmount);
+        const int64_t amount = figure(v.runAmount, v.empAmount);
         if (amount == 0) continue;
-        const LongInt hours = figure(v.runHoursOrWages, v.empHoursOrWages);
+        const int64_t hours = figure(v.runHoursOrWages, v.empHoursOrWages);
         pen.left(50, NameOf(v));
         pen.right(400, Hours(hours));
         pen.right(r40, Money(amount), true, bold);
@@ -227,8 +225,8 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
         }
         pen.right(edge, s, endOfLine, bold);
     };
-    sum(400, 400, Hours(HeldToLongInt(hoursSum)), false);
-    sum(r40, SmallInt(right - 20), Money(HeldToLongInt(amountSum)), true);
+    sum(400, 400, Hours(hoursSum), false);
+    sum(r40, SmallInt(right - 20), Money(amountSum), true);
     pen.down();
     overflow();
     pen.down();
@@ -239,7 +237,7 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
         int64_t total = 0;
         for (const YTDVarRec& v : ZERUVUREPORTSII_YTDVARS) {
             if (v.kind != kind) continue;
-            const LongInt amount = figure(v.runAmount, v.empAmount);
+            const int64_t amount = figure(v.runAmount, v.empAmount);
             if (amount == 0) continue;
             pen.left(50, NameOf(v));
             if (kind == ytdDeduction && v.key[1] == kMarkFica) pen.right(300, Money(figure(v.runTips, v.empTips)));
@@ -249,7 +247,7 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
             pen.down();
             overflow();
         }
-        sum(r40, SmallInt(right - 20), Money(HeldToLongInt(total)), true);
+        sum(r40, SmallInt(right - 20), Money(total), true);
         pen.down();
         overflow();
     };

@@ -1,6 +1,7 @@
 // Shared routines of the standard reports.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "payrun/SetPrintUnit.h"
@@ -32,20 +33,20 @@ extern bool ZERUVUREPORTSII_TOTALREP;
 struct YTDVarRec {
     Str255 key;                 // at most 33 characters
     Byte kind = 0;              // the row kind of the first row that made the entry
-    LongInt empAmount = 0;      // cents, current employee
-    LongInt empHoursOrWages = 0;  // incomes: thousandths of hours; others: applicable wages
-    LongInt empTips = 0;
-    LongInt runTips = 0;
-    LongInt runAmount = 0;
-    LongInt runHoursOrWages = 0;
+    int64_t empAmount = 0;      // cents, current employee
+    int64_t empHoursOrWages = 0;  // incomes: thousandths of hours; others: applicable wages
+    int64_t empTips = 0;
+    int64_t runTips = 0;        // the run's sums, kept in 64 bits
+    int64_t runAmount = 0;
+    int64_t runHoursOrWages = 0;
 };
 enum : uint8_t { kMarkIncome = 0x8D, kMarkDeduction = 0xB7, kMarkFica = 0xB9, kMarkEmployer = 0xB5, kMarkSummary = 0xA9 };
 
 // The item totals of the run, in the order the entries were made.
 extern std::vector<YTDVarRec> ZERUVUREPORTSII_YTDVARS;
 // The current employee's net pay as the payroll summary counts it, and the run's.
-extern LongInt ZERUVUREPORTSII_YTDTHISNET;
-extern LongInt ZERUVUREPORTSII_YTDTOTALNET;
+extern int64_t ZERUVUREPORTSII_YTDTHISNET;
+extern int64_t ZERUVUREPORTSII_YTDTOTALNET;
 
 // Adds one pay-history row under its key (made on first use).
 void ZERUVUREPORTSII_ADDTOYTDVARS(const Str255& key, const YTDRecord& row);

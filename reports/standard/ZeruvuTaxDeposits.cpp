@@ -107,6 +107,6 @@ void ZERUVUREPORTS_PRINTTAXDEPOSIT(SmallInt depositType, const Str255& typeName,
     }
     pen.down();
     pen.left(p, Str255("Total"), false, bold);
-    pen.right(a, Money(pageframe::Clamp(total)), true, bold);
+    pen.right(a, Money(total), true, bold);
     pageframe::FinishRun(where, port, saved, pen.fileRef);
 }

@@ -336,8 +336,8 @@ TEST_F(PaymentScan, YearToDateLiabilityPerSlot) {
     const PaymentRec p = Payment("941 Liability", {1, 2, 3, -2, -3, kAdvanceEICCode});
     PaymentTransferRec transfer;
     std::array<PStr<32>, kPaymentSlots> titles;
-    LongInt paid = -1;
-    const LongInt owed = PAYMENTS_GETYEARTODATELIABILITY(p, transfer, titles, 2026, paid);
+    int64_t paid = -1;
+    const int64_t owed = PAYMENTS_GETYEARTODATELIABILITY(p, transfer, titles, 2026, paid);
 
     struct Slot {
         uint8_t kind;
@@ -392,14 +392,14 @@ TEST_F(PaymentScan, AmountsForAListAndAWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        for (LongInt& a : transfer.amounts) a = 0;
+        for (int64_t& a : transfer.amounts) a = 0;
         EXPECT_TRUE(PAYMENTS_GETPAYMENTAMOUNTS(transfer, Str255(c.list), c.start, c.finish));
         for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(transfer.amounts[i], c.amounts[i]) << i;
     }
     // A window that holds no period start pays nothing; the scan adds to the slots.
-    for (LongInt& a : transfer.amounts) a = 0;
+    for (int64_t& a : transfer.amounts) a = 0;
     transfer.amounts[0] = 5;
-    LongInt paid = 3;
+    int64_t paid = 3;
     PayIncludeDateRec dates;
     dates.start = At(2026, 3, 20, 0);
     dates.finish = At(2026, 3, 20, 0);
@@ -413,7 +413,7 @@ TEST_F(Payments, MissingHistoryAndRegisterGiveNothing) {
     WriteEmployeeList("Master List", {"Nobody Here"});
     PaymentTransferRec transfer;
     std::array<PStr<32>, kPaymentSlots> titles;
-    LongInt paid = 9;
+    int64_t paid = 9;
     EXPECT_EQ(PAYMENTS_GETYEARTODATELIABILITY(Payment("x", {1, 9}), transfer, titles, 2026, paid), 0);
     EXPECT_EQ(paid, 0);
     EXPECT_EQ(titles[1].utf8(), "") << "an item that no longer exists has no title";

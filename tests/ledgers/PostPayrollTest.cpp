@@ -136,11 +136,11 @@ TEST_F(PostPayroll, ListHoldsEachStoredPaymentWithWhatIsDue) {
     struct Case {
         SmallInt n;
         const char* title;
-        LongInt due;
+        int64_t due;
     } cases[] = {{1, "941 Liability", total}, {4, "SUTA Liability", (**Entry(4)).amountDue}, {0, "", 0}, {5, "", 0}};
     for (const Case& c : cases) {
         Str255 title("x");
-        LongInt due = -1, paid = -1;
+        int64_t due = -1, paid = -1;
         V11UTILITIES_GETLIABILITYDATA(c.n, title, due, paid);
         EXPECT_EQ(title.utf8(), c.title) << c.n;
         EXPECT_EQ(due, c.due) << c.n;

@@ -418,6 +418,27 @@ TEST_F(RegisterCommands, ALongRegisterGoesOnToMorePagesAndAnEmptyOnePrintsZeroTo
     }
 }
 
+// The printout's totals add in 64 bits: two payments and two deposits of
+// 15,000,000.00 each (the balance never leaving what an entry holds) total
+// 30,000,000.00 a side.
+TEST_F(RegisterCommands, PrintoutTotalsPassingThirtyTwoBitsAreWhole) {
+    std::vector<V9Register> entries;
+    for (int i = 0; i < 2; ++i) {
+        entries.push_back(Entry(kRegisterNoNumber, Day(2026, 1, 2 + 2 * i), kDeposit, 1500000000, "Transfer"));
+        entries.push_back(Entry(700 + i, Day(2026, 1, 3 + 2 * i), kPaperPaycheckFlags, 1500000000, "Ann Able"));
+    }
+    setRegister(entries);
+    V9REGISTERS_PRINTREGISTER();
+    ASSERT_FALSE(platform::LastPrintedPDF().empty());
+    if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+        const std::size_t totals = text->find("Totals");
+        ASSERT_NE(totals, std::string::npos) << *text;
+        const std::size_t payments = text->find("30,000,000.00", totals);
+        ASSERT_NE(payments, std::string::npos) << *text;
+        EXPECT_NE(text->find("30,000,000.00", payments + 1), std::string::npos) << "deposits too: " << *text;
+    }
+}
+
 TEST_F(RegisterCommands, ACancelledPrintDialogPrintsNothing) {
     setRegister(small());
     platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return false; });

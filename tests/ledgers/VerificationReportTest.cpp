@@ -107,7 +107,7 @@ protected:
     // The list as (date, amount, payment) triples.
     struct Item {
         LongWord date;
-        LongInt amount;
+        int64_t amount;
         bool deposit;
         bool operator==(const Item&) const = default;
     };
@@ -238,6 +238,16 @@ TEST_F(VerificationReport, TheListAddsUpEachDayAndSide) {
     EXPECT_EQ(list(), expected);
     V9CHECKROUTINES_KILLVRITEMS();
     EXPECT_EQ(V9CHECKROUTINES_FIRSTVRITEM, nullptr);
+}
+
+// A day's accruals add in 64 bits: two paychecks of 20,000,000.00 on one
+// day make one accrual of 40,000,000.00.
+TEST_F(VerificationReport, ADaysAccrualsPassingThirtyTwoBitsAreWhole) {
+    V9CHECKROUTINES_INSERTVRITEM(At(3, 6, 9), 2000000000, false);
+    V9CHECKROUTINES_INSERTVRITEM(At(3, 6, 17), 2000000000, false);
+    const std::vector<Item> expected = {{At(3, 6, 9), 4000000000, false}};
+    EXPECT_EQ(list(), expected);
+    V9CHECKROUTINES_KILLVRITEMS();
 }
 
 // What the report collects for the March federal deposit: both paychecks of

@@ -307,7 +307,7 @@ TEST(K7Sums, CheckAndYearMatchingRules) {
     later.index.postingDate = limit + 1;
     lastYear.index.postingDate = LongWord(platform::MacSeconds(2025, 12, 31, 23, 59, 59));
     inYear.rows = later.rows = lastYear.rows = rows;
-    LongInt total = 0;
+    int64_t total = 0;
     EXPORTUPDATEUTILS_GETK7YTD({inYear, later, lastYear}, ytdIncome, 2, total, limit);
     EXPECT_EQ(total, 101) << "the year's sum takes kind 1 only, and only this year up to the limit";
     EXPECT_TRUE(EXPORTUPDATEUTILS_INCURRENTYEAR(limit, limit));

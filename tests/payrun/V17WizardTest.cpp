@@ -418,7 +418,7 @@ protected:
                 if ((Packed(r.flags) & 1) && Packed(r.number) == number) paid += Packed(r.amount);
         return paid;
     }
-    LongInt due_ = 0, paid_ = 0;
+    int64_t due_ = 0, paid_ = 0;
 };
 
 // Half of what the first payment owes, typed and recorded: the register
@@ -446,7 +446,7 @@ TEST_F(WizardLiabilityPayment, ATypedAmountIsWhatIsPaid) {
     V11UTILITIES_KILLVALUES();
     V11UTILITIES_LOOKUPVALUES();
     Str255 title;
-    LongInt due = 0, paid = 0;
+    int64_t due = 0, paid = 0;
     V11UTILITIES_GETLIABILITYDATA(1, title, due, paid);
     EXPECT_EQ(due, due_ - half);
     EXPECT_EQ(paid, paid_ + half);

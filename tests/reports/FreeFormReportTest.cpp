@@ -2,6 +2,8 @@
 // pay-history figures of the number fields, totals lines and accumulators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +187,27 @@ TEST_F(FreeFormReport, AccumulatorsAddTheirTermsInBandsAndOnTotalsLines) {
     EXPECT_EQ(text.utf8(), "0.00");
     REPORTUTILS_MDOLLARTOSTRING(1234560, text, 3);
     EXPECT_EQ(text.utf8(), "1,234.560");
+}
+
+// Totals lines of two employees paid 20,000,000.00 each: the field's total
+// and the accumulator's are 40,000,000.00, whole.
+TEST_F(FreeFormReport, TotalsPassingThirtyTwoBitsAreWhole) {
+    for (const char* who : {"Ann", "Bob"})
+        addEmployee(who, {{LongWord(platform::MacSeconds(2024, 3, 1, 9, 0, 0)), {Row(0, 1, 2000000000)}, 1}});
+    WriteEmployeeList("Master List", {"Ann", "Bob"});
+    GLOBALVARIABLES_PAGEFLAG = kFreeFormContinuous | kFreeFormBandsAndTotals;
+    field(1, 5, 1, 10);
+    field(5, 0, 0, 150, "1,5,1,");
+    const auto lines = runToText("Master List");
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_NE(std::find(lines[i].begin(), lines[i].end(), "20,000,000.00"), lines[i].end()) << i;
+    const auto& totals = lines[2];
+    EXPECT_NE(std::find(totals.begin(), totals.end(), "40,000,000.00"), totals.end()) << "the field's total";
+    EXPECT_NE(std::find(totals.begin(), totals.end(), "40,000,000.000"), totals.end()) << "the accumulator's total";
+    Str255 text;
+    REPORTUTILS_MDOLLARTOSTRING(40000000000, text, 3);
+    EXPECT_EQ(text.utf8(), "40,000,000.000");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -37,13 +38,13 @@ enum class Formatter { General, ForcedSize, Three, Field };
 
 struct FixedCase {
     Formatter formatter;
-    LongInt amount;
+    int64_t amount;
     SmallInt d;
     bool noSeparators;
     const char* text;
 };
 
-std::string Format(Formatter f, LongInt amount, SmallInt d) {
+std::string Format(Formatter f, int64_t amount, SmallInt d) {
     Str255 text("garbage");
     switch (f) {
     case Formatter::General:
@@ -98,16 +99,27 @@ TEST_F(MoneyText, FixedPointFormatters) {
         {F::General, 12345678, 1, false, "1234567.8"},
         {F::General, kMax, 2, false, "21,474,836.47"},
         {F::General, -kMax, 2, false, "-21,474,836.47"},
+        // Totals and sums are formatted from 64 bits, whole.
+        {F::General, int64_t(kMax) + 1, 2, false, "21,474,836.48"},
+        {F::General, 2999997000, 2, false, "29,999,970.00"},
+        {F::General, 2999997000, 2, true, "29999970.00"},
+        {F::General, -2999997000, 2, false, "-29,999,970.00"},
+        {F::General, 123456789012, 2, false, "1,234,567,890.12"},
+        {F::General, std::numeric_limits<int64_t>::max(), 2, false, "92,233,720,368,547,758.07"},
+        {F::General, std::numeric_limits<int64_t>::min(), 2, false, "-92,233,720,368,547,758.08"},
+        {F::General, 214748364800, 3, false, "214,748,364.8"},
         {F::ForcedSize, 1500, 3, false, "1.50"},
         {F::ForcedSize, 1125, 3, false, "1.125"},
         {F::ForcedSize, 0, 3, false, "0.00"},
         {F::ForcedSize, 1234500, 3, false, "1,234.50"},
         {F::ForcedSize, -500, 3, false, "-0.50"},
+        {F::ForcedSize, 30000000000, 3, false, "30,000,000.00"},
         {F::Three, 1129, 3, false, "1.12"},
         {F::Three, 12125, 3, false, "12.12"},
         {F::Three, 12500, 3, false, "12.50"},
         {F::Three, 0, 3, false, "0.00"},
         {F::Three, -1234129, 3, false, "-1,234.12"},
+        {F::Three, 30000001129, 3, false, "30,000,001.12"},
         {F::Field, 100000, 5, false, "1.00"},
         {F::Field, 4000000, 5, false, "40.00"},
         {F::Field, 112500, 5, false, "1.125"},
@@ -117,6 +129,7 @@ TEST_F(MoneyText, FixedPointFormatters) {
         {F::Field, 123456789, 5, false, "1234.56789"},
         {F::Field, 15, 1, false, "1.50"},
         {F::Field, 123450, 4, false, "12.345"},
+        {F::Field, 3000000000, 2, false, "30,000,000.00"},
     };
     for (const FixedCase& c : cases) {
         SetNoSeparators(c.noSeparators);

@@ -223,6 +223,23 @@ TEST_F(ExchangeFile, PayDateLines) {
     EXPECT_EQ(contents(), Line(gto) + Line(gen) + Line(genW2));
 }
 
+// A pay date of a large company: its totals pass what 32 bits of cents
+// hold and are written whole.
+TEST_F(ExchangeFile, PayDateTotalsPassingThirtyTwoBitsAreWhole) {
+    setCompany();
+    FJRec t;
+    t.payDate = Day(2026, 3, 15);
+    t.gross[0] = t.gross[1] = t.gross[2] = 4500000000;
+    t.medicareWages = 2000000000, t.medicareWagesAbove = 2500000000;
+    t.federalWages = 4500000000;
+    yearend::WritePayDateLine(ref, t, false, false, Day(2026, 2, 15), "", "");
+    const std::vector<std::string> f = Fields(contents());
+    ASSERT_GT(f.size(), 11u);
+    EXPECT_EQ(f[3], "45,000,000.00");
+    EXPECT_EQ(f[8], "45,000,000.00") << "the Medicare wages, above the threshold and under it";
+    EXPECT_EQ(f[10], "45,000,000.00");
+}
+
 TEST_F(ExchangeFile, EmployeeLine) {
     EmployeeLine e;
     NewRecord& r = e.employee;

@@ -429,6 +429,16 @@ TEST_F(QueuePrint, CancelledPrintMovesOnAlignedSampleKeepsThePass) {
     }
 }
 
+// The box-14 sums of the W-2s placed add in 64 bits: two W-2s of
+// 15,000,000.00 under code D make a subtotal of 30,000,000.00, shown whole.
+TEST_F(QueuePrint, Box14SubtotalsPassingThirtyTwoBitsAreWhole) {
+    SetBox14Code(W2REPORTUTILS_THEW2MATCH, 1, "D");
+    std::fill(std::begin(W2REPORTUTILS_THESUBTOTALS), std::end(W2REPORTUTILS_THESUBTOTALS), 0);
+    for (int i = 0; i < 2; ++i) yearend::AddBox14Sums(Str255("D 15,000,000.00"));
+    EXPECT_EQ(W2REPORTUTILS_THESUBTOTALS[1], int64_t(3000000000));
+    EXPECT_EQ(W2REPORTS_GETFIELD16SUBTOTALS().utf8(), "D 30,000,000.00\r");
+}
+
 // A subtotal copy of a federal sheet: box 14 shows the code sums, the
 // employee's address, box 12a and the state IDs are empty, the employer stays.
 TEST_F(QueuePrint, ASubtotalCopyShowsTheBox14SumsOnly) {
