@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/AppleEvents.h"
+#include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/FrontEnd.h"
 #include "platform/Dates.h"
@@ -482,6 +483,16 @@ SDL_Event TextEvent(const char* text) {
     std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
     return e;
 }
+// A notch of the wheel towards the person, with the pointer at x, y.
+SDL_Event WheelEvent(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -1;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    return e;
+}
 SDL_Event ButtonEvent(Uint32 type, int x, int y) {
     SDL_Event e{};
     e.type = type;
@@ -509,6 +520,8 @@ struct Batch {
     Uint16 modsAfter;
     // What the program gets: the event, its character and its Command and Shift bits.
     std::vector<std::tuple<EventKind, char, EventModifiers>> expected;
+    // A window in front (global 100,100 to 420,400) with a scroll bar at 400..416 across, 110..310 down.
+    bool barWindow = false;
 };
 
 std::string Listed(const std::vector<std::tuple<EventKind, char, EventModifiers>>& events) {
@@ -536,18 +549,27 @@ std::string Listed(const std::vector<std::tuple<EventKind, char, EventModifiers>
         std::_Exit(2);
     }
     platform::SetFrontEnd(live.get());
+    if (batch.barWindow) {
+        const Rect bounds{100, 100, 400, 420};
+        WindowPtr window = NewCWindow(nullptr, &bounds, "Bar", true, documentProc, kFirstWindowOfClass, false, 0);
+        const Rect bar{10, 300, 210, 316};
+        NewControl(window, &bar, Str255(), true, 0, 0, 50, scrollBarProc, 0);
+    }
     for (SDL_Event e : batch.events)
         if (SDL_PushEvent(&e) != 1) std::_Exit(3);
     SDL_SetModState(SDL_Keymod(batch.modsAfter));
+    // One wait of the program takes the batch; then what it queued, without waiting again.
+    for (int wait = 0; wait < 3 && !live->waitForInput(0); ++wait) {
+    }
     std::vector<std::tuple<EventKind, char, EventModifiers>> got;
     EventRecord e;
-    for (int wait = 0; wait < 50; ++wait) {
-        if (!WaitNextEvent(everyEvent, &e, 0, nullptr)) {
-            if (!got.empty()) break;
-            continue;
+    while (GetNextEvent(everyEvent, &e)) {
+        if (e.what == updateEvt) {
+            BeginUpdate(EventWindow(e));
+            EndUpdate(EventWindow(e));
         }
         if (e.what == keyDown || e.what == autoKey || e.what == mouseDown || e.what == mouseUp)
-            got.emplace_back(e.what, char(e.message & charCodeMask),
+            got.emplace_back(e.what, e.what == mouseDown || e.what == mouseUp ? 0 : char(e.message & charCodeMask),
                              EventModifiers(e.modifiers & (cmdKey | shiftKey)));
     }
     const int code = got == batch.expected ? 0 : 1;
@@ -563,7 +585,8 @@ std::string Listed(const std::vector<std::tuple<EventKind, char, EventModifiers>
 // the modifier keys is the one after the batch. Each key, character and click
 // reaches the program in the order made, with the modifiers held as it was
 // made: the last characters typed before Control-A are typed, not taken for
-// Command keys, and a Shift-click read after Shift was let go is still one.
+// Command keys, a Shift-click read after Shift was let go is still one, and
+// the wheel scrolls what was under the pointer as it turned.
 TEST_F(FrontEndTest, InputReadInOneBatchKeepsItsOrderAndTheModifiersHeldAsEachCame) {
     const Uint16 ctrl = KMOD_LCTRL, shift = KMOD_LSHIFT;
     auto join = [](std::initializer_list<std::vector<SDL_Event>> parts) {
@@ -593,6 +616,12 @@ TEST_F(FrontEndTest, InputReadInOneBatchKeepsItsOrderAndTheModifiersHeldAsEachCa
           ButtonEvent(SDL_MOUSEBUTTONDOWN, 310, 200), ButtonEvent(SDL_MOUSEBUTTONUP, 310, 200)},
          0,
          {{mouseDown, 0, shiftKey}, {mouseUp, 0, shiftKey}, {mouseDown, 0, 0}, {mouseUp, 0, 0}}},
+        // (The display library's pointer is elsewhere, at the screen's corner.)
+        {"a notch of the wheel over a scroll bar, the pointer moved on before the batch was read",
+         {WheelEvent(408, 200)},
+         0,
+         {{mouseDown, 0, 0}, {mouseUp, 0, 0}, {mouseDown, 0, 0}, {mouseUp, 0, 0}, {mouseDown, 0, 0}, {mouseUp, 0, 0}},
+         true},
     };
     for (const Batch& batch : batches) {
         SCOPED_TRACE(batch.name);
