@@ -20,6 +20,11 @@
 // platform key (GUI) is the Command key, so Control-Q chooses File > Quit; with
 // it held a key is taken from its key code. Other characters come from the
 // typed text (UTF-8, converted to MacRoman). Alt is the Option key.
+// The display's events are read in batches, and the display library's own
+// state of the modifier keys is already the one after the whole batch: each
+// piece of input therefore carries the modifiers of the last key event before
+// it, so that a character typed just before Control was pressed is typed, not
+// taken as a Command key, however many events wait to be read.
 //
 // A script playing in the window (payroll --window --script FILE) takes its
 // steps when the program waits, each after a short pause with the screen
@@ -194,6 +199,7 @@ public:
         // A relative report file is refused (the program names it at start).
         reportPath_ = FullPathSetting("PAYROLL_REPORT_FILE");
         SDL_StartTextInput();
+        modifiers_ = ModifiersOf(Uint16(SDL_GetModState()));
         HoldRealClock(true);
         // On an X11 display the scrap goes to and comes from its clipboard.
         if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
@@ -498,7 +504,9 @@ private:
     // Hands one SDL event to the layer; true when it queued something for the program.
     bool take(const SDL_Event& e) {
         Input in;
-        in.modifiers = ModifiersOf(Uint16(SDL_GetModState()));
+        // Each key event carries the modifiers held as it happened.
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) modifiers_ = ModifiersOf(e.key.keysym.mod);
+        in.modifiers = modifiers_;
         switch (e.type) {
         case SDL_QUIT: in.kind = Input::Kind::Quit; break;
         case SDL_WINDOWEVENT:
@@ -522,8 +530,13 @@ private:
             // SDL counts a turn away from the person as up (y > 0) and one to
             // the right as x > 0, unless the system turns them round.
             const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            // Where the pointer was as the wheel turned (not where it is after the events read so far).
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+            const int x = e.wheel.mouseX, y = e.wheel.mouseY;
+#else
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
+#endif
             in.kind = Input::Kind::Wheel;
             in.where = ScreenPoint(x, y);
             const std::size_t before = QueuedEventCount();
@@ -540,7 +553,6 @@ private:
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            in.modifiers = ModifiersOf(e.key.keysym.mod);
             const SDL_Keycode sym = e.key.keysym.sym;
             const SpecialKey* special = FindSpecialKey(sym);
             if (e.type == SDL_KEYUP) {
@@ -720,6 +732,9 @@ private:
     bool firstFrame_ = true;
     uint64_t shownState_ = 0;  // ScreenStateSignature of the frame shown
     bool swallowText_ = false;
+    // The modifier keys held as of the last key event taken (not the display
+    // library's state, which is that after the events read so far).
+    EventModifiers modifiers_ = 0;
     Uint32 wakeEvent_ = Uint32(-1);
     int quitWatch_[2] = {-1, -1};  // written when the front end goes: its watcher of stops ends
     std::thread stopWatcher_;

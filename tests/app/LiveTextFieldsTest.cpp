@@ -3,7 +3,8 @@
 // (xdotool) as a person types: the Company tab's state-ID cells take the
 // typing while the company's name stays as it was; a one-line field typed
 // past its width scrolls sideways; in Bank Info Return starts a line of the
-// bank's address and Enter is OK; Command-A, C and V work in a dialog; a new
+// bank's address and Enter is OK; typed faster than the program draws, no
+// character before a Command key is lost; Command-A, C and V work in a dialog; a new
 // employee starts in the name and a clicked field's text is replaced by the
 // typing; Command-Q quits from the Payroll Items tab. What a field holds is
 // read through the clipboard (Command-C, then xclip), since the program's
@@ -175,6 +176,26 @@ TEST_F(LiveTextFields, InTheBanksAddressReturnStartsALineAndEnterIsOK) {
     ASSERT_TRUE(openBankInfo(&r));
     ASSERT_TRUE(key("ctrl+c"));
     ASSERT_TRUE(clipboardHolds("First Bank\n1 Main St\nSpringfield", &r));
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the Company tab after Cancel"));
+    quit();
+}
+
+// Typed faster than the program draws, with Command-A and Command-C pressed
+// at once after the last character: every character is in the field, in the
+// order typed, before the Command keys take it (the last ones are not taken
+// for Command keys of their own).
+TEST_F(LiveTextFields, TypedFasterThanTheProgramDrawsNothingBeforeACommandKeyIsLost) {
+    Report r;
+    start("click at 46 47\n", &r);
+    if (!started()) return;
+    ASSERT_TRUE(openBankInfo(&r));
+    // The address is selected as the dialog opens: the typing replaces it.
+    const std::string bank = "Second National Bank of Springfield";
+    ASSERT_TRUE(typeThenKeys(bank, {"ctrl+a", "ctrl+c"}));
+    ASSERT_TRUE(clipboardHolds(bank, &r));
+    ASSERT_TRUE(typeThenKeys("Riverside Savings 250", {"ctrl+a", "ctrl+c"}));
+    ASSERT_TRUE(clipboardHolds("Riverside Savings 250", &r));
     ASSERT_TRUE(key("Escape"));
     ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the Company tab after Cancel"));
     quit();

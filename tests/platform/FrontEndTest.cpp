@@ -3,6 +3,7 @@
 // polls and idle time go through whichever is installed, input handed in
 // through DeliverInput becomes the layer's events, and nothing else in the
 // program knows the live one.
+#include <SDL.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/AppleEvents.h"
+#include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/FrontEnd.h"
 #include "platform/KeyText.h"
@@ -473,6 +476,168 @@ TEST_F(FrontEndTest, AClickThatComesWithTheWindowsFirstFocusReachesTheProgram) {
     if (!livedisplay::StartXvfb(&xvfb, &display, &why)) GTEST_SKIP() << "no virtual display: " << why;
     EXPECT_EXIT(ClickAfterTheFirstFrame(display, xdotool), ::testing::ExitedWithCode(0), "");
     livedisplay::Stop(xvfb);
+}
+
+// Display events as the display library queues them.
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = mod;
+    return e;
+}
+SDL_Event TextEvent(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    return e;
+}
+// A notch of the wheel towards the person, with the pointer at x, y.
+SDL_Event WheelEvent(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -1;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    return e;
+}
+SDL_Event ButtonEvent(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+// A key pressed and let go with the modifiers held; a printable key's text follows its key-down.
+std::vector<SDL_Event> Press(SDL_Keycode sym, Uint16 mod, const char* text = nullptr) {
+    std::vector<SDL_Event> out{KeyEvent(SDL_KEYDOWN, sym, mod)};
+    if (text) out.push_back(TextEvent(text));
+    out.push_back(KeyEvent(SDL_KEYUP, sym, mod));
+    return out;
+}
+
+// One batch of display events, read by the live front end all at once.
+struct Batch {
+    const char* name;
+    std::vector<SDL_Event> events;
+    // The display library's state of the modifier keys once it has read them
+    // all from the display: the state after the last of them.
+    Uint16 modsAfter;
+    // What the program gets: the event, its character and its Command and Shift bits.
+    std::vector<std::tuple<EventKind, char, EventModifiers>> expected;
+    // A window in front (global 100,100 to 420,400) with a scroll bar at 400..416 across, 110..310 down.
+    bool barWindow = false;
+};
+
+std::string Listed(const std::vector<std::tuple<EventKind, char, EventModifiers>>& events) {
+    std::string out;
+    for (const auto& [what, c, mods] : events) {
+        out += what == keyDown ? "key '" + std::string(1, c) + "'" : what == mouseDown ? "down" : "up";
+        if (mods & cmdKey) out += "+cmd";
+        if (mods & shiftKey) out += "+shift";
+        out += " ";
+    }
+    return out;
+}
+
+// Run in a child process (as the click above): the live front end on the
+// display library's window in memory, the batch queued before the program
+// waits, as when the program was busy drawing while the person typed. Exits
+// 0 when the program gets what the batch says; else says what it got.
+[[noreturn]] void TakeBatch(const Batch& batch) {
+    for (const char* n : {"DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(n);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string why;
+    std::unique_ptr<platform::FrontEnd> live = platform::OpenLiveFrontEnd(1, &why);
+    if (!live) {
+        std::fprintf(stderr, "no window: %s\n", why.c_str());
+        std::_Exit(2);
+    }
+    platform::SetFrontEnd(live.get());
+    if (batch.barWindow) {
+        const Rect bounds{100, 100, 400, 420};
+        WindowPtr window = NewCWindow(nullptr, &bounds, "Bar", true, documentProc, kFirstWindowOfClass, false, 0);
+        const Rect bar{10, 300, 210, 316};
+        NewControl(window, &bar, Str255(), true, 0, 0, 50, scrollBarProc, 0);
+    }
+    for (SDL_Event e : batch.events)
+        if (SDL_PushEvent(&e) != 1) std::_Exit(3);
+    SDL_SetModState(SDL_Keymod(batch.modsAfter));
+    // One wait of the program takes the batch; then what it queued, without waiting again.
+    for (int wait = 0; wait < 3 && !live->waitForInput(0); ++wait) {
+    }
+    std::vector<std::tuple<EventKind, char, EventModifiers>> got;
+    EventRecord e;
+    while (GetNextEvent(everyEvent, &e)) {
+        if (e.what == updateEvt) {
+            BeginUpdate(EventWindow(e));
+            EndUpdate(EventWindow(e));
+        }
+        if (e.what == keyDown || e.what == autoKey || e.what == mouseDown || e.what == mouseUp)
+            got.emplace_back(e.what, e.what == mouseDown || e.what == mouseUp ? 0 : char(e.message & charCodeMask),
+                             EventModifiers(e.modifiers & (cmdKey | shiftKey)));
+    }
+    const int code = got == batch.expected ? 0 : 1;
+    if (code != 0)
+        std::fprintf(stderr, "got %s\nnot %s\n", Listed(got).c_str(), Listed(batch.expected).c_str());
+    platform::SetFrontEnd(nullptr);
+    live.reset();
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+// The display's events are read in batches; the display library's state of
+// the modifier keys is the one after the batch. Each key, character and click
+// reaches the program in the order made, with the modifiers held as it was
+// made: the last characters typed before Control-A are typed, not taken for
+// Command keys, a Shift-click read after Shift was let go is still one, and
+// the wheel scrolls what was under the pointer as it turned.
+TEST_F(FrontEndTest, InputReadInOneBatchKeepsItsOrderAndTheModifiersHeldAsEachCame) {
+    const Uint16 ctrl = KMOD_LCTRL, shift = KMOD_LSHIFT;
+    auto join = [](std::initializer_list<std::vector<SDL_Event>> parts) {
+        std::vector<SDL_Event> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const Batch batches[] = {
+        {"typed, then Control-A and Control-C with Control still held",
+         join({Press(SDLK_l, 0, "l"), Press(SDLK_d, 0, "d"), {KeyEvent(SDL_KEYDOWN, SDLK_LCTRL, ctrl)},
+               Press(SDLK_a, ctrl), Press(SDLK_c, ctrl)}),
+         ctrl,
+         {{keyDown, 'l', 0}, {keyDown, 'd', 0}, {keyDown, 'a', cmdKey}, {keyDown, 'c', cmdKey}}},
+        {"Control-A, Control let go, then typed",
+         join({{KeyEvent(SDL_KEYDOWN, SDLK_LCTRL, ctrl)}, Press(SDLK_a, ctrl), {KeyEvent(SDL_KEYUP, SDLK_LCTRL, 0)},
+               Press(SDLK_5, 0, "5")}),
+         0,
+         {{keyDown, 'a', cmdKey}, {keyDown, '5', 0}}},
+        {"a capital typed with Shift, let go before the batch was read",
+         join({{KeyEvent(SDL_KEYDOWN, SDLK_LSHIFT, shift)}, Press(SDLK_a, shift, "A"),
+               {KeyEvent(SDL_KEYUP, SDLK_LSHIFT, 0)}, Press(SDLK_b, 0, "b")}),
+         0,
+         {{keyDown, 'A', shiftKey}, {keyDown, 'b', 0}}},
+        {"a Shift-click, Shift let go before the batch was read",
+         {KeyEvent(SDL_KEYDOWN, SDLK_LSHIFT, shift), ButtonEvent(SDL_MOUSEBUTTONDOWN, 300, 200),
+          ButtonEvent(SDL_MOUSEBUTTONUP, 300, 200), KeyEvent(SDL_KEYUP, SDLK_LSHIFT, 0),
+          ButtonEvent(SDL_MOUSEBUTTONDOWN, 310, 200), ButtonEvent(SDL_MOUSEBUTTONUP, 310, 200)},
+         0,
+         {{mouseDown, 0, shiftKey}, {mouseUp, 0, shiftKey}, {mouseDown, 0, 0}, {mouseUp, 0, 0}}},
+        // (The display library's pointer is elsewhere, at the screen's corner.)
+        {"a notch of the wheel over a scroll bar, the pointer moved on before the batch was read",
+         {WheelEvent(408, 200)},
+         0,
+         {{mouseDown, 0, 0}, {mouseUp, 0, 0}, {mouseDown, 0, 0}, {mouseUp, 0, 0}, {mouseDown, 0, 0}, {mouseUp, 0, 0}},
+         true},
+    };
+    for (const Batch& batch : batches) {
+        SCOPED_TRACE(batch.name);
+        EXPECT_EXIT(TakeBatch(batch), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // Only the seam, the scripted user, the live front end and the program's

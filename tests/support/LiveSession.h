@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,19 @@ protected:
         return run(argv);
     }
     bool type(const std::string& text) { return run({tool("xdotool"), "type", "--delay", "40", text}); }
+    // Text typed and keys pressed at once, as fast as the display takes them
+    // (faster than the program reads and draws them).
+    // One run of the tool presses them all, each character by its key
+    // (letters, digits, spaces and full stops).
+    bool typeThenKeys(const std::string& text, std::initializer_list<const char*> keys) {
+        std::vector<std::string> argv{tool("xdotool"), "key", "--delay", "0"};
+        for (char c : text) {
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '.') << "no key for " << c;
+            argv.push_back(c == ' ' ? "space" : c == '.' ? "period" : std::string(1, c));
+        }
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        return run(argv);
+    }
 
     // Moves the display's pointer to a point of the program's screen (the button as it is).
     bool moveTo(const Report& r, std::pair<int, int> at) {
