@@ -318,6 +318,16 @@ OSErr DeleteFile(const char* name) {
     return err == fnfErr ? OSErr(noErr) : err;
 }
 
+// Opens a file of the company folder for reading and writing, made (with
+// the given type) when missing.
+OSErr OpenOrCreate(LongInt folder, const Str255& name, OSType type, SmallInt* ref) {
+    FInfo info{};
+    if (HGetFInfo(kVolumeRefNum, folder, name, &info) != noErr) {
+        if (const OSErr err = HCreate(kVolumeRefNum, folder, name, kACHCreator, type); err != noErr) return err;
+    }
+    return HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, ref);
+}
+
 // Writes the records at the end of the file (or, with fromStart, as its whole
 // contents), each followed by CR LF. The file is created when missing. The
 // platform puts the written copy in place at the close, so a failure leaves
@@ -325,14 +335,8 @@ OSErr DeleteFile(const char* name) {
 OSErr WriteRecords(const char* name, const std::vector<ACHBlock>& records, bool fromStart) {
     const LongInt folder = CompanyFolder();
     if (folder == 0) return dirNFErr;
-    const Str255 fileName(name);
-    FInfo info{};
-    if (HGetFInfo(kVolumeRefNum, folder, fileName, &info) != noErr) {
-        if (const OSErr err = HCreate(kVolumeRefNum, folder, fileName, kACHCreator, kTextFileType); err != noErr)
-            return err;
-    }
     SmallInt ref = 0;
-    if (const OSErr err = HOpenDF(kVolumeRefNum, folder, fileName, fsRdWrPerm, &ref); err != noErr) return err;
+    if (const OSErr err = OpenOrCreate(folder, Str255(name), kTextFileType, &ref); err != noErr) return err;
     OSErr err = fromStart ? SetEOF(ref, 0) : SetFPos(ref, fsFromLEOF, 0);
     for (const ACHBlock& r : records) {
         if (err != noErr) break;
@@ -396,13 +400,8 @@ bool CompanionDamaged(const std::string& name) {
 OSErr WriteWhole(const char* name, const std::string& bytes) {
     const LongInt folder = CompanyFolder();
     if (folder == 0) return dirNFErr;
-    FInfo info{};
-    if (HGetFInfo(kVolumeRefNum, folder, Str255(name), &info) != noErr) {
-        if (const OSErr err = HCreate(kVolumeRefNum, folder, Str255(name), kACHCreator, kTextFileType); err != noErr)
-            return err;
-    }
     SmallInt ref = 0;
-    if (const OSErr err = HOpenDF(kVolumeRefNum, folder, Str255(name), fsRdWrPerm, &ref); err != noErr) return err;
+    if (const OSErr err = OpenOrCreate(folder, Str255(name), kTextFileType, &ref); err != noErr) return err;
     OSErr err = SetEOF(ref, 0);
     LongInt count = LongInt(bytes.size());
     if (err == noErr && count > 0) err = FSWrite(ref, &count, bytes.data());
@@ -629,13 +628,8 @@ OSErr RecordFileIDModifier(const std::string& record) {
     const LongInt folder = CompanyFolder();
     const Str255 name(kACHFileIDsName);
     const auto write = [&]() -> OSErr {
-        FInfo info{};
-        if (HGetFInfo(kVolumeRefNum, folder, name, &info) != noErr) {
-            if (const OSErr err = HCreate(kVolumeRefNum, folder, name, kACHCreator, kPrefsFileType); err != noErr)
-                return err;
-        }
         SmallInt ref = 0;
-        if (const OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, &ref); err != noErr) return err;
+        if (const OSErr err = OpenOrCreate(folder, name, kPrefsFileType, &ref); err != noErr) return err;
         OSErr err = SetEOF(ref, 0);
         LongInt count = LongInt(record.size());
         if (err == noErr) err = FSWrite(ref, &count, record.data());

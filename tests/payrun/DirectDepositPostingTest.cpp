@@ -94,6 +94,16 @@ protected:
         for (const setprintunit::PostedCheck& c : history(file)) out.push_back(neweditytd::NetPayOfRows(c.rows));
         return out;
     }
+    // Lopez's and Carter's deposits posted into one waiting file, which is
+    // then closed as at the end of a run: the nets of their checks.
+    std::vector<long long> twoDepositsWaiting() {
+        storeAccounts = true;
+        EXPECT_TRUE(postDeposit(kLopez));
+        EXPECT_TRUE(postDeposit(kCarter));
+        std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
+        ACHSUPPORT_ACHSHUTDOWN(false);
+        return paid;
+    }
     // The Linux paths of the two forks of an employee's pay history.
     static std::vector<std::string> payHistoryPaths(const char* file) {
         FSSpec spec{};
@@ -353,11 +363,8 @@ TEST_F(DirectDepositPosting, AStartTakesOutADepositWhoseCheckIsInNoPayHistory) {
 // sent, and the deposits it should hold are written again from the pay
 // histories into a new file that the bank can read.
 TEST_F(DirectDepositPosting, AWaitingFileThatFailsIsSetAsideAndItsDepositsWrittenAgainFromTheBooks) {
-    storeAccounts = true;
-    ASSERT_TRUE(postDeposit(kLopez));
-    ASSERT_TRUE(postDeposit(kCarter));
-    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
-    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::vector<long long> paid = twoDepositsWaiting();
+    ASSERT_FALSE(HasFailure());
     const std::string good = fileBytes(kACHTransmitFileName);
     ASSERT_TRUE(achtest::ReadAch(good).problems.empty());
     const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
@@ -455,11 +462,8 @@ std::string Rebalanced(std::string bytes) {
 // her payday. The file is set aside and the deposits are written again from
 // the pay histories; the person is told.
 TEST_F(DirectDepositPosting, EachDepositOfAWaitingFileIsExactlyThatOfItsCheck) {
-    storeAccounts = true;
-    ASSERT_TRUE(postDeposit(kLopez));
-    ASSERT_TRUE(postDeposit(kCarter));
-    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
-    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::vector<long long> paid = twoDepositsWaiting();
+    ASSERT_FALSE(HasFailure());
     const std::string good = fileBytes(kACHTransmitFileName);
     ASSERT_TRUE(achtest::ReadAch(good).problems.empty());
     ASSERT_EQ(good.substr(2 * 96 + 54, 11), "MARIA LOPEZ");
@@ -523,11 +527,8 @@ TEST_F(DirectDepositPosting, EachDepositOfAWaitingFileIsExactlyThatOfItsCheck) {
 // deposit lowered it is set aside, James Carter's deposit is written again
 // and hers is named. Either way the person is told.
 TEST_F(DirectDepositPosting, AWaitingFileWithoutItsListIsComparedWithTheBooksByItsEntries) {
-    storeAccounts = true;
-    ASSERT_TRUE(postDeposit(kLopez));
-    ASSERT_TRUE(postDeposit(kCarter));
-    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
-    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::vector<long long> paid = twoDepositsWaiting();
+    ASSERT_FALSE(HasFailure());
     const std::string good = fileBytes(kACHTransmitFileName);
     Str255 total;
     UTILITIES_DOLLARTOSTRING(LongInt(paid[0] + paid[1]), total, 2);
@@ -595,10 +596,8 @@ TEST_F(DirectDepositPosting, AWaitingFileWithoutItsListIsComparedWithTheBooksByI
 // file holds, is set aside and nothing is written again; each deposit stands
 // in one sendable file.
 TEST_F(DirectDepositPosting, ACopiedWaitingFileLeavesEachDepositInOneSendableFile) {
-    storeAccounts = true;
-    ASSERT_TRUE(postDeposit(kLopez));
-    ASSERT_TRUE(postDeposit(kCarter));
-    ACHSUPPORT_ACHSHUTDOWN(false);
+    twoDepositsWaiting();
+    ASSERT_FALSE(HasFailure());
     const std::string good = fileBytes(kACHTransmitFileName);
     const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
     const std::string copy = "ACH Transmit File copy.txt";
@@ -1013,11 +1012,8 @@ TEST_F(DirectDepositPosting, AListCopiedFromAnotherWaitingFileLeavesEveryDeposit
 // and set aside at the start, never left listed as ready to send; the
 // deposits its list names are written again from the pay histories.
 TEST_F(DirectDepositPosting, AWaitingFileThatCannotBeReadIsNamedAndNeverListedAsReady) {
-    storeAccounts = true;
-    ASSERT_TRUE(postDeposit(kLopez));
-    ASSERT_TRUE(postDeposit(kCarter));
-    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
-    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::vector<long long> paid = twoDepositsWaiting();
+    ASSERT_FALSE(HasFailure());
     platform::test::RefuseReading(dataPath(kACHTransmitFileName));
 
     const std::size_t shown = platform::ShownAlerts().size();
@@ -1046,11 +1042,8 @@ TEST_F(DirectDepositPosting, AWaitingFileThatCannotBeReadIsNamedAndNeverListedAs
 // checked against the rules of its format as the program writes it, set
 // aside with the reason, and its deposits are written again.
 TEST_F(DirectDepositPosting, AWaitingFileTheBankWouldRefuseIsSetAsideWithTheReason) {
-    storeAccounts = true;
-    ASSERT_TRUE(postDeposit(kLopez));
-    ASSERT_TRUE(postDeposit(kCarter));
-    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
-    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::vector<long long> paid = twoDepositsWaiting();
+    ASSERT_FALSE(HasFailure());
     const std::string good = fileBytes(kACHTransmitFileName);
     const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
     const achtest::AchFile read = achtest::ReadAch(good);
@@ -1116,11 +1109,8 @@ TEST_F(DirectDepositPosting, AWaitingFileTheBankWouldRefuseIsSetAsideWithTheReas
 // file with a sound list, and says so once: the next start is quiet, and
 // the next deposit is written.
 TEST_F(DirectDepositPosting, AWaitingFileWithADamagedCompanionIsMadeAgainFromTheBooks) {
-    storeAccounts = true;
-    ASSERT_TRUE(postDeposit(kLopez));
-    ASSERT_TRUE(postDeposit(kCarter));
-    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
-    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::vector<long long> paid = twoDepositsWaiting();
+    ASSERT_FALSE(HasFailure());
     const std::string good = fileBytes(kACHTransmitFileName);
     const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
     ASSERT_GT(companion.size(), 40u);
@@ -1230,10 +1220,8 @@ TEST_F(DirectDepositPosting, FileIDsThatCannotBeKeptNeverRefuseADeposit) {
 // it): the start says what it did in one message, which names the files set
 // aside and the file their deposits are in now; the log keeps each message.
 TEST_F(DirectDepositPosting, AStartWithMoreThanTwoThingsToSayTellsThemInOneMessage) {
-    storeAccounts = true;
-    ASSERT_TRUE(postDeposit(kLopez));
-    ASSERT_TRUE(postDeposit(kCarter));
-    ACHSUPPORT_ACHSHUTDOWN(false);
+    twoDepositsWaiting();
+    ASSERT_FALSE(HasFailure());
     const std::string good = fileBytes(kACHTransmitFileName);
     const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
     for (const std::string copy : {"ACH Transmit File copy.txt", "ACH Transmit File copy 2.txt"}) {
