@@ -683,12 +683,13 @@ TEST_F(MainJob, ARunThatStopsAfterADepositNamesItsBankFileAsUnfinished) {
 }  // namespace
 
 // The run of 12/18 stops with James Carter's check in the payroll queue, in
-// every way a run can stop: a failed step or a failed disk step (the alert
-// that names it is not answered by the script: exit 3), SIGTERM while the
-// direct deposit's posting waits for its dates (^C is the same stop), or
-// SIGKILL there (the next start undoes that posting). The
-// next run of 12/18 pays each employee once: the check left in the queue and
-// the one queued again are never both posted.
+// every way a run can stop: a failed disk step (the alert that names it is
+// not answered by the script: exit 3), SIGTERM while the direct deposit's
+// posting waits for its dates (^C is the same stop), or SIGKILL there (the
+// next start undoes that posting). The next run of 12/18 pays each employee
+// once: the check left in the queue and the one queued again are never both
+// posted. A folder at the day's bank file name, which once stopped the run
+// there, no longer does: that run pays each employee once.
 TEST_F(MainJob, ARunStoppedWithACheckQueuedPaysEachEmployeeOnceWhenRunAgain) {
     mainjob::Summary summary;
     ASSERT_EQ(runMainJob(&summary, "12/04/26"), mainjob::kStatusOK);
@@ -758,20 +759,25 @@ TEST_F(MainJob, ARunStoppedWithACheckQueuedPaysEachEmployeeOnceWhenRunAgain) {
         } else {
             ASSERT_TRUE(WIFEXITED(status)) << status;
             EXPECT_NE(WEXITSTATUS(status), 99) << "the posting of the deposit never began";
-            if (w.way == Way::kFolderAtTransmitFile || w.way == Way::kFailedDiskStep)
-                EXPECT_EQ(WEXITSTATUS(status), mainjob::kStatusScript);
+            // A folder at the bank file's name no longer stops the run: the
+            // deposit goes into the day's next file.
+            if (w.way == Way::kFolderAtTransmitFile) EXPECT_EQ(WEXITSTATUS(status), mainjob::kStatusOK);
+            if (w.way == Way::kFailedDiskStep) EXPECT_EQ(WEXITSTATUS(status), mainjob::kStatusScript);
         }
         fs::remove_all(planted);
+        const bool stopped = w.way != Way::kFolderAtTransmitFile;
 
-        // The run again, on the same date: nothing of 12/18 was posted.
+        // The run again, on the same date: nothing of 12/18 was posted (after
+        // a run that went to its end, the next week's run).
         mainjob::Summary again;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const int rerun = runMainJob(&again, "12/18/26");
+        const int rerun = runMainJob(&again, stopped ? "12/18/26" : "12/25/26");
         const std::string said = testing::internal::GetCapturedStderr();
         const std::string shown = testing::internal::GetCapturedStdout();
         ASSERT_EQ(rerun, mainjob::kStatusOK) << shown << said;
-        EXPECT_EQ(Names(again.checks), (std::vector<std::string>{"Carter, James", "Lopez, Maria"})) << shown;
+        if (stopped)
+            EXPECT_EQ(Names(again.checks), (std::vector<std::string>{"Carter, James", "Lopez, Maria"})) << shown;
         for (const char* employee : {"Carter, James", "Lopez, Maria"}) {
             SCOPED_TRACE(employee);
             std::size_t on18 = 0;
