@@ -85,9 +85,10 @@ struct Model {
         if (from >= entries.size()) return true;
         constexpr int64_t kWidest = int64_t(1) << 62;
         const auto stored = [&](std::size_t i) {
-            return std::clamp<int64_t>(int64_t(LongInt(BE32(entries[i], 280))) * (int64_t(1) << 32) +
-                                           LongInt(BE32(entries[i], 16)),
-                                       -kWidest, kWidest);
+            const int64_t high = std::clamp<int64_t>(LongInt(BE32(entries[i], 280)), -(int64_t(1) << 30),
+                                                     int64_t(1) << 30);
+            return std::clamp<int64_t>(high * (int64_t(1) << 32) + LongInt(BE32(entries[i], 16)), -kWidest,
+                                       kWidest);
         };
         int64_t previous = from > 0 ? stored(from - 1) : 0;
         for (std::size_t i = from; i < entries.size(); ++i) {

@@ -26,8 +26,10 @@ Str255 CurrentRegisterName() {
 LongInt RegistersFolder() { return GLOBALVARIABLES_ALTVREFS[kRegistersSlot]; }
 
 int64_t RunningBalance(const V9Register& entry) {
-    return std::clamp<int64_t>(int64_t(entry.reserved280) * (int64_t(1) << 32) + int64_t(entry.balance),
-                               -kWidestBalance, kWidestBalance);
+    // A high half beyond any balance (a damaged entry) is held first, so that
+    // the sum cannot pass 64 bits.
+    const int64_t high = std::clamp<int64_t>(entry.reserved280, -(int64_t(1) << 30), int64_t(1) << 30);
+    return std::clamp<int64_t>(high * (int64_t(1) << 32) + int64_t(entry.balance), -kWidestBalance, kWidestBalance);
 }
 
 void SetRunningBalance(V9Register& entry, int64_t balance) {
