@@ -239,6 +239,21 @@ TEST_F(CheckRegister, DamagedRegistersAreLeftAsTheyWereAndLargeBalancesKeptWhole
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0].reserved280, 0);
     EXPECT_EQ(newutils::RunningBalance(after[1]), int64_t(2200000000));
+
+    // A damaged high half is read as the widest balance of its sign, never
+    // past 64 bits.
+    const struct {
+        LongInt high, low;
+        int64_t balance;
+    } halves[] = {{INT32_MIN, -1, -newutils::kWidestBalance},
+                  {INT32_MAX, INT32_MAX, newutils::kWidestBalance},
+                  {-1, -5, -(int64_t(1) << 32) - 5}};
+    for (const auto& h : halves) {
+        V9Register e{};
+        e.reserved280 = h.high;
+        e.balance = h.low;
+        EXPECT_EQ(newutils::RunningBalance(e), h.balance) << h.high << " " << h.low;
+    }
 }
 
 TEST_F(CheckRegister, AFailedWriteAtAnyStepLeavesTheRegisterAsItWas) {
