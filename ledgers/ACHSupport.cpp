@@ -1682,6 +1682,18 @@ std::string BooksProblem(const std::string& name, const LeftFile& f, const std::
     return {};
 }
 
+// The link of a check of the books to the run of a file's entries [first, end).
+PaycheckLink LinkOfRun(const Str255& employee, const DepositBooks::Check& check, std::size_t first,
+                       std::size_t end) {
+    PaycheckLink l;
+    l.employee = employee;
+    l.postingDate = check.postingDate;
+    l.net = check.net;
+    l.first = LongInt(first + 1);
+    l.count = LongInt(end - first);
+    return l;
+}
+
 // The checks of the books whose deposits the entries of a file without its
 // list of checks are: each run of entries into the accounts of one employee,
 // up to his main account, is the deposit of a check of his of exactly that
@@ -1749,25 +1761,12 @@ std::vector<PaycheckLink> LinksFromEntries(const LeftFile& f, DepositBooks& book
             if (why.empty())
                 why = EntryText(f, first) +
                       (elsewhere.empty() ? " is no check's deposit" : " is in " + Quoted(elsewhere) + " already");
-            if (elsewhere.empty() && changed && changedOut) {
-                PaycheckLink l;
-                l.employee = *owner;
-                l.postingDate = changed->postingDate;
-                l.net = changed->net;
-                l.first = LongInt(first + 1);
-                l.count = LongInt(e - first);
-                changedOut->push_back(l);
-            }
+            if (elsewhere.empty() && changed && changedOut)
+                changedOut->push_back(LinkOfRun(*owner, *changed, first, e));
             continue;
         }
         taken.emplace_back(*owner, found->id);
-        PaycheckLink l;
-        l.employee = *owner;
-        l.postingDate = found->postingDate;
-        l.net = found->net;
-        l.first = LongInt(first + 1);
-        l.count = LongInt(e - first);
-        links.push_back(l);
+        links.push_back(LinkOfRun(*owner, *found, first, e));
     }
     return links;
 }
