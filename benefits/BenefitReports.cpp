@@ -98,6 +98,8 @@ void RunReport(uint8_t where, const char* title, std::vector<SmallInt> (*edges)(
     GrafPtr saved = nullptr;
     GetPort(&saved);
     GrafPtr port = reportutils::NewReportDrawingPort();
+    // The columns are measured in the font the report is drawn in.
+    reportframe::SetReportFont(false);
     Output out(text, fileRef, edges(), header);
     out.pageEnd = SmallInt(reportframe::PrinterPageBottom() - kPageEndMargin);
     body(out);

@@ -25,7 +25,6 @@
 namespace {
 
 using benefitreports::Held;
-using benefitreports::LineCell;
 using benefitreports::Output;
 
 constexpr const char* kTitles[] = {"Vacation Hours Report", "Sick Hours Report", "Holiday Hours Report",
@@ -52,16 +51,20 @@ Str255 Thousandths(LongInt v) {
 }
 Str255 Dollars(LongInt cents) { return Str255("$ " + reportframe::Money(cents).utf8()); }
 
-// The common head of both reports: title, criteria and date limit, date and page.
-void Head(Output& out, int columns) {
+// The common head of both reports: title, criteria and date limit, date and
+// page (the page number ending 20 points left of the page's right edge).
+void Head(Output& out) {
     ++gPage;
     out.line({{0, Str255(kTitles[gKind - 1])}}, bold, true);
     Str255 limit;
     UTILITIES_GETLIMITSTRING(limit);
     out.line({{0, limit}}, normal, true);
-    std::vector<LineCell> printed = {{0, Str255("Printed on " + reportframe::Today().utf8())}};
-    if (!out.text()) printed.push_back({columns - 1, Str255("Page " + std::to_string(gPage)), true});
-    out.line(printed);
+    if (!out.text()) {
+        const Str255 page("Page " + std::to_string(gPage));
+        MoveTo(SmallInt(reportframe::PageRight() - 20 - StringWidth(page)), out.y);
+        DrawString(page);
+    }
+    out.line({{0, Str255("Printed on " + reportframe::Today().utf8())}});
 }
 
 // ---- Hours Detail Report ------------------------------------------------------------------
@@ -69,7 +72,7 @@ void Head(Output& out, int columns) {
 enum { kDateCol, kEarnedCol, kTakenCol, kAvailableCol };
 
 void DetailHeader(Output& out) {
-    Head(out, 4);
+    Head(out);
     out.line({{kDateCol, Str255("Employee: " + out.employee.utf8())}});
     out.line({{kDateCol, Str255("Paycheck Date")},
               {kEarnedCol, Str255("Hours Earned"), true},
@@ -92,7 +95,7 @@ std::vector<SmallInt> DetailEdges() {
 enum { kNameCol, kSecondCol, kSEarnedCol, kSTakenCol, kSAvailableCol };
 
 void SpecialHeader(Output& out) {
-    Head(out, 5);
+    Head(out);
     out.line({{kNameCol, Str255("Employee Name")},
               {kSecondCol, Str255(gMoney ? "Beg. Balance" : "SSN"), gMoney},
               {kSEarnedCol, Str255("Hrs Earned"), true},
@@ -181,12 +184,10 @@ void HOURSCALCULATORS_SPECIALHOURSREPORT(uint8_t where, const FSSpec& spec, Smal
         for (const Str255& file : employees) {
             int64_t earned = 0, taken = 0;
             LongInt available = 0;
-            std::optional<LongInt> beginning;
             reportframe::ForEachPostedCheck(
                 file, GLOBALVARIABLES_ALTVREFS[1], [](LongWord date) { return REPORTUTILS_THISDATEINCLUDED(date); },
                 [&](const YTDIndexRec& index, const YTDRecord*, int) {
                     const YTDHoursGroup h = index.hours[kind - 1];
-                    if (!beginning) beginning = h.before;
                     earned += h.earned;
                     taken += h.taken;
                     available = h.after;
@@ -203,7 +204,12 @@ void HOURSCALCULATORS_SPECIALHOURSREPORT(uint8_t where, const FSSpec& spec, Smal
                     FSClose(ref);
                 }
             }
-            const Str255 second = withMoney ? Hundredths(beginning.value_or(available)) : Str255(master.ssn);
+            // The balance the period's checks started from: what they left,
+            // less what they earned, plus what they took (thousandths to
+            // hundredths, rounded half away from zero).
+            const int64_t takenHundredths = taken >= 0 ? (taken + 5) / 10 : -((-taken + 5) / 10);
+            const Str255 second =
+                withMoney ? Hundredths(Held(int64_t(available) - earned + takenHundredths)) : Str255(master.ssn);
             out.line({{kNameCol, Str255(master.name)},
                       {kSecondCol, second, withMoney},
                       {kSEarnedCol, Hundredths(Held(earned)), true},

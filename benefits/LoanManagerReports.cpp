@@ -75,7 +75,6 @@ void DetailHeader(Output& out) {
 }
 
 std::vector<SmallInt> DetailEdges() {
-    TextFont(kFontIDGeneva);
     const SmallInt x0 = 10;
     const SmallInt x1 = SmallInt(x0 + StringWidth(Str255("Typical Date")));
     const SmallInt x2 =
@@ -100,7 +99,6 @@ void SummaryHeader(Output& out) {
 }
 
 std::vector<SmallInt> SummaryEdges() {
-    TextFont(kFontIDGeneva);
     const SmallInt x0 = 10;
     const SmallInt x1 = SmallInt(x0 + StringWidth(Str255("Typical Employee Name Extended")) +
                                  StringWidth(Str255("Typical Payment")) + 10);

@@ -457,6 +457,12 @@ void DisposeItemChain(RecInMemHndl& head);
 using ScreenSave = bool (*)();
 void SetEmployeeScreenSave(ScreenSave hook);
 ScreenSave EmployeeScreenSave();
+// The fields of the master record that both the Employees tab and the
+// supplemental data dialog show (phone, department, group): as the tab shows
+// them, into rec (false, rec untouched, without the tab on the screen); and
+// the tab made to show rec's, so that the save takes what the dialog stored.
+bool SupplementalFieldsFromScreen(NewRecord& rec);
+void ShowSupplementalFields(const NewRecord& rec);
 // A social security number as the employee screen takes it: empty, or nine
 // digits typed as 123456789 or 123-45-6789.
 bool SocialSecurityNumberIsValid(const Str255& text);

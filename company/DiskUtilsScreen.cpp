@@ -417,6 +417,21 @@ bool DISKUTILS_V14SAVEEZDIALOG() {
 
 namespace diskutils {
 
+bool SupplementalFieldsFromScreen(NewRecord& rec) {
+    if (!ScreenIsShown()) return false;
+    rec.phone = PStr<14>(Text(kPhone));
+    rec.department = DivisionNumber(Value(kDepartment), 0);
+    rec.group = DivisionNumber(Value(kGroup), 1);
+    return true;
+}
+
+void ShowSupplementalFields(const NewRecord& rec) {
+    if (!ScreenIsShown()) return;
+    SetText(kPhone, Str255(rec.phone));
+    LoadDivision(kDepartment, rec.department, true);
+    LoadDivision(kGroup, rec.group, false);
+}
+
 bool SocialSecurityNumberIsValid(const Str255& text) {
     const std::string_view s = text.bytes();
     if (s.empty()) return true;

@@ -285,9 +285,12 @@ bool MULTIMAINDLOGS_GETSUPPLDATA() {
         SetItemText(dialog, DialogItemIndex(kSupplFirstValue + i), Str255(values.values[i]));
     }
     NewRecord& rec = Master();
-    // The name as it stands on the Employees tab.
+    // The name, phone, department and group as they stand on the Employees
+    // tab (what is typed there and not yet saved); the record's without it.
     if (EZDialog()) SetItemText(dialog, kSupplName, ItemText(EZDialog(), kMainNameField));
-    SetItemText(dialog, kSupplPhone, Str255(rec.phone));
+    NewRecord shown = rec;
+    diskutils::SupplementalFieldsFromScreen(shown);
+    SetItemText(dialog, kSupplPhone, Str255(shown.phone));
     SetItemText(dialog, kSupplContact, Str255(rec.contact));
     SetItemText(dialog, kSupplContactPhone, Str255(rec.contactPhone));
     Radio(dialog, {kSupplMale, kSupplFemale}, CARBONSUPPORT_BTST(rec.flags, efFemale) ? kSupplFemale : kSupplMale);
@@ -301,8 +304,8 @@ bool MULTIMAINDLOGS_GETSUPPLDATA() {
     Divisions(0, departments);
     Divisions(1, ethnics);
     MenuRef departmentMenu = DivisionPopup(dialog, kSupplDepartment, kDepartmentsMenu, "Departments", departments,
-                                           rec.department);
-    MenuRef ethnicMenu = DivisionPopup(dialog, kSupplEthnic, kEthnicsMenu, "Ethnics", ethnics, rec.group);
+                                           shown.department);
+    MenuRef ethnicMenu = DivisionPopup(dialog, kSupplEthnic, kEthnicsMenu, "Ethnics", ethnics, shown.group);
     SetValue(dialog, kSupplPage, 1);
     ShowPage(dialog, false);
     ShowWindow(GetDialogWindow(dialog));
@@ -362,6 +365,8 @@ bool MULTIMAINDLOGS_GETSUPPLDATA() {
             SetBit(rec.flags, efFemale, Value(dialog, kSupplFemale) != 0);
             rec.department = ChosenDivision(dialog, kSupplDepartment, departments);
             rec.group = ChosenDivision(dialog, kSupplEthnic, ethnics);
+            // The tab shows what the dialog stored, so that the save takes it.
+            diskutils::ShowSupplementalFields(rec);
             accepted = true;
             break;
         }

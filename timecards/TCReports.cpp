@@ -254,15 +254,11 @@ void Employee(Run& r, const Str255& name) {
             }
             bool taken = false;
             if (r.kind == 2) {
-                const SmallInt weekday = DayOfWeekOf(p.timeIn);
-                if (p.code == kPunchOvertime || (weekday == 7 && Bit(r.rules.flags, tcSaturdayOvertime)) ||
-                    (weekday == 1 && Bit(r.rules.flags, tcSundayOvertime))) {
-                    ruled.overtime += h;
-                    taken = true;
-                } else if (p.code == kPunchDoubleOvertime || (weekday == 7 && Bit(r.rules.flags, tcSaturdayDouble)) ||
-                           (weekday == 1 && Bit(r.rules.flags, tcSundayDouble))) {
-                    ruled.doubleOvertime += h;
-                    taken = true;
+                // The rules of the pay run, in its order; the report has no paid-holiday rule.
+                switch (tcutils::RuledBucket(p, r.rules)) {
+                case tcutils::Ruled::Overtime: ruled.overtime += h; taken = true; break;
+                case tcutils::Ruled::Double: ruled.doubleOvertime += h; taken = true; break;
+                case tcutils::Ruled::None: break;
                 }
             }
             if (!taken) {

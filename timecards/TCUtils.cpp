@@ -42,7 +42,8 @@ LongWord MonthStart(SmallInt year, SmallInt month) {
     return LongWord(s);
 }
 
-// Where one punch of the frame goes.
+// Where one punch of the frame goes: a paid holiday first, then the rules
+// every report of the hours shares.
 enum class Bucket { Regular, Overtime, Double };
 
 Bucket SortOne(const P7TCRec& p, const TimeCardRec& rules) {
@@ -51,15 +52,10 @@ Bucket SortOne(const P7TCRec& p, const TimeCardRec& rules) {
         if (Bit(NEWPREFS_AUTOHOLIDAYS.flags, kHolidayOvertimeBit)) return Bucket::Overtime;
         if (Bit(NEWPREFS_AUTOHOLIDAYS.flags, kHolidayDoubleBit)) return Bucket::Double;
     }
-    if (p.code == kPunchOvertime) return Bucket::Overtime;
-    if (p.code == kPunchDoubleOvertime) return Bucket::Double;
-    const SmallInt weekday = DayOfWeekOf(p.timeIn);
-    if (weekday == 7) {
-        if (Bit(rules.flags, tcSaturdayOvertime)) return Bucket::Overtime;
-        if (Bit(rules.flags, tcSaturdayDouble)) return Bucket::Double;
-    } else if (weekday == 1) {
-        if (Bit(rules.flags, tcSundayOvertime)) return Bucket::Overtime;
-        if (Bit(rules.flags, tcSundayDouble)) return Bucket::Double;
+    switch (tcutils::RuledBucket(p, rules)) {
+    case tcutils::Ruled::Overtime: return Bucket::Overtime;
+    case tcutils::Ruled::Double: return Bucket::Double;
+    case tcutils::Ruled::None: break;
     }
     return Bucket::Regular;
 }
@@ -259,6 +255,20 @@ Split SplitHours(long long hours, LongInt limit, LongInt band) {
         s.doubleOvertime = rest - band;
     }
     return s;
+}
+
+Ruled RuledBucket(const P7TCRec& punch, const TimeCardRec& rules) {
+    if (punch.code == kPunchOvertime) return Ruled::Overtime;
+    if (punch.code == kPunchDoubleOvertime) return Ruled::Double;
+    const SmallInt weekday = DayOfWeekOf(punch.timeIn);
+    if (weekday == 7) {
+        if (Bit(rules.flags, tcSaturdayOvertime)) return Ruled::Overtime;
+        if (Bit(rules.flags, tcSaturdayDouble)) return Ruled::Double;
+    } else if (weekday == 1) {
+        if (Bit(rules.flags, tcSundayOvertime)) return Ruled::Overtime;
+        if (Bit(rules.flags, tcSundayDouble)) return Ruled::Double;
+    }
+    return Ruled::None;
 }
 
 LongInt PunchThousandths(const P7TCRec& punch) {

@@ -71,6 +71,12 @@ Split SortPunches(const std::vector<P7TCRec>& punches, const TCDateRec& frame, c
 // *reportKind to the report chosen, 1-4); the frame is changed only when
 // confirmed, and each date of the chosen kind must read as one.
 bool RunFrameDialog(SmallInt dialogID, TCDateRec& frame, SmallInt* reportKind);
+// The rule that takes a punch whatever the hours of its day or week, in
+// this order: code -2 overtime, code -3 double overtime, then Saturday's
+// and Sunday's rules (overtime before double overtime). The pay run and the
+// TimeCard Summary both sort by it (the pay run puts a paid holiday first).
+enum class Ruled { None, Overtime, Double };
+Ruled RuledBucket(const P7TCRec& punch, const TimeCardRec& rules);
 // Hours of one punch in thousandths.
 LongInt PunchThousandths(const P7TCRec& punch);
 }  // namespace tcutils

@@ -1,7 +1,10 @@
 // Punch files: loading, saving and recomputing the punch list.
 #include "timecards/TimeCard.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -56,6 +59,10 @@ bool AppendEntry(P7TCHndl& tail, const P7TCRec& rec) {
     tail = entry;
     return true;
 }
+
+constexpr LongWord kDaySeconds = 86400;
+
+LongWord StartOfDay(LongWord seconds) { return seconds - seconds % kDaySeconds; }
 
 SmallInt HourOfDay(LongWord seconds) {
     DateTimeRec d{};
@@ -115,22 +122,23 @@ std::vector<P7TCRec> ParsePunchBytes(const std::vector<uint8_t>& bytes) {
 
 void RefigureOne(P7TCRec& rec) {
     if (rec.timeOut == 0) return;
-    LongInt inHour = HourOfDay(rec.timeIn);
-    LongInt outHour = HourOfDay(rec.timeOut);
-    LongInt outPart = rec.outPart;
-    const bool overnight = (inHour >= 12 && outHour < 12) || rec.timeOut < rec.timeIn;
-    if (overnight) outHour += 24;
-    if (outHour < inHour) outHour += 12;
-    if (outHour < inHour) outHour += 12;
-    LongInt hours = outHour - inHour;
-    if (outPart < rec.inPart) {
-        hours -= 1;
-        outPart += 100;
+    // The hours between the two times stored: whole days and hours of the
+    // day from the times, the minutes from the two minute fields.
+    const int64_t days = (int64_t(StartOfDay(rec.timeOut)) - int64_t(StartOfDay(rec.timeIn))) / kDaySeconds;
+    int64_t worked = (days * 24 + HourOfDay(rec.timeOut) - HourOfDay(rec.timeIn)) * 100 + rec.outPart - rec.inPart;
+    if (worked < 0) {
+        // A time out before the time in lies on the following day, as the
+        // window stores one; the time stored says so, so that the hours are
+        // those of the times.
+        const int64_t later = (-worked + 2399) / 2400;
+        const int64_t moved = int64_t(rec.timeOut) + later * kDaySeconds;
+        if (moved > int64_t(std::numeric_limits<LongWord>::max())) return;
+        rec.timeOut = LongWord(moved);
+        worked += later * 2400;
     }
-    const LongInt hundredths = outPart - rec.inPart;
-    if (hours < 0) hours += 24;
-    rec.hours = SmallInt(hours);
-    rec.hundredths = SmallInt(hundredths);
+    worked = std::min<int64_t>(worked, int64_t(std::numeric_limits<SmallInt>::max()) * 100 + 99);
+    rec.hours = SmallInt(worked / 100);
+    rec.hundredths = SmallInt(worked % 100);
 }
 
 P7TCHndl AppendBlankEntry() {

@@ -313,17 +313,14 @@ bool HoursBetween(const Str255& in, const Str255& out, Str255& hours) {
     if (in.size() == 0) return false;
     const TimeParts a = ReadParts(in.bytes()), b = ReadParts(out.bytes());
     P7TCRec rec{};
-    // The arithmetic of the recomputation on a carrier day.
+    // The times as the window stores them, on a carrier day: a time out
+    // before the time in lies on the next day.
     const LongWord day = LongWord(platform::MacSeconds(2004, 3, 25));
-    const SmallInt inHour = TwentyFourHour(a), outHour = TwentyFourHour(b);
-    rec.timeIn = day + LongWord(inHour % 24) * 3600;
-    rec.timeOut = day + LongWord(outHour % 24) * 3600;
-    const std::string_view inText = in.bytes();
-    const bool overnight = inText.size() >= 2 && (inText[inText.size() - 2] == 'P' || inText[inText.size() - 2] == 'p') &&
-                           (b.suffix == 'A' || b.suffix == 'a');
-    if (overnight || rec.timeOut < rec.timeIn) rec.timeOut += 86400;
     rec.inPart = Hundredths(a.minute);
     rec.outPart = Hundredths(b.minute);
+    rec.timeIn = day + LongWord(TwentyFourHour(a) % 24) * 3600 + LongWord(rec.inPart) * 36;
+    rec.timeOut = day + LongWord(TwentyFourHour(b) % 24) * 3600 + LongWord(rec.outPart) * 36;
+    if (rec.timeOut < rec.timeIn) rec.timeOut += 86400;
     RefigureOne(rec);
     hours = HoursText(rec.hours, rec.hundredths);
     return true;

@@ -16,10 +16,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
+#include "platform/Pictures.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
+#include "reports/standard/ReportFrame.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/EmployeeFixture.h"
@@ -207,27 +210,35 @@ TEST_F(HoursWindows, AThresholdTooSmallForOneCheckIsRefused) {
 
 using testsupport::TabLines;
 
-TEST_F(HoursWindows, ReportsTellEachPaycheckAndTheStoredBeginningBalance) {
-    REPORTUTILS_THECRITERIA.enabled = 0;
-    const LongWord d1 = LongWord(platform::MacSeconds(2024, 4, 12)), d2 = d1 + 14 * 86400, d3 = d2 + 14 * 86400;
-    WriteRecs(kEmployee, {{d1, {Row(0, ytdIncome, 1000)}, 1}, {d2, {Row(0, ytdIncome, 1000)}, 2},
-                          {d3, {Row(0, ytdIncome, 1000)}, 3}});
-    // Vacation: 4.00 earned each check, 8.000 taken on the first; a grant
-    // before the first check left it at 15.00, not at what the sums give.
-    const YTDHoursGroup groups[] = {{1500, 400, 8000, 1200}, {1200, 400, 0, 1600}, {1600, 400, 0, 2000}};
-    for (ResID id = 1; id <= 3; ++id) {
-        std::optional<YTDIndexRec> ix =
-            ResRecord<YTDIndexRec>(std::string(kEmployee) + ".RECS", kYTDIndexType, id, "YTDIndexHndl");
-        ASSERT_TRUE(ix);
-        ix->hours[0] = groups[id - 1];
-        PutRes(std::string(kEmployee) + ".RECS", emp_, kYTDIndexType, id, &*ix, sizeof *ix, "YTDIndexHndl");
+// Three paychecks of 2024: 4.00 vacation hours earned on each, 8.000 taken on
+// the first, 20.00 left after the last. The balance before the first check
+// as stored (15.00) is what it was before a grant that check's date brought:
+// the checks' own figures start from 16.00.
+class HoursReports : public HoursWindows {
+protected:
+    void SetUp() override {
+        HoursWindows::SetUp();
+        REPORTUTILS_THECRITERIA.enabled = 0;
+        // The report font of a new company.
+        TheDefaults().reportFontName = "Times";
+        TheDefaults().reportFontSize = 9;
+        const LongWord d1 = LongWord(platform::MacSeconds(2024, 4, 12)), d2 = d1 + 14 * 86400, d3 = d2 + 14 * 86400;
+        WriteRecs(kEmployee, {{d1, {Row(0, ytdIncome, 1000)}, 1}, {d2, {Row(0, ytdIncome, 1000)}, 2},
+                              {d3, {Row(0, ytdIncome, 1000)}, 3}});
+        const YTDHoursGroup groups[] = {{1500, 400, 8000, 1200}, {1200, 400, 0, 1600}, {1600, 400, 0, 2000}};
+        for (ResID id = 1; id <= 3; ++id) {
+            std::optional<YTDIndexRec> ix =
+                ResRecord<YTDIndexRec>(std::string(kEmployee) + ".RECS", kYTDIndexType, id, "YTDIndexHndl");
+            ASSERT_TRUE(ix);
+            ix->hours[0] = groups[id - 1];
+            PutRes(std::string(kEmployee) + ".RECS", emp_, kYTDIndexType, id, &*ix, sizeof *ix, "YTDIndexHndl");
+        }
+        CalcHoursRec vacation{};
+        HOURSCALCULATORS_BLANKHOURSREC(vacation);
+        vacation.incomeSource = kVacationSource;
+        PutRes(kEmployee, FourCC("HRlz"), 128, vacation, "CalcHoursHndl");
     }
-    CalcHoursRec vacation{};
-    HOURSCALCULATORS_BLANKHOURSREC(vacation);
-    vacation.incomeSource = kVacationSource;
-    PutRes(kEmployee, FourCC("HRlz"), 128, vacation, "CalcHoursHndl");
-    FSSpec spec = SpecOf(kEmployee);
-    auto run = [&](const std::function<void()>& report) {
+    std::vector<std::vector<std::string>> textFile(const std::function<void()>& report) {
         user.answerSave(home() + "/hours.txt").waitDialog(kTextProgramDialogID).key("return");
         report();
         EXPECT_TRUE(user.finished()) << user.describeScreen();
@@ -235,23 +246,80 @@ TEST_F(HoursWindows, ReportsTellEachPaycheckAndTheStoredBeginningBalance) {
         std::ostringstream s;
         s << in.rdbuf();
         return TabLines(s.str());
-    };
-    const auto special = run([&] { HOURSCALCULATORS_SPECIALHOURSREPORT(TextFile, spec, 1, true); });
+    }
+    // The texts drawn on the pages of a report run on the screen.
+    std::vector<std::vector<platform::DrawOp>> pages(const std::function<void()>& report) {
+        std::vector<std::vector<platform::DrawOp>> out;
+        user.waitWindowStarting("Report Preview:").then([&out] {
+            for (PreviewHndl p = GLOBALVARIABLES_FIRSTPREVIEW; p; p = (**p).next) {
+                out.emplace_back();
+                for (const platform::DrawOp& op : platform::ListPictureOps((**p).picture))
+                    if (op.op == "Text") out.back().push_back(op);
+            }
+        });
+        user.clickCloseBox();
+        report();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        return out;
+    }
+    static const platform::DrawOp* find(const std::vector<platform::DrawOp>& ops, const std::string& text) {
+        for (const platform::DrawOp& op : ops)
+            if (op.text == text) return &op;
+        return nullptr;
+    }
+};
+
+TEST_F(HoursReports, ReportsTellEachPaycheckAndTheBeginningBalanceTheirFiguresGive) {
+    FSSpec spec = SpecOf(kEmployee);
+    const auto special = textFile([&] { HOURSCALCULATORS_SPECIALHOURSREPORT(TextFile, spec, 1, true); });
     for (const auto& l : special) EXPECT_EQ(l.size(), 5u) << l.front();
     bool found = false;
     for (std::size_t i = 0; i + 1 < special.size(); ++i) {
         if (special[i][0] != "Eva Cruz") continue;
         found = true;
-        EXPECT_EQ(special[i], (std::vector<std::string>{"Eva Cruz", "15.00", "12.00", "8.000", "20.00"}));
+        EXPECT_EQ(special[i], (std::vector<std::string>{"Eva Cruz", "16.00", "12.00", "8.000", "20.00"}));
         EXPECT_EQ(special[i + 1], (std::vector<std::string>{"", "$ 15.50", "$ 186.00", "$ 124.00", "$ 310.00"}));
     }
     EXPECT_TRUE(found);
-    const auto detail = run([&] { HOURSCALCULATORS_DETAILHOURSREPORT(TextFile, spec, 1); });
+    const auto detail = textFile([&] { HOURSCALCULATORS_DETAILHOURSREPORT(TextFile, spec, 1); });
     for (const auto& l : detail) EXPECT_EQ(l.size(), 4u) << l.front();
     ASSERT_GE(detail.size(), 3u);
     EXPECT_EQ(detail[detail.size() - 3],
               (std::vector<std::string>{"04/12/24", "4.00", "8.000", "12.00"}));
     EXPECT_EQ(detail.back(), (std::vector<std::string>{"05/10/24", "4.00", "0.000", "20.00"}));
+}
+
+// On the page the columns are measured in the report font they are drawn in:
+// the Hours Detail Report's "Hours Available" column and its page number lie
+// on the page, the columns' right edges where their widths put them.
+TEST_F(HoursReports, TheDetailsColumnsAndPageNumberAreOnThePage) {
+    FSSpec spec = SpecOf(kEmployee);
+    const auto drawn = pages([&] { HOURSCALCULATORS_DETAILHOURSREPORT(Screen, spec, 1); });
+    ASSERT_EQ(drawn.size(), 1u);
+    const SmallInt right = reportframe::PageRight();
+    // The right edges of the columns, measured in the report font.
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    const Rect bounds{0, 0, 100, 100};
+    GrafPtr port = platform::NewRecordingPort(bounds);
+    SetPort(port);
+    reportframe::SetReportFont(false);
+    auto w = [](const char* s) { return StringWidth(Str255(s)); };
+    const SmallInt e = SmallInt(20 + 2 * w("Paycheck Date Plus") + w("Hours Earned"));
+    const SmallInt t = SmallInt(e + w("Hours Earned Plus") + w("Hours Taken") + 15);
+    const SmallInt a = SmallInt(t + w("Hours Taken Plus") + w("Hours Available") + 15);
+    SetPort(saved);
+    platform::DisposePort(port);
+    ASSERT_LE(a, right);
+    const std::vector<std::pair<std::string, SmallInt>> edges = {{"Hours Earned", e},    {"Hours Taken", t},
+                                                                 {"Hours Available", a}, {"20.00", a},
+                                                                 {"Page 1", SmallInt(right - 20)}};
+    for (const auto& [text, edge] : edges) {
+        const platform::DrawOp* op = find(drawn[0], text);
+        ASSERT_NE(op, nullptr) << text;
+        EXPECT_EQ(op->to.h, edge) << text;
+    }
+    for (const platform::DrawOp& op : drawn[0]) EXPECT_LE(op.to.h, right) << op.text;
 }
 
 // ---- Older records -------------------------------------------------------------------------

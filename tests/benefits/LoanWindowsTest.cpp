@@ -15,12 +15,15 @@
 #include "platform/Dialogs.h"
 #include "platform/FieldLimits.h"
 #include "platform/Memory.h"
+#include "platform/Pictures.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
+#include "reports/standard/ReportFrame.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/EmployeeFixture.h"
@@ -658,6 +661,61 @@ TEST_F(LoanWindows, ReportsAsTextEndEachLineAtItsLastFieldSkipVoidedEntriesAndCh
     // The employee without a loan was given none.
     EXPECT_FALSE(ResBytes(kOther, kLoanSetupType, kLoanResID));
     EXPECT_EQ(DataForkBytes(kOther), employee);
+    REPORTUTILS_THECRITERIA.enabled = kCriteriaPaidInLimit;
+}
+
+// On the page the loan reports' columns are measured in the report font they
+// are drawn in: each column title ends at the edge its widths give.
+TEST_F(LoanWindows, ReportColumnsAreMeasuredInTheReportFont) {
+    storeLoan(70000, 10000, 0, {{100000, kAdvance}, {10000, kPayment}});
+    LOANMANAGER_INITLOANMANAGER();
+    // The report font of a new company.
+    TheDefaults().reportFontName = "Times";
+    TheDefaults().reportFontSize = 9;
+    FSSpec list{};
+    list.parID = emp_;
+    list.name = Str63("Master List");
+    REPORTUTILS_THECRITERIA.enabled = 0;
+    auto drawn = [&](void (*report)(uint8_t, const FSSpec&)) {
+        std::vector<platform::DrawOp> texts;
+        user.waitWindowStarting("Report Preview:").then([&texts] {
+            if (!GLOBALVARIABLES_FIRSTPREVIEW) return;
+            for (const platform::DrawOp& op : platform::ListPictureOps((**GLOBALVARIABLES_FIRSTPREVIEW).picture))
+                if (op.op == "Text") texts.push_back(op);
+        });
+        user.clickCloseBox();
+        report(Screen, list);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        return texts;
+    };
+    auto endOf = [](const std::vector<platform::DrawOp>& texts, const std::string& text) {
+        for (const platform::DrawOp& op : texts)
+            if (op.text == text) return int(op.to.h);
+        return -1;
+    };
+    // The edges, measured in the report font.
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    const Rect bounds{0, 0, 100, 100};
+    GrafPtr port = platform::NewRecordingPort(bounds);
+    SetPort(port);
+    reportframe::SetReportFont(false);
+    auto w = [](const char* s) { return int(StringWidth(Str255(s))); };
+    const int x2 = 10 + w("Typical Date") + w("Typical Description") + w("Typical Decr") + 10;
+    const int x3 = x2 + w("Typical Incr") + 10;
+    const int x4 = x3 + w("Typical Bala") + 10;
+    const int s1 = 10 + w("Typical Employee Name Extended") + w("Typical Payment") + 10;
+    const int s2 = s1 + w("Typical Payment") + 10;
+    SetPort(saved);
+    platform::DisposePort(port);
+
+    const auto detail = drawn(&LOANMANAGER_LOANMANAGERREPORTDETAIL);
+    EXPECT_EQ(endOf(detail, "Decrease"), x2);
+    EXPECT_EQ(endOf(detail, "Increase"), x3);
+    EXPECT_EQ(endOf(detail, "Balance"), x4);
+    const auto summary = drawn(&LOANMANAGER_LOANMANAGERREPORTSUMMARY);
+    EXPECT_EQ(endOf(summary, "Average Payment"), s1);
+    EXPECT_EQ(endOf(summary, "Loan Amount"), s2);
     REPORTUTILS_THECRITERIA.enabled = kCriteriaPaidInLimit;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Dates.h"
 #include "tests/company/EmployeeScreenFixture.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "tests/support/Packed.h"
 #include "tests/support/WindowSession.h"
 
 namespace {
@@ -79,6 +80,50 @@ TEST_F(SupplementalDialogs, SupplementalDataOkStoresAndCancelKeeps) {
     EXPECT_EQ(rec.group, 9);       // the first group ("Drivers")
     EXPECT_EQ(Str255(fieldValues().values[0]).utf8(), "Blue");
     EXPECT_EQ(Str255(rec.name).utf8(), Str255(before.name).utf8());
+}
+
+// The phone, department and group are on the Employees tab and in the
+// supplemental data dialog: the tab shows what the dialog stored, File > Save
+// writes that to the employee's file, and the dialog opens with what the tab
+// shows (typed there, not yet saved).
+TEST_F(SupplementalDialogs, WhatTheDialogStoresIsWhatTheSaveWrites) {
+    user.clear();
+    Replace(user, 13, "555-0199");
+    user.popup(18, 1);  // the first department ("Shop", number 4)
+    user.popup(19, 2);  // the second group ("Sales", number 2)
+    user.clickItem(1);
+    MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(1002);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(Str255(employee().phone).utf8(), "555-0199");
+    EXPECT_EQ(text(25), "555-0199");
+    EXPECT_EQ(popupTitle(29), "Shop");
+    EXPECT_EQ(popupTitle(30), "Sales");
+
+    HandleFileMenuCommand(3);  // File > Save
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    setText(25, "");
+    openEmployee("Carter, James");
+    EXPECT_EQ(Str255(employee().phone).utf8(), "555-0199");
+    EXPECT_EQ(Packed(employee().department), 4);
+    EXPECT_EQ(Packed(employee().group), 2);
+    EXPECT_EQ(text(25), "555-0199");
+    EXPECT_EQ(popupTitle(29), "Shop");
+    EXPECT_EQ(popupTitle(30), "Sales");
+
+    // Typed on the tab and not saved: the dialog shows it, and Cancel keeps it.
+    setText(25, "555-0142");
+    setValue(30, 1);  // the first group ("Drivers", number 9)
+    const NewRecord before = employee();
+    user.clear();
+    user.expectItemText(13, "555-0142");
+    user.expectItemValue(18, 1);
+    user.expectItemValue(19, 1);
+    user.clickItem(2);
+    MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(1002);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(std::memcmp(&before, &employee(), sizeof before), 0);
+    EXPECT_EQ(text(25), "555-0142");
+    EXPECT_EQ(value(30), 1);
 }
 
 // The labels typed in the set-up dialog reach the company file's 'Efld' 128.

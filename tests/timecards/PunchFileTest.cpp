@@ -43,6 +43,9 @@ TEST_F(PunchFile, NoFileOpensWithFourteenBlanksAndSavesEmpty) {
     EXPECT_EQ(punchBytes(), "");
 }
 
+// The hours are those of the times stored: a time out on the next day counts
+// the whole night, and a time out stored before its time in (which the window
+// never writes) is moved to the next day rather than read as another hour.
 TEST_F(PunchFile, ClockTimesGiveTheirHours) {
     // In and out as the window stores them; the minute fields in hundredths.
     struct Case {
@@ -50,12 +53,24 @@ TEST_F(PunchFile, ClockTimesGiveTheirHours) {
         LongWord in, out;
         SmallInt inPart, outPart;
         SmallInt hours, hundredths;
+        LongWord storedOut;
     };
     const Case cases[] = {
-        {"10 PM to 6 AM", At(2026, 12, 7, 22), At(2026, 12, 8, 6), 0, 0, 8, 0},
-        {"9:30 to 9:15 the next day", At(2026, 12, 7, 9, 30), At(2026, 12, 8, 9, 15), 50, 25, 23, 75},
-        {"11:30 PM to 11:15 AM", At(2026, 12, 7, 23, 30), At(2026, 12, 8, 11, 15), 50, 25, 11, 75},
-        {"8:10 to 17:00", At(2026, 12, 7, 8, 10), At(2026, 12, 7, 17), 17, 0, 8, 83},
+        {"10 PM to 6 AM", At(2026, 12, 7, 22), At(2026, 12, 8, 6), 0, 0, 8, 0, At(2026, 12, 8, 6)},
+        {"9:30 to 9:15 the next day", At(2026, 12, 7, 9, 30), At(2026, 12, 8, 9, 15), 50, 25, 23, 75,
+         At(2026, 12, 8, 9, 15)},
+        {"11:30 PM to 11:15 AM", At(2026, 12, 7, 23, 30), At(2026, 12, 8, 11, 15), 50, 25, 11, 75,
+         At(2026, 12, 8, 11, 15)},
+        {"8:10 to 17:00", At(2026, 12, 7, 8, 10), At(2026, 12, 7, 17), 17, 0, 8, 83, At(2026, 12, 7, 17)},
+        {"9 AM to 8 AM the next day", At(2026, 12, 7, 9), At(2026, 12, 8, 8), 0, 0, 23, 0, At(2026, 12, 8, 8)},
+        {"8 AM to 8 AM the next day", At(2026, 12, 7, 8), At(2026, 12, 8, 8), 0, 0, 24, 0, At(2026, 12, 8, 8)},
+        {"9 AM to 9 AM", At(2026, 12, 7, 9), At(2026, 12, 7, 9), 0, 0, 0, 0, At(2026, 12, 7, 9)},
+        {"10 PM to 6 AM stored on the same day", At(2026, 12, 7, 22), At(2026, 12, 7, 6), 0, 0, 8, 0,
+         At(2026, 12, 8, 6)},
+        {"9 AM to 8 AM stored on the same day", At(2026, 12, 7, 9), At(2026, 12, 7, 8), 0, 0, 23, 0,
+         At(2026, 12, 8, 8)},
+        // Decimal minutes that round to one clock minute: 9.84 to 9.83 is the next day's.
+        {"9.84 to 9.83", At(2026, 12, 7, 9, 50), At(2026, 12, 7, 9, 50), 84, 83, 23, 99, At(2026, 12, 8, 9, 50)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,6 +82,8 @@ TEST_F(PunchFile, ClockTimesGiveTheirHours) {
         timecard::RefigureOne(r);
         EXPECT_EQ(r.hours, c.hours);
         EXPECT_EQ(r.hundredths, c.hundredths);
+        EXPECT_EQ(r.timeOut, c.storedOut);
+        EXPECT_EQ(r.timeIn, c.in);
     }
 }
 

@@ -93,6 +93,32 @@ TEST_F(TimeCardReports, SummarySplitsByTheRulesWithoutPayingEarlierHoursAgain) {
     EXPECT_EQ(report(2), "Lopez, Maria\t5\t1\t40.0\t12.0\t5.0\t\r");
 }
 
+// A punch's code takes it before the weekend rules, in the Summary as in the
+// pay run: a Saturday punch coded "Regular Dbl OT" under "Saturday is
+// overtime" is double overtime, a Sunday punch coded "Regular OT" under
+// "Sunday is double overtime" overtime, whichever rule is set.
+TEST_F(TimeCardReports, SummarySortsByCodeBeforeTheWeekendRulesAsThePayRunDoes) {
+    const std::vector<P7TCRec> punches{Punch(At(2026, 12, 6, 8), 2, 0, kPunchOvertime), Punch(At(2026, 12, 7, 8), 8),
+                                       Punch(At(2026, 12, 12, 8), 4, 0, kPunchDoubleOvertime)};
+    writePunches(punches);
+    GLOBALVARIABLES_THEDATEMODE = Between(At(2026, 12, 6), At(2026, 12, 12));
+    TCDateRec frame{};
+    frame.choice = tcFrameBetween;
+    frame.date12 = At(2026, 12, 6);
+    frame.date16 = At(2026, 12, 12, 23, 59, 59);
+    const LongInt weekend[] = {(1 << tcSaturdayOvertime) | (1 << tcSundayDouble),
+                               (1 << tcSaturdayDouble) | (1 << tcSundayOvertime)};
+    for (LongInt flags : weekend) {
+        SCOPED_TRACE(flags);
+        rules().flags = kDefaultTimeCardFlags | flags;
+        EXPECT_EQ(report(2), "Lopez, Maria\t3\t1\t8.0\t2.0\t4.0\t\r");
+        const tcutils::Split paid = tcutils::SortPunches(punches, frame, rules());
+        EXPECT_EQ(paid.regular, 8000);
+        EXPECT_EQ(paid.overtime, 2000);
+        EXPECT_EQ(paid.doubleOvertime, 4000);
+    }
+}
+
 TEST_F(TimeCardReports, IncomeSummaryHasALinePerCode) {
     rules().flags |= 1 << tcHoursByCode;
     writePunches({Punch(At(2026, 12, 7, 8), 8), Punch(At(2026, 12, 8, 8), 2, 0, kPunchOvertime),

@@ -61,9 +61,10 @@ TEST_F(TimeCardEntry, HoursBetweenInAndOut) {
         const char* out;
         const char* hours;
     };
-    for (const Case& c : {Case{"10:00 PM", "2:00 AM", "4.00"}, Case{"9:00 AM", "8:00 AM", "11.00"},
+    for (const Case& c : {Case{"10:00 PM", "2:00 AM", "4.00"}, Case{"9:00 AM", "8:00 AM", "23.00"},
                           Case{"9:30 AM", "9:15 AM", "23.75"}, Case{"12:30 AM", "1:30 PM", "13.00"},
-                          Case{"8:10 AM", "5:00 PM", "8.83"}}) {
+                          Case{"8:10 AM", "5:00 PM", "8.83"}, Case{"11:00 PM", "11:00 PM", "0.00"},
+                          Case{"11:30 PM", "11:15 AM", "11.75"}, Case{"10:00 AM", "9:59 AM", "23.98"}}) {
         SCOPED_TRACE(std::string(c.in) + " to " + c.out);
         Str255 hours;
         ASSERT_TRUE(timecard::HoursBetween(Str255(c.in), Str255(c.out), hours));

@@ -144,6 +144,34 @@ TEST_F(TimeCardWindow, TheListHoldsOnlyEmployeesAndItsHighlightFollowsTheLoadedO
     EXPECT_EQ(seen[1].name, "Ross, Bob");
 }
 
+// A time out before the time in is the next day's, and the hours shown and
+// stored are those between the two times stored: in at 9:00 AM and out at
+// 8:00 AM is 23 hours, never the 11 hours of an out read as 8:00 PM.
+TEST_F(TimeCardWindow, AnOutBeforeTheInIsTheNextDaysWithTheHoursBetween) {
+    select(1);
+    std::string shownHours;
+    user.waitDialog(9000).expectItemText(6, kEmployee);
+    typeRow("12/7/26", "9", "8 a");
+    user.then([&] {
+        BassTextHndl field = TIMECARD_FIRSTTCTEXT;
+        for (int k = 0; k < 3 && field; ++k) field = (**field).next;
+        ASSERT_NE(field, nullptr);
+        Str255 text;
+        UTILITIES_TEXTFIELDSTRING((**field).te, text, true);
+        shownHours = text.utf8();
+    });
+    user.clickItem(kSaveItem).clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(shownHours, "23.00");
+    const auto punches = saved();
+    ASSERT_EQ(punches.size(), 1u);
+    EXPECT_EQ(Packed(punches[0].timeIn), At(2026, 12, 7, 9));
+    EXPECT_EQ(Packed(punches[0].timeOut), At(2026, 12, 8, 8));
+    EXPECT_EQ(Packed(punches[0].hours), 23);
+    EXPECT_EQ(Packed(punches[0].hundredths), 0);
+}
+
 // A saved card with more punches than the grid shows opens at its top.
 TEST_F(TimeCardWindow, ASavedCardOpensAtItsTop) {
     std::vector<P7TCRec> punches;
