@@ -1402,7 +1402,7 @@ bool INITUTILS_CHECKFORFIRSTTIMERUNNING(FSSpec& formsRef, FSSpec& dataRef, bool&
         restored = true;
         if (!INITUTILS_RESTOREDEFAULTSFROMARCHIVE(formsFolderMissing, formsRef, dataRef)) {
             formsMissing = formsFolderMissing;
-            initutils::EndRun();
+            initutils::EndRun(1);  // the program could not run
             return false;
         }
         // The new payroll folder's own lock.

@@ -565,7 +565,8 @@ void MAINLOOPS_OPENLIABILITIESTAB(SmallInt) {
     }
     for (SmallInt n = 9; n <= 15; ++n) {
         const SmallInt dv = SmallInt(25 * (n - 9));
-        AddTabTextField(n, LTRB(562, SmallInt(309 + dv), 643, SmallInt(321 + dv)), 2, true, n <= 13 ? 2 : 0);
+        // Every row's amount ends at the same place.
+        AddTabTextField(n, LTRB(562, SmallInt(309 + dv), 643, SmallInt(321 + dv)), 2, true, 2);
     }
     SetFieldText(3, utilities::ShortDateText(GLOBALVARIABLES_TODAYSDATE));
     SetFieldText(4, Number(GLOBALVARIABLES_CHECKNUMBER));

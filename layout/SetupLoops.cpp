@@ -549,6 +549,9 @@ void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord&) {
     const SmallInt menu = SmallInt(menuAndItem >> 16);
     const SmallInt item = SmallInt(menuAndItem & 0xFFFF);
     WindowPtr window = SUTILITIES_GETCURWINDOW();
+    // The chosen menu's title is plain again before the command runs (the
+    // dialogs some commands open).
+    HiliteMenu(0);
     switch (menu) {
         case kAppleMenu: SETUPLOOPS_HANDLESUAPPLE(item); break;
         case kEditorOptionsMenu: SETUPLOOPS_HANDLESUDOPTIONS(item, window); break;

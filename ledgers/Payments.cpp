@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -133,7 +134,32 @@ OSErr ReadPayments(std::vector<PaymentRec>& rows) {
     bool damaged = false;
     err = ledgerfiles::ReadAll(ref, kRecType, rows, damaged);
     FSClose(ref);
+    PayEachItemOnce(rows);
     return KeepTheErr(err);
+}
+
+void PayEachItemOnce(std::vector<PaymentRec>& rows) {
+    std::vector<SmallInt> held;
+    for (PaymentRec& row : rows) {
+        SmallInt kept[kPaymentSlots] = {};
+        SmallInt count = 0;
+        for (SmallInt code : row.items) {
+            if (code == 0 || std::find(held.begin(), held.end(), code) != held.end()) continue;
+            held.push_back(code);
+            kept[count++] = code;
+        }
+        std::copy(std::begin(kept), std::end(kept), std::begin(row.items));
+    }
+}
+
+int PaymentHolding(const std::vector<PaymentRec>& rows, SmallInt code, int except) {
+    if (code == 0) return -1;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        if (int(n) == except) continue;
+        if (std::find(std::begin(rows[n].items), std::end(rows[n].items), code) != std::end(rows[n].items))
+            return int(n);
+    }
+    return -1;
 }
 
 bool ReadPayment(SmallInt n, PaymentRec& rec) {

@@ -226,10 +226,20 @@ void ResetPaymentsGlobals();
 namespace payments {
 // The folder of "Stored Payments" (the registers folder).
 LongInt PaymentsFolder();
-// Every row of "Stored Payments" (none when it is missing); a trailing partial row is ignored.
+// Every row of "Stored Payments" (none when it is missing); a trailing partial
+// row is ignored. The rows are read as they are paid (PayEachItemOnce), so
+// that no list, check or sum counts an item for two payments.
 OSErr ReadPayments(std::vector<PaymentRec>& rows);
-// Row n; false (rec unchanged) when it cannot be read.
+// Row n as ReadPayments reads it; false (rec unchanged) when it cannot be read.
 bool ReadPayment(SmallInt n, PaymentRec& rec);
+// An item is paid by one stored payment: the first row that holds its code.
+// A later row that holds it too (a file made before the editor refused that,
+// or a code twice in one row) loses it there, and its remaining codes close
+// up from slot 0.
+void PayEachItemOnce(std::vector<PaymentRec>& rows);
+// The first row other than `except` that holds item code `code` as the rows
+// are paid; -1 when none does.
+int PaymentHolding(const std::vector<PaymentRec>& rows, SmallInt code, int except);
 // Rewrites row n (n >= 0) or appends (n < 0), creating the file when missing.
 OSErr WritePayment(SmallInt n, const PaymentRec& rec);
 // The four default payments, in their order.

@@ -218,6 +218,27 @@ Str255 IncludedTitles(bool deductions) {
     return joined.empty() ? Str255("NONE SELECTED") : Str255::fromBytes(joined);
 }
 
+// The list entry of visible row `row` below the first visible row; nil when there is none.
+PayIncludeItemHndl EntryAtRow(SmallInt row) {
+    const std::vector<PayIncludeItemHndl> all = Entries();
+    const int at = int(ScrollTop()) + int(row);
+    if (row < 0 || row >= kVisibleRows || at < 0 || std::size_t(at) >= all.size()) return nullptr;
+    return all[std::size_t(at)];
+}
+
+// An item is paid by one stored payment: including one that another payment
+// (not row `self`) pays is refused with a message naming both. True when
+// the entry is held elsewhere.
+bool HeldElsewhere(const PayIncludeItemRec& entry, const std::vector<PaymentRec>& rows, int self) {
+    const int holder = payments::PaymentHolding(rows, CodeOf(entry), self);
+    if (holder < 0) return false;
+    const std::string payment = Str255(rows[std::size_t(holder)].title).utf8();
+    utilities::StopMessage(Str255("\"" + Str255(entry.title).utf8() + "\" is already paid by the stored payment \"" +
+                                  payment + "\".  An item is paid by one stored payment only: take it out of \"" +
+                                  payment + "\" first."));
+    return true;
+}
+
 bool ConfirmNew(const Str255& title) {
     Str255 kind("NONE SELECTED");
     const SmallInt v = PopupValue(kPayEditKindPopup);
@@ -320,6 +341,10 @@ bool PAYMENTS_EDITPAYMENT(SmallInt n, bool asNew, const PaymentRec& rec) {
         start.flags = 1;
     }
 
+    // The other payments, for what they pay already.
+    std::vector<PaymentRec> others;
+    payments::ReadPayments(others);
+
     // 1.
     const SmallInt entries = PAYMENTS_DLPAYHANDLES();
     GrafPtr saved = nullptr;
@@ -351,8 +376,10 @@ bool PAYMENTS_EDITPAYMENT(SmallInt n, bool asNew, const PaymentRec& rec) {
                           SmallInt(std::max(0, entries - kVisibleRows)), scrollBarProc, 0);
 
     // The texts take no more than the payment keeps of them.
-    for (const auto& [item, length] : {std::pair<DialogItemIndex, SmallInt>{kPayEditTitle, 50}, {kPayEditPayee, 50},
-                                       {kPayEditCategory, 100}, {kPayEditMemo, 50}})
+    // The payee, memo and address go to the check and the register entry,
+    // which keep 40, 40 and 80 characters of them.
+    for (const auto& [item, length] : {std::pair<DialogItemIndex, SmallInt>{kPayEditTitle, 50}, {kPayEditPayee, 40},
+                                       {kPayEditCategory, 80}, {kPayEditMemo, 40}})
         platform::SetDialogItemLimit(g.dialog, item, length);
 
     // 2.
@@ -393,6 +420,8 @@ bool PAYMENTS_EDITPAYMENT(SmallInt n, bool asNew, const PaymentRec& rec) {
             const Rect frame = ListFrame();
             const int offset = g.click.v - frame.top - kHeaderHeight;
             const SmallInt row = offset < 0 ? SmallInt(-1) : SmallInt(offset / kRowHeight);
+            if (PayIncludeItemHndl h = EntryAtRow(row); h && !(**h).included && HeldElsewhere(**h, others, n))
+                continue;
             if (PAYMENTS_SWITCHFLAG(ScrollTop(), row)) RedrawList();
             continue;
         }
@@ -402,6 +431,12 @@ bool PAYMENTS_EDITPAYMENT(SmallInt n, bool asNew, const PaymentRec& rec) {
             utilities::StopMessage(Str255("You must provide a title!"));
             continue;
         }
+        // A payment that starts from a record (a memorized check) may hold
+        // items that another payment pays.
+        bool held = false;
+        for (PayIncludeItemHndl h : Entries())
+            if ((**h).included && (held = HeldElsewhere(**h, others, n))) break;
+        if (held) continue;
         if (n < 0 && !ConfirmNew(title)) continue;
         confirmed = true;
         break;

@@ -115,15 +115,15 @@ void ResetV11Utilities();
 // The amount fields of the two dialogs: right-aligned TextEdit fields in
 // the theme's small system font that hold an amount with two decimals.
 namespace v11utilities {
-// Backspace, ',', '.' and the digits: the only keys an amount field takes.
+// Backspace, ',', '.', '-' and the digits: the only keys an amount field takes.
 bool IsAmountKey(uint8_t ch);
 // The amount with two decimals ("1,234.56").
 Str255 AmountText(int64_t cents);
 // A new field over r in the current port holding the amount; nil when out of memory.
 TEHandle NewAmountField(const Rect& r, LongInt cents);
-// The field's text read strictly as money in cents (blanks only are 0). A
-// text that is refused is named in a message, the field keeps the focus and
-// the result is False: nothing may be taken from it.
+// The field's text read strictly as money in cents, 0.00 or more (blanks only
+// are 0). A text refused (not money, or below zero) is named in a message,
+// the field keeps the focus and the result is False: nothing may be taken.
 bool ReadFieldAmount(TEHandle te, LongInt& cents);
 // Writes an amount into the field.
 void SetFieldAmount(TEHandle te, LongInt cents);

@@ -8,7 +8,11 @@
 
 namespace v11utilities {
 
-bool IsAmountKey(uint8_t ch) { return ch == kBackspaceCharCode || ch == ',' || ch == '.' || (ch >= '0' && ch <= '9'); }
+// A minus goes into the field like any other character of an amount, so
+// that a negative amount is seen and refused rather than read without its sign.
+bool IsAmountKey(uint8_t ch) {
+    return ch == kBackspaceCharCode || ch == ',' || ch == '.' || ch == '-' || (ch >= '0' && ch <= '9');
+}
 
 Str255 AmountText(int64_t cents) {
     Str255 text;
@@ -30,9 +34,16 @@ bool ReadFieldAmount(TEHandle te, LongInt& cents) {
     cents = 0;
     if (!te) return true;
     const Str255 text = Str255::fromBytes(platform::TEText(te));
-    if (utilities::ReadFieldNumber(text, 2, cents)) return true;
-    utilities::StopMessage(Str255("The amount \"" + text.utf8() +
-                                  "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+    if (utilities::ReadFieldNumber(text, 2, cents)) {
+        if (cents >= 0) return true;
+        utilities::StopMessage(Str255("The amount \"" + text.utf8() +
+                                      "\" is below zero: a payment pays 0.00 or more.  Please type an amount such "
+                                      "as 1,250.00."));
+    } else {
+        utilities::StopMessage(Str255("The amount \"" + text.utf8() +
+                                      "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+    }
+    cents = 0;
     FocusField(te);
     return false;
 }

@@ -1,5 +1,6 @@
 // The Liabilities tab on screen: its popups and stored-payment list, the
 // breakout rows, the period fields, and the commands of its icons and items.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -343,8 +344,26 @@ void VerifyReport() {
     if (GLOBALVARIABLES_THEDEFAULTS) TheDefaults().fileNames[kFileEmployeeList] = kept;
 }
 
-// Whether every visible row's amount is money; the first that is not is
-// named and given the focus.
+void IgnoreArrays() {
+    LongArray5 amounts{}, kinds{}, typeWords{};
+    V9CHECKROUTINES_DOWNLOADWCBREAKOUTS(amounts, kinds, typeWords);
+}
+
+// A breakout row (from 1) pays 0.00 or more of its item; only the advance
+// earned-income credit is taken off the check, as a negative amount.
+bool BelowZeroRefused(SmallInt row, LongInt amount) {
+    return amount < 0 && V9CHECKROUTINES_THEBREAKOUTS[row - 1].itemCode != kLiabItemAdvEIC;
+}
+
+void TellBelowZero(const Str255& text) {
+    utilities::StopMessage(Str255("The amount \"" + text.utf8() +
+                                  "\" is below zero: a liability check pays 0.00 or more of each item (only "
+                                  "Adv. EIC is taken off).  Please type an amount such as 1,250.00."));
+}
+
+// Whether every row's amount is money the check can pay: the first visible
+// row that is not is named and given the focus; a row out of sight that
+// holds an amount below zero is scrolled into sight first.
 bool RowsReadable() {
     if (!TabOpen()) return true;
     const SmallInt s = ScrollValue();
@@ -352,18 +371,35 @@ bool RowsReadable() {
         const SmallInt field = SmallInt(kFirstRowField - 1 + k);
         const Str255 text = FieldText(field);
         LongInt amount = 0;
-        if (utilities::ReadFieldNumber(text, 2, amount)) continue;
-        utilities::StopMessage(Str255("The amount \"" + text.utf8() +
-                                      "\" is not an amount of money.  Please type an amount such as 1,250.00."));
-        Focus(field);
+        if (!utilities::ReadFieldNumber(text, 2, amount)) {
+            utilities::StopMessage(Str255("The amount \"" + text.utf8() +
+                                          "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+            Focus(field);
+            return false;
+        }
+        if (BelowZeroRefused(SmallInt(s + k), amount)) {
+            TellBelowZero(text);
+            Focus(field);
+            return false;
+        }
+    }
+    for (SmallInt row = 1; row <= kBreakoutRows; ++row) {
+        if (row > s && row <= s + kVisibleBreakoutRows) continue;
+        const LongInt amount = V9CHECKROUTINES_THEBREAKOUTS[row - 1].amount;
+        if (!BelowZeroRefused(row, amount)) continue;
+        IgnoreArrays();  // the visible rows' amounts are kept before they scroll
+        if (ControlHandle bar = TheTabData().scrollBar) {
+            SetControlValue(bar, SmallInt(std::clamp<int>(row - 1, GetControlMinimum(bar), GetControlMaximum(bar))));
+            V9CHECKROUTINES_UPLOADWCBREAKOUTS();
+        }
+        const SmallInt k = SmallInt(row - ScrollValue());
+        Str255 text;
+        UTILITIES_DOLLARTOSTRING(amount, text, 2);
+        TellBelowZero(text);
+        if (k >= 1 && k <= kVisibleBreakoutRows) Focus(SmallInt(kFirstRowField - 1 + k));
         return false;
     }
     return true;
-}
-
-void IgnoreArrays() {
-    LongArray5 amounts{}, kinds{}, typeWords{};
-    V9CHECKROUTINES_DOWNLOADWCBREAKOUTS(amounts, kinds, typeWords);
 }
 
 SmallInt CommandOfItem(SmallInt item) {

@@ -1,6 +1,7 @@
 #include "platform/Controls.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 #include "platform/Appearance.h"
@@ -221,6 +222,19 @@ SmallInt Baseline(const Rect& r) {
     return SmallInt((r.top + r.bottom + fi.ascent - fi.descent) / 2);
 }
 
+// The text as it fits in width pixels in the port's font: whole, or cut
+// and ended with an ellipsis (MacRoman 0xC9).
+Str255 FitToWidth(const Str255& text, SmallInt width) {
+    if (StringWidth(text) <= width) return text;
+    std::string cut(text.bytes());
+    while (!cut.empty()) {
+        cut.pop_back();
+        const Str255 shown = Str255::fromBytes(cut + "\xC9");
+        if (StringWidth(shown) <= width) return shown;
+    }
+    return Str255();
+}
+
 void CentreText(const Str255& s, const Rect& r) {
     SmallInt w = StringWidth(s);
     MoveTo(SmallInt((r.left + r.right - w) / 2), Baseline(r));
@@ -381,8 +395,11 @@ void DrawOneControl(ControlRecord& c) {
             GetMenuTitle(c.popupMenu, item);
             RGBForeColor(&kGrey);
         }
+        // The text stays inside the box, clear of the triangle: a longer one
+        // is cut and ends with an ellipsis, so that nothing of it is left
+        // outside the box for a later value to leave standing.
         MoveTo(SmallInt(box.left + 6), Baseline(box));
-        DrawString(item);
+        DrawString(FitToWidth(item, SmallInt(box.right - 16 - (box.left + 6))));
         RGBForeColor(&ink);
         DrawTriangleDown(SmallInt(box.right - 10), SmallInt((box.top + box.bottom) / 2 - 1));
         break;
@@ -1005,7 +1022,17 @@ ControlPartCode TrackControl(ControlHandle control, Point startPoint, ControlAct
         SetPort(c->contrlOwner);
         LocalToGlobal(&at);
         SetPort(save);
-        long choice = PopUpMenuSelect(c->popupMenu, at.v, at.h, c->contrlValue);
+        // The current item carries a check mark while the menu is open; an
+        // item the program marks itself keeps its mark, and the menu's marks
+        // are as they were afterwards.
+        MenuRef menu = c->popupMenu;
+        const SmallInt current = c->contrlValue;
+        SmallInt kept = noMark;
+        if (menu && current >= 1 && current <= CountMenuItems(menu)) GetItemMark(menu, current, &kept);
+        const bool marked = menu && current >= 1 && current <= CountMenuItems(menu) && kept == noMark;
+        if (marked) SetItemMark(menu, current, checkMark);
+        long choice = PopUpMenuSelect(menu, at.v, at.h, current);
+        if (marked) SetItemMark(menu, current, noMark);
         if (!choice) return kControlNoPart;
         c->contrlValue = SmallInt(choice & 0xFFFF);
         Redraw(c);

@@ -17,6 +17,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/InitUtilsRunEnd.h"
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
@@ -243,6 +244,7 @@ TEST_F(FirstRun, QuittingInTheAlertTouchesNothing) {
     user.alertButton(2);
     EXPECT_FALSE(Check());
     EXPECT_EQ(gEndRuns, 1);
+    EXPECT_EQ(initutils::EndRunStatus(), 0) << "the person chose to quit";
     EXPECT_FALSE(restored);
     EXPECT_EQ(Listing("Documents"), std::vector<std::string>{});
 }
@@ -275,6 +277,7 @@ TEST_F(FirstRun, AMissingOrUnsafeArchiveEndsTheRunAfterAMessage) {
         EXPECT_EQ(alert->alertID, 1045);
         EXPECT_EQ(alert->kind, kAlertStopAlert);
         EXPECT_EQ(alert->texts, std::vector<std::string>{c.message});
+        EXPECT_EQ(initutils::EndRunStatus(), 1) << "the program could not run";
         EXPECT_FALSE(exists("Documents/Zeruvu Varezev"));
         EXPECT_FALSE(exists("Documents/Starting Data"));
         EXPECT_FALSE(exists("x"));

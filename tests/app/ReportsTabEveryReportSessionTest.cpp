@@ -137,7 +137,7 @@ protected:
                     std::string said;
                     for (const std::string& t : platform::ShownAlerts().back().texts) said += t;
                     const char* why = number == 22                   ? "no employee applies"
-                                      : number == 17 || number == 18 ? "does not apply while the time card preference"
+                                      : number == 17 || number == 18 ? "\"Work out overtime from the punches\" is unticked"
                                                                      : "any jobs set up";
                     EXPECT_NE(said.find(why), std::string::npos)
                         << number << ": " << said;

@@ -258,8 +258,8 @@ TEST_F(TabOpeners, LiabilitiesFieldsFramesAndScrollBar) {
     };
     for (int n = 9; n <= 15; ++n) {
         const int dv = 25 * (n - 9);
-        // The breakout rows 1-5 write 2 pixels short of the right edge; rows 6 and 7 to it.
-        want.push_back({n, LTRB(562, 309 + dv, 643, 321 + dv), 2, teFlushRight, SmallInt(n <= 13 ? 641 : 643)});
+        // Every breakout row writes 2 pixels short of the right edge, so that the amounts line up.
+        want.push_back({n, LTRB(562, 309 + dv, 643, 321 + dv), 2, teFlushRight, 641});
     }
     // The payee and the memo take no more than the 40 characters a register entry keeps.
     ExpectFields(fields(), want, {{5, 40}, {8, 40}});

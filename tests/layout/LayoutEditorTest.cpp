@@ -1690,6 +1690,7 @@ TEST_F(LayoutEditorLoop, ANewFieldIsSelectedAndTheTopmostFieldIsTheOneGrabbed) {
     };
     user.menu(kEditorFieldsMenu, 3)
         .waitDialog(5007)
+        .then([] { EXPECT_EQ(platform::HilitedMenu(), 0) << "the Fields menu's title is plain under the dialog"; })
         .type("Thanks")
         .clickItem(1)
         .then([&] {

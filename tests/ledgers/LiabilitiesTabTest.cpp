@@ -78,10 +78,12 @@ TEST_F(LiabilitiesTab, OpensWithItsPopupsPaymentsAndEmptyRows) {
               (std::vector<std::string>{"941 Liability", "FUTA Liability", "State Tax Liability", "SUTA Liability"}));
     EXPECT_TRUE(Dimmed(kLiabEditPayment));
     EXPECT_TRUE(Dimmed(kLiabDeletePayment));
-    // Seven empty rows.
+    // Seven empty rows, their amounts right-aligned to one edge.
     for (SmallInt k = 0; k < kVisibleBreakoutRows; ++k) {
         EXPECT_EQ(EZControlValue(SmallInt(kLiabFirstRowPopup + k)), 1) << k;
         EXPECT_EQ(field(SmallInt(9 + k)), "0.00") << k;
+        TEHandle te = (**UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, SmallInt(9 + k))).te;
+        EXPECT_EQ((**te).destRect.right, 641) << "row " << k + 1;
     }
 
     // A picture of the tab as it opens. The two popups with nothing chosen
@@ -292,6 +294,63 @@ TEST_F(LiabilitiesTab, RowPopupsChooseItemsAndTypedAmountsSurviveScrolling) {
     EXPECT_EQ(Packed(payment.flags), 1);
 }
 
+// A breakout row pays 0.00 or more of its item: an amount below zero is
+// refused with a message and the row's field gets the focus, also when the
+// row was scrolled out of sight (it is scrolled back); only an Adv. EIC row
+// takes the credit off the check.
+TEST_F(LiabilitiesTab, ARowBelowZeroIsRefusedButAnAdvEICRow) {
+    const std::string belowZero =
+        "\" is below zero: a liability check pays 0.00 or more of each item (only Adv. EIC is taken off).  Please "
+        "type an amount such as 1,250.00.";
+    ControlHandle bar = TheTabData().scrollBar;
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        const char* what;
+        SmallInt scrolls;  // rows scrolled down after typing
+        const char* shown;  // the amount the message names
+    };
+    for (const Case& c : {Case{"in sight", 0, "-10.00"}, {"scrolled out of sight", 3, "-10.00"}}) {
+        SCOPED_TRACE(c.what);
+        const std::size_t entries = registerEntries().size();
+        selectRow(0);
+        setField(5, "Internal Revenue");
+        setField(6, "445.74");
+        setField(9, "-10.00");
+        for (SmallInt k = 0; k < c.scrolls; ++k) MAINLOOPS_LIABILITIESSCREENSCROLL(bar, kControlDownButtonPart);
+        EXPECT_EQ(GetControlValue(bar), c.scrolls);
+        user.clear();
+        user.waitAlert().alertButton(1);
+        V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(kLiabIconRecord);
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(lastAlertText(), std::string("The amount \"") + c.shown + belowZero);
+        EXPECT_EQ(registerEntries().size(), entries) << "nothing recorded";
+        EXPECT_EQ(GetControlValue(bar), 0) << "the row is in sight";
+        EXPECT_EQ(TheTabData().activeText, (**UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, 9)).te);
+        EXPECT_EQ(field(9), "-10.00");
+    }
+
+    // The advance earned-income credit is taken off: its row is below zero.
+    const std::size_t entries = registerEntries().size();
+    choose(kLiabFirstRowPopup, 6);
+    ASSERT_EQ(V9CHECKROUTINES_THEBREAKOUTS[0].itemCode, kLiabItemAdvEIC);
+    setField(6, "5.00");
+    setField(9, "-10.00");
+    setField(10, "15.00");
+    user.clear();
+    V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(kLiabIconRecord);
+    EXPECT_TRUE(user.finished());
+    const std::vector<V9Register> after = registerEntries();
+    ASSERT_EQ(after.size(), entries + 1);
+    const auto check = std::find_if(after.begin(), after.end(), [](const V9Register& e) { return e.number == 1042; });
+    ASSERT_NE(check, after.end());
+    EXPECT_EQ(LongInt(check->amount), 500);
+    EXPECT_EQ(LongInt(check->items[0]), kLiabItemAdvEIC);
+    EXPECT_EQ(LongInt(check->itemAmounts[0]), -1000);
+}
+
+// Memorizing the check offers it as a new stored payment. An item is paid
+// by one stored payment: a check whose rows pay the 941 payment's items is
+// not saved as a second payment of them.
 TEST_F(LiabilitiesTab, MemorizedCheckIsOfferedAsANewStoredPayment) {
     selectRow(0);
     setField(5, "Internal Revenue Service");
@@ -300,9 +359,25 @@ TEST_F(LiabilitiesTab, MemorizedCheckIsOfferedAsANewStoredPayment) {
     user.waitDialog(kPaymentEditDialog)
         .expectItemText(kPayEditTitle, "Internal Revenue Service")
         .expectItemText(kPayEditMemo, "Form 941")
+        .expectItemText(kPayEditCount, "5")
         .clickItem(kPayEditOK)
         .waitAlert()
-        .alertButton(1);
+        .alertButton(1)
+        .expectDialog(kPaymentEditDialog)
+        .clickItem(kPayEditCancel);
+    V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(kLiabIconMemorize);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(lastAlertText(), "\"Federal Income Tax\" is already paid by the stored payment \"941 Liability\".  An item "
+                               "is paid by one stored payment only: take it out of \"941 Liability\" first.");
+    EXPECT_EQ(ListRows(TheTabData().list).size(), 4u);
+
+    // A check for the advance earned-income credit, which no payment pays.
+    selectRow(-1);
+    choose(kLiabFirstRowPopup, 6);
+    setField(5, "Internal Revenue Service");
+    setField(8, "Form 941");
+    user.clear();
+    user.waitDialog(kPaymentEditDialog).clickItem(kPayEditOK).waitAlert().alertButton(1);
     V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(kLiabIconMemorize);
     EXPECT_TRUE(user.finished());
     const std::vector<std::string> rows = ListRows(TheTabData().list);
@@ -311,9 +386,9 @@ TEST_F(LiabilitiesTab, MemorizedCheckIsOfferedAsANewStoredPayment) {
     PaymentRec stored{};
     ASSERT_TRUE(payments::ReadPayment(4, stored));
     EXPECT_EQ(stored.payee.utf8(), "Internal Revenue Service");
-    std::vector<SmallInt> codes(std::begin(stored.items), std::end(stored.items));
-    std::sort(codes.begin(), codes.end());
-    EXPECT_EQ(codes, (std::vector<SmallInt>{-3, -2, 0, 0, 0, 0, 0, 1, 2, 3}));
+    EXPECT_EQ(stored.memo.utf8(), "Form 941");
+    EXPECT_EQ(std::vector<SmallInt>(std::begin(stored.items), std::end(stored.items)),
+              (std::vector<SmallInt>{kAdvanceEICCode, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(LiabilitiesTab, IconsRunTheirCommandsOnlyOnTheTab) {

@@ -4,6 +4,7 @@
 // pays; a check that is not printed reaches nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -439,6 +440,18 @@ TEST_F(LiabilityChecks, StatePaymentTakesItsStateFromTheFirstTitleWithOne) {
         ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("IncWithRec")), noErr);
         ASSERT_EQ(FSClose(ref), noErr);
     };
+    // An item is paid by one stored payment: the 941 and state payments give
+    // up deductions 3 and 4 to it.
+    for (SmallInt row : {0, 2}) {
+        PaymentRec kept{};
+        ASSERT_TRUE(payments::ReadPayment(row, kept));
+        SmallInt items[10] = {};
+        int n = 0;
+        for (SmallInt code : kept.items)
+            if (code != 3 && code != 4 && code != 0) items[n++] = code;
+        std::copy(std::begin(items), std::end(items), std::begin(kept.items));
+        ASSERT_EQ(payments::WritePayment(row, kept), noErr);
+    }
     PaymentRec state{};
     state.title = PStr<50>("State");
     state.payee = PStr<50>("State Tax Department");

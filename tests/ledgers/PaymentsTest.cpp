@@ -465,7 +465,10 @@ protected:
 // the confirmation names the kind, the deductions and the other items; the
 // row is appended and the log says so.
 TEST_F(PaymentEditor, NewPaymentIsConfirmedAndAppended) {
-    CreateDefaultPayments();
+    // Four payments that leave Medicare and the employer's Social Security
+    // and Medicare to the new one.
+    writePayments({Payment("941 Liability", {1, 2}), Payment("FUTA Liability", {-1}),
+                   Payment("State Tax Liability", {4}), Payment("SUTA Liability", {-4})});
     const std::string png = testsupport::ScreensFolder("ledgers") + "/payment-editor.png";
     user.waitDialog(kPaymentEditDialog);
     user.expectItemText(kPayEditCount, "0");
@@ -477,8 +480,8 @@ TEST_F(PaymentEditor, NewPaymentIsConfirmedAndAppended) {
     clickRow(6);  // Social Security Match
     clickRow(3);  // Medicare
     clickRow(0);  // Advanced EIC
-    clickRow(1);
-    clickRow(1);  // in and out again
+    clickRow(7);
+    clickRow(7);  // in and out again
     user.expectItemText(kPayEditCount, "3");
     user.screenshot(png);
     user.clickItem(kPayEditOK);
@@ -515,7 +518,9 @@ TEST_F(PaymentEditor, EachTextTakesNoMoreThanThePaymentKeeps) {
         DialogItemIndex item;
         std::size_t kept;
     };
-    const Case cases[] = {{kPayEditTitle, 50}, {kPayEditPayee, 50}, {kPayEditMemo, 50}, {kPayEditCategory, 100}};
+    // The payee, memo and address (the category) go to the check and the
+    // register entry, which keep 40, 40 and 80 characters of them.
+    const Case cases[] = {{kPayEditTitle, 50}, {kPayEditPayee, 40}, {kPayEditMemo, 40}, {kPayEditCategory, 80}};
     const std::string typed(120, 'W');
     const int beeps = platform::BeepCount();
     user.waitDialog(kPaymentEditDialog);
@@ -530,7 +535,9 @@ TEST_F(PaymentEditor, EachTextTakesNoMoreThanThePaymentKeeps) {
         PutScrap(long(pasted.size()), kScrapFlavorTypeText, pasted.data());
     });
     user.clickItem(kPayEditMemo).key("cmd-a").key("cmd-v");
-    user.then([this] { EXPECT_EQ(user.itemText(kPayEditMemo), "Quarterly deposit for the federal taxes withheld f"); });
+    user.then([this] { EXPECT_EQ(user.itemText(kPayEditMemo), "Quarterly deposit for the federal taxes "); });
+    // The text the check prints as its address is labelled as such.
+    user.expectItemText(19, "Address:");
     user.clickItem(kPayEditOK).alertButton(1);
     EXPECT_TRUE(PAYMENTS_EDITPAYMENT(-1, false, PaymentRec{}));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
@@ -538,7 +545,9 @@ TEST_F(PaymentEditor, EachTextTakesNoMoreThanThePaymentKeeps) {
     const std::vector<PaymentRec> rows = stored();
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[4].title.utf8(), std::string(50, 'W'));
-    EXPECT_EQ(rows[4].memo.utf8(), "Quarterly deposit for the federal taxes withheld f");
+    EXPECT_EQ(rows[4].memo.utf8(), "Quarterly deposit for the federal taxes ");
+    EXPECT_EQ(rows[4].payee.utf8(), std::string(40, 'W'));
+    EXPECT_EQ(rows[4].category.utf8(), std::string(80, 'W'));
 }
 
 // Editing row 1 shows its record, writes it back in place without a
@@ -562,7 +571,7 @@ TEST_F(PaymentEditor, EditingRewritesTheRowInPlaceAndCancelWritesNothing) {
     retype(kPayEditTitle, "Federal Unemployment");
     user.popup(kPayEditFrequencyPopup, 8);
     clickRow(5);  // FUTA out
-    clickRow(4);  // State Tax in
+    clickRow(0);  // Advanced EIC in
     user.key("return");
     EXPECT_TRUE(PAYMENTS_EDITPAYMENT(1, false, PaymentRec{}));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
@@ -571,7 +580,7 @@ TEST_F(PaymentEditor, EditingRewritesTheRowInPlaceAndCancelWritesNothing) {
     EXPECT_EQ(after.substr(576), before.substr(576));
     const PaymentRec p = stored()[1];
     EXPECT_EQ(p.title.utf8(), "Federal Unemployment");
-    EXPECT_EQ(codes(p), (std::vector<SmallInt>{4, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(codes(p), (std::vector<SmallInt>{kAdvanceEICCode, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(p.flags, 1 << 6) << "annually";
     EXPECT_EQ(p.origin, 0) << "kept from the record";
     EXPECT_NE(payrollLog().find("Modified payment \"Federal Unemployment\""), std::string::npos);
@@ -613,6 +622,78 @@ TEST_F(PaymentEditor, EmptyTitleIsRefusedAndAMemorizedPaymentIsAppended) {
     EXPECT_EQ(rows[4].payee.utf8(), "County");
     EXPECT_EQ(codes(rows[4]), std::vector<SmallInt>(10, 0));
     EXPECT_EQ(rows[4].flags, 0x10);
+}
+
+// An item is paid by one stored payment: a click that would include an item
+// another payment pays is refused with a message naming both, and nothing
+// is included; the payment being edited may take its own items out and in
+// again; a payment that starts from a record holding such an item (a
+// memorized check) is not saved until the item is taken out.
+TEST_F(PaymentEditor, AnItemAnotherPaymentPaysIsRefused) {
+    CreateDefaultPayments();
+    const std::string refusal =
+        "\"State Tax\" is already paid by the stored payment \"State Tax Liability\".  An item is paid by one stored "
+        "payment only: take it out of \"State Tax Liability\" first.";
+
+    // A new payment for the union dues.
+    user.waitDialog(kPaymentEditDialog);
+    retype(kPayEditTitle, "Union Dues Remit");
+    clickRow(4);  // State Tax, paid by "State Tax Liability"
+    user.alertButton(1);
+    user.then([&] { ASSERT_NE(user.lastAlert(), nullptr); EXPECT_EQ(user.lastAlert()->texts.back(), refusal); });
+    user.expectItemText(kPayEditCount, "0");
+    clickRow(6);  // Social Security Match, paid by "941 Liability"
+    user.alertButton(1);
+    clickRow(0);  // Advanced EIC: no payment pays it
+    user.expectItemText(kPayEditCount, "1");
+    user.clickItem(kPayEditOK).alertButton(1);
+    EXPECT_TRUE(PAYMENTS_EDITPAYMENT(-1, false, PaymentRec{}));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    std::vector<PaymentRec> rows = stored();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(codes(rows[4]), (std::vector<SmallInt>{kAdvanceEICCode, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // "State Tax Liability" itself takes its item out and in again.
+    user.clear();
+    user.waitDialog(kPaymentEditDialog).expectItemText(kPayEditCount, "1");
+    clickRow(4);
+    clickRow(4);
+    user.expectItemText(kPayEditCount, "1");
+    user.clickItem(kPayEditOK);
+    EXPECT_TRUE(PAYMENTS_EDITPAYMENT(2, false, PaymentRec{}));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(codes(stored()[2]), (std::vector<SmallInt>{4, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // A memorized check that pays the state tax: refused at OK until it is taken out.
+    user.clear();
+    user.waitDialog(kPaymentEditDialog).expectItemText(kPayEditCount, "1");
+    user.clickItem(kPayEditOK).alertButton(1);
+    user.then([&] { ASSERT_NE(user.lastAlert(), nullptr); EXPECT_EQ(user.lastAlert()->texts.back(), refusal); });
+    user.expectDialog(kPaymentEditDialog);
+    clickRow(4);  // out
+    user.clickItem(kPayEditOK).alertButton(1);
+    EXPECT_TRUE(PAYMENTS_EDITPAYMENT(0, true, Payment("Memorized", {4}, 1, "State Tax Department")));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    rows = stored();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(codes(rows[5]), std::vector<SmallInt>(10, 0));
+    EXPECT_EQ(codes(rows[2]), (std::vector<SmallInt>{4, 0, 0, 0, 0, 0, 0, 0, 0, 0})) << "the state's payment keeps it";
+}
+
+// A file made before the editor refused it: the first payment that holds an
+// item pays it, later ones are read without it (their other items close up),
+// and an item twice in one payment counts once.
+TEST_F(Payments, AFileThatHoldsAnItemTwiceIsReadWithEachItemPaidOnce) {
+    writePayments({Payment("State Tax Liability", {4}), Payment("Union Dues Remit", {4, -2, 4, 3}),
+                   Payment("941 Liability", {1, 1, -2})});
+    const std::vector<PaymentRec> rows = stored();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(codes(rows[0]), (std::vector<SmallInt>{4, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(codes(rows[1]), (std::vector<SmallInt>{-2, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(codes(rows[2]), (std::vector<SmallInt>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    PaymentRec one{};
+    ASSERT_TRUE(payments::ReadPayment(1, one));
+    EXPECT_EQ(codes(one), codes(rows[1]));
 }
 
 // The editor makes the file when the company has none.

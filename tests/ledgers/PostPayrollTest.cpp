@@ -67,15 +67,26 @@ protected:
         for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".pdf";
         return n;
     }
-    // More stored payments, copies of the federal one, up to count in all.
+    // count stored payments in all: the default ones but the federal one,
+    // payments of no item, and the federal one (the one that divides among
+    // its items) as the eighth. An item is paid by one payment only.
     static void storePayments(std::size_t count) {
         std::vector<PaymentRec> rows;
         ASSERT_EQ(payments::ReadPayments(rows), noErr);
-        for (std::size_t i = rows.size(); i < count; ++i) {
-            PaymentRec copy = rows[0];
-            copy.title = PStr<50>("Deposit " + std::to_string(i + 1));
-            ASSERT_EQ(payments::WritePayment(-1, copy), noErr);
+        ASSERT_EQ(rows.size(), 4u);
+        std::vector<PaymentRec> out(rows.begin() + 1, rows.end());
+        while (out.size() < count) {
+            if (out.size() == 7) {
+                out.push_back(rows[0]);
+                continue;
+            }
+            PaymentRec none = rows[0];
+            none.title = PStr<50>("Deposit " + std::to_string(out.size() + 1));
+            std::fill(std::begin(none.items), std::end(none.items), SmallInt(0));
+            out.push_back(none);
         }
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[2], Str255(kStoredPaymentsName)), noErr);
+        for (const PaymentRec& row : out) ASSERT_EQ(payments::WritePayment(-1, row), noErr);
     }
     // The number of the dialog's scroll bar among its controls: made after the items' controls.
     static int scrollBarNumber() {
@@ -254,7 +265,6 @@ TEST_F(AccountSplit, ClosesOnlyWhenTheItemsAddUp) {
         LongInt medicare;
     } cases[] = {
         {"adds up", "70", "28.89", true, "", {}, 2889},
-        {"a minus is not typed", "-70", "28.89", true, "", {}, 2889},
         {"one cent short", "70", "28.88", false, "0.01", blue, 0},
         {"one cent over", "70", "28.90", false, "-0.01", red, 0},
     };
@@ -290,20 +300,27 @@ TEST_F(AccountSplit, ClosesOnlyWhenTheItemsAddUp) {
     }
 }
 
-// A split amount that is not money is named and keeps the focus; what is
-// typed then is taken.
+// A split amount that is not money, or is below zero (its minus is typed
+// and shown, never dropped), is named and keeps the focus; what is typed
+// then is taken.
 TEST_F(AccountSplit, AnAmountThatIsNotMoneyKeepsItsField) {
-    for (const char* refused : {"7.0.0", "7,0"}) {
-        SCOPED_TRACE(refused);
+    const std::string notMoney = "\" is not an amount of money.  Please type an amount such as 1,250.00.";
+    const std::string belowZero =
+        "\" is below zero: a payment pays 0.00 or more.  Please type an amount such as 1,250.00.";
+    struct Case {
+        const char* typed;
+        const std::string& message;
+    };
+    for (const Case& c : {Case{"7.0.0", notMoney}, {"7,0", notMoney}, {"-7", belowZero}, {"-0.01", belowZero}}) {
+        SCOPED_TRACE(c.typed);
         user.clear();
         (**entry).itemAmounts[0] = 6000;
         (**entry).itemAmounts[2] = 2000;
-        user.expectDialog(kAccountSplitDialog).type(refused).key("tab").alertButton(1);
+        user.expectDialog(kAccountSplitDialog).type(c.typed).key("tab").alertButton(1);
         user.type("70").key("tab").type("28.89").key("return");
         EXPECT_TRUE(V11UTILITIES_HANDLEACCOUNTSPLIT(entry));
         EXPECT_TRUE(user.finished());
-        EXPECT_EQ(LastAlertText(), std::string("The amount \"") + refused +
-                                       "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+        EXPECT_EQ(LastAlertText(), std::string("The amount \"") + c.typed + c.message);
         EXPECT_EQ((**entry).itemAmounts[0], 7000);
         EXPECT_EQ((**entry).itemAmounts[2], 2889);
     }
@@ -425,6 +442,66 @@ TEST_F(PostPayroll, RecordingWritesEveryChosenCheckIntoTheRegisters) {
     EXPECT_EQ(printedCount(), 0u);
     for (const char* name : kFederalRegisters) EXPECT_EQ(balance(name), 0) << name;
     EXPECT_TRUE(ledgertest::CheckBalancesHold(entries));
+}
+
+// A file made before the payment editor refused it: "Union Dues Remit"
+// holds the state withholding that "State Tax Liability" pays. The list owes
+// it once, under the first payment, and recording every chosen check pays it
+// once: the state's register ends at 0, not below.
+TEST_F(PostPayroll, AnItemTwoPaymentsHoldIsOwedAndPaidOnce) {
+    std::vector<PaymentRec> rows;
+    ASSERT_EQ(payments::ReadPayments(rows), noErr);
+    ASSERT_EQ(Str255(rows[2].title).utf8(), "State Tax Liability");
+    PaymentRec dues = rows[2];
+    dues.title = PStr<50>("Union Dues Remit");
+    dues.payee = PStr<50>("Local 12");
+    ASSERT_EQ(payments::WritePayment(-1, dues), noErr);
+    const Str255 stateRegister = V9CHECKROUTINES_RETURNLIABFNAME(4);
+    ASSERT_FALSE(stateRegister.empty());
+    const LongInt stateOwed = LIABILITYREGS_GETLIABBALANCE(stateRegister);
+    ASSERT_GT(stateOwed, 0);
+
+    V11UTILITIES_LOOKUPVALUES();
+    ASSERT_EQ(V11UTILITIES_COUNTVALUES(), 5);
+    EXPECT_EQ((**Entry(3)).amountDue, stateOwed);
+    EXPECT_EQ((**Entry(5)).amountDue, 0) << "the union payment owes nothing of the state's tax";
+    EXPECT_FALSE((**Entry(5)).pay);
+    V11UTILITIES_KILLVALUES();
+
+    user.expectDialog(kPostPayrollDialog).clickItem(22).clickItem(28).clickItem(1);
+    V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
+    EXPECT_TRUE(user.finished());
+    int checks = 0;
+    LongInt paid = 0;
+    for (const V9Register& e : registerEntries()) {
+        if (e.number < 1042) continue;
+        for (int i = 0; i < 10; ++i) {
+            if (LongInt(e.items[i]) != 4 || LongInt(e.itemAmounts[i]) == 0) continue;
+            ++checks;
+            paid += LongInt(e.itemAmounts[i]);
+        }
+    }
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(paid, stateOwed);
+    EXPECT_EQ(LIABILITYREGS_GETLIABBALANCE(stateRegister), 0);
+}
+
+// An amount below zero typed into a row is refused with its minus shown
+// (never read as the same amount above zero), and the row keeps the focus.
+TEST_F(PostPayroll, AnAmountBelowZeroIsRefused) {
+    const auto before = registerFiles();
+    user.expectDialog(kPostPayrollDialog).key("tab").type("-7").key("tab").alertButton(1);
+    user.expectDialog(kPostPayrollDialog).then([&] {
+        EXPECT_EQ(fieldText(2), "-7");
+        EXPECT_EQ(V11UTILITIES_RETURNTEXTINDEXTE(V11UTILITIES_G_V11LIABCURRENTTEXT), 2) << "the row keeps the focus";
+        EXPECT_NE((**Entry(2)).amountToPay, 700);
+    });
+    user.clickItem(1).alertButton(1).clickItem(2);
+    V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(LastAlertText(),
+              "The amount \"-7\" is below zero: a payment pays 0.00 or more.  Please type an amount such as 1,250.00.");
+    EXPECT_EQ(registerFiles(), before);
 }
 
 TEST_F(PostPayroll, PrintedChecksPostAndAFailedPrintPostsNothing) {

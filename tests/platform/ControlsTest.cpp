@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Events.h"
 #include "platform/FrontEnd.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
@@ -226,6 +229,76 @@ TEST_F(ControlsTest, PopupsFromResourcesAndTheOtherKinds) {
     EXPECT_FALSE(IsControlVisible(progress));
     DisposeControl(progress);
     EXPECT_EQ(platform::ControlsOf(w).size(), 3u);
+}
+
+// A pop-up's value is drawn inside its box, clear of the triangle: a value
+// too long for it is cut and ends with an ellipsis, so that no text stands
+// outside the box (where a shorter value drawn later would leave it).
+TEST_F(ControlsTest, APopupsValueStaysInsideItsBox) {
+    MenuRef menu = NewMenu(30123, Str255("Filing status"));
+    AppendMenuItemText(menu, Str255("Single"));
+    AppendMenuItemText(menu, Str255("Single, Married filing separately or Head of household"));
+    InsertMenu(menu, hierMenu);
+    Rect r{20, 20, 40, 220};
+    ControlHandle pop = NewControl(w, &r, "", true, 0, 0, 0, popupMenuProc, 0);
+    ASSERT_NE(pop, nullptr);
+    SetControlPopupMenuHandle(pop, menu);
+    SetControlMinimum(pop, 1);
+    SetControlMaximum(pop, 2);
+    struct Case {
+        SmallInt value;
+        std::string shown;
+    };
+    for (const Case& c : {Case{1, "Single"}, {2, ""}}) {
+        SCOPED_TRACE(c.value);
+        SetControlValue(pop, c.value);
+        platform::ClearDrawOps(GetWindowPort(w));
+        Draw1Control(pop);
+        const platform::DrawOp* text = nullptr;
+        for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(w)))
+            if (op.op == "Text") text = &op;
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(text->rect.right, r.right - 16) << text->text;
+        EXPECT_GE(text->rect.left, r.left);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(text->text, c.shown);
+        } else {
+            EXPECT_EQ(text->text.rfind("Single, Married", 0), 0u) << text->text;
+            EXPECT_EQ(text->text.substr(text->text.size() - 3), "\u2026") << "ends with an ellipsis";
+        }
+    }
+
+    // While its menu is open the current item carries a check mark; after,
+    // the menu's marks are as they were, and an item the program marks
+    // itself keeps its own mark.
+    SetPortWindowPort(w);
+    const Point inside{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)};
+    SmallInt seen = -1;
+    platform::SetMenuDisplayObserver([&] {
+        if (!platform::OpenMenus().empty()) GetItemMark(menu, 2, &seen);
+    });
+    SetControlValue(pop, 2);
+    platform::SetNextPopUpChoice(1);
+    EXPECT_EQ(TrackControl(pop, inside, nullptr), kControlMenuPart);
+    EXPECT_EQ(seen, checkMark);
+    SmallInt after = -1;
+    GetItemMark(menu, 2, &after);
+    EXPECT_EQ(after, noMark);
+    SetItemMark(menu, 1, 0xA5);
+    seen = -1;
+    platform::SetMenuDisplayObserver([&] {
+        if (!platform::OpenMenus().empty()) GetItemMark(menu, 1, &seen);
+    });
+    platform::SetNextPopUpChoice(2);
+    EXPECT_EQ(TrackControl(pop, inside, nullptr), kControlMenuPart);
+    EXPECT_EQ(seen, 0xA5);
+    GetItemMark(menu, 1, &after);
+    EXPECT_EQ(after, 0xA5);
+    platform::SetMenuDisplayObserver(nullptr);
+
+    DisposeControl(pop);
+    DeleteMenu(30123);
+    DisposeMenu(menu);
 }
 
 }  // namespace

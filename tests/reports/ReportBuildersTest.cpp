@@ -205,6 +205,10 @@ TEST_F(ReportBuilders, EveryBuiltInReportOfABundlePrintsAndOneThatCannotIsNamed)
     const auto& alerts = platform::ShownAlerts();
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[0].alertID, 723);
+    // It names the preference as the Preferences window shows it.
+    ASSERT_FALSE(alerts[0].texts.empty());
+    EXPECT_NE(alerts[0].texts[0].find("\"Work out overtime from the punches\" is unticked"), std::string::npos)
+        << alerts[0].texts[0];
     std::string text;
     for (const std::string& t : alerts[1].texts) text += t;
     EXPECT_NE(text.find("\"W-2 Forms\""), std::string::npos) << text;
@@ -499,6 +503,10 @@ TEST_F(ReportBuilders, TheColumnOrderStripMovesTheSelectedColumnAndTheReportKeep
         // The last column added is selected: the strip is shown, drawn with its picture.
         EXPECT_FALSE(platform::IsDialogItemHidden(front(), 29));
         EXPECT_TRUE(platform::IsDialogItemHidden(front(), 17));
+        // The strip's last arrow stands clear of the window's right edge.
+        Rect port{};
+        GetPortBounds(GetWindowPort(GetDialogWindow(front())), &port);
+        EXPECT_LE(platform::DialogItemRect(front(), 29).right, port.right - 8);
         press(3);
     });
     steps->push_back([&] {

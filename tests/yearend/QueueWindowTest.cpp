@@ -510,7 +510,7 @@ TEST_F(QueueWindowWithForm, EditingAnEntryRestoresTheFormWindow) {
         for (int i = 0; i < 2; ++i)
             ASSERT_TRUE(c.is1099 ? Write1099QueueRecord(kMiscQueueName, Entry1099(i), -1)
                                  : WriteW2QueueRecord(W2Entry(i), -1));
-        std::string titleBefore, titleEditing, titleAfter, queueTitle, fieldEditing;
+        std::string titleBefore, titleEditing, titleAfter, queueTitle, fieldEditing, labelAfter;
         FormTexts formBefore, formAfter;
         SmallInt positionEditing = -2, positionAfter = -2;
         bool editMenuOff = false, quitBefore = false, quitAfter = true;
@@ -549,6 +549,7 @@ TEST_F(QueueWindowWithForm, EditingAnEntryRestoresTheFormWindow) {
                 });
                 user.menu(kFormEditEntryMenu, kFormDoneItem).alertButton(1);
                 user.waitDialog(kQueueWindowDialogID).then([&] {
+                    labelAfter = platform::DialogItemTextUtf8(GetDialogFromWindow(FrontWindow()), 6);
                     titleAfter = title();
                     quitAfter = quitOn();
                     positionAfter = position();
@@ -565,6 +566,8 @@ TEST_F(QueueWindowWithForm, EditingAnEntryRestoresTheFormWindow) {
 
         EXPECT_EQ(queueTitle.rfind(c.is1099 ? "1099 " : "W2 ", 0), 0u) << queueTitle;
         EXPECT_TRUE(editMenuOff);
+        // The question asked over it ("Save changes to this form?") leaves its label as it was.
+        EXPECT_EQ(labelAfter, std::string("Forms waiting in the ") + (c.is1099 ? "1099" : "W2") + " queue:");
         EXPECT_EQ(titleEditing, "Edit Queue Entry");
         EXPECT_EQ(fieldEditing, "000-00-0001") << "entry 1 was shown";
         EXPECT_EQ(positionEditing, 1);

@@ -245,6 +245,10 @@ TEST_F(W3Dialog, SickPayThatIsNoAmountIsRefusedBeforePrinting) {
                 EXPECT_EQ(GetDialogKeyboardFocusItem(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow())),
                           item);
                 EXPECT_TRUE(IsWindowVisible(platform::ScriptedUser::Get().frontWindow())) << "nothing printed";
+                // The message shown over it leaves its heading as it was.
+                EXPECT_EQ(platform::DialogItemTextUtf8(
+                              GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), 3),
+                          "Print the W3 summary of the queued forms");
             })
             .clickItem(2);
         runW3();
