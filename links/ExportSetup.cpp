@@ -827,13 +827,23 @@ Str255 LinkKindName(SmallInt kind) {
     return text;
 }
 
+Str255 WithoutUnusedBrackets(const Str255& typed) {
+    std::string_view s = typed.bytes();
+    if (s.size() > 2 && s.substr(0, 2) == "[]")
+        s.remove_prefix(2);
+    else if (s.size() > 2 && s.substr(s.size() - 2) == "[]")
+        s.remove_suffix(2);
+    return Str255::fromBytes(s);
+}
+
 bool NormalizeFirstAccount(const Str255& typed, Str255& stored) {
-    const std::string_view s = typed.bytes();
+    const Str255 account = WithoutUnusedBrackets(typed);
+    const std::string_view s = account.bytes();
     if (s.empty() || s == "[]") {
         stored = Str255(kNotUsed);
         return true;
     }
-    stored = typed;
+    stored = account;
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']')
         return platform::IsGoodFileName(Str255::fromBytes(s.substr(1, s.size() - 2)));
     return true;
@@ -856,7 +866,10 @@ void EXPORTUPDATE_MAKEALINK(DialogPtr dialog, bool editSelected) {
         second = Text(dialog, esSecondAccount);
         if (second.empty()) second = Str255(kNotUsed);
         if (!TransferKind(kind)) {
-            first = typedFirst.empty() || typedFirst.bytes() == "[]" ? Str255(kNotUsed) : typedFirst;
+            // The brackets a transfer kind offered stay in the field when
+            // the kind changes; they mean nothing to these kinds.
+            const Str255 account = links::setup::WithoutUnusedBrackets(typedFirst);
+            first = account.empty() || account.bytes() == "[]" ? Str255(kNotUsed) : account;
             return true;
         }
         if (links::setup::NormalizeFirstAccount(typedFirst, first)) return true;

@@ -75,7 +75,14 @@ namespace links::setup {
 // The text of a link kind's item in the kind menu (a name of its own for
 // kind 99, which the menu does not list).
 Str255 LinkKindName(SmallInt kind);
-// A typed first account: "<NA>" for empty and "[]", else as typed. False
+// The first account field's text less the empty "[]" the dialog offers for a
+// transfer account, when the person typed beside it rather than between the
+// brackets (a click into the field puts the caret after or before them):
+// "[]Checking" and "Checking[]" are "Checking", "[][Savings]" is "[Savings]".
+// The offer alone and every other text stay as they are.
+Str255 WithoutUnusedBrackets(const Str255& typed);
+// A typed first account, less brackets left unused (WithoutUnusedBrackets):
+// "<NA>" for empty and "[]", else as typed. False
 // when it names a transfer account ("[name]") whose name cannot be a file of
 // the account file's folder.
 bool NormalizeFirstAccount(const Str255& typed, Str255& stored);

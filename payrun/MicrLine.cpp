@@ -51,6 +51,9 @@ Str255 returnMICRValue(SmallInt variable) {
     checkform::CurrentCompany(company);
     switch (variable) {
     case 1: {
+        // A number below 1 marks a payment without a check (-111 a direct
+        // deposit, -1 an unnumbered payment): the line carries no number.
+        if (GLOBALVARIABLES_CHECKNUMBER < 1) return Str255();
         Str255 digits;
         NumToString(GLOBALVARIABLES_CHECKNUMBER, digits);
         return CARBONSUPPORT_BTST(bank.flags, micrFrameCheckNumber) ? Framed(digits.bytes(), 'C') : digits;

@@ -16,7 +16,8 @@ enum : SmallInt {
     micrFrameCheckNumber = 20,     // the check number between on-us symbols
 };
 
-// The text of MICR variable 1 to 16 (check number, framed transit and account
+// The text of MICR variable 1 to 16 (check number, empty for a number below 1
+// such as a direct deposit's -111; framed transit and account
 // numbers, the company's name and address, the bank's texts, the numbers as
 // stored); the empty text for any other variable. Reads
 // GLOBALVARIABLES_G_MICRBANKINFO, GLOBALVARIABLES_CHECKNUMBER,

@@ -499,3 +499,20 @@ constexpr SmallInt kCheckDatesDialog = 1208;
 // (GLOBALVARIABLES_IMREPRINTINGACHECK) is never posted. True when the check
 // was printed or recorded.
 bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSettings& printSettings);
+
+namespace setprintunit {
+// A direct deposit drawn on a form is its advice, never a check, whatever
+// layout the company chose for deposits: SETPRINTUNIT_STUFFTEMPREC marks the
+// deposit it fills and draws (at once, from the queue, or reprinted from the
+// pay history). The advice carries no check number, no MICR line and no
+// amount in words (NotOnDepositAdvice), and says it is not negotiable
+// (kNotNegotiableText, where the amount in words would be, or at the top of
+// a form that has none).
+bool DrawingDepositAdvice();
+// The fields an advice leaves blank: the check number (class 4, variable 5),
+// the amount in words (class 4, variable 8) and the numbers of the MICR line
+// (class 20: the check, transit and account numbers, framed or as stored,
+// variables 1 to 3, 15 and 16).
+bool NotOnDepositAdvice(SmallInt group, LongInt variable);
+inline constexpr const char* kNotNegotiableText = "NON-NEGOTIABLE: DIRECT DEPOSIT ADVICE, NOT A CHECK";
+}  // namespace setprintunit

@@ -83,6 +83,8 @@ enum : LongInt {
 
 // The last check printed (not drawOnly) found no page of a print job to draw on.
 bool gDrewOnNoPage = false;
+// The form drawn said that it is a deposit's advice and not negotiable.
+bool gSaidNotNegotiable = false;
 
 // A print-all pass that puts several checks on one page.
 bool SharedPages() { return SETPRINTUNIT_PRINTINGALLQUEUE && SETPRINTUNIT_MAXPAGES > 0; }
@@ -155,6 +157,16 @@ void DrawTextField(TemplateHndl field, SmallInt verticalOffset, bool afterSentin
         DrawString(Str255(r.label));
         return;
     }
+    // A deposit's advice: the statement that it is not negotiable where the
+    // amount in words would be; no check number and no MICR line.
+    if (setprintunit::DrawingDepositAdvice() && setprintunit::NotOnDepositAdvice(r.group, var)) {
+        if (r.group == kClassCheck && var == kVarAmountInWords) {
+            MoveTo(r.left, baseline);
+            DrawString(Str255(setprintunit::kNotNegotiableText));
+            gSaidNotNegotiable = true;
+        }
+        return;
+    }
     // The MICR line's fields print only while the preferences print it.
     if (r.group == kClassMICR && !GLOBALVARIABLES_G_MICRCHECKPRINTENABLED) return;
     if (r.group == kClassMICR && var == kVarBankNameAndAddress) {
@@ -182,6 +194,19 @@ void DrawTextField(TemplateHndl field, SmallInt verticalOffset, bool afterSentin
     } else {
         DrawInRoom(value, room);
     }
+}
+
+// The statement of a deposit's advice at the top left of its form, in bold
+// 9-point Helvetica.
+void DrawNotNegotiableAtTop(SmallInt verticalOffset) {
+    TextFont(kFontIDHelvetica);
+    TextSize(9);
+    TextFace(bold);
+    FontInfo info{};
+    GetFontInfo(&info);
+    MoveTo(0, Clamp16(long(verticalOffset) + info.ascent + info.leading));
+    DrawString(Str255(setprintunit::kNotNegotiableText));
+    TextFace(normal);
 }
 
 // The vertical offset of the check on its page: during a print-all pass with
@@ -261,6 +286,7 @@ void SETPRINTUNIT_PRINTFORM(TemplateHndl fillList, SmallInt verticalOffset, bool
         gDrewOnNoPage = !canDraw;
     }
 
+    gSaidNotNegotiable = false;
     if (canDraw && fillList && (**fillList).next) {
         bool afterSentinel = false;
         for (TemplateHndl field = fillList; field; field = (**field).next) {
@@ -278,6 +304,9 @@ void SETPRINTUNIT_PRINTFORM(TemplateHndl fillList, SmallInt verticalOffset, bool
                 DrawTextField(field, Clamp16(long(verticalOffset) - lift), afterSentinel, RoomBeside(fillList, field));
             }
         }
+        // An advice whose form has no amount in words says it at its top.
+        if (setprintunit::DrawingDepositAdvice() && !gSaidNotNegotiable && !SETPRINTUNIT_TESTPRINTING)
+            DrawNotNegotiableAtTop(verticalOffset);
     }
 
     if (!drawOnly) {

@@ -191,10 +191,32 @@ void MoveEmployeeTotals(int sign) {
 bool gLeftOutByAnswer = false;
 const GlobalReset kResetLeftOut(&setprintunit::ClearCheckLeftOut);
 
+// The check being filled and drawn is a direct deposit's advice.
+bool gDrawingAdvice = false;
+const GlobalReset kResetAdvice([] { gDrawingAdvice = false; });
+
+// Marks the check filled and drawn while it lives as a deposit's advice (or not).
+class AdviceWhileDrawn {
+public:
+    explicit AdviceWhileDrawn(bool advice) { gDrawingAdvice = advice; }
+    ~AdviceWhileDrawn() { gDrawingAdvice = false; }
+    AdviceWhileDrawn(const AdviceWhileDrawn&) = delete;
+    AdviceWhileDrawn& operator=(const AdviceWhileDrawn&) = delete;
+};
+
 }  // namespace
 
 bool setprintunit::CheckLeftOutBySameDateAnswer() { return gLeftOutByAnswer; }
 void setprintunit::ClearCheckLeftOut() { gLeftOutByAnswer = false; }
+
+bool setprintunit::DrawingDepositAdvice() { return gDrawingAdvice; }
+
+bool setprintunit::NotOnDepositAdvice(SmallInt group, LongInt variable) {
+    constexpr SmallInt kClassCheck = 4, kClassMICR = 20;
+    if (group == kClassCheck) return variable == 5 || variable == 8;
+    if (group == kClassMICR) return (variable >= 1 && variable <= 3) || variable == 15 || variable == 16;
+    return false;
+}
 
 bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSettings& printSettings) {
     RestoreOnExit restore;
@@ -202,6 +224,11 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
     GLOBALVARIABLES_CANCELPRINT = false;
     SETPRINTUNIT_ABORTED = false;
 
+    // A posted direct deposit reprinted from the pay history carries the
+    // deposit's number: it is a deposit however the employee is paid now.
+    if (!GLOBALVARIABLES_DIRECTDEPOSIT && GLOBALVARIABLES_IMREPRINTINGACHECK &&
+        GLOBALVARIABLES_CHECKNUMBER == kDirectDepositCheckNumber)
+        GLOBALVARIABLES_DIRECTDEPOSIT = true;
     // A check of an employee paid by direct deposit whose account can take it
     // is a direct deposit; the account's amount is this check's net pay.
     if (!GLOBALVARIABLES_DIRECTDEPOSIT && PaidByDirectDeposit()) {
@@ -249,6 +276,9 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
                 return false;
             }
         }
+        // A deposit is drawn as its advice, on whatever form: no number, no
+        // MICR line, no amount in words (filled and drawn alike).
+        const AdviceWhileDrawn advice(GLOBALVARIABLES_DIRECTDEPOSIT);
         const TemplateHndl layout = GLOBALVARIABLES_FIRSTTEMPLATE;
         const TemplateHndl fillList = BuildFillList(layout);
         if (!FillFields(fillList)) {

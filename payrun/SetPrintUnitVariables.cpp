@@ -469,6 +469,10 @@ void SETPRINTUNIT_GETTHEVAR(TemplateHndl field) {
     default:
         break;
     }
+    // A direct deposit's advice shows no check number, amount in words or
+    // MICR numbers, whatever fields its form has.
+    if (setprintunit::DrawingDepositAdvice() && setprintunit::NotOnDepositAdvice(rec.group, rec.itemNumber))
+        value = Str255();
     (**field).rec.nameText = PStr<50>(value);
     auto& longer = LongerValues();
     if (value.size() > (**field).rec.nameText.size())

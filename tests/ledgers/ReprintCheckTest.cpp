@@ -196,6 +196,46 @@ TEST_F(ReprintCheck, TheCheckPrinterNeverPostsAReprint) {
     }
 }
 
+// A posted direct deposit (the tab shows its number, -111) is reprinted as
+// its advice on the company's direct-deposit form, whether the employee is
+// still paid by direct deposit or by check now: not negotiable, without a
+// number, a MICR line or an amount in words; nothing is posted.
+TEST_F(ReprintCheck, ADirectDepositIsReprintedAsItsAdviceHoweverTheEmployeeIsPaidNow) {
+    GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = true;  // blank stock: the MICR line is printed on checks
+    GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>(Str255(defaults().fileNames[kFileCheckForm]));
+    for (const bool paidByDepositNow : {true, false}) {
+        SCOPED_TRACE(paidByDepositNow ? "paid by direct deposit now" : "paid by check now");
+        if (paidByDepositNow) {
+            employee().flags |= LongInt(1) << efDirectDeposit;
+            if (!GLOBALVARIABLES_G_EMPLOYEEACHDATA)
+                GLOBALVARIABLES_G_EMPLOYEEACHDATA = NewHandleClear(sizeof(ACHEmployeeRec));
+            ACHEmployeeRec& account = **TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+            account.routing = PStr<15>("021000021");
+            account.account = PStr<20>("1234-5678");
+            account.flags = LongInt(1) << achEmpPrenoted;
+        } else {
+            employee().flags &= ~(LongInt(1) << efDirectDeposit);
+        }
+        GLOBALVARIABLES_CHECKNUMBER = kDirectDepositCheckNumber;  // as the tab shows a posted deposit
+        const auto before = companyFiles();
+        platform::ResetPrintingForTesting();
+        user.expectDialog(681).clickItem(1);
+        NEWEDITYTD_HANDLEREPRINT();
+        EXPECT_TRUE(user.finished());
+
+        const auto text = pdfprobe::Text(platform::LastPrintedPDF());
+        ASSERT_TRUE(text.has_value());
+        EXPECT_NE(text->find("Maria Lopez"), std::string::npos) << *text;
+        EXPECT_NE(text->find("NON-NEGOTIABLE"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("-111"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("/100"), std::string::npos) << "no amount in words: " << *text;
+        EXPECT_EQ(text->find("123456780"), std::string::npos) << "no MICR line: " << *text;
+        EXPECT_EQ(companyFiles(), before);
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, kDirectDepositCheckNumber);
+        EXPECT_FALSE(GLOBALVARIABLES_DIRECTDEPOSIT);
+    }
+}
+
 TEST_F(ReprintCheck, CancelPrintsNothingAndChangesNothing) {
     const auto before = companyFiles();
     user.expectDialog(681).popup(4, otherForm()).clickItem(2);

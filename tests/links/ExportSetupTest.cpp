@@ -156,6 +156,17 @@ TEST_F(LinkEditing, NewLinksTakeTheVariableOfTheSelectedRow) {
         {"an employer item", 99, "Employer FICA", "2200", "6200", "Employer FICA\t2200\t6200|3|1", 0, "", ""},
         {"a slash stays inside the folder's name", 3, "Net Pay", "[Savings/Reserve]", "", "Net Pay\t[Savings/Reserve]\t<NA>|99|-2",
          0, "", "[]"},
+        // The offered brackets left beside what was typed (the caret was put
+        // after or before them) are not part of the account.
+        {"typed after the offered brackets", 5, "Gross Pay", "[]Wages", "", "Gross Pay\tWages\t<NA>|99|-1", 0, "",
+         "[]"},
+        {"typed before them", 4, "Gross Pay", "Wages[]", "", "Gross Pay\tWages\t<NA>|99|-1", 0, "", "[]"},
+        {"a transfer account typed after them", 3, "Net Pay", "[][Savings]", "", "Net Pay\t[Savings]\t<NA>|99|-2", 0,
+         "", "[]"},
+        {"a bad transfer account typed after them", 3, "Net Pay", "[][..]", "", "", utilities::kMessageAlert, "[..]",
+         "[][..]"},
+        {"brackets left from a transfer kind, for the journal", 9, "Federal Income Tax", "[]2100", "",
+         "Federal Income Tax\t2100\t<NA>|2|1", 0, "", ""},
         {"nothing typed", 5, "Net Pay", "", "", "", kNothingToLinkAlertID, "category name", "[]"},
         {"nothing typed for the journal", 9, "Net Pay", "", "", "", kNothingToLinkAlertID, "account id#", ""},
         {"the parent folder", 3, "Net Pay", "[..]", "Cash", "", utilities::kMessageAlert, "[..]", "[..]"},
@@ -369,6 +380,39 @@ TEST_F(ExportSetup, LinkingMarksTheFormatUnsavedAndDoneAsksFirst) {
         GetItemMark(GLOBALVARIABLES_P7MENUS[kEmployeeListsSlot], item, &mark);
         EXPECT_EQ(mark != 0, item == 3) << item;
     }
+}
+
+// The account field offers "[]" for a transfer account. A clerk who clicks
+// into the field (the caret goes after the brackets) and types an account
+// links that account, not the brackets with it; so does one who clicks before
+// them. A transfer account typed between them keeps its brackets.
+TEST_F(ExportSetup, AnAccountTypedBesideTheOfferedBracketsIsLinkedWithoutThem) {
+    NEWPREFS_LINKTO = 5;
+    user.expectDialog(kExportSetupDialogID)
+        .then([] { EXPECT_EQ(platform::DialogItemTextUtf8(front(), esFirstAccount), "[]"); })
+        .clickItemAt(esVariables, Row(2))
+        .clickItem(esFirstAccount)  // in the middle of the field, right of the brackets
+        .type("Checking")
+        .then([] { EXPECT_EQ(platform::DialogItemTextUtf8(front(), esFirstAccount), "[]Checking"); })
+        .clickItem(esLink)
+        .then([] { EXPECT_EQ(platform::DialogItemTextUtf8(front(), esFirstAccount), "[]"); })
+        .clickItemAt(esVariables, Row(1))
+        .clickItemAt(esFirstAccount, Point{8, 0})  // at the field's left edge, before the brackets
+        .type("Wages")
+        .then([] { EXPECT_EQ(platform::DialogItemTextUtf8(front(), esFirstAccount), "Wages[]"); })
+        .clickItem(esLink)
+        .clickItemAt(esVariables, Row(3))
+        .type("Savings")  // the caret stands between the brackets
+        .clickItem(esLink)
+        .then([] {
+            EXPECT_EQ(Rows(EXPORTUPDATE_THELIST2),
+                      (std::vector<std::string>{"Net Pay\tChecking\t<NA>|99|-2", "Gross Pay\tWages\t<NA>|99|-1",
+                                                "Regular Pay\t[Savings]\t<NA>|8|1"}));
+        })
+        .clickItem(esDone)
+        .alertButton(2);  // close without saving
+    EXPORTUPDATE_SETUPEXPORT();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
 }
 
 TEST_F(ExportSetup, ExportWithoutAFormatIsRefused) {

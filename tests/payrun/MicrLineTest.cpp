@@ -104,6 +104,13 @@ TEST_F(MicrLine, EveryVariableUnderTheFramingBits) {
         setBank(c.flags);
         EXPECT_EQ(returnMICRValue(c.variable).utf8(), c.text);
     }
+    // A payment without a check (a direct deposit's -111, an unnumbered
+    // payment) puts no number on the line.
+    setBank(Bits({20}));
+    for (const LongInt number : {-111, -1, 0}) {
+        GLOBALVARIABLES_CHECKNUMBER = number;
+        EXPECT_EQ(returnMICRValue(1).utf8(), "") << number;
+    }
 }
 
 TEST_F(MicrLine, CompanyValuesAreEmptyWithoutACompany) {

@@ -3,6 +3,7 @@
 // preview, a reprint and a direct deposit leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/NewTypes.h"
+#include "layout/LayoutWriter.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dialogs.h"
@@ -207,6 +209,102 @@ TEST_F(PrintPaycheck, APrintOnlyPassPostsNoDirectDepositWithoutItsForm) {
     EXPECT_TRUE(stuff(true, false));
     ASSERT_EQ(history("Lopez, Maria").size(), 1u);
     EXPECT_EQ(transmittedAmounts(), std::vector<long long>{kLopezNet});
+}
+
+// With the voucher check chosen as the company's direct-deposit form, Maria
+// Lopez's deposit prints as its advice: no check number, no MICR line and no
+// amount in words, and a statement that it is not negotiable where the
+// amount in words would be. It takes no number: the next paper check (James
+// Carter's) is 1001 and the only check that shows 1001.
+TEST_F(PrintPaycheck, ADirectDepositPrintsAsANonNegotiableAdviceAndTakesNoNumber) {
+    writeDirectDepositSettings();
+    GLOBALVARIABLES_G_SCRIPTINGON = true;  // the transmit file's dates are not asked
+    ACHSUPPORT_ACHINITIALIZE();
+    makeDirectDepositEmployee(true);
+    GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = true;  // blank stock: the MICR line is printed on checks
+    GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>(Str255(defaults().fileNames[kFileCheckForm]));
+    ASSERT_EQ(Str255(GLOBALVARIABLES_G_DDCHECKFORM).utf8(), "Voucher Check");
+
+    // Drawn: the statement in the place of the amount in words (118, 12),
+    // nothing in the MICR font, no number.
+    GrafPtr port = platform::NewRecordingPort(Rect{-18, -18, 774, 594});
+    SetPort(port);
+    ASSERT_TRUE(stuff(false, true));
+    bool statement = false;
+    for (const platform::DrawOp& op : platform::DrawOps(port)) {
+        if (op.op != "Text") continue;
+        SCOPED_TRACE(op.text);
+        EXPECT_NE(op.font, "E-13B");
+        EXPECT_EQ(op.text.find("1001"), std::string::npos);
+        EXPECT_EQ(op.text.find("One thousand"), std::string::npos);
+        EXPECT_EQ(op.text.find("123456780"), std::string::npos);
+        if (op.text == setprintunit::kNotNegotiableText && op.from.h == 12) {
+            statement = true;
+            const FontInfo info = platform::FontInfoIn(kFontIDHelvetica, 10, normal);
+            EXPECT_EQ(op.from.v, 118 + info.ascent + info.leading);
+        }
+    }
+    EXPECT_TRUE(statement);
+    platform::DisposePort(port);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+
+    // Printed and posted as the deposit, the number left for the next check.
+    ASSERT_TRUE(stuff(false, false));
+    EXPECT_TRUE(user.finished());
+    const auto deposit = pdfprobe::Text(platform::LastPrintedPDF());
+    ASSERT_TRUE(deposit.has_value());
+    EXPECT_NE(deposit->find("Maria Lopez"), std::string::npos) << *deposit;
+    EXPECT_NE(deposit->find("1,754.82"), std::string::npos) << *deposit;
+    EXPECT_NE(deposit->find("NON-NEGOTIABLE"), std::string::npos) << *deposit;
+    EXPECT_EQ(deposit->find("1001"), std::string::npos) << *deposit;
+    EXPECT_EQ(deposit->find("One thousand"), std::string::npos) << *deposit;
+    const auto posted = history("Lopez, Maria");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(Packed(posted[0].index.checkNumber), kDirectDepositCheckNumber);
+    EXPECT_EQ(transmittedAmounts(), std::vector<long long>{kLopezNet});
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+    EXPECT_FALSE(setprintunit::DrawingDepositAdvice());
+
+    // The next paper check is a check, numbered 1001.
+    open("Carter, James");
+    ASSERT_TRUE(stuff(false, false));
+    const auto check = pdfprobe::Text(platform::LastPrintedPDF());
+    ASSERT_TRUE(check.has_value());
+    EXPECT_NE(check->find("James Carter"), std::string::npos) << *check;
+    EXPECT_NE(check->find("1001"), std::string::npos) << *check;
+    EXPECT_EQ(check->find("NON-NEGOTIABLE"), std::string::npos) << *check;
+    ASSERT_EQ(history("Carter, James").size(), 1u);
+    EXPECT_EQ(Packed(history("Carter, James")[0].index.checkNumber), 1001);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
+}
+
+// A deposit form without an amount in words (the voucher check less that
+// field) still says that it is not negotiable: at the top left of the form.
+TEST_F(PrintPaycheck, AnAdviceFormWithoutAnAmountInWordsSaysItAtItsTop) {
+    writeDirectDepositSettings();
+    GLOBALVARIABLES_G_SCRIPTINGON = true;
+    ACHSUPPORT_ACHINITIALIZE();
+    makeDirectDepositEmployee(true);
+    const LongInt forms = GLOBALVARIABLES_ALTVREFS[4];
+    LayoutDocument doc;
+    ASSERT_EQ(ReadLayoutFile(Str255("Voucher Check"), forms, doc), noErr);
+    const auto words = [](const LayoutField& f) { return f.rec.group == 4 && f.rec.itemNumber == 8; };
+    ASSERT_EQ(std::count_if(doc.fields.begin(), doc.fields.end(), words), 1);
+    doc.fields.erase(std::remove_if(doc.fields.begin(), doc.fields.end(), words), doc.fields.end());
+    ASSERT_EQ(WriteLayoutFile(Str255("Deposit Advice"), forms, kFormLayoutType, doc), noErr);
+    GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>("Deposit Advice");
+
+    GrafPtr port = platform::NewRecordingPort(Rect{-18, -18, 774, 594});
+    SetPort(port);
+    ASSERT_TRUE(stuff(false, true));
+    std::vector<platform::DrawOp> statements;
+    for (const platform::DrawOp& op : platform::DrawOps(port))
+        if (op.op == "Text" && op.text == setprintunit::kNotNegotiableText) statements.push_back(op);
+    ASSERT_EQ(statements.size(), 1u);
+    const FontInfo info = platform::FontInfoIn(kFontIDHelvetica, 9, bold);
+    EXPECT_EQ(statements[0].from.h, 0);
+    EXPECT_EQ(statements[0].from.v, info.ascent + info.leading);
+    platform::DisposePort(port);
 }
 
 // A direct deposit that cannot reach the transmit file is not posted as paid.

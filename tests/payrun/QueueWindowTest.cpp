@@ -602,6 +602,77 @@ TEST_F(QueueWindow, EachQueuedCheckRepaysTheLoanOfItsOwnEmployee) {
     for (const auto& [employee, loanFile] : posted) EXPECT_EQ(loanFile, employee);
 }
 
+// Printing the queue with the voucher check as the direct-deposit form: Maria
+// Lopez, paid by direct deposit, gets an advice that says it is not
+// negotiable, without a check number, a MICR line or an amount in words; the
+// paper checks after her take the numbers from 1001 on, hers none.
+TEST_F(QueueWindow, ADepositInThePrintedQueueIsAnAdviceAndTakesNoNumber) {
+    writeDirectDepositSettings();
+    GLOBALVARIABLES_G_SCRIPTINGON = true;  // the transmit file's dates are not asked
+    ACHSUPPORT_ACHINITIALIZE();
+    // Maria Lopez's account, pre-noted, and her file's direct-deposit flag.
+    openEmployeeFile(kEmployees[0]);
+    if (!GLOBALVARIABLES_G_EMPLOYEEACHDATA) GLOBALVARIABLES_G_EMPLOYEEACHDATA = NewHandleClear(sizeof(ACHEmployeeRec));
+    ACHEmployeeRec& account = **TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+    account.routing = PStr<15>("021000021");
+    account.account = PStr<20>("1234-5678");
+    ASSERT_EQ(ACHSUPPORT_ACHUPDATEPRENOTESTATUSFIXEDFILE(Str255(kEmployees[0])), noErr);
+    DISKUTILS_NEWCLOSEFILE();
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder(), Str255(kEmployees[0]), fsRdWrPerm, &ref), noErr);
+        NewRecord rec{};
+        LongInt count = sizeof rec;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")), noErr);
+        rec.flags |= LongInt(1) << efDirectDeposit;
+        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
+        count = sizeof rec;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = true;  // blank stock: the MICR line is printed on checks
+    GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>(Str255(defaults().fileNames[kFileCheckForm]));
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    platform::ResetPrintingForTesting();
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+
+    user.clickItem(1);  // the print options
+    user.clickItem(2);  // the summary's destination
+    user.clickItem(1);  // Record
+    PRINTQUEUEUNIT_PRINTQUEUE(false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+
+    ASSERT_EQ(platform::PrintedPDFs().size(), 1u);
+    const auto text = pdfprobe::Text(platform::PrintedPDFs()[0]);
+    ASSERT_TRUE(text.has_value());
+    std::map<std::string, std::string> pages;  // by the employee each page pays
+    std::size_t start = 0;
+    for (std::size_t end; (end = text->find('\f', start)) != std::string::npos; start = end + 1) {
+        const std::string page = text->substr(start, end - start);
+        for (const char* name : {"Maria Lopez", "James Carter", "Priya Shah"})
+            if (page.find(name) != std::string::npos) pages[name] = page;
+    }
+    ASSERT_EQ(pages.size(), 3u) << *text;
+    const std::string& advice = pages["Maria Lopez"];
+    EXPECT_NE(advice.find("NON-NEGOTIABLE"), std::string::npos) << advice;
+    for (const char* number : {"1001", "1002", "1003", "123456780"})
+        EXPECT_EQ(advice.find(number), std::string::npos) << number << " in " << advice;
+    EXPECT_EQ(advice.find("/100"), std::string::npos) << "no amount in words: " << advice;
+    EXPECT_NE(pages["James Carter"].find("1001"), std::string::npos) << pages["James Carter"];
+    EXPECT_EQ(pages["James Carter"].find("NON-NEGOTIABLE"), std::string::npos);
+    EXPECT_NE(pages["Priya Shah"].find("1002"), std::string::npos) << pages["Priya Shah"];
+
+    // Posted as printed: her deposit without a number, the checks 1001 and 1002.
+    std::vector<LongInt> numbers;
+    for (const char* name : kEmployees) {
+        const auto posted = history(name);
+        ASSERT_EQ(posted.size(), 1u) << name;
+        numbers.push_back(LongInt(posted[0].index.checkNumber));
+    }
+    EXPECT_EQ(numbers, (std::vector<LongInt>{kDirectDepositCheckNumber, 1001, 1002}));
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1003);
+}
+
 // A check marked for recalculation (an item's setting changed after it was
 // queued) is calculated again before the queue's record command posts it: an
 // employer line's cents spoiled in the queue are worked out afresh. (An

@@ -116,6 +116,12 @@ TEST_F(RegisterCheck, TheEntrysValuesOnTheForm) {
             int numbers = 0;
             for (const platform::DrawOp& op : formtest::Texts(port_)) numbers += op.text == "1234" ? 1 : 0;
             EXPECT_EQ(numbers, 3) << "class 19, class 4 and the MICR line";
+        } else {
+            // No number anywhere, the MICR line included.
+            for (const platform::DrawOp& op : formtest::Texts(port_)) {
+                EXPECT_EQ(op.text.find("111"), std::string::npos) << op.text;
+                EXPECT_NE(op.text, "0");
+            }
         }
     }
 
