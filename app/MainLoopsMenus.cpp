@@ -123,7 +123,9 @@ void ReportLikeTabs(SmallInt mode) {
     RestrictUtilities();
     Enable(kEditSlot, kEditFind, true);
     Enable(kEditSlot, kEditSeparator10, false);
-    Enable(kEditSlot, kEditDirectDepositSetup, false);
+    // The Company tab's Direct Deposit icon runs the same setup: the menu
+    // offers it there too.
+    Enable(kEditSlot, kEditDirectDepositSetup, mode == kModeCompany);
     if (mode != kModeCompany) return;
     Enable(kActivitiesSlot, kActivitiesItem13, false);
     for (SmallInt item : {4, 7, 11, 12}) Enable(kUtilitiesSlot, item, false);

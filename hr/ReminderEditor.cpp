@@ -1,7 +1,9 @@
 // The reminder editor: the reminders of one calendar day, added, changed,
 // disabled, enabled and deleted, each change written to the file at once.
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "hr/Reminders.h"
@@ -13,6 +15,7 @@
 #include "platform/Fonts.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/Scrap.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/TextEdit.h"
@@ -398,11 +401,88 @@ void REMINDERS_GETSEMIDAYS(SmallInt& firstDay, SmallInt& secondDay) {
     DisposeDialog(dialog);
 }
 
+namespace {
+
+// The text field that has the focus; nil when none.
+TEHandle FocusedField() {
+    return BASSTEXTSUPPORT_CURRENTRTEXT ? (**BASSTEXTSUPPORT_CURRENTRTEXT).te : nullptr;
+}
+
+// Edit > Cut, Copy, Paste and Clear (and Command-A, select all) on the
+// focused field. What is pasted goes through the field's key filter, one
+// character at a time, as if typed; a change enables Save.
+void EditField(SmallInt item) {
+    TEHandle te = FocusedField();
+    if (!te || !g.dialog) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(GetDialogWindow(g.dialog));
+    const std::string before = platform::TEText(te);
+    switch (item) {
+    case kEditCutItem: TECut(te); break;
+    case kEditCopyItem: TECopy(te); break;
+    case kEditClearItem: TEDelete(te); break;
+    case kEditSelectAllItem: TESetSelect(0, 32767, te); break;
+    case kEditPasteItem: {
+        TEFromScrap();
+        const std::string clip = platform::ScrapHas(kScrapFlavorTypeText)
+                                     ? platform::ScrapBytes(kScrapFlavorTypeText)
+                                     : std::string();
+        if (clip.empty()) break;
+        TEDelete(te);
+        for (char c : clip) {
+            const auto ch = uint8_t(c);
+            if (ch < kSpaceCharCode || ch == kDeleteCharCode) continue;  // line breaks and controls are left out
+            basstext::KeyToFields(utilities::KeyEvent(ch));
+        }
+        break;
+    }
+    default: break;
+    }
+    if (platform::TEText(te) != before) {
+        g.changed = true;
+        Enable(kSave, true);
+    }
+    SetPort(saved);
+}
+
+// While the editor is open the Edit menu of the calendar's bar is on, with
+// only its Cut, Copy, Paste and Clear, which act on the focused field; as it
+// closes every item is put back as it was (the calendar dims the menu).
+class EditMenuForFields {
+public:
+    EditMenuForFields() : menu_(GetMenuHandle(kMainEditMenuID)) {
+        if (!menu_) return;
+        for (SmallInt item = 0; item <= CountMenuItems(menu_); ++item) {
+            was_.push_back(IsMenuItemEnabled(menu_, item));
+            const bool on = item == 0 || item == kEditCutItem || item == kEditCopyItem || item == kEditPasteItem ||
+                            item == kEditClearItem;
+            on ? EnableMenuItem(menu_, item) : DisableMenuItem(menu_, item);
+        }
+        DrawMenuBar();
+    }
+    ~EditMenuForFields() {
+        if (!menu_) return;
+        for (SmallInt item = 0; item < SmallInt(was_.size()); ++item)
+            was_[std::size_t(item)] ? EnableMenuItem(menu_, item) : DisableMenuItem(menu_, item);
+        DrawMenuBar();
+    }
+    EditMenuForFields(const EditMenuForFields&) = delete;
+    EditMenuForFields& operator=(const EditMenuForFields&) = delete;
+
+private:
+    MenuRef menu_;
+    std::vector<bool> was_;
+};
+
+}  // namespace
+
 void REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(LongInt menuResult) {
     const SmallInt menu = SmallInt(menuResult >> 16), item = SmallInt(menuResult & 0xFFFF);
     if (menu == kReminderFileMenu && item == 1) HandleItem(kCloseEditor);
     if (menu == kReminderFileMenu && item == 3) CARBONSUPPORT_HANDLEPAGESETUP();
     if (menu == kReminderFileMenu && item == 4) REMINDERS_OPENREMINDEREDIT_PRINTREMINDERLIST();
+    if (menu == kMainEditMenuID) EditField(item);
     if (menu == kAppleMenuID && item == 1) UTILITIES_DOABOUT(false);
     HiliteMenu(0);
 }
@@ -516,6 +596,7 @@ void REMINDERS_OPENREMINDEREDIT() {
     SetFieldText(kStartField, g.dayText);
     HideDialogItem(g.dialog, kHidden5);
     ShowWindow(GetDialogWindow(g.dialog));
+    const EditMenuForFields editMenu;
     utilities::ModalEventOptions options;
     options.escape = utilities::EscapeKey::Ignored;
     while (!g.done) {
@@ -524,7 +605,12 @@ void REMINDERS_OPENREMINDEREDIT() {
         if (event.what == keyDown || event.what == autoKey) {
             const SmallInt ch = SmallInt(event.message & charCodeMask);
             if (event.modifiers & cmdKey) {
-                REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(MenuKey(ch));
+                // Command-A selects the focused field's text (the menu has no
+                // Select All); X, C and V are the Edit menu's keys.
+                if (ch == 'a' || ch == 'A')
+                    EditField(kEditSelectAllItem);
+                else
+                    REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(MenuKey(ch));
             } else if (basstext::KeyToFields(event)) {
                 g.changed = true;
                 Enable(kSave, true);

@@ -224,6 +224,8 @@ void TODOLIST_V14CREATETODOLISTBASSTEXT(ToDoTask* task, bool description) {
     if (description) r.right = SmallInt(r.right - 15);
     r.top = SmallInt(TODOLIST_V14TODOHEADERAREA.bottom + (line - 1) * kRow);
     r.bottom = SmallInt(r.top + kRow);
+    // The field's frame lies outside its text: the whole cell is drawn again.
+    const Rect cell = r;
     InsetRect(&r, 2, 2);
     SetPortWindowPort(Window());
     TextFont(GLOBALVARIABLES_GENEVAFNUM);
@@ -242,7 +244,7 @@ void TODOLIST_V14CREATETODOLISTBASSTEXT(ToDoTask* task, bool description) {
         TEActivate(te);
     }
     gEdited = false;
-    InvalWindowRect(Window(), &r);
+    InvalWindowRect(Window(), &cell);
 }
 
 void TODOLIST_V14HANDLETODOLISTSCROLL(ControlHandle control, ControlPartCode part) {

@@ -167,8 +167,18 @@ Str255 PopupText(DialogItemIndex item) {
 }
 void Redraw() { InvalWindowRect(Window(), &Window()->portRect); }
 
+// Sized, the dialog keeps its whole frame on the screen: grown past the
+// bottom, it moves up (its title bar no higher than just under the menu bar).
 void SizeDialog(SmallInt height) {
-    SizeWindow(Window(), kDesignateWidth, height, true);
+    WindowPtr window = Window();
+    SizeWindow(window, kDesignateWidth, height, true);
+    const Rect frame = platform::StructureRect(window);
+    const int over = frame.bottom - platform::kScreenHeight;
+    if (over > 0) {
+        const int titleBar = window->content.top - frame.top;
+        const int top = std::max(window->content.top - over, platform::kMenuBarHeight + titleBar);
+        if (top < window->content.top) MoveWindow(window, window->content.left, SmallInt(top), false);
+    }
     Redraw();
 }
 void Expand() {

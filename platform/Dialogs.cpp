@@ -9,6 +9,8 @@
 #include "platform/AlertUpdates.h"
 #include "platform/Dates.h"
 #include "platform/Memory.h"
+#include "platform/MenuBarService.h"
+#include "platform/Menus.h"
 #include "platform/Pictures.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
@@ -457,7 +459,8 @@ bool Handle1(DialogPtr d, const EventRecord* e, DialogItemIndex* itemHit, bool m
                     GetRegionBounds(GetGrayRgn(), &bounds);
                     DragWindow(d, e->where, &bounds);
                 } else if (part == inMenuBar) {
-                    // The menus are not used while the dialog is up.
+                    // The menus are not used while the dialog is up (shown
+                    // dimmed while ModalDialog waits).
                     MenuSelect(e->where);
                     HiliteMenu(0);
                 } else {
@@ -988,6 +991,8 @@ void ModalDialog(ModalFilterUPP filterProc, DialogItemIndex* itemHit) {
         }
     }
     if (!d) return;
+    // The loop uses no menu: the bar shows its menus dimmed while it waits.
+    const platform::MenuBarNotServed menusDimmed;
     while (true) {
         EventRecord e;
         WaitNextEvent(everyEvent, &e, 15, nullptr);

@@ -29,6 +29,9 @@
 // A script playing in the window (payroll --window --script FILE) takes its
 // steps when the program waits, each after a short pause with the screen
 // shown, so that the person can follow it; where it ends the person goes on.
+// A question the script answers only if the program asks it ("if alert ...")
+// is passed over when the program goes on waiting a few steps' pauses without
+// it, as a script played without a window passes it over.
 //
 // The clipboard. On an X11 display the scrap is offered to other programs
 // whenever the program waits after it changed, and what another program puts
@@ -339,6 +342,11 @@ public:
         if (!user.finished() && !user.pausing() && QueuedEventCount() == 0) {
             if (takeInputFor(kScriptStepMs)) return true;
             if (user.supplyInput(false)) return true;
+            // A step that cannot be taken yet (a question the program may
+            // ask, a window it may show) is looked at again at the next wait,
+            // a step's pause from now, however long the program would sleep:
+            // a question that does not come is passed over after a few.
+            if (!user.finished() && !user.pausing()) return false;
         }
         // After a few waits in a row that ended with nothing drawn, the
         // program is idling in its event loop: with nothing due (no caret to

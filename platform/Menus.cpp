@@ -11,6 +11,7 @@
 #include "platform/MacText.h"
 #include "platform/ScreenDamage.h"
 #include "platform/Memory.h"
+#include "platform/MenuBarService.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
@@ -128,6 +129,8 @@ struct MenuBarState {
     SmallInt choiceItem = 0;
     bool popupChoicePending = false;
     SmallInt popupItem = 0;
+    int notServed = 0;             // MenuBarNotServed scopes open: the bar's menus are shown dimmed
+    std::vector<SmallInt> kept;    // the menus the innermost scope keeps served
 };
 MenuBarState& MB() {
     // Lives to the very end: menus handed out stay valid while the program
@@ -475,6 +478,16 @@ bool Choosable(MenuRef menu, SmallInt item) {
     return it && it->enabled && it->cmd != hMenuCmd;
 }
 
+// Whether a menu of the bar (or one hanging from it) is served now: no
+// MenuBarNotServed scope is open, or the innermost keeps its menu of the bar.
+bool Served(MenuRef m) {
+    const auto& st = MB();
+    if (st.notServed <= 0 || !m) return true;
+    MenuRef top = TopMenuOf(m);
+    if (!top) top = m;
+    return std::find(st.kept.begin(), st.kept.end(), top->id) != st.kept.end();
+}
+
 void TakeMouseUp() {
     while (StillDown()) {
     }
@@ -686,7 +699,7 @@ MenuRef SubmenuOf(MenuRef m, SmallInt item) {
 // An item that can be highlighted: enabled, in an enabled menu, no divider.
 bool Hilitable(MenuRef m, SmallInt item) {
     const MenuInfo::Item* it = ItemOf(m, item);
-    return it && m->enabled && it->enabled && !IsDivider(*it);
+    return it && m->enabled && !(OS().fromBar && !Served(m)) && it->enabled && !IsDivider(*it);
 }
 
 SmallInt ItemAt(const OpenMenu& o, Point g) {
@@ -758,7 +771,7 @@ bool Follow(Point g) {
 long ChoiceAt(Point g) {
     auto& open = OS().open;
     if (open.empty()) return 0;
-    if (!open.front().menu->enabled) return 0;
+    if (!open.front().menu->enabled || (OS().fromBar && !Served(open.front().menu))) return 0;
     for (std::size_t level = open.size(); level-- > 0;) {
         const OpenMenu& o = open[level];
         if (!PtInRect(g, &o.box)) continue;
@@ -958,7 +971,7 @@ void DrawOpenMenu(const OpenMenu& o) {
     PaintRect(&o.box);
     RGBForeColor(&kBlack);
     FrameRect(&o.box);
-    const bool menuOn = o.menu->enabled;
+    const bool menuOn = o.menu->enabled && !(OS().fromBar && !Served(o.menu));
     for (SmallInt i = 1; std::size_t(i) <= o.menu->items.size(); ++i) {
         const MenuInfo::Item& it = o.menu->items[std::size_t(i) - 1];
         const Rect row = RowRect(o, i);
@@ -1004,7 +1017,7 @@ uint64_t MenuStateSignature() {
     const auto mix = [&h](const void* data, std::size_t n) { h.add(data, n); };
     for (MenuRef m : MB().bar) {
         mix(&m->id, sizeof m->id);
-        const char on = char(m->enabled);
+        const char on = char(m->enabled && Served(m));
         mix(&on, 1);
         mix(m->title.bytes().data(), m->title.bytes().size());
     }
@@ -1016,6 +1029,20 @@ uint64_t MenuStateSignature() {
         mix(&o.hilite, sizeof o.hilite);
     }
     return h.value;
+}
+
+MenuBarNotServed::MenuBarNotServed(std::initializer_list<SmallInt> kept) : outerKept_(MB().kept) {
+    MB().kept.assign(kept.begin(), kept.end());
+    ++MB().notServed;
+}
+MenuBarNotServed::~MenuBarNotServed() {
+    MB().kept = outerKept_;
+    if (MB().notServed > 0) --MB().notServed;
+}
+
+bool MenuTitleShownEnabled(SmallInt menuID) {
+    MenuRef m = GetMenuHandle(menuID);
+    return m && m->enabled && Served(m);
 }
 
 void DrawMenuBarInto(GrafPort* screen) {
@@ -1032,7 +1059,7 @@ void DrawMenuBarInto(GrafPort* screen) {
             RGBForeColor(&kBlack);
             PaintRect(&r);
         }
-        const RGBColor& ink = hilite ? kWhite : (m->enabled ? kBlack : kGrey);
+        const RGBColor& ink = hilite ? kWhite : (m->enabled && Served(m) ? kBlack : kGrey);
         RGBForeColor(&ink);
         // The first menu's title is the apple, a character the fonts do not have.
         if (IsAppleTitle(m)) {
@@ -1156,7 +1183,7 @@ long MenuSelect(Point startPt) {
         platform::ShowMenuOpen(st.choiceMenu, st.choiceItem);
         CloseAll();
         if (MenuRef top = TopMenuOf(m)) st.hilited = top->id;
-        if (!Choosable(m, st.choiceItem)) return 0;
+        if (!Choosable(m, st.choiceItem) || !Served(m)) return 0;
         MenuRef top = TopMenuOf(m);
         if (!top || !top->enabled) return 0;
         return (long(uint16_t(st.choiceMenu)) << 16) | uint16_t(st.choiceItem);

@@ -97,6 +97,9 @@ constexpr std::size_t kMaxDragSegments = 64;
 // a few polls are plenty; a step that makes it work for a while (printing a
 // queue) may poll between pages.
 constexpr int kIfPatience = 100;
+// The same in a window, where each of the program's waits with a step to take
+// lasts a step's pause at least: waits after which the question is passed over.
+constexpr int kLiveIfPatience = 12;
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -1494,8 +1497,10 @@ bool ScriptedUser::supplyInput(bool countIdle) {
                 idleCount_ = 0;
                 continue;
             }
-            if (!countIdle) return false;
-            if (++idleCount_ < std::min(kIfPatience, idleLimit_)) return false;
+            // In a window (countIdle false) the person may act at any time,
+            // but a question that does not come is passed over all the same.
+            const int patience = countIdle ? std::min(kIfPatience, idleLimit_) : kLiveIfPatience;
+            if (++idleCount_ < patience) return false;
             // Passed over; the program is still waiting, so the idle count
             // goes on (blocks after it that are not in front either are
             // passed over at once, and a script used up ends the run).

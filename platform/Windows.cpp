@@ -18,6 +18,9 @@ struct WindowState {
     RgnHandle gray = nullptr;
     GrafPtr screen = nullptr;
     std::vector<WindowPtr> hiddenBySuspend;  // to show again on resume
+    // Selected while a modal window was shown: in front of the modal windows
+    // until none is shown.
+    std::vector<WindowPtr> overModal;
 };
 WindowState& W() {
     static WindowState s;
@@ -31,7 +34,13 @@ bool IsModalProc(SmallInt p) {
     return p == dBoxProc || p == plainDBox || p == altDBoxProc || p == movableDBoxProc || InRange(p, 1040, 1046);
 }
 
+bool OverModal(WindowPtr w) {
+    const auto& over = W().overModal;
+    return !over.empty() && std::find(over.begin(), over.end(), w) != over.end();
+}
+
 int Layer(WindowPtr w) {
+    if (OverModal(w)) return 3;
     if (w->windowClass == kFloatingWindowClass) return 2;
     if (w->windowClass == kAlertWindowClass || w->windowClass == kMovableAlertWindowClass ||
         w->windowClass == kModalWindowClass || w->windowClass == kMovableModalWindowClass)
@@ -174,6 +183,17 @@ bool Activatable(WindowPtr w) {
 // Recomputes the active window and posts activate and deactivate events.
 void Reactivate() {
     auto& st = W();
+    // A window brought in front of the modal windows goes back to its own
+    // layer (in front of it) once no modal window is shown.
+    const bool modalShown = std::any_of(st.list.begin(), st.list.end(),
+                                        [](WindowPtr w) { return w->visible && !OverModal(w) && Layer(w) == 3; });
+    if (!modalShown && !st.overModal.empty()) {
+        std::vector<WindowPtr> over;
+        for (WindowPtr w : st.list)
+            if (OverModal(w)) over.push_back(w);
+        st.overModal.clear();
+        for (auto it = over.rbegin(); it != over.rend(); ++it) Place(*it, kFirstWindowOfClass);
+    }
     WindowPtr now = nullptr;
     for (WindowPtr w : st.list) {
         if (Layer(w) == 2) w->hilited = w->visible;
@@ -365,6 +385,8 @@ WindowRecord::~WindowRecord() {
     auto& l = W().list;
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
     if (W().active == this) W().active = nullptr;
+    auto& over = W().overModal;
+    over.erase(std::remove(over.begin(), over.end(), this), over.end());
     platform::ForgetEventsOfWindow(this);
     DisposeRgn(updateRgn);
     DisposeRgn(savedVis);
@@ -544,6 +566,16 @@ void SendBehind(WindowPtr window, WindowPtr behindWindow) {
 
 void ShowWindow(WindowPtr window) {
     if (!Listed(window) || window->visible) return;
+    // A document window shown for the first time while a modal window is
+    // shown (help, or a further dialog opened from a modal dialog) opens in
+    // front of it, where the person sees it and its clicks go to it; a
+    // document shown before stays behind the modal windows.
+    if (!window->placed && Layer(window) == 1 && std::any_of(W().list.begin(), W().list.end(), [&](WindowPtr w) {
+            return w != window && w->visible && Layer(w) == 3;
+        })) {
+        W().overModal.push_back(window);
+        Place(window, kFirstWindowOfClass);
+    }
     KeepClearOfFloatingWindows(window);
     window->visible = true;
     // A window appears erased to its background; its owner draws the rest
@@ -679,12 +711,37 @@ void MoveWindow(WindowPtr window, SmallInt hGlobal, SmallInt vGlobal, bool front
     if (front) SelectWindow(window);
 }
 
+namespace {
+// The standard state a document window zooms out to, its title bar kept clear
+// of the visible floating windows across its top (a toolbar under the menu
+// bar): the content's top moves down below them by the title bar's height,
+// and the height shrinks by as much.
+Rect ZoomedOutState(WindowPtr w) {
+    Rect to = w->stdState;
+    if (Layer(w) != 1) return to;
+    const Rect frame = platform::StructureRect(w);
+    const SmallInt titleBar = SmallInt(w->content.top - frame.top);
+    SmallInt below = 0;
+    for (WindowPtr f : W().list) {
+        if (f == w || !f->visible || Layer(f) != 2) continue;
+        const Rect bar = platform::StructureRect(f);
+        if (bar.left >= to.right || bar.right <= to.left) continue;
+        // Only what covers the zoomed title bar counts.
+        if (bar.bottom <= to.top - titleBar || bar.top >= to.top) continue;
+        below = std::max(below, bar.bottom);
+    }
+    const SmallInt top = SmallInt(below + titleBar);
+    if (below > 0 && top > to.top && top < to.bottom) to.top = top;
+    return to;
+}
+}  // namespace
+
 void ZoomWindow(WindowPtr window, WindowPartCode partCode, bool front) {
     if (!Listed(window)) return;
     Rect to;
     if (partCode == inZoomOut) {
         window->userState = window->content;
-        to = window->stdState;
+        to = ZoomedOutState(window);
         window->zoomed = true;
     } else {
         to = window->userState;
@@ -1072,6 +1129,7 @@ void SuspendWindows(bool suspended) {
 void ResetWindowsForTesting() {
     auto& st = W();
     st.hiddenBySuspend.clear();
+    st.overModal.clear();
     while (!st.list.empty()) {
         WindowPtr w = st.list.front();
         st.list.erase(st.list.begin());

@@ -157,12 +157,13 @@ void DrawNormal(CustomIconHndl b) {
     DrawLabel(b, kThemeStateInactive);
 }
 
+// A button is its picture's whole square and its label: a click between the
+// lines of an outlined picture (a page, a ring of arrows, a gear's teeth)
+// presses it as well as one on the lines.
 bool IsOverButton(CustomIconHndl b, Point where) {
     const CustomIconRec& icon = **b;
     const Rect box = IconLabelBox(icon.rect);
-    if (PtInRect(where, &box)) return true;
-    if (icon.iconRef) return PtInIconRef(&where, &icon.rect, kAlignNone, kIconServicesNormalUsageFlag, icon.iconRef);
-    return PtInRect(where, &icon.rect);  // drawn with the fallback picture
+    return PtInRect(where, &box) || PtInRect(where, &icon.rect);
 }
 
 // Appends a new, empty button at the end of the chain; nil when memory ran out.

@@ -26,6 +26,7 @@
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/MenuBarService.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/PortText.h"
@@ -2340,7 +2341,12 @@ DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, con
 
 DialogItemIndex NextModalDialogItem(DialogPtr dialog, const ModalEventOptions& options, SmallInt* iconCommand) {
     EventRecord event{};
-    WaitNextEvent(everyEvent, &event, 15, nullptr);
+    {
+        // The dialog serves the Edit menu alone (on its text): the other
+        // menus of the bar are shown dimmed while it waits.
+        const platform::MenuBarNotServed onlyEdit({kEditMenuID, kMainEditMenuID});
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+    }
     return HandleModalDialogEvent(dialog, event, options, iconCommand);
 }
 

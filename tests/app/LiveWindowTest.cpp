@@ -196,4 +196,33 @@ TEST_F(LiveWindowTest, ASigtermAtTheCompanyChoiceEndsTheProgram) {
     EXPECT_EQ(ended(20), 0) << "the program did not end after SIGTERM\n" << output();
 }
 
+// A script played in the window goes on past a question it answers only if
+// the program asks it ("if alert ..."): the second start played by
+// start-again.script, whose first question (the forms program's support
+// files, said at the first start only) does not come, reaches the company
+// window as the same script does without a window.
+TEST_F(LiveWindowTest, AScriptPlayedInTheWindowPassesOverAQuestionNotAsked) {
+    startDisplay({"xdotool"});
+    if (!started()) return;
+    const fs::path folder = fs::path(PAYROLL_PROGRAM).parent_path();
+    auto companyWindow = [](const Report& x) { return x.kind != "alert" && x.title.rfind("Sample Company", 0) == 0; };
+
+    // The first start, by its own script, then Command-Q.
+    writeFile("first-done.script", "png \"~/first-done.png\"\n");
+    startProgram({"--script", (folder / "start-first.script").string(), "--script", home() + "/first-done.script"});
+    if (!started()) return;
+    Report r;
+    ASSERT_TRUE(until([&](const Report& x) { return fs::exists(home() + "/first-done.png") && companyWindow(x); }, &r,
+                      "the company window after the first start"));
+    quit();
+
+    // The second start, by start-again.script.
+    writeFile("again-done.script", "png \"~/again-done.png\"\n");
+    startProgram({"--script", (folder / "start-again.script").string(), "--script", home() + "/again-done.script"});
+    if (!started()) return;
+    EXPECT_TRUE(until([&](const Report& x) { return fs::exists(home() + "/again-done.png") && companyWindow(x); }, &r,
+                      "the company window after start-again.script", 60));
+    quit();
+}
+
 }  // namespace

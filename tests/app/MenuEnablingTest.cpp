@@ -48,6 +48,7 @@ constexpr Column kColumns[] = {
     {kFile, 11, "File 11"},        {kFile, 15, "File 15"},        {kFile, 16, "File 16"},
     {kEdit, 1, "Edit 1"},          {kEdit, 3, "Edit 3"},          {kEdit, 4, "Edit 4"},
     {kEdit, 5, "Edit 5"},          {kEdit, 6, "Edit 6"},          {kEdit, 8, "Edit 8"},
+    {kEdit, 13, "Edit 13"},
     {kActivities, 2, "Activities 2"}, {kActivities, 3, "Activities 3"},
     {kUtilitiesSlot, 1, "Utilities 1"}, {kUtilitiesSlot, 7, "Utilities 7"}, {kUtilitiesSlot, 10, "Utilities 10"},
     {kUtilitiesSlot, 11, "Utilities 11"},
@@ -56,29 +57,29 @@ constexpr Column kColumns[] = {
     {kProcessSlot, 10, "Process 10"},
 };
 
-//                               File        Edit       Act Util  Reg  Process
+//                               File        Edit        Act Util  Reg  Process
 const MenuCase kCases[] = {
     {.name = "NoCompanyWindow", .priorMode = 0, .companyWindow = false, .mode = kModeNoTab,
-     .expected = "------ EEEEE- -E ---- --- ----"},
+     .expected = "------ EEEEE-- -E ---- --- ----"},
     {.name = "EmployeesNothingSelected", .priorMode = kModeCompany,
-     .expected = "EDEDEE DDDDDE EE EEEE EE- ----", .importTitle = "Import Employees…"},
+     .expected = "EDEDEE DDDDDEE EE EEEE EE- ----", .importTitle = "Import Employees…"},
     {.name = "EmployeeLoadedAndEdited", .priorMode = kModeCompany, .title = "Baker, Ann", .selectedRow = 1,
      .changed = true, .activeFieldWithSelection = true, .hoursFromTimeCards = true,
-     .expected = "EEEDEE DEEEEE EE EEEE EE- ----", .importTitle = "Import Employees…", .timeCardsChecked = true},
+     .expected = "EEEDEE DEEEEEE EE EEEE EE- ----", .importTitle = "Import Employees…", .timeCardsChecked = true},
     {.name = "RestrictedUserWithoutBits0And3", .priorMode = kModeCompany, .title = "Baker, Ann", .selectedRow = 1,
-     .restricted = true, .expected = "EDEDED DDDDDD EE DDDE DDD ----", .importTitle = "Import Employees…"},
+     .restricted = true, .expected = "EDEDED DDDDDD- EE DDDE DDD ----", .importTitle = "Import Employees…"},
     {.name = "ProcessPayrollImportingHours", .priorMode = kModeCompany, .mode = kModeProcessPayroll,
      .title = "Baker, Ann", .selectedRow = 1, .hoursImport = "Week 12.txt",
-     .expected = "DDEEEE DDDDDE EE EEEE EE- EEEE", .importTitle = "Importing from Week 12.txt",
+     .expected = "DDEEEE DDDDDED EE EEEE EE- EEEE", .importTitle = "Importing from Week 12.txt",
      .importChecked = true},
     {.name = "ProcessPayrollNoEmployee", .priorMode = kModeCompany, .mode = kModeProcessPayroll,
-     .expected = "DDEEEE DDDDDE DE EEEE EE- DDDD", .importTitle = "Import Hours…"},
+     .expected = "DDEEEE DDDDDED DE EEEE EE- DDDD", .importTitle = "Import Hours…"},
     {.name = "PayHistory", .priorMode = kModeCompany, .mode = kModePayHistory, .title = "Baker, Ann",
-     .selectedRow = 1, .expected = "DDDDEE DDDDDD EE EEEE EE- EEE-", .importTitle = "Import…"},
+     .selectedRow = 1, .expected = "DDDDEE DDDDDDD EE EEEE EE- EEE-", .importTitle = "Import…"},
     {.name = "CompanyTab", .priorMode = kModeEmployees, .mode = kModeCompany,
-     .expected = "EEDDDD DDDDDE DD EDED EE- ----", .importTitle = "Import…"},
+     .expected = "EEDDDD DDDDDEE DD EDED EE- ----", .importTitle = "Import…"},
     {.name = "AnotherWindowInFront", .priorMode = kModeEmployees, .otherWindowInFront = true, .mode = kModeCompany,
-     .restricted = true, .expected = "------ EEEEED -D ---- --- ----"},
+     .restricted = true, .expected = "------ EEEEED- -D ---- --- ----"},
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }

@@ -235,4 +235,60 @@ TEST_F(ReportsTabSession, AReportSavedFromTheCheckFormEditorIsListedAtOnce) {
     EXPECT_EQ(previewTitle, "Report Preview: Staff Hours");
 }
 
+// A report preview zoomed by its zoom box keeps its title bar clear of the
+// toolbar under the menu bar: its close box is where a click finds it, and
+// a click there closes the preview.
+TEST_F(ReportsTabSession, AZoomedPreviewKeepsItsTitleBarClearOfTheToolbar) {
+    WindowPtr preview = nullptr;
+    bool zoomed = false, clear = true, closeBoxFound = false;
+    std::string covering;
+    FirstStart();
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(6)); },
+        [&] {
+            if (utilities::CheckBoxOn(EZDialog(), 49)) user.clickItem(49);
+        },
+        [&] { user.popup(59, 2); },
+        [&] {
+            const SmallInt row = ReportRowOf("Payroll Summary");
+            ASSERT_GE(row, 0);
+            user.clickAt(RowPoint(row));
+        },
+        // Only the totals: yes.
+        [&] { user.menu(15008, 6).waitAlert().alertButton(2).waitWindowStarting("Report Preview:"); },
+        [&] {
+            preview = user.frontWindow();
+            user.clickZoomBox();
+        },
+        [&] {
+            ASSERT_EQ(user.frontWindow(), preview);
+            zoomed = preview->zoomed;
+            const Rect title = platform::TitleBarRect(preview);
+            for (WindowPtr w = GetWindowList(); w; w = GetNextWindow(w)) {
+                if (w == preview || !IsWindowVisible(w) || !platform::IsFloatingWindow(w)) continue;
+                const Rect bar = platform::StructureRect(w);
+                Rect both{};
+                if (SectRect(&bar, &title, &both)) {
+                    clear = false;
+                    covering = platform::WindowTitleUtf8(w);
+                }
+            }
+            const Rect box = platform::CloseBoxRect(preview);
+            WindowPtr hit = nullptr;
+            closeBoxFound = FindWindow(Point{SmallInt((box.top + box.bottom) / 2), SmallInt((box.left + box.right) / 2)},
+                                       &hit) == inGoAway &&
+                            hit == preview;
+            user.clickCloseBox();
+        },
+        [&] {
+            EXPECT_FALSE(user.frontTitle().rfind("Report Preview:", 0) == 0) << "the close box did not close it";
+            user.menu(15001, 20);
+        },
+    });
+    ASSERT_NO_FATAL_FAILURE(runToEnd());
+    EXPECT_TRUE(zoomed);
+    EXPECT_TRUE(clear) << "the title bar is under \"" << covering << "\"";
+    EXPECT_TRUE(closeBoxFound);
+}
+
 }  // namespace

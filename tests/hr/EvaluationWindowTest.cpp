@@ -275,6 +275,36 @@ TEST_F(EvaluationWindowTest, TheButtonsRunTheirTools) {
     EXPECT_NE(mark, 0);
 }
 
+// A click in the middle of an icon button's picture presses the button as a
+// click on its label does, where the picture leaves its middle clear (Form
+// Setup's page, Help's ring): Form Setup runs the form editor, Help opens
+// the help text (its file missing here, which the person is told).
+TEST_F(EvaluationWindowTest, AClickInTheMiddleOfAnIconsPicturePressesIt) {
+    FormAndOneEvaluation();
+    APPRAISER_BUILDMENUOFFORMS();
+    bool setupShown = false;
+    std::size_t alerts = 0;
+    OpenFromMenu({
+        [&] {
+            user.clickAt(testsupport::IconPicturePoint(kFormSetupIcon));
+            user.waitDialog(kFormSetupDialog)
+                .then([&] { setupShown = true; })
+                .clickItem(1)
+                .waitDialog(kAppraiserDialog);
+        },
+        [&] {
+            alerts = platform::ShownAlerts().size();
+            user.clickAt(testsupport::IconPicturePoint(kHelpIcon));
+            user.alertButton(1).waitDialog(kAppraiserDialog);
+        },
+        [&] {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts).size(), 1u);
+            user.clickItem(4);
+        },
+    });
+    EXPECT_TRUE(setupShown);
+}
+
 // Without a survey form the person is asked for one; cancelled, the window
 // does not open and the main window is back.
 TEST_F(EvaluationWindowTest, NoFormAndNoneMadeOpensNothing) {

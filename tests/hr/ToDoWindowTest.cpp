@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/platform/PdfProbe.h"
@@ -201,6 +202,22 @@ TEST_F(ToDoWindowTest, ScrollingAndTheNewLineBelowAFullTable) {
     const auto stored = Stored(0);
     ASSERT_EQ(stored.size(), 26u);
     EXPECT_EQ(stored.back().first, "Last");
+}
+
+// The first New Task after the list opens shows its new line at once: the
+// due-date field with its frame, drawn where the table was (the field's frame
+// lies outside its text and was left undrawn).
+TEST_F(ToDoWindowTest, NewTaskShowsTheNewLinesFieldAtOnce) {
+    WriteList({{"Order forms", 3}});
+    bool framed = false;
+    Run(0, {[&] { ScriptedUser::Get().clickItem(4); },
+            [&] {
+                // The frame's top edge, one pixel inside the second line's cell.
+                const RGBColor c = platform::PortPixel(GetWindowPort(testsupport::FrontWindow()), kDueH, 30 + 17 + 1);
+                framed = c.red < 0x8000 && c.green < 0x8000 && c.blue < 0x8000;
+                ScriptedUser::Get().key("escape");
+            }});
+    EXPECT_TRUE(framed) << "the new line's field was not drawn";
 }
 
 TEST_F(ToDoWindowTest, ThePrintoutOfTheChecklist) {

@@ -262,6 +262,40 @@ TEST_F(DesignateAccounts, OpensExpandedWithoutANetPayLinkAndSavesAddedLinks) {
     run();
 }
 
+// Opened over a modal window (the start wizard), the dialog is in front of
+// it and active, so that its items take the clicks; expanded, its whole frame
+// stays on the screen.
+TEST_F(DesignateAccounts, OpenedOverAModalWindowItIsInFrontAndStaysOnTheScreen) {
+    GLOBALVARIABLES_MENULINKTO = 3;
+    DialogPtr wizard = GetNewDialog(999, nullptr, kFirstWindowOfClass);
+    ASSERT_NE(wizard, nullptr);
+    ShowWindow(GetDialogWindow(wizard));
+    SelectWindow(GetDialogWindow(wizard));
+    ASSERT_TRUE(platform::IsModalLayerWindow(GetDialogWindow(wizard)));
+    bool front = false, active = false;
+    Rect expanded{}, collapsed{};
+    user.then([&] {
+        WindowPtr w = platform::ScriptedUser::Get().frontWindow();
+        front = platform::WindowResourceID(w) == kDesignateDialogID;
+        active = IsWindowHilited(w) && !IsWindowHilited(GetDialogWindow(wizard));
+    });
+    // Collapsed, then expanded again by its button.
+    user.clickItem(kDesignateCollapse).then([&] {
+        collapsed = platform::StructureRect(platform::ScriptedUser::Get().frontWindow());
+    });
+    user.clickItem(kDesignateExpand).then([&] {
+        expanded = platform::StructureRect(platform::ScriptedUser::Get().frontWindow());
+    });
+    run();
+    DisposeDialog(wizard);
+    EXPECT_TRUE(front);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(collapsed.bottom - collapsed.top + kDesignateExpandedHeight - kDesignateCollapsedHeight,
+              expanded.bottom - expanded.top);
+    EXPECT_LE(expanded.bottom, platform::kScreenHeight);
+    EXPECT_GE(expanded.top, platform::kMenuBarHeight);
+}
+
 TEST_F(DesignateAccounts, ASecondLinkAsksFirstButAnEmployerContributionTakesTwo) {
     GLOBALVARIABLES_MENULINKTO = 3;
     const SmallInt net = rowOf(1, 0);

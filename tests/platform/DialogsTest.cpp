@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/MenuBarService.h"
+#include "platform/Menus.h"
 #include "platform/Fonts.h"
 #include "platform/QuickDraw.h"
 #include "platform/Memory.h"
@@ -242,6 +244,30 @@ TEST_F(DialogsTest, AlertTextsComeFromParamText) {
     user.key("return");
     EXPECT_EQ(NoteAlert(1045, nullptr), 1);
     EXPECT_GT(platform::BeepCount(), beeps);
+}
+
+// While an alert (or any dialog run by ModalDialog) waits, the menus of the
+// bar are shown dimmed and a menu chosen does nothing; their own enabling is
+// kept, and they are shown enabled again once it is answered.
+TEST_F(DialogsTest, TheMenusAreShownDimmedWhileAModalDialogWaits) {
+    MenuRef file = NewMenu(301, "File");
+    AppendMenu(file, "Quit");
+    InsertMenu(file, 0);
+    ASSERT_TRUE(platform::MenuTitleShownEnabled(301));
+    bool shown = true, ownEnabling = false;
+    ParamText("The disk is full.", "", "", "");
+    user.then([&] {
+        shown = platform::MenuTitleShownEnabled(301);
+        ownEnabling = IsMenuItemEnabled(file, 0) && IsMenuItemEnabled(file, 1);
+    });
+    user.menu(301, 1).alertButton(1);
+    EXPECT_EQ(StopAlert(1045, nullptr), 1);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_FALSE(shown) << "the File menu looked enabled behind the alert";
+    EXPECT_TRUE(ownEnabling);
+    EXPECT_TRUE(platform::MenuTitleShownEnabled(301));
+    DeleteMenu(301);
+    DisposeMenu(file);
 }
 
 // Button titles given for the next alert serve that alert only.

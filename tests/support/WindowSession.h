@@ -51,10 +51,16 @@ inline Point GlobalPoint(Point local) {
     return local;
 }
 
-// A point on an icon button's label (an icon's picture may be clear in its middle).
+// A point on an icon button's label.
 inline Point IconLabelPoint(SmallInt command) {
     const Rect r = MYICONUTILS_GETICONLOCATION(command);
     return GlobalPoint(Point{SmallInt(r.bottom + 5), SmallInt((r.left + r.right) / 2)});
+}
+
+// The middle of an icon button's picture (inside the outline of a page or a ring).
+inline Point IconPicturePoint(SmallInt command) {
+    const Rect r = MYICONUTILS_GETICONLOCATION(command);
+    return GlobalPoint(Point{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)});
 }
 
 // Clicks row r (from 0) of the list box that is item `item` of the front dialog.

@@ -185,4 +185,33 @@ TEST_F(OlderHelp, SaveReplacesTheFileWithThePlainText) {
     EXPECT_EQ(info.fdCreator, FourCC("ttxt"));
 }
 
+// Opened from a modal dialog (a dialog's Help button), the help window comes
+// in front of it, active, and its buttons work: Save writes the text. Closed,
+// the dialog is in front again.
+TEST_F(OlderHelp, OpenedFromAModalDialogItIsInFrontAndItsButtonsWork) {
+    DialogPtr caller = GetNewDialog(999, nullptr, kFirstWindowOfClass);
+    ASSERT_NE(caller, nullptr);
+    ShowWindow(GetDialogWindow(caller));
+    SelectWindow(GetDialogWindow(caller));
+    ASSERT_TRUE(platform::IsModalLayerWindow(GetDialogWindow(caller)));
+    const std::string path = home() + "/Documents/Varezev Help";
+    bool inFront = false, active = false;
+    user.waitDialog(171)
+        .then([&] {
+            WindowPtr help = GetDialogWindow(GLOBALVARIABLES_HELPWINDOW);
+            inFront = FrontNonFloatingWindow() == help;
+            active = IsWindowHilited(help) && !IsWindowHilited(GetDialogWindow(caller));
+        })
+        .clickItem(7)
+        .answerSave(path)
+        .key("escape");
+    HELP_BRINGUPHELP(caller, 0, true, 165);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(inFront);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(readFile("Documents/Varezev Help"), text);
+    EXPECT_EQ(FrontNonFloatingWindow(), GetDialogWindow(caller));
+    DisposeDialog(caller);
+}
+
 }  // namespace
