@@ -20,6 +20,7 @@
 #include "taxtables/RivodadiSupportPayroll.h"
 #include "taxtables/engine/RBQueries.h"
 #include "ui/CustomLists.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -315,6 +316,30 @@ bool COMPANYWIZARD_SAVEEMPLOYEEPAGE(bool complain) {
         if (!complain) return true;
         utilities::StopMessage(Str255(kNoNameMessage));
         return false;
+    }
+    // The social security number, state and ZIP code as the Employees tab
+    // takes them: one refused is named and selected, and nothing is taken.
+    {
+        utilities::IdentityField zipRefused = utilities::IdentityField::ZipCode;
+        const bool zipOK = utilities::ZipCodePairAcceptable(Text(kZip), Text(kZip4), zipRefused);
+        const struct {
+            DialogItemIndex item;
+            utilities::IdentityField kind;
+            bool acceptable;
+        } identity[] = {
+            {kSSN, utilities::IdentityField::SocialSecurityNumber,
+             utilities::IdentityFieldAcceptable(utilities::IdentityField::SocialSecurityNumber, Text(kSSN))},
+            {kState, utilities::IdentityField::State,
+             utilities::IdentityFieldAcceptable(utilities::IdentityField::State, Text(kState))},
+            {zipRefused == utilities::IdentityField::ZipExtension ? kZip4 : kZip, zipRefused, zipOK},
+        };
+        for (const auto& f : identity) {
+            if (f.acceptable) continue;
+            utilities::StopMessage(utilities::IdentityRefusedText(f.kind, Text(f.item)));
+            SelectDialogItemText(Dlg(), f.item, 0, 32767);
+            COMPANYWIZARD_WIZARDCURRENTEMPLOYEEDIRTY = true;
+            return false;
+        }
     }
     // 2.
     const bool isNew = COMPANYWIZARD_WIZARDCURRENTEMPLOYEE == nullptr;

@@ -24,6 +24,7 @@
 #include "taxtables/RivodadiSupportMenus.h"
 #include "taxtables/RivodadiSupportPayroll.h"
 #include "taxtables/engine/RBQueries.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -312,9 +313,21 @@ void StoreCompanyPage() {
     }
     StoreState(COMPANYWIZARD_WIZARDSTATESELECTED);
 
-    CompanyEntry(kCWZip) = ItemText(kZipItem);
-    CompanyEntry(kCWZip4) = ItemText(kZip4Item);
-    CompanyEntry(kCWEIN) = ItemText(kEINItem);
+    // The ZIP code and the employer ID as the Company tab takes them.
+    const Str255 zip = ItemText(kZipItem), zip4 = ItemText(kZip4Item), ein = ItemText(kEINItem);
+    utilities::IdentityField refused = utilities::IdentityField::ZipCode;
+    if (!utilities::ZipCodePairAcceptable(zip, zip4, refused)) {
+        const bool extension = refused == utilities::IdentityField::ZipExtension;
+        Refuse(utilities::IdentityRefusedText(refused, extension ? zip4 : zip), extension ? kZip4Item : kZipItem);
+        return;
+    }
+    if (!utilities::IdentityFieldAcceptable(utilities::IdentityField::EmployerID, ein)) {
+        Refuse(utilities::IdentityRefusedText(utilities::IdentityField::EmployerID, ein), kEINItem);
+        return;
+    }
+    CompanyEntry(kCWZip) = zip;
+    CompanyEntry(kCWZip4) = zip4;
+    CompanyEntry(kCWEIN) = ein;
 
     COMPANYWIZARD_WIZARDPAYPERIODSELECTED = ItemValue(kPayPeriodPopup);
     if (COMPANYWIZARD_WIZARDPAYPERIODSELECTED == 0) {
@@ -390,11 +403,13 @@ void BuildCompanyPage() {
         for (const auto& f : fields) SetItemText(f.item, CompanyEntry(f.entry));
     }
     // Each field takes no more than the company's record keeps of it (the ZIP
-    // code, a hyphen and its extension share fifteen characters).
+    // code, a hyphen and its extension share fifteen characters), and the name
+    // no more than a company's file name may have.
     const struct {
         DialogItemIndex item;
         SmallInt kept;
-    } limits[] = {{kName2Item, 50}, {kAddressItem, 100}, {kAddress2Item, 50}, {kCityItem, 30},
+    } limits[] = {{kNameItem, SmallInt(kMaxWizardCompanyName)},
+                  {kName2Item, 50}, {kAddressItem, 100}, {kAddress2Item, 50}, {kCityItem, 30},
                   {kZipItem, 10},   {kZip4Item, 4},      {kEINItem, 15}};
     for (const auto& l : limits) platform::SetDialogItemLimit(Wizard(), l.item, l.kept);
     SelectDialogItemText(Wizard(), kNameItem, 0, 32767);
@@ -442,7 +457,7 @@ bool AmountReadable(DialogItemIndex box) {
     const Str255 text = ItemText(item);
     if (utilities::FieldInRange(text, 0, 0.0, utilities::kLargestTypedAmount)) return true;
     utilities::StopMessage(
-        utilities::NumberRefusedText("amount of " + ItemText(box).utf8(), text, 0.0, utilities::kLargestTypedAmount));
+        utilities::NumberRefusedText("amount of " + ItemText(box).utf8(), text, 0.0, utilities::kLargestTypedAmount, 0));
     SelectDialogItemText(Wizard(), item, 0, 32767);
     COMPANYWIZARD_CWDROPOUT = true;
     return false;
@@ -569,11 +584,30 @@ void BuildItemPage(bool deduction) {
     if (focus != 0) SelectDialogItemText(dialog, focus, 0, 32767);
 }
 
+// A state tax ticked with a rate of 0 charges nothing, though the state
+// charges it (an unemployment rate is the company's own): the person is
+// asked whether that is meant; No keeps the page with the rate selected.
+bool ZeroRateMeant(const CWItemOptionRec& e, DialogItemIndex box) {
+    if (e.taxID <= 0 || !RBTaxItemCanBeChanged(e.taxID) || !utilities::CheckBoxOn(Wizard(), box)) return true;
+    const DialogItemIndex amount = DialogItemIndex(box + 2);
+    if (UTILITIES_TOREAL(ItemText(amount)) != 0.0) return true;
+    const std::string name = ItemText(box).utf8();
+    if (utilities::AskQuestion(Str255("The tax rate of \"" + name + "\" is 0.00 %, so none of it would be counted.  " +
+                                      "The state charges this tax at the rate it gave your company.  " +
+                                      "Keep the rate at 0.00 %?")))
+        return true;
+    SelectDialogItemText(Wizard(), amount, 0, 32767);
+    COMPANYWIZARD_CWDROPOUT = true;
+    return false;
+}
+
 void StoreItemPage(bool deduction) {
     DialogPtr dialog = Wizard();
     CWItemOptionRec* options = ItemOptions(deduction);
     for (int row = 0; row < kStateRows; ++row)
         if (options[kFixedRows + 1 + row].offered && !AmountReadable(RowBox(row))) return;
+    for (int row = 0; row < kStateRows; ++row)
+        if (options[kFixedRows + 1 + row].offered && !ZeroRateMeant(options[kFixedRows + 1 + row], RowBox(row))) return;
     for (int r = 0; r < kFixedRows; ++r) {
         const DialogItemIndex box = DialogItemIndex(kFixedFirstBox + 2 * r);
         options[r + 1].title = ItemText(box);

@@ -31,6 +31,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportPayroll.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -170,11 +171,12 @@ bool IsStationery(const Str255& title) {
 }
 
 // Refuses with a message; the field is selected so that the user can mend it.
-bool Refuse(SmallInt item, const char* message) {
-    utilities::StopMessage(Str255(message));
+bool Refuse(SmallInt item, const Str255& message) {
+    utilities::StopMessage(message);
     SelectDialogItemText(EZDialog(), item, 0, 255);
     return false;
 }
+bool Refuse(SmallInt item, const char* message) { return Refuse(item, Str255(message)); }
 
 // A number typed in a field, read strictly with up to that many decimals; an
 // empty field is 0. False for anything else.
@@ -191,8 +193,17 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
         utilities::StopMessage(Str255("Name field cannot be left blank."));
         return false;
     }
-    if (!stationery && !diskutils::SocialSecurityNumberIsValid(Text(kSSN)))
-        return Refuse(kSSN, "The social security number must be nine digits, typed as 123-45-6789, or left empty.");
+    // The identity fields as every window that takes them checks them.
+    const struct {
+        SmallInt item;
+        utilities::IdentityField kind;
+        bool used;
+    } identity[] = {{kSSN, utilities::IdentityField::SocialSecurityNumber, !stationery},
+                    {kState, utilities::IdentityField::State, true},
+                    {kZip, utilities::IdentityField::ZipCode, true}};
+    for (const auto& f : identity)
+        if (f.used && !utilities::IdentityFieldAcceptable(f.kind, Text(f.item)))
+            return Refuse(f.item, utilities::IdentityRefusedText(f.kind, Text(f.item)));
     // A date typed is a date on the calendar; an empty field keeps the rules below.
     const struct {
         SmallInt item;
@@ -433,15 +444,7 @@ void ShowSupplementalFields(const NewRecord& rec) {
 }
 
 bool SocialSecurityNumberIsValid(const Str255& text) {
-    const std::string_view s = text.bytes();
-    if (s.empty()) return true;
-    auto digitsAt = [&](std::size_t from, std::size_t count) {
-        for (std::size_t i = from; i < from + count; ++i)
-            if (s[i] < '0' || s[i] > '9') return false;
-        return true;
-    };
-    if (s.size() == 9) return digitsAt(0, 9);
-    return s.size() == 11 && s[3] == '-' && s[6] == '-' && digitsAt(0, 3) && digitsAt(4, 2) && digitsAt(7, 4);
+    return utilities::IdentityFieldAcceptable(utilities::IdentityField::SocialSecurityNumber, text);
 }
 
 bool AmountFitsInCents(double dollars) {

@@ -30,6 +30,7 @@
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 #include "yearend/FormsLauncher.h"
 
@@ -52,17 +53,6 @@ void SetField(SmallInt n, const Str255& text) {
         UTILITIES_TEXTFIELDSTRING((**field).te, copy, false);
 }
 
-// Only digits, blanks and hyphens, with exactly one of the counts of digits
-// given (0: none, a blank field).
-bool DigitsWithDashes(const Str255& text, std::initializer_list<std::size_t> counts) {
-    std::size_t digits = 0;
-    for (char ch : text.bytes()) {
-        if (ch >= '0' && ch <= '9') ++digits;
-        else if (ch != '-' && ch != ' ') return false;
-    }
-    return std::find(counts.begin(), counts.end(), digits) != counts.end();
-}
-
 // The field n takes the keys with its whole text selected.
 void FocusField(SmallInt n) {
     if (!GLOBALVARIABLES_EZDATAHANDLE) return;
@@ -74,25 +64,25 @@ void FocusField(SmallInt n) {
     TESetSelect(0, 32767, (**field).te);
 }
 
-// The ZIP code (field 11) and the employer ID (field 12) as they must be
-// for the year-end filings: refused here, with the field named and keeping
-// the caret, rather than pages later when a filing is written.
+// The state (field 10), the ZIP code (field 11) and the employer ID (field
+// 12) as they must be for the year-end filings: refused here, with the field
+// named and keeping the caret, rather than pages later when a filing is
+// written.
 bool CompanyNumbersAcceptable() {
-    const Str255 zip = FieldText(11), ein = FieldText(12);
-    const char* message = nullptr;
-    SmallInt field = 0;
-    if (!DigitsWithDashes(zip, {0, 5, 9})) {
-        message = "\" is not five or nine digits.  Please type a ZIP code such as 12345 or 12345-6789, or leave it empty.";
-        field = 11;
-    } else if (!DigitsWithDashes(ein, {0, 9})) {
-        message = "\" is not nine digits.  Please type the employer ID such as 12-3456789, or leave it empty.";
-        field = 12;
+    const struct {
+        SmallInt field;
+        utilities::IdentityField kind;
+    } fields[] = {{10, utilities::IdentityField::State},
+                  {11, utilities::IdentityField::ZipCode},
+                  {12, utilities::IdentityField::EmployerID}};
+    for (const auto& f : fields) {
+        const Str255 text = FieldText(f.field);
+        if (utilities::IdentityFieldAcceptable(f.kind, text)) continue;
+        utilities::StopMessage(utilities::IdentityRefusedText(f.kind, text));
+        FocusField(f.field);
+        return false;
     }
-    if (!message) return true;
-    utilities::StopMessage(Str255("The " + std::string(field == 11 ? "ZIP code" : "employer ID (EIN)") + " \"" +
-                                  FieldText(field).utf8() + message));
-    FocusField(field);
-    return false;
+    return true;
 }
 
 SmallInt OpenCompanyResources(SignedByte permission) {
@@ -503,6 +493,7 @@ void EDITCOMPINFO_NEWCOMPANYFROMWIZARD() {
     // The new company's check form and check numbers replace the old one's.
     GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255(defaults.fileNames[kFileRegister]), 0);
     ReadTemplateFile(Str255(defaults.fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
+    editcompinfo::ShowNoEmployeeOfTheOldCompany();
     if (GLOBALVARIABLES_EZDATAHANDLE && GLOBALVARIABLES_G_CURRENTMODE == kModeCompany) EDITCOMPINFO_FILLCOMPANYEZSCREEN();
     InvalEZWindow();
 }

@@ -575,6 +575,13 @@ void EDITCOMPINFO_BUILDFILELIST(LongInt dirID, SmallInt kind, SmallInt refNum, L
 
 bool EDITCOMPINFO_CONVERTTOV9REGISTER(const Str255& /*name*/) { return true; }
 
+namespace editcompinfo {
+void ShowNoEmployeeOfTheOldCompany() {
+    CallReloadJobsSelectorAndReports();
+    CallResetMainWindowEmployee();
+}
+}  // namespace editcompinfo
+
 void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
     const Str255 name(spec.name);
@@ -677,8 +684,7 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
         MarkMenuItems(GLOBALVARIABLES_NEWP7MENUS[8], 1, Str255(defaults.fileNames[kFileCheckForm]));
         MarkMenuItems(GLOBALVARIABLES_NEWP7MENUS[9], 7, Str255(defaults.fileNames[kFileRegister]));
     }
-    CallReloadJobsSelectorAndReports();
-    CallResetMainWindowEmployee();
+    editcompinfo::ShowNoEmployeeOfTheOldCompany();
 
     // A print run or a wizard that the end of the program cut short.
     printrunnotes::AfterInterruptedRun();

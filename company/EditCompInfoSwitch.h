@@ -67,6 +67,11 @@ void ShowCompanies();
 // lets the identity in memory go. A write that fails goes to the diagnostic
 // log; the result is the first failure, or noErr.
 OSErr SaveOutgoingCompany();
+// The last part of opening a company, by a switch or by the new-company
+// wizard: the jobs, the employee finder and the report catalogue are the
+// company's, and the main window's employee is "Untitled" (nothing of the
+// company before is shown or edited as if it were this one's).
+void ShowNoEmployeeOfTheOldCompany();
 // Reads the company file's first record (506 bytes); false (rec cleared) when
 // the file cannot be opened or the record is short.
 bool ReadCompanyRec(const Str255& companyName, CompanyRec& rec);

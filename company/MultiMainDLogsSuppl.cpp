@@ -413,8 +413,16 @@ void MULTIMAINDLOGS_SETUPCUSTOMFIELDS() {
     DisposeDialog(dialog);
 }
 
+// Whether an employee (or the new-employee settings) is loaded: a blank
+// employee that no file holds yet ("Untitled") is none.
+static bool EmployeeLoaded() {
+    if (!GLOBALVARIABLES_MAINBLOCK || !GLOBALVARIABLES_ISOPEN) return false;
+    const Str255 name = GLOBALVARIABLES_EZDATAHANDLE ? TheTabData().title : Str255(GLOBALVARIABLES_G_CURRENTFILENAME);
+    return !EqualString(name, Str255(kUntitledName), false, false);
+}
+
 void MULTIMAINDLOGS_SETBONUSTAXRATE() {
-    if (!GLOBALVARIABLES_MAINBLOCK || !GLOBALVARIABLES_ISOPEN) {
+    if (!EmployeeLoaded()) {
         utilities::StopMessage(Str255("Please select an employee from the list to set the bonus tax rates."));
         return;
     }

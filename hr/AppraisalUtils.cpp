@@ -201,6 +201,8 @@ bool APPRAISALUTILS_SAVENEWREVIEW() {
     utilities::SetDialogItemString(dialog, kNewFormMessage, Str255(kNewFormPrompt));
     utilities::SetDialogItemString(dialog, kNewFormLabel, Str255("Save form as:"));
     utilities::SetDialogItemString(dialog, kNewFormName, Str255());
+    // The name takes no more than a survey form's name holds, while it is typed.
+    platform::SetDialogItemLimit(dialog, kNewFormName, SmallInt(kFormNameMax));
     SelectDialogItemText(dialog, kNewFormName, 0, 32767);
     bool created = false;
     for (;;) {

@@ -135,6 +135,8 @@ struct Editor {
     EditorMenus menus;
     ListHandle list = nullptr;
     SmallInt deductionRows = 0;
+    bool ownRowOut = false;  // the edited item's own row taken out of the list on screen
+    Str255 ownRowText;
     BassTextHndl fields = nullptr;
     BassTextHndl current = nullptr;
     Rect methodArea{}, separators{}, accountFrame{}, listFrame{};
@@ -364,6 +366,24 @@ void MakeExemptionChecks(Editor& ed, bool fromEmployee) {
     }
 }
 
+// The edited item is not taken before itself: its own row is not in the list
+// on screen. The rows stand for the items' positions, so the row is put back
+// while the checks are packed.
+void TakeOwnRowOut(Editor& ed) {
+    const SmallInt own = OwnRow(ed);
+    if (ed.ownRowOut || own < 0 || own >= RowCount(ed.list)) return;
+    ed.ownRowText = RowText(ed.list, own);
+    LDelRow(1, own, ed.list);
+    ed.ownRowOut = true;
+}
+
+void PutOwnRowBack(Editor& ed) {
+    if (!ed.ownRowOut) return;
+    const SmallInt own = LAddRow(1, OwnRow(ed), ed.list);
+    UTILITIES_SETSTRINGINLIST(ed.list, Cell{own, 0}, ed.ownRowText, false);
+    ed.ownRowOut = false;
+}
+
 bool MakeExemptionList(Editor& ed) {
     if (!CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(ed.dialog, kExemptionList, kCheckListKind, 0)) return false;
     ed.list = CUSTOMLISTS_LISTOFITEM(ed.dialog, kExemptionList);
@@ -377,6 +397,9 @@ bool MakeExemptionList(Editor& ed) {
                                                       : ed.companyList;
     ed.editList = CopyList(source);
     MakeExemptionChecks(ed, ed.scope == kScopeCurrentEmployee);
+    LSetDrawingMode(false, ed.list);
+    TakeOwnRowOut(ed);
+    LSetDrawingMode(true, ed.list);
     Handle incomes = BITCHECKER_REMOVEALLBUTINCOME(ed.editList);
     if (ed.editList) DisposeHandle(ed.editList);
     ed.editList = incomes;
@@ -387,7 +410,7 @@ void ClickExemptionList(Editor& ed) {
     const SmallInt own = OwnRow(ed);
     Cell cell{0, 0};
     while (LGetSelect(true, &cell, ed.list)) {
-        if (cell.v != own) SetRowChecked(ed.list, cell.v, !RowChecked(ed.list, cell.v));
+        if (ed.ownRowOut || cell.v != own) SetRowChecked(ed.list, cell.v, !RowChecked(ed.list, cell.v));
         LSetSelect(false, cell, ed.list);
         ++cell.v;
     }
@@ -398,7 +421,7 @@ void ClickListHeader(Editor& ed, Point local) {
     const Rect r = platform::DialogItemRect(ed.dialog, kListHeader);
     const bool check = local.h <= (r.left + r.right) / 2;
     for (SmallInt row = 0; row < RowCount(ed.list); ++row)
-        if (row != OwnRow(ed)) SetRowChecked(ed.list, row, check);
+        if (ed.ownRowOut || row != OwnRow(ed)) SetRowChecked(ed.list, row, check);
     UTILITIES_UPDATESMALLLIST(ed.list);
 }
 
@@ -1210,7 +1233,7 @@ bool Confirm(Editor& ed) {
         if (field == kAdvanceField && !(ed.isDeduction && TypeEntry(ed) == kTypeAdvance)) continue;
         const Str255 text = FieldText(ed, field);
         if (utilities::FieldInRange(text, 0, 0.0, utilities::kLargestTypedAmount)) continue;
-        utilities::StopMessage(utilities::NumberRefusedText(name, text, 0.0, utilities::kLargestTypedAmount));
+        utilities::StopMessage(utilities::NumberRefusedText(name, text, 0.0, utilities::kLargestTypedAmount, 0));
         rcnfutils::SelectWholeField(ed.fields, field, ed.current);
         Redraw(ed);
         return false;
@@ -1231,10 +1254,14 @@ bool Confirm(Editor& ed) {
         if (!includeNew) ed.scope = kScopeCompany;
     }
 
+    LSetDrawingMode(false, ed.list);
+    PutOwnRowBack(ed);
     CompleteRows(ed);
     if (ed.rateShownSet && !EqualString(FieldText(ed, kAmountField), ed.rateShown, true, true))
         RIVODADISUPPORT_SETRIVODADIRATEFORID(ed.taxID, ed.isDeduction, UTILITIES_TOREAL(FieldText(ed, kAmountField)));
     ed.editList = BITCHECKER_PACKITEMLISTHANDLE(ed.list, ed.editList, false);
+    TakeOwnRowOut(ed);
+    LSetDrawingMode(true, ed.list);
 
     e.title = title;
     e.amount = UTILITIES_TOREAL(FieldText(ed, kAmountField));

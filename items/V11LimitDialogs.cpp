@@ -25,7 +25,7 @@ namespace {
 bool LimitReadable(DialogPtr d, DialogItemIndex item) {
     const Str255 text = utilities::DialogItemString(d, item);
     if (utilities::FieldInRange(text, 0, 0.0, utilities::kLargestTypedAmount)) return true;
-    utilities::StopMessage(utilities::NumberRefusedText("limit", text, 0.0, utilities::kLargestTypedAmount));
+    utilities::StopMessage(utilities::NumberRefusedText("limit", text, 0.0, utilities::kLargestTypedAmount, 0));
     SelectDialogItemText(d, item, 0, 32767);
     return false;
 }

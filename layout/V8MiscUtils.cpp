@@ -243,6 +243,31 @@ void V8MISCUTILS_LABELSETUP() {
             SelectDialogItemText(dialog, refused, 0, 32767);
             continue;
         }
+        // A margin that leaves no room on the printable page would print
+        // blank pages: refused, naming the room there is.
+        {
+            const Rect page = CARBONSUPPORT_RETURNPRINTERPAGERECT();
+            const struct {
+                DialogItemIndex field;
+                const char* name;
+                int points;
+            } margins[] = {{12, "top margin", page.bottom - page.top}, {18, "left margin", page.right - page.left}};
+            for (const auto& m : margins) {
+                LongInt thousandths = 0;
+                const Str255 text = utilities::DialogItemString(dialog, m.field);
+                const LongInt most = LongInt(std::max(0, m.points - 1)) * 1000 / 72;
+                if (utilities::ReadFieldNumber(text, 3, thousandths, 0, most)) continue;
+                Str255 room;
+                UTILITIES_DOLLARTOSTRING(most, room, 3);
+                utilities::StopMessage(Str255("The " + std::string(m.name) + " \"" + text.utf8() +
+                                              "\" leaves no room for a label on the page.  Please type inches from "
+                                              "0.000 to " + room.utf8() + "."));
+                SelectDialogItemText(dialog, m.field, 0, 32767);
+                refused = m.field;
+                break;
+            }
+            if (refused) continue;
+        }
         LabelSetupRec typed = setup;
         typed.labelPitchAcross = UTILITIES_STRINGTODOLLAR(utilities::DialogItemString(dialog, 8), 3);
         typed.labelPitchDown = UTILITIES_STRINGTODOLLAR(utilities::DialogItemString(dialog, 10), 3);
@@ -324,13 +349,15 @@ void V8MISCUTILS_PRINTMAILINGLABELS() {
         } else if (item == 1 && stored) {
             const Str255 countText = utilities::DialogItemString(dialog, 7);
             LongInt typedCount = 0;
-            if (!utilities::ReadFieldNumber(countText, 0, typedCount)) {
-                utilities::StopMessage(Str255("The number \"" + countText.utf8() +
-                                              "\" is not a whole number.  Please type a number such as 2."));
+            // As many labels of each as the label run prints: 1 to 999 (none
+            // or a negative number would print nothing without a word).
+            if (!utilities::ReadWholeNumber(countText, typedCount, 1, 999)) {
+                utilities::StopMessage(Str255("The number of labels of each \"" + countText.utf8() +
+                                              "\" is not a whole number from 1 to 999.  Please type a number such as 2."));
                 SelectDialogItemText(dialog, 7, 0, 32767);
                 continue;
             }
-            const long count = std::clamp(long(typedCount), 0L, 999L);
+            const long count = typedCount;
             Cell first{0, 0};
             const bool company = utilities::CheckBoxOn(dialog, 8);
             if (!company && (!list || !LGetSelect(true, &first, list))) {

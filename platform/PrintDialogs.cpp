@@ -27,6 +27,8 @@ struct Paper {
 };
 constexpr Paper kPapers[] = {{kPageSetupLetter, 612, 792}, {kPageSetupLegal, 612, 1008}, {kPageSetupA4, 595, 842}};
 constexpr double kMargin = 18;  // a quarter of an inch on every side
+// The print dialog's message line: what was refused, and why.
+constexpr DialogItemIndex kPrintMessage = 15;
 
 DialogPtr MakeDialog(SmallInt id, const char* title, SmallInt width, SmallInt height,
                      const std::vector<DITLItemSpec>& items) {
@@ -105,6 +107,12 @@ void Refuse(DialogPtr d, DialogItemIndex item) {
     SelectDialogItemText(d, item, 0, 32767);
 }
 
+// The same, with the message line of the print dialog naming what was refused.
+void Refuse(DialogPtr d, DialogItemIndex item, const std::string& message) {
+    SetText(d, kPrintMessage, message);
+    Refuse(d, item);
+}
+
 bool PageSetup(PrintDialogRequest& request) {
     const std::vector<DITLItemSpec> items = {
         {ctrlItem + btnCtrl, Rect{120, 226, 140, 296}, "OK", 0},
@@ -151,8 +159,8 @@ bool PageSetup(PrintDialogRequest& request) {
 bool Print(PrintDialogRequest& request) {
     const std::string job = request.jobName.empty() ? "Untitled" : request.jobName;
     const std::vector<DITLItemSpec> items = {
-        {ctrlItem + btnCtrl, Rect{176, 266, 196, 336}, "Print", 0},
-        {ctrlItem + btnCtrl, Rect{176, 186, 196, 256}, "Cancel", 0},
+        {ctrlItem + btnCtrl, Rect{208, 266, 228, 336}, "Print", 0},
+        {ctrlItem + btnCtrl, Rect{208, 186, 228, 256}, "Cancel", 0},
         {statText | itemDisable, Rect{12, 14, 28, 90}, "Print to:", 0},
         {ctrlItem + radCtrl, Rect{10, 94, 28, 336}, "Printer", 0},
         {ctrlItem + radCtrl, Rect{30, 94, 48, 336}, "PDF file (in the Printed folder)", 0},
@@ -165,8 +173,9 @@ bool Print(PrintDialogRequest& request) {
         {statText | itemDisable, Rect{98, 14, 114, 90}, "Copies:", 0},
         {editText, Rect{98, 94, 114, 130}, std::to_string(request.copies < 1 ? 1 : request.copies), 0},
         {statText | itemDisable, Rect{130, 14, 162, 336}, "Document: " + job, 0},
+        {statText | itemDisable, Rect{166, 14, 198, 336}, "", 0},
     };
-    DialogPtr d = MakeDialog(kPrintDialogID, "Print", 350, 208, items);
+    DialogPtr d = MakeDialog(kPrintDialogID, "Print", 350, 240, items);
     if (!d) return false;
     Choose(d, kPrintToPrinter, kPrintToPDF,
            request.destination == PrintDestination::PDFFile ? kPrintToPDF : kPrintToPrinter);
@@ -185,7 +194,8 @@ bool Print(PrintDialogRequest& request) {
         if (item != kPrintOK) return false;
         const int copies = Number(d, kPrintCopies);
         if (copies < 1) {
-            Refuse(d, kPrintCopies);
+            Refuse(d, kPrintCopies,
+                   "The number of copies \"" + Text(d, kPrintCopies) + "\" is not a whole number from 1 to 9999.");
             return false;
         }
         int from = 1, to = 0;
@@ -194,11 +204,18 @@ bool Print(PrintDialogRequest& request) {
             to = Number(d, kPrintToPage);
             if (from == 0) from = 1;
             if (from < 0) {
-                Refuse(d, kPrintFromPage);
+                Refuse(d, kPrintFromPage,
+                       "The first page \"" + Text(d, kPrintFromPage) + "\" is not a page number from 1 to 9999.");
                 return false;
             }
-            if (to < 0 || (to > 0 && to < from)) {
-                Refuse(d, kPrintToPage);
+            if (to < 0) {
+                Refuse(d, kPrintToPage, "The last page \"" + Text(d, kPrintToPage) +
+                                            "\" is not a page number from 1 to 9999 (empty: to the end).");
+                return false;
+            }
+            if (to > 0 && to < from) {
+                Refuse(d, kPrintToPage, "The pages " + std::to_string(from) + " to " + std::to_string(to) +
+                                            " end before they begin.  Please give the first page first.");
                 return false;
             }
         }

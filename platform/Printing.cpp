@@ -1,4 +1,5 @@
 #include "platform/Printing.h"
+#include "platform/PrintedPages.h"
 
 
 #include <cairo-pdf.h>
@@ -78,6 +79,7 @@ struct PrintingState {
     std::string lastPDF;
     std::vector<std::string> printed;  // every PDF that took its name, in order
     std::set<PMPrintSession> sessions;
+    platform::DocumentPages lastPages;  // of the last document ended
 };
 
 PrintingState& S() {
@@ -486,6 +488,7 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     if (!session || !session->doc) return paramErr;
     if (session->doc->page) PMSessionEndPage(session);
     std::unique_ptr<Document> doc = std::move(session->doc);
+    S().lastPages = platform::DocumentPages{doc->pagesBegun, doc->pagesEnded, doc->firstPage, doc->lastPage};
     if (!doc->cr) return session->error;  // nothing was made; already reported
 
     cairo_destroy(doc->cr);
@@ -587,6 +590,9 @@ void ResetPrintingForTesting() {
     S().sink = nullptr;
     S().lastPDF.clear();
     S().printed.clear();
+    S().lastPages = DocumentPages{};
 }
+
+DocumentPages LastDocumentPages() { return S().lastPages; }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/Appearance.h"
 #include "platform/Folders.h"
 #include "platform/MacText.h"
+#include "platform/PrintedPages.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
@@ -650,16 +651,32 @@ void CARBONSUPPORT_PRINTINGCLOSEPAGE() {
     if (CARBONSUPPORT_G_PRINTSESSION) PMSessionEndPage(CARBONSUPPORT_G_PRINTSESSION);
 }
 
+namespace {
+// A document whose pages all lie outside the range chosen in the print
+// dialog prints nothing: the person is told why.
+void TellWhenNoPageWasInTheRange() {
+    const platform::DocumentPages pages = platform::LastDocumentPages();
+    if (pages.drawn == 0 || pages.kept > 0) return;
+    const std::string range = "Pages " + std::to_string(pages.firstPage) +
+                              (pages.lastPage > 0 ? " to " + std::to_string(pages.lastPage) : std::string(" on")) +
+                              " were chosen, but the document has " + std::to_string(pages.drawn) +
+                              (pages.drawn == 1 ? " page" : " pages") + ", so nothing was printed.";
+    ParamText(Str255(range), Str255(), Str255(), Str255());
+    StopAlert(kCantReplaceAlertID, nullptr);
+}
+}  // namespace
+
 void CARBONSUPPORT_PRINTINGCLOSEPAGEANDDOCUMENT(PMPrintSettings& settings) {
     if (CARBONSUPPORT_G_PRINTSESSION) {
         PMSessionEndPage(CARBONSUPPORT_G_PRINTSESSION);
-        PMSessionEndDocument(CARBONSUPPORT_G_PRINTSESSION);
+        if (PMSessionEndDocument(CARBONSUPPORT_G_PRINTSESSION) == noErr) TellWhenNoPageWasInTheRange();
     }
     ReleaseSettings(settings);
 }
 
 void CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(PMPrintSettings& settings) {
-    if (CARBONSUPPORT_G_PRINTSESSION) PMSessionEndDocument(CARBONSUPPORT_G_PRINTSESSION);
+    if (CARBONSUPPORT_G_PRINTSESSION && PMSessionEndDocument(CARBONSUPPORT_G_PRINTSESSION) == noErr)
+        TellWhenNoPageWasInTheRange();
     ReleaseSettings(settings);
 }
 

@@ -129,11 +129,31 @@ SmallInt OpeningMaximum(const NewTaxRec& t) {
     return std::max<SmallInt>(0, maximum);
 }
 
-// A field's text: empty for 0, 5 decimals for Multiply and 2 for the others.
-Str255 CellText(double value, SmallInt column) {
+// Whether a bracket row (from 0) holds any value.
+bool RowInUse(const NewTaxRec& t, int row) {
+    for (SmallInt c = 0; c < kColumns; ++c)
+        if (CellValue(t, c, row) != 0) return true;
+    return false;
+}
+
+// A field's text: 5 decimals for Multiply and 2 for the others. A row that
+// holds nothing shows empty fields; in a row in use a 0 shows as typed
+// (0.00), except Through, where 0 stands for no upper bound.
+Str255 CellText(const NewTaxRec& t, SmallInt column, int row) {
+    const double value = row < kBracketRows ? CellValue(t, column, row) : 0;
     Str255 text;
-    if (value != 0) UTILITIES_REALTOSTRING(value, text, column == 3 ? 5 : 2);
+    if (value != 0 || (column != 1 && row < kBracketRows && RowInUse(t, row)))
+        UTILITIES_REALTOSTRING(value, text, column == 3 ? 5 : 2);
     return text;
+}
+
+// A row that holds only a From (the Through of the row above it, filled in
+// when Tab left that Through) is no bracket: it is not kept.
+void DropHalfRows(NewTaxRec& t) {
+    for (int r = 0; r < kBracketRows; ++r)
+        if (t.rowFrom[r] != 0 && t.rowThrough[r] == 0 && t.rowSubtract[r] == 0 && t.rowMultiply[r] == 0 &&
+            t.rowAdd[r] == 0)
+            t.rowFrom[r] = 0;
 }
 
 void ShowCell(uint8_t kind, SmallInt row, SmallInt column) {
@@ -141,7 +161,7 @@ void ShowCell(uint8_t kind, SmallInt row, SmallInt column) {
     const SmallInt visible = SmallInt(row - ScrollValue(kind));
     if (!w.current || visible < 1 || visible > kVisibleRows) return;
     utilities::SetDialogItemString(w.dialog, DialogItemIndex(kTaxWindowFirstField + (visible - 1) * kColumns + column),
-                                   CellText(CellValue(w.current->table, column, row - 1), column));
+                                   CellText(w.current->table, column, row - 1));
 }
 
 Str255 MenuText(MenuRef menu, SmallInt item) {
@@ -210,6 +230,7 @@ OSErr WriteTableFile(const FSSpec& spec, uint8_t kind) {
         const OSErr made = FSpCreate(&spec, kCreator, kFileTypes[kind], 0);
         if (made != noErr) return made;
     }
+    for (TaxRecPtr t = W(kind).first; t; t = t->next) DropHalfRows(t->table);
     SmallInt ref = 0;
     OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
     if (err == noErr) {
@@ -657,6 +678,7 @@ bool TAXMASTER_SAVEFILE(uint8_t kind, bool saveAs) {
     SetWRefCon(window, SRefCon(spec.parID));
     SetWTitle(window, Str255(spec.name));
     w.dirty = false;
+    TAXMASTER_FILLTABLE(kind);  // as saved: without a row that held only a From
     return true;
 }
 
@@ -699,11 +721,9 @@ void TAXMASTER_FILLTABLE(uint8_t kind) {
     const SmallInt scroll = ScrollValue(kind);
     for (SmallInt r = 1; r <= kVisibleRows; ++r) {
         const SmallInt row = SmallInt(scroll + r);
-        for (SmallInt c = 0; c < kColumns; ++c) {
-            const double value = row <= kBracketRows ? CellValue(w.current->table, c, row - 1) : 0;
+        for (SmallInt c = 0; c < kColumns; ++c)
             utilities::SetDialogItemString(w.dialog, DialogItemIndex(kTaxWindowFirstField + (r - 1) * kColumns + c),
-                                           CellText(value, c));
-        }
+                                           CellText(w.current->table, c, row - 1));
     }
 }
 

@@ -581,6 +581,14 @@ bool utilities::FieldInRange(const Str255& text, int decimals, double low, doubl
 
 Str255 utilities::NumberRefusedText(const std::string& what, const Str255& typed, double low, double high,
                                     int decimals) {
+    // A number within the range with more decimals than the field keeps is
+    // told so, rather than as no number at all.
+    const int kept = decimals > 0 ? std::min(decimals, 9) : 5;
+    double value = 0.0;
+    if (kept < 9 && ReadNumber(typed, 9, value) && value >= low && value <= high && !ReadNumber(typed, kept, value))
+        return Str255("The " + what + " \"" + typed.utf8() +
+                      "\" has more decimals than the field keeps.  Please type it with at most " +
+                      std::to_string(kept) + " decimals.");
     return Str255("The " + what + " \"" + typed.utf8() + "\" is not a number " +
                   RangeText(low, high, std::max(decimals, 2)) + ".");
 }

@@ -29,6 +29,7 @@
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "ui/Updateer.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
@@ -203,8 +204,37 @@ bool AmountsRead(const Run& run) {
     return true;
 }
 
+// The W-2's control number (box d) and employer ID (box b) as the form takes
+// them, checked as the box mapping and the Company tab check them. The
+// first box refused is named, with its text kept and selected: false.
+bool IdentityBoxesRead(const Run& run) {
+    if (run.is1099) return true;
+    const struct {
+        SmallInt field;
+        utilities::IdentityField kind;
+        const char* box;
+        const char* takes;
+    } boxes[] = {
+        {1, utilities::IdentityField::ControlNumber, "d Control number",
+         "a control number.  Please type a number of up to eight digits, such as 100, or leave it empty."},
+        {3, utilities::IdentityField::EmployerID, "b Employer identification number (EIN)",
+         "an employer ID.  Please type its nine digits, such as 12-3456789."},
+    };
+    for (const auto& b : boxes) {
+        TEHandle te = b.field <= run.textCount ? W2REPORTUTILS_THETEXTS[b.field] : nullptr;
+        if (!te) continue;
+        const Str255 text = Str255::fromBytes(platform::TEText(te));
+        if (utilities::IdentityFieldAcceptable(b.kind, text)) continue;
+        utilities::StopMessage(Str255("The box \"" + std::string(b.box) + "\" holds \"" + text.utf8() +
+                                      "\", which is not " + b.takes));
+        Activate(Byte(b.field), true);
+        return false;
+    }
+    return true;
+}
+
 Boolean AddToQueue(const Run& run) {
-    if (!AmountsRead(run)) return false;
+    if (!IdentityBoxesRead(run) || !AmountsRead(run)) return false;
     return run.is1099 ? V11W2REPORTS_ADDTOW2QUEUE(true) : W2REPORTS_ADDTOW2QUEUE(false);
 }
 

@@ -16,6 +16,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "ui/MyIconUtils.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
@@ -195,7 +196,12 @@ bool Open(SummaryDialog& s) {
             }
         }
         const W3DataRec data = LoadW3Data();
-        for (int k = 0; k < 7; ++k) utilities::SetCheckBox(s.dialog, kW3Checks[k], data.flags[k]);
+        // The kinds of payer are one choice ("check one"): the first kept.
+        bool kindShown = false;
+        for (int k = 0; k < 7; ++k) {
+            utilities::SetCheckBox(s.dialog, kW3Checks[k], data.flags[k] && !kindShown);
+            kindShown = kindShown || data.flags[k];
+        }
         for (int k = 0; k < 4; ++k) {
             platform::SetDialogItemLimit(s.dialog, kW3Texts[k], 50);  // what the W-3 data keeps
             utilities::SetDialogItemString(s.dialog, kW3Texts[k], Str255(data.texts[k]));
@@ -238,12 +244,37 @@ bool Open(SummaryDialog& s) {
     return true;
 }
 
+// Whether the other EIN (item 33) is one the form takes.
+bool OtherEINAcceptable(const SummaryDialog& s) {
+    return utilities::IdentityFieldAcceptable(utilities::IdentityField::EmployerID, ItemText(s.dialog, kOtherEIN));
+}
+
 void SaveFields(const SummaryDialog& s) {
     if (s.is1096) return;
+    const W3DataRec before = LoadW3Data();
     W3DataRec data{};
     for (int k = 0; k < 7; ++k) data.flags[k] = utilities::CheckBoxOn(s.dialog, kW3Checks[k]);
     for (int k = 0; k < 4; ++k) data.texts[k] = PStr<50>(ItemText(s.dialog, kW3Texts[k]));
+    // An other EIN the form would refuse is not kept (Cancel takes no check).
+    if (!OtherEINAcceptable(s)) data.texts[1] = before.texts[1];
     SaveW3Data(data);
+}
+
+// The W-3's control number (item 10) and other EIN (item 33) as the W-2
+// takes them: one refused is named and keeps the caret.
+bool IdentityReadable(const SummaryDialog& s) {
+    const struct {
+        DialogItemIndex item;
+        utilities::IdentityField kind;
+    } fields[] = {{kAlignText, utilities::IdentityField::ControlNumber}, {kOtherEIN, utilities::IdentityField::EmployerID}};
+    for (const auto& f : fields) {
+        const Str255 text = ItemText(s.dialog, f.item);
+        if (utilities::IdentityFieldAcceptable(f.kind, text)) continue;
+        utilities::StopMessage(utilities::IdentityRefusedText(f.kind, text));
+        SelectDialogItemText(s.dialog, f.item, 0, 32767);
+        return false;
+    }
+    return true;
 }
 
 void Close(SummaryDialog& s) {
@@ -354,11 +385,13 @@ void Run(bool is1096, DialogPtr parent) {
         }
         for (DialogItemIndex box : kW3Checks) {
             if (is1096) break;
-            if (item == box || item == box + 1)
-                utilities::SetCheckBox(s.dialog, box, !utilities::CheckBoxOn(s.dialog, box));
+            if (item != box && item != box + 1) continue;
+            // One kind of payer: ticking one clears the others.
+            const bool on = !utilities::CheckBoxOn(s.dialog, box);
+            for (DialogItemIndex other : kW3Checks) utilities::SetCheckBox(s.dialog, other, on && other == box);
         }
         if (item != kPrint && item != kCancel) continue;
-        if (item == kPrint && !s.is1096 && !SickPayReadable(s)) continue;
+        if (item == kPrint && !s.is1096 && (!IdentityReadable(s) || !SickPayReadable(s))) continue;
         if (item == kPrint) RememberPopupTemplate(s);
         HideWindow(GetDialogWindow(s.dialog));
         SaveFields(s);

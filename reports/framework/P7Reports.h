@@ -98,6 +98,9 @@ void P7REPORTS_CREATEDEPTLIST(const Str255& listName, SmallInt department);
 void P7REPORTS_CONVERTFORLIMITS(const Str255& listName);
 
 namespace p7reports {
+// Why P7REPORTS_RETURNDATES last refused the date limiter, naming the field
+// (a range that ends before it begins); empty when it gave no reason.
+Str255 DateLimiterProblem();
 // When the government forms are missing because the forms program's support
 // files are (the start-up says so only once), the text that says so; else empty.
 Str255 MissingFormsText();

@@ -387,7 +387,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
         // 2.-4.
         UTILITIES_SETUPPRMODE(true);
         if (!P7REPORTS_RETURNDATES(quarter, month, year, choice, firstDate, lastDate)) {
-            utilities::NoteMessage(Str255("Sorry, but there's something wrong with the date limiter.  Please check it."));
+            const Str255 problem = p7reports::DateLimiterProblem();
+            utilities::NoteMessage(problem.empty() ? Str255("Sorry, but there's something wrong with the date limiter.  "
+                                                            "Please check it.")
+                                                   : problem);
         } else if (P7REPORTS_RETURNREPORT(name, number)) {
             REPORTUTILS_GLOBALREPORTNAME = Str255(PStr<32>(name));
             // 5.

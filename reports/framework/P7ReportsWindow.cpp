@@ -734,8 +734,16 @@ LongWord P7REPORTS_GETDMLASTDAY(SmallInt kind, SmallInt year, SmallInt quarter, 
     return DaySeconds(year, m, p7reports::DaysInMonth(year, m));
 }
 
+namespace {
+// Why the date limiter was last refused (empty: no reason beyond the general one).
+Str255 gDateLimiterProblem;
+}  // namespace
+
+Str255 p7reports::DateLimiterProblem() { return gDateLimiterProblem; }
+
 bool P7REPORTS_RETURNDATES(SmallInt& quarter, SmallInt& month, SmallInt& year, SmallInt& choice, LongWord& firstDate,
                            LongWord& lastDate) {
+    gDateLimiterProblem = Str255();
     if (GLOBALVARIABLES_G_SCRIPTINGON) return true;
     quarter = month = year = choice = 0;
     firstDate = lastDate = 0;
@@ -808,6 +816,16 @@ bool P7REPORTS_RETURNDATES(SmallInt& quarter, SmallInt& month, SmallInt& year, S
             if (!readDate(31, last)) return false;
             lastDate = seconds(last);
             limit.lastDate = lastDate;
+            // A range that ends before it begins holds no day: it is named
+            // rather than run as an empty report.
+            if (lastDate < firstDate) {
+                gDateLimiterProblem = Str255("The dates run backwards, from " +
+                                             utilities::DialogItemString(Window(), 30).utf8() + " to " +
+                                             utilities::DialogItemString(Window(), 31).utf8() +
+                                             ".  Please give the earlier date first.");
+                SelectText(31);
+                return false;
+            }
             month = last.month;
             year = last.year;
             return true;

@@ -240,10 +240,17 @@ bool StoreCriteria(DialogPtr dialog, const CriteriaMenus& menus, const std::vect
     c.name = ItemText(dialog, kNameText, kTextLimit);
     c.city = ItemText(dialog, kCityText, kTextLimit);
     c.state = ItemText(dialog, kStateText, kStateLimit);
-    if (c.enabled & kCriteriaHireDate) {
+    // A hire date typed is kept whether its box is ticked or not, so that it
+    // is there when the dialog opens again; one that is no date is refused,
+    // and so is an empty one the ticked box asks for.
+    const Str255 hired = utilities::DialogItemString(dialog, kHireDateText);
+    if (hired.bytes().find_first_not_of(' ') == std::string_view::npos && !(c.enabled & kCriteriaHireDate)) {
+        c.hireDate = 0;
+    } else {
         DateTimeRec date{};
-        if (!UTILITIES_MYSTRINGTODATE(utilities::DialogItemString(dialog, kHireDateText), date)) {
+        if (!UTILITIES_MYSTRINGTODATE(hired, date)) {
             utilities::StopMessage(Str255(kBadDateText));
+            SelectDialogItemText(dialog, kHireDateText, 0, 32767);
             return false;
         }
         unsigned long seconds = 0;

@@ -48,7 +48,7 @@ TEST_F(CompanyWizardSession, TheWizardBuildsACompanyThatOpensAndPays) {
     // employer items as offered.
     user.clickItem(19).clickItem(22).clickItem(kWizardNextItem);
     user.screenshot(screens + "/deductions.png").clickItem(kWizardNextItem);
-    user.clickItem(kWizardNextItem);
+    user.clickItem(kWizardNextItem).alertButton(1);  // the unemployment rate of 0.00 %: kept
     // Two employees: Ann Baker by the hour, Bob Carter on a salary.
     user.type("Ann Baker")
         .clickItem(22).type("123-45-6789")

@@ -148,6 +148,12 @@ TEST_F(Commands, ErrorCheckingRulesOpensTheRulesEditor) {
     EXPECT_TRUE(alertTexts().empty());
 }
 
+// The name of the employee loaded, as the Employees tab shows it.
+void LoadedName(const char* name) {
+    GLOBALVARIABLES_G_CURRENTFILENAME = PStr<32>(Str255(name));
+    if (GLOBALVARIABLES_EZDATAHANDLE) TheTabData().title = Str255(name);
+}
+
 // Edit > Bonus Tax Rates… sets the flat rates of bonus wages of the employee
 // shown (or of the new-employee settings); without one it says so; a login
 // without the Edit menu's right is refused.
@@ -161,6 +167,7 @@ TEST_F(Commands, EditBonusTaxRatesSetsTheFlatRates) {
     Handle master = NewHandleClear(sizeof(NewRecord));
     GLOBALVARIABLES_MAINBLOCK = master;
     GLOBALVARIABLES_ISOPEN = true;
+    LoadedName("Carter, James");
     auto type = [&](DialogItemIndex item, const char* text) {
         user.clickItem(item).key("end");
         for (int i = 0; i < 12; ++i) user.key("backspace");
@@ -191,6 +198,32 @@ TEST_F(Commands, EditBonusTaxRatesSetsTheFlatRates) {
     GLOBALVARIABLES_THESECURITY = SecurityRec{};
     GLOBALVARIABLES_MAINBLOCK = nullptr;
     GLOBALVARIABLES_ISOPEN = false;
+    DisposeHandle(master);
+}
+
+// With no employee loaded (the blank "Untitled" employee of a company just
+// opened) Edit > Bonus Tax Rates… says that one must be chosen and opens no
+// dialog for "Untitled".
+TEST_F(Commands, BonusTaxRatesWithoutAnEmployeeSaysToChooseOne) {
+    Handle master = NewHandleClear(sizeof(NewRecord));
+    GLOBALVARIABLES_MAINBLOCK = master;
+    GLOBALVARIABLES_ISOPEN = true;
+    LoadedName("Untitled");
+    user.alertButton(1);
+    choose(kEditMenu, kEditBonusTaxRatesItem);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(alertTexts().size(), 1u);
+    EXPECT_EQ(alertTexts()[0], "1045: Please select an employee from the list to set the bonus tax rates.");
+    // A loaded employee's rates open as before.
+    LoadedName("Carter, James");
+    user.clear();
+    user.waitDialog(653).clickItem(2);
+    choose(kEditMenu, kEditBonusTaxRatesItem);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(alertTexts().size(), 1u);
+    GLOBALVARIABLES_MAINBLOCK = nullptr;
+    GLOBALVARIABLES_ISOPEN = false;
+    GLOBALVARIABLES_G_CURRENTFILENAME = PStr<32>();
     DisposeHandle(master);
 }
 

@@ -188,6 +188,7 @@ TEST_F(CompanyScreen, IdentityFieldsAreSavedAndFilledBack) {
 // pages later when a filing is written: the field is named, keeps the caret
 // and nothing of the tab is stored.
 TEST_F(CompanyScreen, AZipOrEINThatIsNoneIsRefusedWhenSaved) {
+    setField(10, "IL");
     setField(1, "Acme");
     setField(11, "62701");
     setField(12, "12-3456789");
@@ -208,6 +209,12 @@ TEST_F(CompanyScreen, AZipOrEINThatIsNoneIsRefusedWhenSaved) {
         {11, "62701-1234", nullptr},
         {11, "", nullptr},
         {12, "123456789", nullptr},
+        // The state as the Employees tab and the new-company wizard take it.
+        {10, "Ill", "The state \"Ill\" is not a two-letter state code.  Please type the state's code such as IL, or "
+                    "leave it empty."},
+        {10, "I1", "The state \"I1\" is not a two-letter state code.  Please type the state's code such as IL, or "
+                   "leave it empty."},
+        {10, "IL", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -222,7 +229,8 @@ TEST_F(CompanyScreen, AZipOrEINThatIsNoneIsRefusedWhenSaved) {
         const NewCompRec after = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
         if (!c.message) {
             EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
-            EXPECT_EQ(Str255(c.field == 11 ? after.zip : after.ein).utf8(), c.typed);
+            EXPECT_EQ(c.field == 10 ? Str255(after.state).utf8() : Str255(c.field == 11 ? after.zip : after.ein).utf8(),
+                      c.typed);
             continue;
         }
         ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
@@ -231,7 +239,7 @@ TEST_F(CompanyScreen, AZipOrEINThatIsNoneIsRefusedWhenSaved) {
         VOVudTextHndl refused = UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, c.field);
         ASSERT_NE(refused, nullptr);
         EXPECT_EQ(TheTabData().activeText, (**refused).te) << "the caret is in the refused field";
-        setField(c.field, c.field == 11 ? "62701" : "12-3456789");
+        setField(c.field, c.field == 10 ? "IL" : c.field == 11 ? "62701" : "12-3456789");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "tests/taxtables/TaxFile2026.h"
 #include "tests/support/Packed.h"
 #include "ui/MyIconUtils.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -124,11 +126,13 @@ TEST_F(WizardFrame, NextAndBackWalkThePanesWithTitleProgressAndButtons) {
     look(kPaneWelcome);
     for (SmallInt pane = kPaneCompany; pane <= kPaneFinish; ++pane) {
         user.clickItem(kWizardNextItem);
+        if (pane == kPaneEmployees) user.alertButton(1);  // the unemployment rate of 0.00 %: kept
         look(pane);
         if (pane == kPaneCompany) answerCompanyPage("Acme Tools");
     }
     for (SmallInt pane = kPaneLink; pane >= kPaneWelcome; --pane) {
         user.clickItem(kWizardBackItem);
+        if (pane == kPaneDeductions) user.alertButton(1);  // the same question when the page is left
         look(pane);
     }
     // Back and the Finish label do nothing on Welcome.
@@ -199,6 +203,7 @@ TEST_F(WizardFrame, FinishBeforeTheLastPaneAsksAndCanGoOn) {
 TEST_F(WizardFrame, TabFromTheLastEmployeeFieldWrapsToTheName) {
     toIncomePane();
     for (int i = 0; i < 3; ++i) user.clickItem(kWizardNextItem);
+    user.alertButton(1);  // leaving the Employer Paid page: its unemployment rate of 0.00 % kept
     user.then([] { ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneEmployees); })
         .clickItem(kEmployeeWageItem)
         .key("tab")
@@ -213,6 +218,7 @@ TEST_F(WizardFrame, TabFromTheLastEmployeeFieldWrapsToTheName) {
 TEST_F(WizardFrame, TabOnTheEmployeePageFollowsTheFieldsOnThePage) {
     toIncomePane();
     for (int i = 0; i < 3; ++i) user.clickItem(kWizardNextItem);
+    user.alertButton(1);  // leaving the Employer Paid page: its unemployment rate of 0.00 % kept
     std::vector<DialogItemIndex> seen;
     auto focus = [&seen] { seen.push_back(GetDialogKeyboardFocusItem(COMPANYWIZARD_WIZARDDIALOG)); };
     user.then([] { ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneEmployees); }).clickItem(kEmployeeNameItem);
@@ -285,7 +291,10 @@ TEST_F(WizardFrameBuild, NextOnTheLastPaneBuildsAndTheLinkChoiceFollows) {
         GLOBALVARIABLES_MENULINKTO = c.menuBefore;
         user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
         answerCompanyPage(c.name);
-        for (int i = 0; i < 6; ++i) user.clickItem(kWizardNextItem);
+        for (int i = 0; i < 6; ++i) {
+            user.clickItem(kWizardNextItem);
+            if (i == 3) user.alertButton(1);  // the unemployment rate of 0.00 %: kept
+        }
         user.then([&] {
             ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneFinish);
             COMPANYWIZARD_ACCTLINK = c.acctLink;
@@ -352,3 +361,133 @@ TEST_F(WizardFrame, WelcomeAndFinishPanesArePictured) {
 }
 
 }  // namespace
+
+// The wizard's pages check the identity fields as the Company and Employees
+// tabs do: a ZIP code, employer ID, social security number or state the tabs
+// would refuse is named where it was typed, and the page stays until it is
+// mended.
+TEST_F(WizardFrame, ThePagesCheckZipEinSsnAndStateAsTheTabsDo) {
+    constexpr DialogItemIndex kZipItem = 29, kZip4Item = 30, kEINItem = 40;
+    constexpr DialogItemIndex kSSNItem = 22, kStateItem = 25, kEmpZipItem = 26, kEmpZip4Item = 27, kSaveItem = 57;
+    const std::size_t alerts = scriptedanswers::AlertCount();
+    std::vector<std::pair<SmallInt, DialogItemIndex>> stayed;  // the pane and the field with the caret
+    auto stays = [&] {
+        user.then([&] {
+            stayed.emplace_back(COMPANYWIZARD_CURRENTPANE, GetDialogKeyboardFocusItem(COMPANYWIZARD_WIZARDDIALOG));
+        });
+    };
+    // A refused field keeps the caret with its text selected: what is typed
+    // next replaces it.
+    user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+    answerCompanyPage("Acme Tools");
+    user.clickItem(kZipItem).type("6060a1");
+    user.clickItem(kWizardNextItem).alertButton(1);
+    stays();
+    user.type("60601").clickItem(kZip4Item).type("12");
+    user.clickItem(kWizardNextItem).alertButton(1);
+    stays();
+    user.type("1234").clickItem(kEINItem).type("ab-cdefghi");
+    user.clickItem(kWizardNextItem).alertButton(1);
+    stays();
+    user.type("36-1234567");
+    user.clickItem(kWizardNextItem).then([] { EXPECT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneIncome); });
+    for (int i = 0; i < 3; ++i) user.clickItem(kWizardNextItem);
+    user.alertButton(1);  // leaving the Employer Paid page: its unemployment rate of 0.00 % kept
+    user.then([] { ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneEmployees); });
+    user.clickItem(kEmployeeNameItem).type("Ann Baker");
+    user.clickItem(kSSNItem).type("12a-45-678x9");
+    user.clickItem(kSaveItem).alertButton(1);
+    stays();
+    user.type("123-45-6789").clickItem(kStateItem).type("Ill");
+    user.clickItem(kSaveItem).alertButton(1);
+    stays();
+    user.type("IL").clickItem(kEmpZipItem).type("6060a1");
+    user.clickItem(kSaveItem).alertButton(1);
+    stays();
+    user.type("60601").clickItem(kEmpZip4Item).type("x");
+    user.clickItem(kWizardNextItem).alertButton(1);  // leaving the page checks it as Save does
+    stays();
+    user.type("1234");
+    user.clickItem(kSaveItem).then([] {
+        ASSERT_NE(COMPANYWIZARD_WIZARDFIRSTEMP, nullptr);
+        const CWEmployeeRec& e = **COMPANYWIZARD_WIZARDFIRSTEMP;
+        EXPECT_EQ(e.ssn.utf8(), "123-45-6789");
+        EXPECT_EQ(e.state.utf8(), "IL");
+        EXPECT_EQ(e.zip.utf8(), "60601");
+        EXPECT_EQ(e.zip4.utf8(), "1234");
+        EXPECT_EQ(Str255((**COMPANYWIZARD_WIZARDCOMPANY).entries[kCWZip]).utf8(), "60601");
+        EXPECT_EQ(Str255((**COMPANYWIZARD_WIZARDCOMPANY).entries[kCWZip4]).utf8(), "1234");
+        EXPECT_EQ(Str255((**COMPANYWIZARD_WIZARDCOMPANY).entries[kCWEIN]).utf8(), "36-1234567");
+    });
+    user.clickItem(kWizardCancelItem).alertButton(1);
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(stayed, (std::vector<std::pair<SmallInt, DialogItemIndex>>{
+                          {kPaneCompany, kZipItem}, {kPaneCompany, kZip4Item}, {kPaneCompany, kEINItem},
+                          {kPaneEmployees, kSSNItem}, {kPaneEmployees, kStateItem}, {kPaneEmployees, kEmpZipItem},
+                          {kPaneEmployees, kEmpZip4Item}}));
+    const std::vector<std::string> refused = scriptedanswers::AlertMessages(alerts);
+    EXPECT_EQ(refused,
+              (std::vector<std::string>{
+                  "The ZIP code \"6060a1\" is not five or nine digits.  Please type a ZIP code such as 12345 or "
+                  "12345-6789, or leave it empty.",
+                  "The ZIP code extension \"12\" is not four digits.  Please type the four digits after the ZIP code, "
+                  "such as 6789, or leave it empty.",
+                  "The employer ID (EIN) \"ab-cdefghi\" is not nine digits.  Please type the employer ID such as "
+                  "12-3456789, or leave it empty.",
+                  "The tax rate of \"North Carolina Unemployment\" is 0.00 %, so none of it would be counted.  The "
+                  "state charges this tax at the rate it gave your company.  Keep the rate at 0.00 %?",
+                  "The social security number must be nine digits, typed as 123-45-6789, or left empty.",
+                  "The state \"Ill\" is not a two-letter state code.  Please type the state's code such as IL, or leave "
+                  "it empty.",
+                  "The ZIP code \"6060a1\" is not five or nine digits.  Please type a ZIP code such as 12345 or "
+                  "12345-6789, or leave it empty.",
+                  "The ZIP code extension \"x\" is not four digits.  Please type the four digits after the ZIP code, "
+                  "such as 6789, or leave it empty.",
+                  "Are you sure you want to quit?",
+              }));
+}
+
+// A tax the state charges, ticked on the Employer Paid page with a rate of
+// 0.00 (the page's pre-filled rate for Illinois unemployment), is questioned
+// when the page is left: No keeps the page with the rate selected to be
+// typed, Yes keeps 0.00.
+TEST_F(WizardFrame, AZeroRateOfAStateTaxIsQuestioned) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keep 0.00" : "type the rate");
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        int row = -1;
+        DialogItemIndex focus = 0;
+        user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+        user.clickItem(kCompanyNameItem).type("Acme Tools").popup(kStatePopupItem, "Illinois").popup(kPayPeriodPopupItem, 2);
+        for (int i = 0; i < 3; ++i) user.clickItem(kWizardNextItem);
+        user.then([&] {
+            ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneEmployer);
+            for (int r = 0; r < 5 && row < 0; ++r) {
+                const CWItemOptionRec& e = COMPANYWIZARD_EMPOPTIONS[4 + r];
+                if (e.offered && e.selected && e.taxID > 0 && RBTaxItemCanBeChanged(e.taxID)) row = r;
+            }
+            ASSERT_GE(row, 0) << "no rate to type on the page";
+            EXPECT_EQ(UTILITIES_TOREAL(Str255(user.itemText(DialogItemIndex(22 + 3 * row + 2)))), 0.0);
+        });
+        user.clickItem(kWizardNextItem).alertButton(keep ? 1 : 2);
+        user.then([&] {
+            EXPECT_EQ(COMPANYWIZARD_CURRENTPANE, keep ? kPaneEmployees : kPaneEmployer);
+            focus = GetDialogKeyboardFocusItem(COMPANYWIZARD_WIZARDDIALOG);
+        });
+        if (!keep) {
+            scriptedanswers::Replace(user, "3.175");
+            user.clickItem(kWizardNextItem).then([] { EXPECT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneEmployees); });
+        }
+        double stored = -1;
+        user.then([&] { stored = COMPANYWIZARD_EMPOPTIONS[4 + row].amount; });
+        user.clickItem(kWizardCancelItem).alertButton(1);
+        EXPECT_EQ(run(), "");
+        if (!keep) EXPECT_EQ(focus, DialogItemIndex(22 + 3 * row + 2));
+        EXPECT_DOUBLE_EQ(stored, keep ? 0.0 : 3.175);
+        const std::vector<std::string> messages = scriptedanswers::AlertMessages(alerts);
+        ASSERT_GE(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("is 0.00 %"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("Keep the rate at 0.00 %?"), std::string::npos) << messages[0];
+        user.clear();
+    }
+}

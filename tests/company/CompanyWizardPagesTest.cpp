@@ -226,7 +226,8 @@ TEST_F(WizardPages, TheCompanyPageFieldsTakeNoMoreThanTheCompanyKeeps) {
     DisposeHandle(reinterpret_cast<Handle>(COMPANYWIZARD_WIZARDCOMPANY));
     COMPANYWIZARD_WIZARDCOMPANY = nullptr;
     user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
-    user.clickItem(23).type("Acme Tools");
+    // The name takes no more than 25 characters while it is typed.
+    user.clickItem(23).type("Acme Tools" + std::string(20, 'X')).expectItemText(23, "Acme Tools" + std::string(15, 'X'));
     user.clickItem(25).type(std::string(120, 'A')).expectItemText(25, std::string(100, 'A'));
     user.clickItem(27).type(std::string(40, 'C')).expectItemText(27, std::string(30, 'C'));
     user.clickItem(29).type("627011234567").expectItemText(29, "6270112345");
@@ -505,6 +506,7 @@ TEST_F(WizardPages, PicturesOfTheFourPanes) {
     ASSERT_TRUE(leave());
     show(kPaneEmployer);
     png("pane5-employer.png");
+    user.alertButton(1);  // the state's unemployment rate of 0.00 %: kept
     ASSERT_TRUE(leave());
 }
 

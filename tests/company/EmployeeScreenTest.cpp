@@ -286,6 +286,13 @@ TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
         {26, "12-345-6789", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
         {26, "12345678", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
         {26, "123-45-678a", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
+        // The state and the ZIP code as the Company tab and the new-company wizard take them.
+        {23, "Ill", false, "The state \"Ill\" is not a two-letter state code.  Please type the state's code such as IL, or "
+                           "leave it empty."},
+        {23, "IL", true, nullptr},
+        {24, "6060a1", false, "The ZIP code \"6060a1\" is not five or nine digits.  Please type a ZIP code such as 12345 "
+                              "or 12345-6789, or leave it empty."},
+        {24, "60601-1234", true, nullptr},
         {40, "9999.99999", true, nullptr},  // every decimal read, not cut to 0
         {40, "3,000,000,000", false, kRateTooLarge},
         {40, "99,999,999.00", false, kRateTooLarge},  // the annual amount could not be held

@@ -215,6 +215,18 @@ TEST_F(EvaluationFilesTest, ANewFormIsCreatedAndAddedToTheMenu) {
                                   [] { EXPECT_FALSE(APPRAISALUTILS_SAVENEWREVIEW()); });
 }
 
+// The new survey's name takes no more than a form's name holds while it is
+// typed: the 26th character is left out (with a beep), not refused at OK.
+TEST_F(EvaluationFilesTest, TheNewSurveyNameIsLimitedWhileTyped) {
+    const std::size_t alerts = platform::ShownAlerts().size();
+    testsupport::RunWindowSession(
+        kNewFormDialog, {[] { platform::ScriptedUser::Get().type(std::string(24, 'a') + "bcd").clickItem(1); }},
+        [] { EXPECT_TRUE(APPRAISALUTILS_SAVENEWREVIEW()); });
+    EXPECT_EQ(platform::ShownAlerts().size(), alerts);
+    FInfo info{};
+    EXPECT_EQ(HGetFInfo(0, defaults_, Str255(std::string(24, 'a') + "b"), &info), noErr);
+}
+
 TEST_F(EvaluationFilesTest, TheSaveDialogChecksTheDateAndTheEvaluatorAndEscapeSaves) {
     WriteForm({Question(1, kQuestionYesNo, {5, 0}), Question(2, kQuestionChoice, {1, 3})});
     APPRAISALUTILS_FIRSTQUESTION = appraisal::StartAnswers(APPRAISALUTILS_READFORM());

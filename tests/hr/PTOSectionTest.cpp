@@ -85,8 +85,12 @@ TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
         Type(62, bad);
         ScriptedUser::Get().alertButton(1);
         HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+        // A number of the range with more decimals than the field keeps is told so.
         EXPECT_EQ(testsupport::LastAlertText(),
-                  "The accrual amount \"" + std::string(bad) + "\" is not a number from 0.00 to 21,474.83647.")
+                  std::string(bad) == "1.234567"
+                      ? "The accrual amount \"1.234567\" has more decimals than the field keeps.  Please type it "
+                        "with at most 5 decimals."
+                      : "The accrual amount \"" + std::string(bad) + "\" is not a number from 0.00 to 21,474.83647.")
             << bad;
         EXPECT_EQ(StoredAccrual(), before) << bad;
     }

@@ -378,6 +378,30 @@ TEST_F(DeductionEditorTest, ExemptionListIdsStayApartInAnEmployeeFile) {
     EXPECT_FALSE(ResBytes(kDeductionTypesName, kExemptionListType, 300, items_)) << "the old company list goes";
 }
 
+// The list of the items a deduction is taken before does not list the
+// deduction itself; the rows after it still stand for their own items.
+TEST_F(DeductionEditorTest, TheItemIsNotListedAmongThoseItIsTakenBefore) {
+    V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = true;
+    std::vector<std::string> rows;
+    ScriptedUser& user = ScriptedUser::Get().waitDialog(kDeductionDialog);
+    user.then([&] {
+        ListHandle list = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(user.frontWindow()), 21);
+        ASSERT_NE(list, nullptr);
+        for (SmallInt r = 0; r < list->dataBounds.bottom; ++r) {
+            Str255 t;
+            UTILITIES_GETSTRINGINLIST(list, Cell{r, 0}, t);
+            rows.push_back(t.size() > 2 ? std::string(t.bytes().substr(2)) : std::string());
+        }
+    });
+    // The third row is now the union dues.
+    user.clickItemAt(21, RowOffset(2)).clickItem(1).waitDialog(kUpdateListDialog).clickItem(1);
+    ASSERT_TRUE(Edit(kPension));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(rows, (std::vector<std::string>{"Federal Income Tax", "State Tax", "Union Dues", "FUTA"}));
+    EXPECT_EQ(StoredList(kDeductionTypesName, items_, StoredItem(kPension).exemptionListID),
+              (Entries{{kItemDeduction, kFederal}, {kItemDeduction, kDues}}));
+}
+
 // Choosing the tax-table method while the tax tables are not valid shows the
 // picker's message and keeps the item's tax link.
 TEST_F(DeductionEditorTest, InvalidTaxTablesKeepTheTaxLink) {

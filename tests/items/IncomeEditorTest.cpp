@@ -373,6 +373,21 @@ TEST_F(IncomeEditorTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsStored) {
     }
 }
 
+// A number within the field's range with more decimals than the field
+// keeps is told so, not as no number at all; nothing is stored.
+TEST_F(IncomeEditorTest, AnAmountWithTooManyDecimalsIsToldSo) {
+    LoadAnn();
+    ScriptedUser::Get().waitDialog(kEditorDialog).type("12.123456").clickItem(1).alertButton(1).clickItem(2);
+    Str255 title;
+    EXPECT_FALSE(Edit(kHourlyIndex, title));
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    EXPECT_EQ(StoredAmount(kAnn, kHourlyIndex), 15.0);
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+              "The amount \"12.123456\" has more decimals than the field keeps.  Please type it with at most 5 "
+              "decimals.");
+}
+
 // An amount is shown as itself whatever its size: OK with nothing changed
 // keeps it (with five decimals, 25,000 passes the 32 bits), in the item file
 // and in the item table.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "company/CompanyWizard.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
 #include "items/V11VEAssistantTab.h"
@@ -200,6 +201,45 @@ TEST_F(PayrollItemsSession, ANewPensionIsAssignedPaidShelteredAndFollowsARateCha
     const QueueRec* federal = Line(check, kItemDeduction, federalIndex);
     ASSERT_NE(federal, nullptr);
     EXPECT_EQ(Packed(federal->rate), gross - UTILITIES_ROUND(gross * 0.05)) << "the federal tax's sheltered pay";
+}
+
+// After the wizard has opened a new company from the Company tab, the
+// Payroll Items tab shows none of the company before: an item of the new
+// company opens in its editor, not with the question to assign it to the
+// other company's employee shown before.
+TEST_F(PayrollItemsSession, AfterTheWizardNoEmployeeOfTheOtherCompanyIsShown) {
+    FirstStart();
+    const std::size_t alerts = platform::ShownAlerts().size();
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kPayrollItemsTab)); },
+        [&] { clickName(kCarter); },
+        [&] {
+            ASSERT_EQ(TheTabData().title.utf8(), kCarter);
+            user.clickAt(Point{47, 46});  // the Company tab
+            user.menu(kFileMenu, 1);
+            user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+            user.type("Harbor Freight Co").popup(28, "Colorado").popup(42, "Weekly").clickItem(kWizardNextItem);
+            user.clickItem(kWizardFinishStepItem);
+            user.waitAlert().alertButton(1);  // "Setup is not complete, finish anyway?": Finish
+        },
+        [&] {
+            ASSERT_EQ(Str255(TheDefaults().fileNames[kFileCompany]).utf8(), "Harbor Freight Co");
+            user.clickAt(ToolbarTabPoint(kPayrollItemsTab));
+        },
+        [&] {
+            const VEGridLine* line = LineOf(kItemDeduction, "Medicare");
+            ASSERT_NE(line, nullptr);
+            const Point title = LinePoint(line->line, SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[1] + 20));
+            user.clickAt(title).clickAt(title);
+            user.waitDialog(kDeductionDialog).clickItem(2);
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+    for (std::size_t i = alerts; i < platform::ShownAlerts().size(); ++i) {
+        const auto& texts = platform::ShownAlerts()[i].texts;
+        EXPECT_TRUE(texts.empty() || texts.front().find("Please assign this item") == std::string::npos) << texts.front();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "layout/V8MiscUtils.h"
 #include "platform/Dialogs.h"
@@ -105,6 +107,56 @@ TEST_F(MailingLabels, ADistanceThatIsNoNumberIsNamedAndNothingIsStored) {
     V8MISCUTILS_LABELSETUP();
     ASSERT_TRUE(labels::ReadLabelSetup(setup));
     EXPECT_EQ(Packed(setup.topMargin), 500);
+}
+
+// A margin that leaves no room for a label on the printable page would print
+// blank pages: it is named with the room there is, and nothing is stored.
+TEST_F(MailingLabels, AMarginBeyondThePageIsNamed) {
+    LabelSetupRec setup{};
+    for (const auto& [item, name] : {std::pair{12, "top margin"}, {18, "left margin"}}) {
+        SCOPED_TRACE(name);
+        const DialogItemIndex field = DialogItemIndex(item);
+        user.waitDialog(1043).then([field] {
+            setItem(10, "1.5");
+            setItem(field, "99");
+        });
+        user.clickItem(1).alertButton(1).clickItem(2);
+        V8MISCUTILS_LABELSETUP();
+        EXPECT_TRUE(user.finished());
+        EXPECT_FALSE(labels::ReadLabelSetup(setup));
+        const std::string message = platform::ShownAlerts().back().texts.at(0);
+        EXPECT_EQ(message.substr(0, message.find("0.000 to")),
+                  "The " + std::string(name) + " \"99\" leaves no room for a label on the page.  Please type inches from ");
+    }
+}
+
+// The number of labels of each is a whole number from 1 to 999: anything
+// else is named where it was typed, and nothing is printed.
+TEST_F(MailingLabels, LabelsOfEachOutsideOneTo999AreNamed) {
+    GLOBALVARIABLES_EZEMPLIST = LNewSimple(0, 1);
+    const std::string name = "Lopez, Maria";
+    LSetCell(name.data(), SmallInt(name.size()), Cell{LAddRow(1, 0, GLOBALVARIABLES_EZEMPLIST), 0},
+             GLOBALVARIABLES_EZEMPLIST);
+    user.waitDialog(1042).clickItem(3).waitDialog(1043).clickItem(1);
+    const std::size_t alerts = platform::ShownAlerts().size();
+    for (const char* typed : {"-3x", "-3", "0", "1000"}) {
+        const std::string text = typed;
+        user.then([text] { setItem(7, text); }).clickItem(1).alertButton(1);
+    }
+    user.clickItem(2);
+    const std::string before = platform::LastPrintedPDF();
+    V8MISCUTILS_PRINTMAILINGLABELS();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(platform::LastPrintedPDF(), before) << "nothing printed";
+    std::vector<std::string> shown;
+    for (std::size_t i = alerts; i < platform::ShownAlerts().size(); ++i) shown.push_back(platform::ShownAlerts()[i].texts.at(0));
+    std::vector<std::string> expected;
+    for (const char* typed : {"-3x", "-3", "0", "1000"})
+        expected.push_back(std::string("The number of labels of each \"") + typed +
+                           "\" is not a whole number from 1 to 999.  Please type a number such as 2.");
+    EXPECT_EQ(shown, expected);
+    LDispose(GLOBALVARIABLES_EZEMPLIST);
+    GLOBALVARIABLES_EZEMPLIST = nullptr;
 }
 
 TEST_F(MailingLabels, CompanyAndEmployeeLabelsArePrinted) {

@@ -457,10 +457,18 @@ TEST_F(PrintDialogsTest, APrinterThatIsNotThereIsToldWithWhereThePdfIs) {
 TEST_F(PrintDialogsTest, PrintDialogRefusesBadNumbersAndCancelLeavesTheSettings) {
     using namespace platform;
     Boolean accepted = true;
+    // Each value refused is named in the dialog's message line (item 15).
+    constexpr DialogItemIndex kPrintMessage = 15;
     user.waitDialog(kPrintDialogID)
         .clickItem(kPrintCopies).key("cmd-a").type("0").clickItem(kPrintOK)
+        .expectItemText(kPrintMessage, "The number of copies \"0\" is not a whole number from 1 to 9999.")
+        .clickItem(kPrintCopies).key("cmd-a").type("-0abc").clickItem(kPrintOK)
+        .expectItemText(kPrintMessage, "The number of copies \"-0abc\" is not a whole number from 1 to 9999.")
         .clickItem(kPrintCopies).key("cmd-a").type("1")
-        .clickItem(kPrintFromPage).type("5").clickItem(kPrintToPage).type("2").clickItem(kPrintOK)
+        .clickItem(kPrintFromPage).type("x").clickItem(kPrintOK)
+        .expectItemText(kPrintMessage, "The first page \"x\" is not a page number from 1 to 9999.")
+        .clickItem(kPrintFromPage).key("cmd-a").type("5").clickItem(kPrintToPage).type("2").clickItem(kPrintOK)
+        .expectItemText(kPrintMessage, "The pages 5 to 2 end before they begin.  Please give the first page first.")
         .clickItem(kPrintCancel);
     ASSERT_EQ(PMSessionPrintDialog(session_, settings_, format_, &accepted), noErr);
     EXPECT_FALSE(accepted);

@@ -123,6 +123,13 @@ TEST_F(ReportCriteriaDialog, OKStoresWhatTheDialogShows) {
              c.payPeriod = 0;
              c.enabled |= kCriteriaHireDate;
          }},
+        // Typed without its box ticked, the date is kept (to show again when
+        // the dialog opens), not dropped; it chooses nothing until ticked.
+        {"hire date typed without its box", [&] { typeInto(16, "03/15/24"); },
+         [](Criteria& c) {
+             c.hireDate = platform::MacSeconds(2024, 3, 15, 1, 1, 1);
+             c.payPeriod = 0;
+         }},
         {"pop-ups, the marked pay period and the terminated selection",
          [&] {
              user.clickItem(8).clickItem(9).clickItem(10).clickItem(11).clickItem(12).clickItem(25);
@@ -192,6 +199,18 @@ TEST_F(ReportCriteriaDialog, AnUnreadableHireDateIsRefusedAndTheDialogStaysOpen)
     EXPECT_EQ(c.name.utf8(), "Ann");
     EXPECT_EQ(c.enabled, kCriteriaName | kCriteriaHireDate | kCriteriaPaidInLimit);
     EXPECT_EQ(c.hireDate, 0u);
+}
+
+// A hire date typed and confirmed is there when the dialog opens again.
+TEST_F(ReportCriteriaDialog, AHireDateTypedIsShownAgainOnReopening) {
+    REPORTUTILS_RESETCRITERIA();
+    user.waitDialog(1217);
+    typeInto(16, "03/15/24");
+    user.clickItem(1);
+    REPORTUTILS_GETCRITERIA();
+    user.clear();
+    user.waitDialog(1217).expectItemText(16, "03/15/24").expectItemValue(7, 0).clickItem(2);
+    REPORTUTILS_GETCRITERIA();
 }
 
 TEST_F(ReportCriteriaDialog, OpensWithTheStoredCriteria) {

@@ -253,6 +253,27 @@ TEST_F(ReportDispatch, AWrongDateLimiterIsReportedAndRunsNothing) {
     EXPECT_TRUE(gCalls.empty());
 }
 
+// A date range that ends before it begins holds no day: it is named, with
+// its end selected, and no (empty) report is run.
+TEST_F(ReportDispatch, AReversedDateRangeIsNamedAndRunsNothing) {
+    selectNumber(4);
+    setDates(6, 0, "");
+    setText(30, "12/31/26");
+    setText(31, "01/01/26");
+    user.waitAlert().alertButton(1);
+    P7REPORTS_HANDLEREPORTPREP(5, false);
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+              "The dates run backwards, from 12/31/26 to 01/01/26.  Please give the earlier date first.");
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    // In order, the same dates run the report.
+    setText(30, "01/01/26");
+    setText(31, "12/31/26");
+    P7REPORTS_HANDLEREPORTPREP(5, false);
+    EXPECT_EQ(gCalls.size(), 1u);
+}
+
 TEST_F(ReportDispatch, ADepartmentReportUsesATemporaryListAndPutsTheSlotBack) {
     writeCompany({{"Shop", 7}, {"Office", 9}});
     writeEmployee("Baker, Ann", 7);

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Dialogs.h"
+#include "platform/PrintDialogs.h"
 #include "platform/Printing.h"
+#include "platform/ScriptedUser.h"
 #include "platform/QuickDraw.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -124,6 +127,51 @@ TEST_F(PrintSessionTest, AcceptedJobIsNamedAndPrintedIntoThePayrollFolder) {
     CARBONSUPPORT_PRINTINGCLOSEPAGEANDDOCUMENT(settings);
     EXPECT_EQ(platform::LastPrintedPDF(), printedFolder() + "/Zeruvu Payroll 2026-12-12 093000.pdf");
     EXPECT_TRUE(fs::exists(platform::LastPrintedPDF()));
+}
+
+// Pages chosen in the print dialog that the document does not have print
+// nothing, and the person is told why rather than left with nothing.
+TEST_F(PrintSessionTest, ARangeOutsideTheDocumentSaysWhyNothingIsPrinted) {
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    platform::SetPrintDialogAnswerer(platform::PrintDialogAnswerer(platform::ShowPrintDialog));
+    const struct {
+        const char* from;
+        const char* to;
+        int pages;
+        const char* message;  // nullptr: printed, nothing said
+    } cases[] = {
+        {"3", "9", 1, "Pages 3 to 9 were chosen, but the document has 1 page, so nothing was printed."},
+        {"3", "", 2, "Pages 3 on were chosen, but the document has 2 pages, so nothing was printed."},
+        {"1", "9", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+        user.clear();
+        const std::size_t alerts = platform::ShownAlerts().size();
+        user.waitDialog(platform::kPrintDialogID).clickItem(platform::kPrintToPDF).clickItem(platform::kPrintFromPage).type(c.from);
+        if (*c.to) user.clickItem(platform::kPrintToPage).type(c.to);
+        user.clickItem(platform::kPrintOK);
+        if (c.message) user.alertButton(1);
+        PMPrintSettings settings = nullptr;
+        ASSERT_TRUE(CARBONSUPPORT_HANDLEPRINTWINDOW(settings));
+        CARBONSUPPORT_READYPRINTINGSETPORT(settings);
+        for (int page = 1; page <= c.pages; ++page) {
+            if (page > 1) {
+                CARBONSUPPORT_PRINTINGCLOSEPAGE();
+                CARBONSUPPORT_PRINTINGOPENNEXTPAGESETPORT(settings);
+            }
+            MoveTo(0, 20);
+            DrawString(Str255("Payroll Register"));
+        }
+        CARBONSUPPORT_PRINTINGCLOSEPAGEANDDOCUMENT(settings);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        if (c.message) {
+            ASSERT_EQ(platform::ShownAlerts().size(), alerts + 1);
+            EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), c.message);
+        } else {
+            EXPECT_EQ(platform::ShownAlerts().size(), alerts);
+        }
+    }
 }
 
 TEST_F(PrintSessionTest, CancelledPrintDialogPrintsNothing) {

@@ -130,10 +130,56 @@ TEST_F(TaxMaster, TypingAndTabFillTheBracketsAndSaveWritesTheTablesInUse) {
     EXPECT_EQ(Packed(first->table.rowFrom[0]), 100);
     EXPECT_EQ(Packed(first->table.rowSubtract[0]), 100);
     EXPECT_EQ(Packed(first->table.rowThrough[0]), 500);
-    EXPECT_EQ(Packed(first->table.rowFrom[1]), 500);
+    // The next row's From, filled in from the Through when Tab left it, is no
+    // bracket while the row holds nothing else: it is not saved.
+    EXPECT_EQ(Packed(first->table.rowFrom[1]), 0);
     EXPECT_EQ(Packed(first->table.rowMultiply[0]), 0.05);
     EXPECT_EQ(Packed(first->table.standardDeduction), 50);
     BRACKETTABLES_DISPOSETABLES(&first);
+}
+
+// A table typed row by row, each Through carried into the next row's From:
+// the row left with only that From is not saved, while the one the person
+// went on to fill is; zeros typed in a row in use show as typed when the
+// table is opened again (Through 0, no upper bound, stays blank).
+TEST_F(TaxMaster, AHalfRowIsNotSavedAndTypedZerosShowBack) {
+    std::vector<std::string> shown;
+    auto look = [&](DialogItemIndex first, DialogItemIndex last) {
+        user.then([&, first, last] {
+            for (DialogItemIndex item = first; item <= last; ++item) shown.push_back(user.itemText(item));
+        });
+    };
+    user.menu(kTaxMasterTablesMenu, 1)
+        .waitDialog(kTaxMasterWindowDialog)
+        .type("0").key("tab")          // From
+        .type("1000").key("tab")       // Through: row 2's From becomes 1000
+        .type("0").key("tab")          // Subtract
+        .type("0.1").key("tab")        // Multiply
+        .type("0").key("tab")          // Add
+        .key("tab")                    // row 2's From, as filled in
+        .type("5000").key("tab")       // its Through: row 3's From becomes 5000
+        .key("tab")                    // Subtract (the From's 1000, kept)
+        .type("0.2").key("tab")        // Multiply
+        .type("100").key("tab")        // Add: row 3 holds only its From
+        .menu(kTaxMasterTablesMenu, 10)
+        .answerSave(home() + "/Tables/Halves");
+    look(14, 28);
+    user.key("cmd-q");
+    EXPECT_EQ(TAXMASTER_DOTAXES(), 1);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    TaxRecPtr first = read("Halves");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Packed(first->table.rowThrough[0]), 1000);
+    EXPECT_EQ(Packed(first->table.rowFrom[1]), 1000);
+    EXPECT_EQ(Packed(first->table.rowThrough[1]), 5000);
+    EXPECT_EQ(Packed(first->table.rowAdd[1]), 100);
+    EXPECT_EQ(Packed(first->table.rowFrom[2]), 0) << "the half row is not saved";
+    BRACKETTABLES_DISPOSETABLES(&first);
+    // After the save the grid shows the table as saved: typed zeros as 0.00,
+    // the half row empty.
+    EXPECT_EQ(shown, (std::vector<std::string>{"0.00", "1,000.00", "0.00", "0.10", "0.00",
+                                               "1,000.00", "5,000.00", "1,000.00", "0.20", "100.00",
+                                               "", "", "", "", ""}));
 }
 
 // A cell's text is read strictly: text that is no amount, a percent sign, a

@@ -469,6 +469,63 @@ TEST_F(FormWindow, TypedAmountsAreReadStrictlyWhenQueued) {
     }
 }
 
+// Box d takes a control number (up to eight digits, as the box mapping
+// counts them) and box b an employer ID of nine digits, as the Company tab
+// takes it: anything else is named when the W-2 is queued, the box keeps
+// its text and nothing is queued.
+TEST_F(FormWindow, TheControlNumberAndEINBoxesTakeWhatTheFormAllows) {
+    const struct {
+        int field;  // 1 box d, 3 box b
+        const char* typed;
+        const char* refusal;  // nullptr: queued
+    } cases[] = {
+        {1, "abc-100.555",
+         "The box \"d Control number\" holds \"abc-100.555\", which is not a control number.  Please type a number "
+         "of up to eight digits, such as 100, or leave it empty."},
+        {1, "123456789",
+         "The box \"d Control number\" holds \"123456789\", which is not a control number.  Please type a number of "
+         "up to eight digits, such as 100, or leave it empty."},
+        {3, "-5",
+         "The box \"b Employer identification number (EIN)\" holds \"-5\", which is not an employer ID.  Please "
+         "type its nine digits, such as 12-3456789."},
+        {3, "ab-cdefghi",
+         "The box \"b Employer identification number (EIN)\" holds \"ab-cdefghi\", which is not an employer ID.  "
+         "Please type its nine digits, such as 12-3456789."},
+        {1, "100", nullptr},
+        {3, "36-1234567", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " \"" + c.typed + "\"");
+        HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(yearend::kW2QueueName));
+        const std::size_t alerts = platform::ShownAlerts().size();
+        std::string held;
+        user.waitDialog(kMappingDialog).clickItem(1);
+        if (c.field == 3) user.key("tab");  // the tab order begins 1, 3
+        user.key("end");
+        for (int i = 0; i < 20; ++i) user.key("backspace");
+        user.type(c.typed);
+        user.menu(kFormReportMenu, kFormAddToQueueItem);
+        if (c.refusal) user.alertButton(1);
+        const int field = c.field;
+        user.then([&held, field] { held = yearend::FieldText(field); });
+        user.menu(kFormReportMenu, kFormExitItem);
+        W2REPORTS_PRINTW2(false, kYear, false, false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        if (c.refusal) {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{c.refusal});
+            EXPECT_EQ(held, c.typed);
+            EXPECT_FALSE(yearend::QueueExists(yearend::kW2QueueName));
+        } else {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{});
+            std::vector<yearend::W2QData> queue;
+            ASSERT_TRUE(yearend::ReadW2Queue(queue));
+            ASSERT_EQ(queue.size(), 1u);
+            EXPECT_EQ(yearend::W2QField(queue[0], c.field), c.typed);
+        }
+        user.clear();
+    }
+}
+
 TEST_F(FormWindow, CancellingTheBoxMappingOpensNoWindow) {
     user.waitDialog(kMappingDialog).clickItem(2);
     W2REPORTS_PRINTW2(false, kYear, false, false);

@@ -195,7 +195,7 @@ TEST_F(W3Dialog, EmployerFieldsAreKeptWithTheCompanyEvenOnCancel) {
         .then([&second] { second = GetDialogKeyboardFocusItem(GetDialogFromWindow(FrontWindow())); })
         .type("EST-42")
         .clickItem(38)   // Military
-        .clickItem(41)   // the text of 943 toggles box 40
+        .clickItem(41)   // the text of 943 toggles box 40 (and, one kind of payer, clears Military)
         .clickItem(33)
         .type("12-3456789")
         .screenshot(png)
@@ -206,7 +206,7 @@ TEST_F(W3Dialog, EmployerFieldsAreKeptWithTheCompanyEvenOnCancel) {
     const W3DataRec saved = LoadW3Data();
     EXPECT_EQ(saved.texts[0].utf8(), "EST-42");
     EXPECT_EQ(saved.texts[1].utf8(), "12-3456789");
-    const bool expected[10] = {false, true, true, false, false, false, false, false, false, false};
+    const bool expected[10] = {false, false, true, false, false, false, false, false, false, false};
     for (int k = 0; k < 10; ++k) EXPECT_EQ(saved.flags[k], expected[k]) << "flag " << k + 1;
 
     // The next time they come back.
@@ -214,10 +214,91 @@ TEST_F(W3Dialog, EmployerFieldsAreKeptWithTheCompanyEvenOnCancel) {
     user.waitDialog(kW3DialogID)
         .expectItemText(12, "EST-42")
         .expectItemText(33, "12-3456789")
-        .expectItemValue(38, 1)
+        .expectItemValue(40, 1)
+        .expectItemValue(38, 0)
         .expectItemValue(27, 0)
         .clickItem(2);
     runW3();
+}
+
+// The kind of payer is one choice, as the form says ("check one"): ticking
+// a box clears the others, ticking it again leaves none; a record that holds
+// several shows the first only.
+TEST_F(W3Dialog, OneKindOfPayerIsTicked) {
+    constexpr DialogItemIndex kBoxes[7] = {27, 38, 40, 42, 44, 46, 48};
+    std::vector<std::vector<int>> seen;
+    auto look = [&] {
+        user.then([&] {
+            std::vector<int> on;
+            for (DialogItemIndex box : kBoxes) on.push_back(int(user.itemValue(box)));
+            seen.push_back(on);
+        });
+    };
+    user.clear();
+    user.waitDialog(kW3DialogID).clickItem(27);  // 941
+    look();
+    user.clickItem(39);  // the text of Military
+    look();
+    user.clickItem(42);  // 944
+    look();
+    user.clickItem(42);  // 944 again: none
+    look();
+    user.clickItem(48).clickItem(2);
+    runW3();
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 0, 0, 0, 0, 0, 0},
+                                                    {0, 1, 0, 0, 0, 0, 0},
+                                                    {0, 0, 0, 1, 0, 0, 0},
+                                                    {0, 0, 0, 0, 0, 0, 0}}));
+    W3DataRec saved = LoadW3Data();
+    const bool expected[7] = {false, false, false, false, false, false, true};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(saved.flags[k], expected[k]) << "flag " << k + 1;
+    // A record with 941, Military and 944 all set (an older one) shows 941 only.
+    saved.flags[0] = saved.flags[1] = saved.flags[3] = true;
+    saved.flags[6] = false;
+    SaveW3Data(saved);
+    user.clear();
+    user.waitDialog(kW3DialogID).expectItemValue(27, 1).expectItemValue(38, 0).expectItemValue(42, 0).clickItem(2);
+    runW3();
+    EXPECT_EQ(LoadW3Data().flags[1], false);
+}
+
+// The control number (10) and the other EIN used this year (33) take what
+// the W-2 takes: a refused one is named when Print is chosen and keeps the
+// caret, and nothing is printed; an other EIN refused is not kept on Cancel.
+TEST_F(W3Dialog, ControlNumberAndOtherEINAreCheckedBeforePrinting) {
+    const struct {
+        DialogItemIndex item;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {10, "abc-100.555", "The control number \"abc-100.555\" is not a number of up to eight digits.  Please type a "
+                            "number such as 100, or leave it empty."},
+        {33, "-5", "The employer ID (EIN) \"-5\" is not nine digits.  Please type the employer ID such as "
+                   "12-3456789, or leave it empty."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const DialogItemIndex item = c.item;
+        DialogItemIndex focus = 0;
+        bool visible = false;
+        user.clear();
+        user.waitDialog(kW3DialogID)
+            .clickItem(item)
+            .type(c.typed)
+            .key("return")  // Print
+            .alertButton(1)
+            .then([&] {
+                focus = GetDialogKeyboardFocusItem(GetDialogFromWindow(user.frontWindow()));
+                visible = IsWindowVisible(user.frontWindow());
+            })
+            .clickItem(2);
+        runW3();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(focus, item);
+        EXPECT_TRUE(visible) << "nothing printed";
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), c.message);
+    }
+    EXPECT_EQ(LoadW3Data().texts[1].utf8(), "");
 }
 
 // The third-party sick pay (34) and the tax its payer withheld (35) are

@@ -1,0 +1,93 @@
+#include "ui/IdentityFields.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Only digits, blanks and hyphens, with one of the counts of digits given.
+bool DigitsWithDashes(const Str255& text, std::initializer_list<std::size_t> counts) {
+    std::size_t digits = 0;
+    for (char ch : text.bytes()) {
+        if (ch >= '0' && ch <= '9')
+            ++digits;
+        else if (ch != '-' && ch != ' ')
+            return false;
+    }
+    return std::find(counts.begin(), counts.end(), digits) != counts.end();
+}
+
+bool AllDigits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+bool OnlyBlanks(const Str255& text) { return text.bytes().find_first_not_of(" \t") == std::string_view::npos; }
+
+}  // namespace
+
+bool utilities::IdentityFieldAcceptable(IdentityField kind, const Str255& text) {
+    const std::string_view s = text.bytes();
+    switch (kind) {
+    case IdentityField::ZipCode: return DigitsWithDashes(text, {0, 5, 9});
+    case IdentityField::ZipExtension: return OnlyBlanks(text) || (s.size() == 4 && AllDigits(s));
+    case IdentityField::EmployerID: return DigitsWithDashes(text, {0, 9});
+    case IdentityField::SocialSecurityNumber:
+        if (s.empty()) return true;
+        if (s.size() == 9) return AllDigits(s);
+        return s.size() == 11 && s[3] == '-' && s[6] == '-' && AllDigits(s.substr(0, 3)) && AllDigits(s.substr(4, 2)) &&
+               AllDigits(s.substr(7, 4));
+    case IdentityField::State: return OnlyBlanks(text) || (s.size() == 2 && IsLetter(s[0]) && IsLetter(s[1]));
+    case IdentityField::ControlNumber: {
+        const std::size_t from = s.find_first_not_of(' ');
+        if (from == std::string_view::npos) return true;
+        const std::string_view digits = s.substr(from, s.find_last_not_of(' ') + 1 - from);
+        return digits.size() <= 8 && AllDigits(digits);
+    }
+    }
+    return false;
+}
+
+Str255 utilities::IdentityRefusedText(IdentityField kind, const Str255& typed) {
+    const std::string quoted = "\"" + typed.utf8() + "\"";
+    switch (kind) {
+    case IdentityField::ZipCode:
+        return Str255("The ZIP code " + quoted +
+                      " is not five or nine digits.  Please type a ZIP code such as 12345 or 12345-6789, or leave it "
+                      "empty.");
+    case IdentityField::ZipExtension:
+        return Str255("The ZIP code extension " + quoted +
+                      " is not four digits.  Please type the four digits after the ZIP code, such as 6789, or leave "
+                      "it empty.");
+    case IdentityField::EmployerID:
+        return Str255("The employer ID (EIN) " + quoted +
+                      " is not nine digits.  Please type the employer ID such as 12-3456789, or leave it empty.");
+    case IdentityField::SocialSecurityNumber:
+        return Str255("The social security number must be nine digits, typed as 123-45-6789, or left empty.");
+    case IdentityField::State:
+        return Str255("The state " + quoted +
+                      " is not a two-letter state code.  Please type the state's code such as IL, or leave it empty.");
+    case IdentityField::ControlNumber:
+        return Str255("The control number " + quoted +
+                      " is not a number of up to eight digits.  Please type a number such as 100, or leave it empty.");
+    }
+    return Str255();
+}
+
+bool utilities::ZipCodePairAcceptable(const Str255& zip, const Str255& extension, IdentityField& refused) {
+    if (OnlyBlanks(extension)) {
+        refused = IdentityField::ZipCode;
+        return IdentityFieldAcceptable(IdentityField::ZipCode, zip);
+    }
+    if (!DigitsWithDashes(zip, {5})) {
+        refused = IdentityField::ZipCode;
+        return false;
+    }
+    refused = IdentityField::ZipExtension;
+    return IdentityFieldAcceptable(IdentityField::ZipExtension, extension);
+}
+
