@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -161,5 +163,76 @@ int64_t RoundedQuotient(Wide numerator, Wide denominator) {
     if (q < Wide(std::numeric_limits<int64_t>::min())) return std::numeric_limits<int64_t>::min();
     return int64_t(q);
 }
+
+Decimal RoundedTo(const Decimal& value, int places) {
+    const auto inexact = [&] {
+        const double scale = std::pow(10.0, places);
+        return Inexact(std::round(value.approx * scale) / scale);
+    };
+    if (!value.exact || places < 0 || places > 18) return inexact();
+    Decimal d;
+    d.exponent = -places;
+    if (value.exponent >= -places) {
+        // No decimal to drop: only the exponent changes.
+        if (!Scale(value.digits, value.exponent + places, d.digits)) return inexact();
+    } else {
+        const int drop = -places - value.exponent;
+        if (drop > kMaxPower) d.digits = 0;  // far below half a unit
+        else d.digits = RoundedWideQuotient(value.digits, PowerOfTen(drop));
+    }
+    d.approx = ToDouble(d);
+    return d;
+}
+
+double ToDouble(const Decimal& value) {
+    if (!value.exact) return value.approx;
+    // Digits within 2^53 and a power of ten within 10^22 are both exact as
+    // Doubles, so one division or product rounds once to the nearest.
+    constexpr Wide kExactDigits = Wide(1) << 53;
+    if (Magnitude(value.digits) < kExactDigits && value.exponent >= -22 && value.exponent <= 22) {
+        const double digits = double(int64_t(value.digits));
+        double power = 1.0;  // 10^|exponent|, exact
+        for (int i = 0; i < std::abs(value.exponent); ++i) power *= 10.0;
+        return value.exponent < 0 ? digits / power : digits * power;
+    }
+    // Otherwise through the text of the decimal, which strtod rounds once.
+    char text[80];
+    const bool negative = value.digits < 0;
+    Wide m = Magnitude(value.digits);
+    char digits[48];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + int(m % 10));
+        m /= 10;
+    } while (m != 0 && n < 47);
+    int at = 0;
+    if (negative) text[at++] = '-';
+    while (n > 0) text[at++] = digits[--n];
+    at += std::snprintf(text + at, sizeof text - std::size_t(at), "e%d", value.exponent);
+    return std::strtod(text, nullptr);
+}
+
+double RoundedStep(double a, char op, double b, int places) {
+    const Decimal x = DecimalOf(a), y = DecimalOf(b);
+    switch (op) {
+        case '+': return RoundedTo(Plus(x, y), places).approx;
+        case '-': return RoundedTo(Plus(x, Times(y, DecimalOf(-1, 0))), places).approx;
+        case '*': return RoundedTo(Times(x, y), places).approx;
+        default: break;
+    }
+    if (b == 0.0) return 0.0;
+    const auto inexact = [&] { return RoundedTo(Inexact(a / b), places).approx; };
+    if (!x.exact || !y.exact || y.digits == 0 || places < 0 || places > 18) return inexact();
+    // a ÷ b in units of 10^-places = x.digits × 10^k ÷ y.digits.
+    const int k = x.exponent + places - y.exponent;
+    Wide numerator = x.digits, denominator = y.digits;
+    if (k >= 0 ? !Scale(x.digits, k, numerator) : !Scale(y.digits, -k, denominator)) return inexact();
+    Decimal d;
+    d.digits = RoundedWideQuotient(numerator, denominator);
+    d.exponent = -places;
+    return ToDouble(d);
+}
+
+double RoundedValue(double value, int places) { return RoundedTo(DecimalOf(value), places).approx; }
 
 }  // namespace money

@@ -47,6 +47,19 @@ LongInt QuotientCents(double a, double b, int places = 0);
 // numerator ÷ denominator rounded half away from zero (denominator not 0).
 int64_t RoundedQuotient(Wide numerator, Wide denominator);
 
+// The value rounded once to `places` decimals (0 to 18), halves away from
+// zero; an inexact value is rounded as a Double.
+Decimal RoundedTo(const Decimal& value, int places);
+// The Double nearest to a decimal.
+double ToDouble(const Decimal& value);
+// The tax engines' one step of arithmetic: a op b (op '+', '-', '*' or '/';
+// anything divided by 0 gives 0), a and b taken as the decimals they stand
+// for, the exact result rounded once to `places` decimals, halves away from
+// zero; returned as the Double nearest to that decimal.
+double RoundedStep(double a, char op, double b, int places);
+// The decimal a Double stands for, rounded to `places` decimals as above.
+double RoundedValue(double value, int places);
+
 // Dollars of a count of cents (exact for every LongInt).
 inline double Dollars(LongInt cents) { return double(cents) / 100.0; }
 

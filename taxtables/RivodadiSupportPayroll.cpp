@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "calc/MoneyMath.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
@@ -147,7 +148,7 @@ LongInt RIVODADISUPPORT_CALCULATEEIC(double wages, std::string_view config) {
     block.variableText = text.c_str();
     double result = RBCalculateTax(&block);
     RBCleanUpCalcVarList(&block);
-    return UTILITIES_ROUND(result * 100.0);
+    return money::CentsOf(result);
 }
 
 std::string RivodadiWithholdingPairs(LongInt federalCents, LongInt stateCents, LongInt socialSecurityCents,

@@ -8,6 +8,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/MoneyMath.h"
 #include "company/DiskUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/MacText.h"
@@ -277,11 +278,18 @@ int64_t PeriodsPerYear(SmallInt payPeriod) {
 }
 
 // The bracket-row look-up in dollars; false without rows.
-bool LookUpBrackets(LUTableHndl first, double x, bool subtractBase, double& dollars) {
+bool LookUpBrackets(LUTableHndl first, LongInt cents, bool subtractBase, LongInt& result) {
+    const double x = money::Dollars(cents);
     for (LUTableHndl row = first; row; row = (**row).next) {
         const LUTableRec r = (**row).rec;
         if (r.upper > x || r.upper == 0 || !(**row).next) {
-            dollars = (x - r.subtract) * r.multiplier + (subtractBase ? -r.base : r.base);
+            // (x - subtract) x multiplier +/- base, exact in decimal, rounded once to the cent.
+            const money::Decimal minusOne = money::DecimalOf(-1, 0);
+            const money::Decimal excess = money::Plus(money::DecimalOf(cents, -2),
+                                                      money::Times(money::DecimalOf(r.subtract), minusOne));
+            money::Decimal base = money::DecimalOf(r.base);
+            if (subtractBase) base = money::Times(base, minusOne);
+            result = money::CentsOf(money::Plus(money::Times(excess, money::DecimalOf(r.multiplier)), base));
             return true;
         }
     }
@@ -545,12 +553,14 @@ double TAXSERVERRUNTIME_CONVERTSTRINGTOPERCENT(std::string_view text) {
 }
 
 LongInt TAXSERVERRUNTIME_CONVERTSTRINGTOLONG(std::string_view text) {
-    return UTILITIES_ROUND(TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(text) * 100.0);
+    // The decimal read, rounded half up to the cent.
+    return money::CentsOf(TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(text));
 }
 
 Str255 TAXSERVERRUNTIME_CONVERTREALTOSTRING(double value, SmallInt decimals) {
     Str255 text;
-    UTILITIES_REALTOSTRING(value, text, decimals);
+    // The decimal the value stands for, rounded half up, is what is written.
+    UTILITIES_REALTOSTRING(money::RoundedValue(value, decimals), text, decimals);
     return text;
 }
 
@@ -632,13 +642,9 @@ void TAXSERVERRUNTIME_CALCSUBSTRING(std::string& expression) {
         if (haveFirst && pending && haveSecond) {
             const double a = TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(first);
             const double b = TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(second);
-            double r = 0;
-            switch (pending) {
-                case '+': r = a + b; break;
-                case '-': r = a - b; break;
-                case '*': r = a * b; break;
-                default: r = b == 0 ? 0 : a / b; break;  // nothing divided by zero is 0
-            }
+            // The exact decimal result, rounded half up to the cent (nothing
+            // divided by zero is 0).
+            double r = money::RoundedStep(a, pending, b, 2);
             if (capSet && r > cap) r = cap;
             first = std::string(TAXSERVERRUNTIME_CONVERTREALTOSTRING(r, 2).bytes());
         }
@@ -832,7 +838,8 @@ LongInt TAXSERVERRUNTIME_ANNUALIZEITEM(LongInt cents, SmallInt payPeriod) {
 }
 
 LongInt TAXSERVERRUNTIME_DEANNUALIZEITEM(LongInt cents, SmallInt payPeriod) {
-    return LongInt(int64_t(cents) / PeriodsPerYear(payPeriod));
+    // One period's share, rounded half up to the cent.
+    return LongInt(money::RoundedQuotient(cents, PeriodsPerYear(payPeriod)));
 }
 
 bool TAXSERVERRUNTIME_TABLESUBSTITUTION(CalcVarsHndl vars, long& number) {
@@ -912,32 +919,32 @@ bool TAXSERVERRUNTIME_CALCULATEITEM(PayItemHndl item, LUTableHndl table, CalcVar
     }
     (**item).amount = working;
 
-    // 4: the calculation kind, in dollars.
-    const double amount = working / 100.0;
-    auto percentOf = [&](const char* name) {
+    // 4: the calculation kind, in cents: a percentage of an amount is the
+    // exact decimal product rounded half up to the cent.
+    auto percentOf = [&](LongInt cents, const char* name) {
         Str255 text;
         TAXSERVERRUNTIME_CHECKSUBSTITUTION(text, Str255(name), vars);
-        return TAXSERVERRUNTIME_CONVERTSTRINGTOPERCENT(text.bytes());
+        const double percent = TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(text.bytes());
+        return money::CentsOf(money::Shifted(money::Times(money::DecimalOf(cents, -2), money::DecimalOf(percent)), -2));
     };
-    auto dollarsOf = [&](const char* name) { return TAXSERVERRUNTIME_GETVALUEFROMHNDL(Str255(name), vars) / 100.0; };
+    auto centsOf = [&](const char* name) { return TAXSERVERRUNTIME_GETVALUEFROMHNDL(Str255(name), vars); };
     bool produced = false;
     LongInt result = 0;
-    double dollars = 0;
     switch (kind) {
         case 1:
-            dollars = amount * percentOf("Pc");
+            result = percentOf(working, "Pc");
             produced = true;
             break;
         case 2:
-            dollars = dollarsOf("F") * percentOf("Fr");
+            result = percentOf(centsOf("F"), "Fr");
             produced = true;
             break;
         case 3:
-            dollars = dollarsOf("S") * percentOf("Sr");
+            result = percentOf(centsOf("S"), "Sr");
             produced = true;
             break;
         case 4:
-            produced = LookUpBrackets(table, amount, OptionSet(options, kPayMethodSubtractBase), dollars);
+            produced = LookUpBrackets(table, working, OptionSet(options, kPayMethodSubtractBase), result);
             break;
         case 5: {
             LongInt cents = 0;
@@ -946,13 +953,12 @@ bool TAXSERVERRUNTIME_CALCULATEITEM(PayItemHndl item, LUTableHndl table, CalcVar
                 if (r.single || IsAmountTarget(r.target)) cents = r.cents;
                 else if (!r.target.empty()) TAXSERVERRUNTIME_INSERTCODE(r.cents, vars, Str255::fromBytes(r.target));
             });
-            dollars = cents / 100.0;
+            result = cents;
             produced = true;
             break;
         }
         default: break;
     }
-    if (produced) result = UTILITIES_ROUND(dollars * 100.0);
 
     // 5: the post-formula and the return to one pay period.
     if (!method.postFormula.empty()) {
@@ -993,7 +999,7 @@ double TAXSERVERRUNTIME_CALCULATEENTRYPOINT(CalcVarsHndl vars, double wages) {
 
     auto item = reinterpret_cast<PayItemHndl>(NewHandleClear(sizeof(PayItemRec)));
     if (!item) return 0.0;
-    (**item).amount = UTILITIES_ROUND(wages * 100.0);
+    (**item).amount = money::CentsOf(wages);
     (**item).kind = 2;
     (**item).index = 0;
     if (TAXSERVERRUNTIME_THETSMETHOD) (**item).method = **TAXSERVERRUNTIME_THETSMETHOD;

@@ -8,6 +8,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/MoneyMath.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "ledgers/NewUtilsRegisters.h"
@@ -460,7 +461,8 @@ SmallInt RFUNIVERSALEXPORTER_WRITEGTOLINE(SmallInt refNum, const FSSpec& spec, b
         }
     }
     for (FJRec& t : totals) {
-        if (!w2Mode) t.additionalMedicare = LongInt(int64_t(t.medicareWagesAbove) * 9 / 1000);
+        // 0.9 % of the wages above the threshold, rounded half up to the cent.
+        if (!w2Mode) t.additionalMedicare = money::RoundedQuotient(money::Wide(t.medicareWagesAbove) * 9, 1000);
         const LongWord start = RFUNIVERSALEXPORTER_GETPAYPERIODSTART(t.payDate);
         std::string deposit4, deposit3;
         if (!oneEmployee) {

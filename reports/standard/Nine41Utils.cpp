@@ -5,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/MoneyMath.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "payrun/SetPrintUnit.h"
@@ -97,6 +98,19 @@ Str255 Number(long n) {
 }  // namespace
 
 namespace nine41 {
+Form941Taxes TaxesOf(const NFOData& data) {
+    // wages x rate / 1000, the rate in tenths of a percent.
+    auto tax = [](int64_t wages, int rate) { return money::RoundedQuotient(money::Wide(wages) * rate, 1000); };
+    Form941Taxes t;
+    t.line5a = tax(data.ssWages, 124);
+    t.line5b = tax(data.ssTips, 124);
+    t.line5c = tax(data.medicareWages, 29);
+    t.line5d = tax(data.additionalMedicareWages, 9);
+    t.line5e = t.line5a + t.line5b + t.line5c + t.line5d;
+    t.line7 = data.ssTax + data.medicareTax - t.line5e;
+    return t;
+}
+
 bool Is1099Recipient(const Str255& employee, LongInt dirID) {
     SmallInt ref = 0;
     if (HOpenDF(0, dirID, employee, fsRdPerm, &ref) != noErr) return false;
@@ -133,13 +147,50 @@ bool NINE41UTILS_THISDATEINCLUDED941(LongInt date) {
     return included;
 }
 
+namespace {
+// The date lies in the year of the accumulator's period, before the period.
+bool EarlierInTheYear(LongWord date) {
+    const NFOData& data = NINE41UTILS_THE941DATA;
+    DateTimeRec d{};
+    SecondsToDate(date, &d);
+    const int first = data.singleMonth ? data.month : (data.quarter - 1) * 3 + 1;
+    return d.year == data.year && d.month < first;
+}
+
+// The Medicare wages and tips of a check's Medicare withholding rows.
+int64_t MedicareWagesOf(const YTDRecord* rows, int count) {
+    int64_t wages = 0;
+    for (int i = 0; i < count; ++i)
+        if (rows[i].kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(rows[i].typeWord))
+            wages += int64_t(rows[i].rate) + LineTips(rows[i]);
+    return wages;
+}
+
+// The part of amount above limit when before was counted already.
+int64_t Above(int64_t before, int64_t amount, int64_t limit) {
+    const int64_t after = before + amount;
+    if (after <= limit) return 0;
+    return before >= limit ? amount : after - limit;
+}
+}  // namespace
+
 bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
     NFOData& data = NINE41UTILS_THE941DATA;
     DISKUTILS_CHECKRECSFILE(employee, dirID);
     bool counted = false;
-    auto include = [](LongWord date) { return NINE41UTILS_THISDATEINCLUDED941(LongInt(date)); };
+    // The checks of the period, and those of its year before it for the
+    // Medicare wages the employee had when the period began.
+    int64_t medicareBefore = 0, medicareInPeriod = 0;
+    auto include = [](LongWord date) {
+        return NINE41UTILS_THISDATEINCLUDED941(LongInt(date)) || EarlierInTheYear(date);
+    };
     reportframe::ForEachPostedCheck(employee, dirID, include, [&](const YTDIndexRec& index, const YTDRecord* rows,
                                                                   int count) {
+        if (!NINE41UTILS_THISDATEINCLUDED941(LongInt(index.postingDate))) {
+            medicareBefore += MedicareWagesOf(rows, count);
+            return true;
+        }
+        medicareInPeriod += MedicareWagesOf(rows, count);
         // The date of the employee's first check counted, drawn only when
         // it is not the one shown already.
         if (NINE41UTILS_NFOSTATUSDIALOG && !counted && index.postingDate != gShownSeconds) {
@@ -191,6 +242,7 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
         }
         return true;
     });
+    data.additionalMedicareWages += Above(medicareBefore, medicareInPeriod, nine41::kAdditionalMedicareThreshold);
     // The progress dialog is asked once for each employee whose checks were counted.
     if (counted && !GoOn()) return false;
     if (counted && !nine41::Is1099Recipient(employee, dirID)) ++data.employees;
@@ -311,9 +363,16 @@ void NINE41UTILS_ACTUALPRINTPC941(bool textMode, SmallInt fileRef, SmallInt line
     };
     row("Federal", Str255(), Money(data.federalWages), Money(data.federalTax));
     pen.down(2);
-    row("Social Security", Money(data.ssTips), Money(data.ssWages), Money(data.ssTax));
+    // The taxes as the form figures them from the wages (lines 5a to 5d),
+    // and the fractions of cents by which the checks' own taxes differ (line 7).
+    const nine41::Form941Taxes form = nine41::TaxesOf(data);
+    row("Social Security", Money(data.ssTips), Money(data.ssWages), Money(form.line5a + form.line5b));
     pen.down();
-    row("Medicare", Str255(), Money(data.medicareWages), Money(data.medicareTax));
+    row("Medicare", Str255(), Money(data.medicareWages), Money(form.line5c));
+    pen.down();
+    row("Additional Medicare", Str255(), Money(data.additionalMedicareWages), Money(form.line5d));
+    pen.down();
+    row("Fractions of Cents", Str255(), Str255(), Money(form.line7));
     pen.down(2);
     const int64_t total = data.federalTax + data.ssTax + data.medicareTax;
     row("Total", Str255(), Str255(), Money(total));

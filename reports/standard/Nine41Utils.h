@@ -25,6 +25,10 @@ struct NFOData {
     int64_t ssTips = 0;
     int64_t medicareWages = 0;      // applicable wages + tips of Medicare withholding rows
     int64_t medicareTax = 0;        // employee withholding and employer share
+    // Of the Medicare wages and tips, those above the Additional Medicare
+    // threshold in each employee's year (his checks of the year before the
+    // period counted first).
+    int64_t additionalMedicareWages = 0;
     int64_t days[3][31]{};          // tax liability by month of the period and day of the month
     int64_t monthTotals[3]{};
     int64_t quarterTotal = 0;
@@ -47,6 +51,20 @@ void NINE41UTILS_PRINTPC941();
 void NINE41UTILS_ACTUALPRINTPC941(bool textMode, SmallInt fileRef, SmallInt lineHeight);
 
 namespace nine41 {
+// Medicare wages and tips of an employee's year above which the Additional
+// Medicare Tax is withheld (cents).
+constexpr int64_t kAdditionalMedicareThreshold = 20000000;
+
+// The taxes of the Form 941 lines 5a to 5d (column 2), each its wages times
+// the line's rate rounded to the cent (halves up): 5a social security wages
+// x 12.4 %, 5b social security tips x 12.4 %, 5c Medicare wages and tips
+// x 2.9 %, 5d Additional Medicare wages x 0.9 %; 5e their sum; line 7 the
+// fractions of cents, what the checks withheld and matched less 5e.
+struct Form941Taxes {
+    int64_t line5a = 0, line5b = 0, line5c = 0, line5d = 0, line5e = 0, line7 = 0;
+};
+Form941Taxes TaxesOf(const NFOData& data);
+
 // Whether the employee file is flagged as a 1099 recipient (a contractor,
 // not an employee, whom the 941 does not count); false when its master
 // record cannot be read.

@@ -34,25 +34,11 @@ struct Accumulator {
     int64_t deposits = 0;
 };
 
-// The last day of the period a payment names: 1 the year, 2-5 the quarters,
-// 6-17 the months; 0 when it names none.
-LongWord PeriodEnd(SmallInt period, SmallInt year) {
-    if (year < 1904 || year > 2040 || period < 1 || period > 17) return 0;
-    int month = period == 1 ? 12 : period <= 5 ? (period - 1) * 3 : period - 5;
-    int nextYear = year, nextMonth = month + 1;
-    if (nextMonth > 12) nextMonth = 1, ++nextYear;
-    // The first day of the next month, less one day.
-    return LongWord(platform::MacSeconds(nextYear, nextMonth, 1, 12) - 86400);
-}
-
 }  // namespace
 
 namespace v10reports {
 
-bool PaymentInLimit(const V9Register& entry) {
-    const LongWord end = PeriodEnd(entry.period, entry.periodYear);
-    return thisDateIncluded(end != 0 ? end : entry.periodEnd != 0 ? entry.periodEnd : entry.date);
-}
+bool PaymentInLimit(const V9Register& entry) { return thisDateIncluded(entry.date); }
 
 Str255 CheckNumberText(const V9Register& entry) {
     switch (entry.number) {
@@ -105,7 +91,7 @@ void V10REPORTS_QBISHLIABILITYREPORT(WhereMode where, const FSSpec& listSpec) {
             if (Accumulator* a = find(row.kind, row.item)) a->liabilities += row.amount;
         });
     });
-    // Payments count for the period they pay, whatever day they were written.
+    // Payments count by the day they were written, whatever period they pay.
     for (const V9Register& entry : v10reports::RegisterEntries()) {
         if (entry.flags & (1 << kRegFlagVoid) || !v10reports::PaymentInLimit(entry)) continue;
         for (int i = 0; i < 10; ++i) {

@@ -13,16 +13,14 @@
 
 // Per deduction and employer-paid item: what the listed employees' checks in
 // the date limit withheld or accrued, what the check register shows as paid
-// for the same period, and the difference.
+// in the same date limit, and the difference.
 void V10REPORTS_QBISHLIABILITYREPORT(WhereMode where, const FSSpec& listSpec);
 // The tax payments of the check register for the date limit, by deposit type.
 void V10REPORTS_TAXDEPOSITSUMMARYREPORT(WhereMode where, const FSSpec& listSpec);
 
 namespace v10reports {
-// Whether a register entry counts for the report's date limit: a tax or
-// liability payment that names the period it pays (period code and year) by
-// that period's last day, else by the last day of the period it covers
-// (offset 270), else by its date.
+// Whether a register entry counts for the report's date limit: by its own
+// date, whatever period it pays or covers.
 bool PaymentInLimit(const V9Register& entry);
 // The check-number text of a register entry: the number above 0, "DD",
 // "EFTPS" or "Efiled" for the marks -111, -112 and -113 (or their flag bits).

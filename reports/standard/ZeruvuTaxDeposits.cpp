@@ -78,7 +78,7 @@ void ZERUVUREPORTS_PRINTTAXDEPOSIT(SmallInt depositType, const Str255& typeName,
         pen.down();
     };
     header();
-    // The deposits count for the period they pay.
+    // The deposits written in the date limit, whatever period they pay.
     OSErr err = noErr;
     int64_t total = 0;
     for (const V9Register& e : v10reports::RegisterEntries(&err)) {

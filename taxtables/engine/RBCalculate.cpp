@@ -160,6 +160,14 @@ RBTableRowNode* MatchRow(RBTableSetHndl table, double amount, int* number) {
 
 std::string TableName(RBTableSetHndl table) { return std::string((**table).rec.name.bytes()); }
 
+money::Decimal Negated(const money::Decimal& value) { return money::Times(value, money::DecimalOf(-1, 0)); }
+
+// (amount - subtract) x multiply of a table row, exact in decimal.
+money::Decimal RowProduct(double amount, const RBTableRowNode* row) {
+    return money::Times(money::Plus(money::DecimalOf(amount), Negated(money::DecimalOf(row->rec.subtract))),
+                        money::DecimalOf(row->rec.multiply));
+}
+
 }  // namespace
 
 void RBInitCalcVarList(RBTaxCalculation* block) {
@@ -211,9 +219,9 @@ void RBPreCalculation(RBTaxCalculation* block) {
         Trace("trace Applying annualizations");
         SmallInt f = RBReturnAnnualizeFactor();
         if (f != 0) {
-            SetVariable("F", f * GetVariableValue("F", true));
-            SetVariable("S", f * GetVariableValue("S", true));
-            base = f * base;
+            SetVariable("F", money::RoundedStep(f, '*', GetVariableValue("F", true), 2));
+            SetVariable("S", money::RoundedStep(f, '*', GetVariableValue("S", true), 2));
+            base = money::RoundedStep(f, '*', base, 2);
         }
     }
     std::string a = Num(base);
@@ -245,7 +253,7 @@ double RBPostCalculation(RBTaxCalculation* block) {
     if (MethodFlag(kRBMethodDeannualize)) {
         Trace("trace Applying annualizations");
         SmallInt f = RBReturnAnnualizeFactor();
-        if (f != 0) result = result / f;
+        if (f != 0) result = money::RoundedStep(result, '/', f, 2);
     }
     if (MethodFlag(kRBMethodRoundDollars)) result = myRound(result);
     Trace("---------------");
@@ -259,7 +267,8 @@ double PercentMethod(const char* baseName, const char* pctName, double pct, cons
     double shown = GetVariableValue(pctName, false);
     Trace(std::string("trace [") + tag + "] " + baseName + "=" + Num(base));
     Trace(std::string("trace [") + tag + "] Pct=" + Num(shown));
-    return base * (pct / 100.0);
+    // The exact decimal product, rounded half up to the cent.
+    return money::RoundedTo(money::Shifted(money::Times(money::DecimalOf(base), money::DecimalOf(pct)), -2), 2).approx;
 }
 }  // namespace
 
@@ -304,14 +313,16 @@ double RBLookupTableCalc(RBTaxCalculation* block) {
     int rowNumber = 0;
     RBTableRowNode* row = MatchRow(table, amount, &rowNumber);
     if (row == nullptr) return 0.0;
-    double r = (amount - row->rec.subtract) * row->rec.multiply;
+    const money::Decimal product = RowProduct(amount, row);
+    const money::Decimal add = money::DecimalOf(row->rec.add);
+    money::Decimal r = product;
     if (RBLFlagBit((**table).rec.flags, kRBTableReverseAdd)) {
-        if (row->rec.add != 0.0) r = row->rec.add - r;
+        if (row->rec.add != 0.0) r = money::Plus(add, Negated(product));
     } else {
-        r = r + row->rec.add;
+        r = money::Plus(product, add);
     }
     Trace("trace Table match found on line " + std::to_string(rowNumber));
-    return r;
+    return money::RoundedTo(r, 2).approx;
 }
 
 double RBCalculateTableDirectly(RBTaxCalculation* block, SmallInt number, double amount) {
@@ -325,13 +336,12 @@ double RBCalculateTableDirectly(RBTaxCalculation* block, SmallInt number, double
     int rowNumber = 0;
     RBTableRowNode* row = MatchRow(table, amount, &rowNumber);
     if (row == nullptr) return 0.0;
-    double r = (amount - row->rec.subtract) * row->rec.multiply;
-    if (RBLFlagBit((**table).rec.flags, kRBTableReverseAdd))
-        r = r - row->rec.add;
-    else
-        r = r + row->rec.add;
+    const money::Decimal product = RowProduct(amount, row);
+    const money::Decimal add = money::DecimalOf(row->rec.add);
+    const money::Decimal r = RBLFlagBit((**table).rec.flags, kRBTableReverseAdd) ? money::Plus(product, Negated(add))
+                                                                                 : money::Plus(product, add);
     Trace("trace Table match found on line " + std::to_string(rowNumber));
-    return r;
+    return money::RoundedTo(r, 2).approx;
 }
 
 SmallInt RBReturnAnnualizeFactor() {

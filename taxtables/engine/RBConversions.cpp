@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "calc/MoneyMath.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "storage/PayrollVariables.h"
@@ -23,8 +24,10 @@ std::size_t BoundedLength(const char* text, std::size_t limit) {
 // filler spaces (fill) or are left out (!fill).
 std::string FormatNumber(double value, int places, bool fill) {
     if (!std::isfinite(value)) value = 0.0;
-    // Correctly rounded like printf's "%.*f", without its cost (every step of
-    // a formula writes its result as text).
+    // The decimal the value stands for, rounded half up (away from zero) as
+    // the tax law rounds; the Double nearest to that is then written exactly
+    // (every step of a formula writes its result as text).
+    value = money::RoundedValue(value, places);
     char buf[400];
     const std::to_chars_result written =
         std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, places);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "calc/MoneyMath.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "storage/PayrollVariables.h"
@@ -214,18 +215,19 @@ std::string RBLEvaluateFormula(const std::string& text) {
     auto apply = [&](double right) {
         double result = left;
         switch (pending) {
-            case '+': result = left + right; break;
-            case '-': result = left - right; break;
-            case '*': result = left * right; break;
+            case '+':
+            case '-':
+            case '*': result = money::RoundedStep(left, pending, right, 2); break;
             case '/':
                 if (right == 0.0)
                     Trace("trace  Divide by Zero in '" + text + "'");
                 else
-                    result = left / right;
+                    result = money::RoundedStep(left, pending, right, 2);
                 break;
             default: break;
         }
-        // Every intermediate result is held to two places.
+        // Every intermediate result is held to two places: the exact
+        // decimal result, rounded half up.
         left = ReadNumber(NumberText(result));
         applied = true;
     };

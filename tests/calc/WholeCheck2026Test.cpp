@@ -21,7 +21,10 @@ enum : LongInt {
     kSocialSecurity = 2,
     kMedicare = 3,
     kFUTA = 4,
+    kColoradoIncomeTax = 601,
     kIllinoisIncomeTax = 1401,
+    kIndianaIncomeTax = 1501,
+    kMichiganIncomeTax = 2301,
     kNorthCarolinaIncomeTax = 3401,
     kPennsylvaniaIncomeTax = 3901,
 };
@@ -123,24 +126,44 @@ const FederalCase kFederalCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reference2026, FederalExamples, ::testing::ValuesIn(kFederalCases),
                          [](const auto& p) { return "Case" + std::to_string(p.index); });
 
+// Each state's withholding through the whole check: the published examples,
+// and for each state's formula a check whose tax comes to half a cent, which
+// the law rounds up (the formulas' steps are exact decimals, rounded half up
+// to the cent, whatever the binary value near them).
 TEST_F(WholeCheck2026, StateExamples) {
     const struct {
         const char* what;
         LongInt taxItem;
         const char* config;
         SmallInt claims;
+        SmallInt payPeriod;
+        double pay;
         LongInt amount;
     } cases[] = {
-        {"Pennsylvania", kPennsylvaniaIncomeTax, "", 0, 6140},
-        {"North Carolina, single", kNorthCarolinaIncomeTax, "FSNC=1;", 0, 6023},
-        {"Illinois, one allowance", kIllinoisIncomeTax, "", 1, 9343},
+        {"Pennsylvania", kPennsylvaniaIncomeTax, "", 0, kPayBiweekly, 2000, 6140},
+        {"North Carolina, single", kNorthCarolinaIncomeTax, "FSNC=1;", 0, kPayBiweekly, 2000, 6023},
+        {"Illinois, one allowance", kIllinoisIncomeTax, "", 1, kPayBiweekly, 2000, 9343},
+        // 274,223.04 x 4.95 % = 13,574.04 a year (13,574.04048), 565.585 a period.
+        {"Illinois, semimonthly 11,425.96", kIllinoisIncomeTax, "", 0, kPaySemimonthly, 11425.96, 56559},
+        // 26,260.00 x 4.95 % = 1,299.87 a year, 49.995 a period.
+        {"Illinois, half a cent", kIllinoisIncomeTax, "", 0, kPayBiweekly, 1010, 5000},
+        // 2,050.00 x 3.07 % = 62.935.
+        {"Pennsylvania, half a cent", kPennsylvaniaIncomeTax, "", 0, kPayBiweekly, 2050, 6294},
+        // 13,200.00 x 3.99 % = 526.68 a year, 21.945 a period.
+        {"North Carolina, half a cent", kNorthCarolinaIncomeTax, "FSNC=1;", 0, kPaySemimonthly, 1081.25, 2195},
+        // 26,260.00 x 2.95 % = 774.67 a year, 29.795 a period.
+        {"Indiana, half a cent", kIndianaIncomeTax, "", 0, kPayBiweekly, 1010, 2980},
+        // 26,260.00 x 4.25 % = 1,116.05 a year, 42.925 a period.
+        {"Michigan, half a cent", kMichiganIncomeTax, "", 0, kPayBiweekly, 1010, 4293},
+        // 21,009.88 x 4.40 % = 924.43472, 924.43 a year, 35.555 a period (35.5552 unrounded).
+        {"Colorado, half a cent", kColoradoIncomeTax, "FSCO=1;", 0, kPayBiweekly, 1000.38, 3556},
     };
     for (const auto& c : cases) {
         DISKUTILS_DISPOSYTDS();
         diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTINCOME);
         diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTWITHHOLDING);
-        employee(kPayBiweekly, c.config);
-        pay(2000);
+        employee(c.payPeriod, c.config);
+        pay(c.pay);
         item(kItemDeduction, 3, "State", Bits({dtState}), Bits({mwCode}), 0, c.taxItem, c.claims);
         calculate();
         EXPECT_EQ(line(kItemDeduction, 3).amount, c.amount) << c.what;

@@ -214,8 +214,14 @@ TEST_F(LargeCompany, The941SummaryOfEachQuarter) {
             return v;
         };
         EXPECT_EQ(figures("Federal"), (std::vector<int64_t>{s.fedWages, s.federal}));
-        EXPECT_EQ(figures("Social Security"), (std::vector<int64_t>{s.ssTips, s.ssWages, s.ss + s.ssMatch}));
-        EXPECT_EQ(figures("Medicare"), (std::vector<int64_t>{s.medWages, s.medicare + s.medMatch}));
+        // The form's taxes of the wages (lines 5a to 5d) and the fractions of cents (line 7).
+        auto tax = [](int64_t wages, int64_t tenths) { return (wages * tenths + 500) / 1000; };
+        const int64_t ss = tax(s.ssWages, 124) + tax(s.ssTips, 124), medicare = tax(s.medWages, 29);
+        EXPECT_EQ(figures("Social Security"), (std::vector<int64_t>{s.ssTips, s.ssWages, ss}));
+        EXPECT_EQ(figures("Medicare"), (std::vector<int64_t>{s.medWages, medicare}));
+        EXPECT_EQ(figures("Additional Medicare"), (std::vector<int64_t>{0, 0}));
+        EXPECT_EQ(figures("Fractions of Cents"),
+                  (std::vector<int64_t>{s.ss + s.ssMatch + s.medicare + s.medMatch - ss - medicare}));
         EXPECT_EQ(figures("Total"), (std::vector<int64_t>{taxes}));
         EXPECT_EQ(figures("Tax Due"), (std::vector<int64_t>{taxes}));
     }

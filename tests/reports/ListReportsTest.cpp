@@ -86,9 +86,11 @@ protected:
 
 // Federal withholding of the first quarter, paid on 10 April by three
 // payments marked DD, EFTPS and Efiled that name the first quarter, beside a
-// void payment: the quarter owes nothing, the second quarter shows no
-// deposit, and the tax payment report lists the three under the first quarter.
-TEST_F(ListReports, PaymentsCountForTheQuarterTheyPay) {
+// void payment. Payments count by their own date: the first quarter shows
+// its withholding still due, the second quarter shows the deposits, and the
+// tax payment reports list the three in the second quarter and on the day
+// they were written, each "for" the first quarter.
+TEST_F(ListReports, PaymentsCountByTheirOwnDate) {
     SmallInt federal = -1;
     LongInt q1 = 0;
     for (const char* e : kEmployees)
@@ -132,14 +134,16 @@ TEST_F(ListReports, PaymentsCountForTheQuarterTheyPay) {
         title = Str255(item.title);
     }
 
+    // The liability report: the first quarter's withholding is due until
+    // the payments of 10 April, which the second quarter shows.
     quarter(1);
     Lines lines = text(V10REPORTS_QBISHLIABILITYREPORT, "liab1.txt");
     const auto* row = LineStarting(lines, title.utf8());
     ASSERT_TRUE(row);
     ASSERT_EQ(row->size(), 4u);
     EXPECT_EQ(Cents((*row)[1]), q1);
-    EXPECT_EQ(Cents((*row)[2]), q1);
-    EXPECT_EQ((*row)[3], "0.00");
+    EXPECT_EQ((*row)[2], "0.00");
+    EXPECT_EQ(Cents((*row)[3]), q1);
     EXPECT_TRUE(LineStarting(lines, "Deductions"));
     EXPECT_TRUE(LineStarting(lines, "Employer Paids"));
 
@@ -147,52 +151,71 @@ TEST_F(ListReports, PaymentsCountForTheQuarterTheyPay) {
     lines = text(V10REPORTS_QBISHLIABILITYREPORT, "liab2.txt");
     row = LineStarting(lines, title.utf8());
     ASSERT_TRUE(row);
-    EXPECT_GT(Cents((*row)[1]), 0);
-    EXPECT_EQ((*row)[2], "0.00");
+    const LongInt q2 = Cents((*row)[1]);
+    EXPECT_GT(q2, 0);
+    EXPECT_EQ(Cents((*row)[2]), q1);
+    EXPECT_EQ(Cents((*row)[3]), q2 - q1);
 
-    quarter(1);
-    lines = text(V10REPORTS_TAXDEPOSITSUMMARYREPORT, "tax1.txt");
-    std::vector<std::string> marks;
-    LongInt sections = 0;
-    for (const auto& l : lines) {
-        if (l.size() == 5 && (l[0] == "DD" || l[0] == "EFTPS" || l[0] == "Efiled" || l[0] == "5001")) {
-            marks.push_back(l[0]);
-            EXPECT_EQ(l[4], "1st Quarter, 2026");
+    // The tax payment report lists a payment in the limit of its own date:
+    // the second quarter and the day 10 April, not the first quarter nor 9 April.
+    auto day = [](int d) {
+        GLOBALVARIABLES_THEDATEMODE = {};
+        GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Day;
+        GLOBALVARIABLES_THEDATEMODE.year = 2026;
+        GLOBALVARIABLES_THEDATEMODE.month = 4;
+        GLOBALVARIABLES_THEDATEMODE.day = SmallInt(d);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> limit;
+        bool listed;
+    } limits[] = {
+        {"first quarter", [] { quarter(1); }, false},
+        {"second quarter", [] { quarter(2); }, true},
+        {"10 April", [&] { day(10); }, true},
+        {"9 April", [&] { day(9); }, false},
+    };
+    for (const auto& l : limits) {
+        SCOPED_TRACE(l.name);
+        l.limit();
+        lines = text(V10REPORTS_TAXDEPOSITSUMMARYREPORT, "tax.txt");
+        std::vector<std::string> marks;
+        LongInt sections = 0;
+        for (const auto& line : lines) {
+            if (line.size() == 5 && (line[0] == "DD" || line[0] == "EFTPS" || line[0] == "Efiled" || line[0] == "5001")) {
+                marks.push_back(line[0]);
+                EXPECT_EQ(line[1], reportframe::ShortDate(Day(2026, 4, 10)).utf8());
+                EXPECT_EQ(line[4], "1st Quarter, 2026");
+            }
+            if (line.size() == 2 && line[0] == "TOTALS") sections += Cents(line[1]);
         }
-        if (l.size() == 2 && l[0] == "TOTALS") sections += Cents(l[1]);
-    }
-    EXPECT_EQ(marks, (std::vector<std::string>{"DD", "EFTPS", "Efiled"}));
-    const auto* grand = LineStarting(lines, "GRAND TOTAL OF ALL DEPOSITS");
-    ASSERT_TRUE(grand);
-    EXPECT_EQ(Cents((*grand)[1]), q1);
-    EXPECT_EQ(sections, q1);
-    const auto* first = LineStarting(lines, "Federal 941 Deposit");
-    EXPECT_TRUE(first);
+        const auto* grand = LineStarting(lines, "GRAND TOTAL OF ALL DEPOSITS");
+        ASSERT_TRUE(grand);
+        EXPECT_TRUE(LineStarting(lines, "Federal 941 Deposit"));
+        if (l.listed) {
+            EXPECT_EQ(marks, (std::vector<std::string>{"DD", "EFTPS", "Efiled"}));
+            EXPECT_EQ(Cents((*grand)[1]), q1);
+            EXPECT_EQ(sections, q1);
+        } else {
+            EXPECT_TRUE(marks.empty());
+            EXPECT_EQ((*grand)[1], "0.00");
+        }
 
-    quarter(2);
-    lines = text(V10REPORTS_TAXDEPOSITSUMMARYREPORT, "tax2.txt");
-    grand = LineStarting(lines, "GRAND TOTAL OF ALL DEPOSITS");
-    ASSERT_TRUE(grand);
-    EXPECT_EQ((*grand)[1], "0.00");
-
-    // The tax deposit summary of the 941 deposits, the type chosen in its
-    // dialog (the first type offered, popped up as its second choice first).
-    for (SmallInt q : {1, 2}) {
-        quarter(q);
-        const std::string file = "deposits" + std::to_string(q) + ".txt";
+        // The tax deposit summary of the 941 deposits, the type chosen in its
+        // dialog (the first type offered, popped up as its second choice first).
         user.waitDialog(181).popup(4, 2).popup(4, 1).clickItem(1);
-        saveAs(file);
+        saveAs("deposits.txt");
         ZERUVUREPORTS_TAXDEPOSITSUMMARY(TextFile);
         EXPECT_TRUE(user.finished());
-        lines = ReadReport(documents() + file);
+        lines = ReadReport(documents() + "deposits.txt");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], std::vector<std::string>{"Federal 941 Tax Deposit Summary"});
         marks.clear();
-        for (const auto& l : lines)
-            if (l.size() == 5 && l[0] != "Number") marks.push_back(l[0]);
+        for (const auto& line : lines)
+            if (line.size() == 5 && line[0] != "Number") marks.push_back(line[0]);
         const auto* total = LineStarting(lines, "Total");
         ASSERT_TRUE(total);
-        if (q == 1) {
+        if (l.listed) {
             EXPECT_EQ(marks, (std::vector<std::string>{"DD", "EFTPS", "Efiled"}));
             EXPECT_EQ(Cents((*total)[1]), q1);
         } else {
@@ -200,6 +223,7 @@ TEST_F(ListReports, PaymentsCountForTheQuarterTheyPay) {
             EXPECT_EQ((*total)[1], "0.00");
         }
     }
+    GLOBALVARIABLES_THEDATEMODE = {};
 }
 
 

@@ -55,25 +55,40 @@ protected:
     }
 };
 
-// The 941 figures computed here from the posted checks.
+// The 941 figures computed here from the posted checks of a quarter of 2026.
 struct Expected941 {
-    LongInt employees = 0, fedWages = 0, fedTax = 0, ssWages = 0, ssTax = 0, ssTips = 0, medWages = 0, medTax = 0;
-    LongInt days[3][31]{};
+    LongInt employees = 0;
+    int64_t fedWages = 0, fedTax = 0, ssWages = 0, ssTax = 0, ssTips = 0, medWages = 0, medTax = 0, addlWages = 0;
+    int64_t days[3][31]{};
+    // The form's taxes: wages x rate, rounded to the cent.
+    static int64_t Tax(int64_t wages, int64_t tenthsOfAPercent) {
+        return (wages * tenthsOfAPercent + 500) / 1000;
+    }
+    int64_t line5a() const { return Tax(ssWages, 124); }
+    int64_t line5b() const { return Tax(ssTips, 124); }
+    int64_t line5c() const { return Tax(medWages, 29); }
+    int64_t line5d() const { return Tax(addlWages, 9); }
+    int64_t line7() const { return ssTax + medTax - line5a() - line5b() - line5c() - line5d(); }
+    int64_t total() const { return fedTax + ssTax + medTax; }
 };
 
-TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
+Expected941 Expect941(int quarter) {
     Expected941 x;
     for (const char* e : kEmployees) {
         bool paid = false;
-        for (const auto& check : history(e)) {
+        int64_t medicareBefore = 0, medicareIn = 0;
+        for (const auto& check : setprintunit::ReadPayHistory(Str255(e), GLOBALVARIABLES_ALTVREFS[1])) {
             DateTimeRec d{};
             SecondsToDate(check.index.postingDate, &d);
-            if (d.year != 2026 || d.month > 3) continue;
-            paid = true;
-            LongInt& day = x.days[d.month - 1][d.day - 1];
+            if (d.year != 2026 || (d.month - 1) / 3 + 1 > quarter) continue;
+            const bool in = (d.month - 1) / 3 + 1 == quarter;
+            paid = paid || in;
+            int64_t& day = x.days[(d.month - 1) % 3][d.day - 1];
             for (const YTDRecord& r : check.rows) {
                 const LongInt a = Packed(r.amount), tips = Packed(r.hours), wages = Packed(r.rate);
                 const LongInt type = Packed(r.typeWord);
+                if (r.kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(type)) (in ? medicareIn : medicareBefore) += wages + tips;
+                if (!in) continue;
                 if (r.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(type)) x.fedTax += a, x.fedWages += wages, day += a;  // no tips there
                 if (r.kind == ytdDeduction && BITCHECKER_DEDISSS(type)) x.ssTax += a, x.ssWages += wages, x.ssTips += tips, day += a;
                 if (r.kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(type)) x.medTax += a, x.medWages += wages + tips, day += a;
@@ -82,47 +97,43 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
                 if (r.kind == ytdGeneral && r.item == ytdCodeEICPayment) day -= a;
             }
         }
+        constexpr int64_t threshold = 20000000;
+        const int64_t after = medicareBefore + medicareIn;
+        x.addlWages += after <= threshold ? 0 : medicareBefore >= threshold ? medicareIn : after - threshold;
         x.employees += paid && !reporttest::Is1099Recipient(e);  // a contractor is no employee
     }
-    ASSERT_LT(x.employees, 3) << "the sample company's contractor was paid too";
-    ASSERT_GT(x.fedTax, 0);
-    ASSERT_GT(x.ssTax, 0);
-    ASSERT_GT(x.medTax, 0);
+    return x;
+}
 
-    // To a text file: every line of the page.
-    saveAs("941.txt");
-    BASICREPORTS_PRINT941TO(TextFile, 1, 2026, 0);
-    EXPECT_TRUE(user.finished());
-    const Lines lines = ReadReport(documents() + "941.txt");
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[1], std::vector<std::string>{"941 Information for the 1st quarter, 2026"});
+// Every figure of the 941 summary's text file against the expected ones.
+void Check941(const Lines& lines, const Expected941& x) {
     const auto* employees = LineStarting(lines, "Number of employees:");
     ASSERT_TRUE(employees);
     EXPECT_EQ((*employees)[1], std::to_string(x.employees));
     const struct {
         const char* label;
-        LongInt tips, wages, tax;
+        int64_t tips, wages, tax;
     } rows[] = {
         {"Federal", -1, x.fedWages, x.fedTax},
-        {"Social Security", x.ssTips, x.ssWages, x.ssTax},
-        {"Medicare", -1, x.medWages, x.medTax},
-        {"Total", -1, -1, x.fedTax + x.ssTax + x.medTax},
-        {"Tax Due", -1, -1, x.fedTax + x.ssTax + x.medTax},
+        {"Social Security", x.ssTips, x.ssWages, x.line5a() + x.line5b()},
+        {"Medicare", -1, x.medWages, x.line5c()},
+        {"Additional Medicare", -1, x.addlWages, x.line5d()},
+        {"Fractions of Cents", -1, -1, x.line7()},
+        {"Total", -1, -1, x.total()},
+        {"Tax Due", -1, -1, x.total()},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.label);
         const auto* l = LineStarting(lines, r.label);
         ASSERT_TRUE(l);
         ASSERT_EQ(l->size(), 4u);
-        if (r.tips >= 0) {
-            EXPECT_EQ(Cents((*l)[1]), r.tips);
-        }
-        if (r.wages >= 0) {
-            EXPECT_EQ(Cents((*l)[2]), r.wages);
-        }
+        EXPECT_EQ(Cents((*l)[1]), r.tips >= 0 ? r.tips : 0);
+        EXPECT_EQ(Cents((*l)[2]), r.wages >= 0 ? r.wages : 0);
         EXPECT_EQ(Cents((*l)[3]), r.tax);
     }
-    LongInt quarter = 0;
+    // The form's lines add up to what the checks withheld and matched.
+    EXPECT_EQ(x.fedTax + x.line5a() + x.line5b() + x.line5c() + x.line5d() + x.line7(), x.total());
+    int64_t quarter = 0;
     for (int day = 1; day <= 31; ++day) {
         const auto* l = LineStarting(lines, "Day " + std::to_string(day) + ":");
         ASSERT_TRUE(l) << day;
@@ -133,6 +144,24 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
     const auto* total = LineStarting(lines, "Total for quarter:");
     ASSERT_TRUE(total);
     EXPECT_EQ(Cents((*total)[1]), quarter);
+}
+
+TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
+    const Expected941 x = Expect941(1);
+    ASSERT_LT(x.employees, 3) << "the sample company's contractor was paid too";
+    ASSERT_GT(x.fedTax, 0);
+    ASSERT_GT(x.ssTax, 0);
+    ASSERT_GT(x.medTax, 0);
+    EXPECT_EQ(x.addlWages, 0);
+
+    // To a text file: every line of the page.
+    saveAs("941.txt");
+    BASICREPORTS_PRINT941TO(TextFile, 1, 2026, 0);
+    EXPECT_TRUE(user.finished());
+    const Lines lines = ReadReport(documents() + "941.txt");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], std::vector<std::string>{"941 Information for the 1st quarter, 2026"});
+    Check941(lines, x);
 
     // To PDF: one page with the same figures.
     BASICREPORTS_PRINT941TO(Printer, 1, 2026, 0);
@@ -143,7 +172,7 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
     if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF's text was not checked";
     EXPECT_NE(text->find("941 Information for the 1st quarter, 2026"), std::string::npos);
     Str255 due;
-    UTILITIES_DOLLARTOSTRING(x.fedTax + x.ssTax + x.medTax, due, 2);
+    UTILITIES_DOLLARTOSTRING(x.total(), due, 2);
     EXPECT_NE(text->find(due.utf8()), std::string::npos) << *text;
 }
 
@@ -151,6 +180,57 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
 // lines are the fields of every check of the range, row by row.
 // A list longer than one read of its entries (and ending in a cut-off
 // entry): every whole entry is counted, each as often as it is listed.
+// Maria Lopez paid 50,000.00 every two weeks from January to April: her
+// Medicare wages pass 200,000.00 in the first quarter (150,000.00 above it)
+// and the April check is above it whole. The summary shows the Medicare
+// wages and tips at 2.9 % and the Additional Medicare wages at 0.9 % apart,
+// and the fractions of cents by which her checks differ from those taxes.
+class HighEarner941 : public reporttest::PostedChecks {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        LIABILITYREGS_DOWNLOADLIABREGS();
+        defaults().fileNames[kFileEmployeeList] = PStr<33>("Master List");
+        for (LongWord date : {Day(2026, 1, 2), Day(2026, 1, 16), Day(2026, 1, 30), Day(2026, 2, 13), Day(2026, 2, 27),
+                              Day(2026, 3, 13), Day(2026, 3, 27), Day(2026, 4, 10)}) {
+            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = date;
+            for (const char* e : kEmployees) {
+                openEmployeeFile(e);
+                ASSERT_FALSE(HasFatalFailure());
+                if (std::string(e) == "Lopez, Maria") {
+                    bool raised = false;
+                    for (RecInMemHndl h = GLOBALVARIABLES_FIRSTINCOME; h; h = (**h).next)
+                        if ((**h).entryValue == 2100.0) (**h).entryValue = 50000.0, raised = true;
+                    ASSERT_TRUE(raised);
+                }
+                DISKUTILS_CHECKEDREWRITE = true;
+                PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+                CALCUTILS_RECALCNET();
+                ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << e;
+            }
+        }
+        DISKUTILS_NEWCLOSEFILE();
+        user.clear();
+    }
+};
+
+TEST_F(HighEarner941, AdditionalMedicareWagesStandApartFromMedicare) {
+    for (int q : {1, 2}) {
+        SCOPED_TRACE(q);
+        const Expected941 x = Expect941(q);
+        EXPECT_EQ(x.addlWages, q == 1 ? 15000000 : 5000000);
+        // The checks withheld the 0.9 % besides the 2.9 %: only fractions of cents remain.
+        EXPECT_LE(std::abs(x.line7()), 10);
+        const std::string file = "941-" + std::to_string(q) + ".txt";
+        saveAs(file);
+        BASICREPORTS_PRINT941TO(TextFile, SmallInt(q), 2026, 0);
+        EXPECT_TRUE(user.finished());
+        Check941(ReadReport(documents() + file), x);
+        EXPECT_EQ(NINE41UTILS_THE941DATA.additionalMedicareWages, x.addlWages);
+    }
+}
+
 TEST_F(StandardReports, The941CountsEveryEntryOfALongList) {
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
     auto read941 = [&](const Str255& list) {

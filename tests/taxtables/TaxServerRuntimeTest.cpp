@@ -402,6 +402,10 @@ TEST_F(TaxServerTest, ExpressionsReduceFromLeftToRightWithCaps) {
         {"12.5", 1250},
         {"10/4", 250},
         {"10/0", 0},          // nothing divided by zero is 0
+        {"13574.04/24", 56559},  // 565.585: each step's decimal is rounded half up
+        {"1.005*1", 101},
+        {"0.615+0", 62},
+        {"2.675-0", 268},
         {"1,000*2", 200000},  // commas are dropped
         {"X = 2 + 3", 500},   // only the text after "=" is computed
         {"5-8", 0},           // a negative result reduces once more, to nothing
@@ -544,7 +548,11 @@ TEST_F(TaxServerTest, AnnualizingByPayPeriod) {
         EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(c.annual, c.period), 100) << c.period;
     }
     EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(99999, 3), 3846);
-    EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(-99999, 3), -3846);  // toward zero
+    EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(-99999, 3), -3846);
+    // A period's share is rounded to the cent, halves away from zero.
+    EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(1357404, 4), 56559);
+    EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(-1357404, 4), -56559);
+    EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(2099, 3), 81);
     EXPECT_EQ(TAXSERVERRUNTIME_ANNUALIZEITEM(100000000, 1), 2147483647);  // held at the end of the range
     EXPECT_EQ(TAXSERVERRUNTIME_ANNUALIZEITEM(-100000000, 1), -2147483647 - 1);
 }
@@ -609,12 +617,15 @@ TEST_F(TaxServerTest, PreAndPostFormulasAndRounding) {
         // Without bit 5 the pre-formula works on one period and its value is the annual amount.
         {"pre-formula on one period", Method(1, "A*2", "", "", 0), "Pc=10;", 10000, 2, 38, 20000},
         // With bit 5 it works on the annual amount.
-        {"pre-formula on the year", Method(1, "A-1000", "", "", Bit(5)), "Pc=10;", 10000, 2, 807, 420000},
+        // (42,000 cents a year: 807.69 a week, rounded to the cent.)
+        {"pre-formula on the year", Method(1, "A-1000", "", "", Bit(5)), "Pc=10;", 10000, 2, 808, 420000},
         {"compound pre-formula", Method(1, "B=A/2;A=A-B;A=A+1", "", "", Bit(5)), "Pc=100;", 10000, 9, 5100, 5100},
         // The post-formula works on one period's result, or with bit 6 on the year's.
         {"post-formula", Method(1, "", "", "A+1", 0), "Pc=10;", 10000, 2, 1100, 520000},
         {"post-formula on the year", Method(1, "", "", "A+52", Bit(6)), "Pc=10;", 10000, 2, 1100, 520000},
         {"compound post-formula", Method(1, "", "", "X=A*2;A=X+1", 0), "Pc=10;", 10000, 9, 2100, 10000},
+        // Illinois on 11,425.96 a half month: 13,574.04 a year, 565.585 a period, rounded half up.
+        {"a period's half cent", Method(5, "", "A*0.0495", "", 0), "", 1142596, 4, 56559, 27422304},
         // Rounding: truncation first, then rounding (halves away from zero).
         {"bits 10 and 11", Method(5, "", "12.99", "", Bit(10) | Bit(11)), "", 0, 9, 1200, 0},
         {"bit 11", Method(5, "", "12.99", "", Bit(11)), "", 0, 9, 1200, 0},

@@ -367,6 +367,24 @@ TEST_F(ExchangePeriods, MedicareWagesSplitAtTheThresholdOverTheYear) {
     }
 }
 
+// The Additional Medicare tax of a pay date is 0.9 % of the wages above the
+// threshold rounded to the cent: 5,000.56 above it gives 45.01 (45.00504).
+TEST_F(ExchangePeriods, AdditionalMedicareTaxIsRoundedToTheCent) {
+    check(At(2026, 3, 15), {pay(19000000), medicareLine(275500, 19000000)});
+    check(At(2026, 5, 15), {pay(1500056), medicareLine(21751 + 4501, 1500056)});
+    GLOBALVARIABLES_THEDATEMODE = DateFormat{DateMode::Quarter, 2026, 2, 0, 0, 0, 0};
+    RFUNIVERSALEXPORTER_G_OUFPAIDON = kPayMonthly;
+    FSSpec one{};
+    one.parID = GLOBALVARIABLES_ALTVREFS[1];
+    one.name = Str63(kName);
+    yearend::ExchangeCapture capture;
+    RFUNIVERSALEXPORTER_WRITEGTOLINE(0, one, true, false);
+    const std::vector<Fields> gen = ExchangeLines(capture.bytes());
+    ASSERT_EQ(gen.size(), 1u);
+    EXPECT_EQ(gen[0][24], "5,000.56");
+    EXPECT_EQ(gen[0][23], "45.01");
+}
+
 TEST_F(ExchangePeriods, Helpers) {
     GLOBALVARIABLES_THEDATEMODE = DateFormat{DateMode::Quarter, 2026, 1, 0, 0, 0, 0};
     const struct {
