@@ -112,8 +112,12 @@ int Report(std::size_t printedBefore) {
         std::printf("W-2 filing file:  %s\n", platform::PathOfSpec(EFILEW2S_G_LASTFILE).c_str());
     for (const FSSpec& file : links::ExportedFiles())
         std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
-    for (const platform::UnwrittenFile& file : unwritten)
-        std::printf("Not written:      %s (error %d)\n", file.path.c_str(), int(file.err));
+    for (const platform::UnwrittenFile& file : unwritten) {
+        if (file.why.empty())
+            std::printf("Not written:      %s (error %d)\n", file.path.c_str(), int(file.err));
+        else
+            std::printf("Not written:      %s (%s)\n", file.path.c_str(), file.why.c_str());
+    }
     // Every direct-deposit file waiting to be sent, not only this run's, and
     // those set aside as not to be sent.
     for (const std::string& path : achsupport::WaitingTransmitFilePaths())

@@ -472,8 +472,8 @@ void MAINLOOPS_V14HANDLEEMPLOYEETABEVENT(EventRecord& event, SmallInt item) {
             SelectDialogItemText(Window(), dateItem, 0, 255);
         }
         changed = true;
-    } else if (item >= 68 && item <= 70) {
-        utilities::ToggleCheckBox(Window(), item);  // 8.
+    } else if ((item >= 68 && item <= 70) || item == 81) {
+        utilities::ToggleCheckBox(Window(), item);  // 8; 81, the 1099 recipient.
         changed = true;
     } else if (item == kPayMethod) {
         // 9. Direct deposit only once its set-up is accepted.

@@ -123,7 +123,7 @@ struct CWEmployeeRec {
     LongInt extraWithholding[3];  // cents: federal, state, local
     bool exempt[3];            // federal, state, local income tax (flag bits 10, 11, 12)
     SmallInt filingStatus;     // 1 at creation
-    bool eic1, eic2, eicOther; // flag bits 30, 31 and 5; kept off by the page
+    bool eic1, eic2, eicOther; // flag bits 30, 31 and 5 (the 1099 recipient box); the credits kept off by the page
     Str255 taxConfig;          // name-value pairs, as GLOBALVARIABLES_G_TAXCONFIGSTRING
     Str255 email;
     CWEmployeeRec** next;

@@ -40,7 +40,7 @@ enum : DialogItemIndex {
     kFedAllowances = 31,  // allowances 31, 33, 35; extra withholding 32, 34, 36
     kLocalExtra = 36,
     kFilingNumber = 37,
-    kUnused = 38,
+    k1099Recipient = 38,  // the third Boolean: employee flag bit 5
     kEIC1 = 39,
     kEIC2 = 40,
     kFirstSmallLabel = 41,
@@ -195,7 +195,8 @@ void EnableSecondCredit() { utilities::EnableDialogItem(Dlg(), kEIC2, On(kEIC1))
 
 bool IsFormField(DialogItemIndex item) {
     if (item >= kName && item <= kLocalExtra && item != kList) return true;
-    if (item == kEIC1 || item == kEIC2 || (item >= kExemptFederal && item <= kExemptLocal)) return true;
+    if (item == kEIC1 || item == kEIC2 || item == k1099Recipient || (item >= kExemptFederal && item <= kExemptLocal))
+        return true;
     if (item >= kWage && item <= kSalaried) return true;
     return item >= kFedFilingStatus && item <= kLocalFilingStatus;
 }
@@ -238,7 +239,7 @@ void COMPANYWIZARD_OPENEMPLOYEEPAGE(SmallInt mode) {
         if (!COMPANYWIZARD_SAVEEMPLOYEEPAGE(false)) COMPANYWIZARD_CWDROPOUT = true;
         return;
     }
-    for (DialogItemIndex item : {kEmail, kFilingNumber, kUnused, kEIC1, kEIC2}) HideDialogItem(Dlg(), item);
+    for (DialogItemIndex item : {kEmail, kFilingNumber, kEIC1, kEIC2}) HideDialogItem(Dlg(), item);
     // Each field takes no more than the employee's record keeps of it when the
     // company is built (the ZIP code and its extension share ten characters).
     const struct {
@@ -273,8 +274,9 @@ void COMPANYWIZARD_FILLEMPLOYEEPAGE() {
         for (DialogItemIndex item = kName; item <= kLocalExtra; ++item)
             if (item != kList && item != kEmail) SetText(item, Str255());
         SetText(kWage, Str255());
-        for (DialogItemIndex item : {DialogItemIndex(kEIC1), DialogItemIndex(kEIC2), DialogItemIndex(kExemptFederal),
-                                     DialogItemIndex(kExemptFederal + 1), DialogItemIndex(kExemptLocal)})
+        for (DialogItemIndex item : {DialogItemIndex(kEIC1), DialogItemIndex(kEIC2), DialogItemIndex(k1099Recipient),
+                                     DialogItemIndex(kExemptFederal), DialogItemIndex(kExemptFederal + 1),
+                                     DialogItemIndex(kExemptLocal)})
             SetOn(item, false);
         SetPayPeriod(COMPANYWIZARD_WIZARDPAYPERIODSELECTED);
         SetHourly(true);
@@ -297,6 +299,7 @@ void COMPANYWIZARD_FILLEMPLOYEEPAGE() {
         }
         SetOn(kEIC1, e.eic1);
         SetOn(kEIC2, e.eic2);
+        SetOn(k1099Recipient, e.eicOther);
         SetText(kWage, Money(e.wage));
         SetPayPeriod(e.payPeriod);
         SetHourly(e.hourly);
@@ -383,6 +386,7 @@ bool COMPANYWIZARD_SAVEEMPLOYEEPAGE(bool complain) {
     }
     e.eic1 = On(kEIC1);
     e.eic2 = On(kEIC2);
+    e.eicOther = On(k1099Recipient);
     take(kWage, 2, INT32_MIN, INT32_MAX, "wage", e.wage);
     e.hourly = On(kHourly);
     const SmallInt period = Value(kPayPeriod);
@@ -415,6 +419,7 @@ void COMPANYWIZARD_HANDLEEMPLOYEEPANE(EventRecord* event, DialogItemIndex item) 
         case kList: HandleListClick(event); return;
         case kEIC1:
         case kEIC2:
+        case k1099Recipient:
         case kExemptFederal:
         case kExemptFederal + 1:
         case kExemptLocal:

@@ -43,7 +43,7 @@ enum : SmallInt {
     kTerminatedBox = 37, kSecondBox = 38, kPayRate = 40, kAnnual = 41, kPayPeriod = 42, kHourly = 43,
     kPerPeriod = 44, kRateUnit = 47, kOvertime = 50, kPayMethod = 52, kFedAllowances = 55,
     kFedFilingStatus = 61, kExemptFederal = 68, kStateFilingStatus = 74, kLocalFilingStatus = 75,
-    kDoubleOvertime = 78,
+    kDoubleOvertime = 78, k1099Recipient = 81,
 };
 constexpr char kMark = char(0xA5);  // "•" in MacRoman
 constexpr SmallInt kNoDivision = 255;
@@ -315,6 +315,8 @@ bool SaveScreen() {
     SetBit(rec.flags, efEICChoice1, false);
     SetBit(rec.flags, efEICChoice2, false);
     for (SmallInt k = 0; k < 3; ++k) SetBit(rec.flags, SmallInt(efExemptFederal + k), On(SmallInt(kExemptFederal + k)));
+    // A tab without the 1099 box (an earlier layout) leaves the bit as it is.
+    if (CountDITL(EZDialog()) >= k1099Recipient) SetBit(rec.flags, ef1099Recipient, On(k1099Recipient));
     if (version10DataRec* second = SecondRecord()) SetBit(second->flags, 0, false);
     // 13. Allowances and extra withholding into every tax deduction of their kind.
     for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next) {
@@ -415,6 +417,7 @@ void DISKUTILS_V14LOADEZDIALOG(SmallInt /*page*/) {
     }
     // 12.
     for (SmallInt k = 0; k < 3; ++k) SetOn(SmallInt(kExemptFederal + k), CARBONSUPPORT_BTST(rec.flags, efExemptFederal + k));
+    if (CountDITL(EZDialog()) >= k1099Recipient) SetOn(k1099Recipient, CARBONSUPPORT_BTST(rec.flags, ef1099Recipient));
     // 13.
     SelectDialogItemText(EZDialog(), kName, 0, 255);
 }

@@ -412,16 +412,16 @@ Str255 NewEmployeeMessage(const Str255& name) {
 }
 
 // The pay period stored in an employee file's master record; 0 when it cannot be read.
-SmallInt StoredPayPeriod(const Str255& name, LongInt folder) {
+// The master record stored in an employee's file; false when it cannot be read.
+bool StoredMaster(const Str255& name, LongInt folder, NewRecord& stored) {
     FSSpec spec;
-    if (DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) != noErr) return 0;
+    if (DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) != noErr) return false;
     SmallInt ref = 0;
-    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return 0;
-    NewRecord stored{};
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return false;
     LongInt count = sizeof stored;
     OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &stored, Str255("NewRecord"));
     FSClose(ref);
-    return err == noErr ? stored.payPeriod : 0;
+    return err == noErr && count == LongInt(sizeof stored);
 }
 
 LongWord TodayAtOneOhOne() {
@@ -477,6 +477,7 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
     const bool isTemplate = Same(name, kDefaultStationeryName) || Same(name, kMCStationeryName);
     const bool isNew = !isTemplate && TheTabData().untitled;
     SmallInt previousPeriod = 0;
+    bool wasContractor = false;
     if (isTemplate) {
         const bool mc = Same(name, kMCStationeryName);
         name = Str255(mc ? kMCStationeryName : kDefaultStationeryName);
@@ -487,7 +488,11 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
         folder = EmployeesFolder();
         CompleteNewEmployee(name);
     } else {
-        previousPeriod = StoredPayPeriod(name, folder);
+        NewRecord stored{};
+        if (StoredMaster(name, folder, stored)) {
+            previousPeriod = stored.payPeriod;
+            wasContractor = CARBONSUPPORT_BTST(stored.flags, ef1099Recipient);
+        }
     }
 
     FirstError failed;
@@ -537,6 +542,23 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
             LogFailure(
                 "The pay-period lists could not be updated for \"" + std::string(name.bytes()) + "\"", listErr);
         }
+    }
+
+    // The lists of employees and of 1099 recipients follow the 1099 setting:
+    // a contractor is listed among "1099 Recipients" and not among the
+    // employees, and the other way round.
+    const bool contractor = CARBONSUPPORT_BTST(rec.flags, ef1099Recipient);
+    if (!isTemplate && (isNew ? contractor : contractor != wasContractor)) {
+        OSErr listErr = noErr;
+        if (!isNew)
+            listErr = multimaindlogs::RemoveNameFromNamedList(Str255(contractor ? kEmployeeListName : k1099ListName), name);
+        const OSErr inserted =
+            multimaindlogs::InsertNameInNamedList(Str255(contractor ? k1099ListName : kEmployeeListName), name);
+        if (listErr == noErr) listErr = inserted;
+        if (listErr != noErr)
+            LogFailure("The lists of employees and 1099 recipients could not be updated for \"" +
+                           std::string(name.bytes()) + "\"",
+                       listErr);
     }
 
     // The employee is saved.
@@ -703,9 +725,9 @@ void ShowCurrentListName() {
     InvalWindowRect(window, &r);
 }
 
-OSErr MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period) {
-    if (period < 1 || period > 9) return noErr;
-    const Str255 listName = PayPeriodListName(period);
+namespace multimaindlogs {
+
+OSErr InsertNameInNamedList(const Str255& listName, const Str255& name) {
     const LongInt folder = EmployeesFolder();
     FSSpec spec;
     const OSErr state = DISKUTILS_EMPLOYEEFILESPEC(listName, folder, &spec);
@@ -724,10 +746,9 @@ OSErr MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period) {
     return err;
 }
 
-OSErr MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period) {
-    if (period < 1 || period > 9) return noErr;
+OSErr RemoveNameFromNamedList(const Str255& listName, const Str255& name) {
     FSSpec spec;
-    if (DISKUTILS_EMPLOYEEFILESPEC(PayPeriodListName(period), EmployeesFolder(), &spec) != noErr) return noErr;
+    if (DISKUTILS_EMPLOYEEFILESPEC(listName, EmployeesFolder(), &spec) != noErr) return noErr;
     SmallInt ref = 0;
     if (OSErr err = KeepTheErr(FSpOpenDF(&spec, fsRdWrPerm, &ref)); err != noErr) return err == fnfErr ? OSErr(noErr) : err;
     OSErr err = noErr;
@@ -744,6 +765,18 @@ OSErr MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period) {
     // The list is rewritten at the close, which reports a failure.
     const OSErr closed = FSClose(ref);
     return KeepTheErr(err != noErr ? err : closed);
+}
+
+}  // namespace multimaindlogs
+
+OSErr MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period) {
+    if (period < 1 || period > 9) return noErr;
+    return multimaindlogs::InsertNameInNamedList(PayPeriodListName(period), name);
+}
+
+OSErr MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period) {
+    if (period < 1 || period > 9) return noErr;
+    return multimaindlogs::RemoveNameFromNamedList(PayPeriodListName(period), name);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------

@@ -87,6 +87,11 @@ constexpr uint8_t kRowInactiveMarker = 13;
 inline constexpr const char* kEmployeeListSettingsRow = "Employee List Settings";
 
 namespace multimaindlogs {
+// Enters a name into an employee list of the employee folder by name (made,
+// and added to the lists menu, when missing), or takes it out of one (a
+// missing list or name is no error).
+OSErr InsertNameInNamedList(const Str255& listName, const Str255& name);
+OSErr RemoveNameFromNamedList(const Str255& listName, const Str255& name);
 // Appends a pay change of today (at 01:01:01) to the loaded employee's list
 // (GLOBALVARIABLES_FIRSTPAYCHANGE), which the save writes as 'PycH' records.
 void AppendPayChange(LongInt oldCents, LongInt newCents, const Str255& title);

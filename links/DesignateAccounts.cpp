@@ -13,6 +13,10 @@
 #include "app/MainLoopsRights.h"
 #include "links/BrovikLink.h"
 #include "links/BrovikPosting.h"
+#include "links/ExportedFiles.h"
+#include "links/ForesightLink.h"
+#include "links/IIFExport.h"
+#include "links/QIFExport.h"
 #include "links/LinkListReport.h"
 #include "links/PostingDrivers.h"
 #include "links/QuickBooksLink.h"
@@ -587,8 +591,39 @@ bool ParseDate(DialogItemIndex item, LongWord& seconds) {
     return false;
 }
 
+// The file the posting of the dialog's choice was to write: named among the
+// files not written when the posting is refused before it starts.
+void NoteRefusedPosting(bool paychecks, const std::string& why) {
+    switch (g.target) {
+        case 2:
+            links::NoteExportRefused(paychecks ? links::foresight::kPayrollFile : links::foresight::kLiabilityFile, why);
+            break;
+        case 3:
+            links::NoteExportRefused(
+                links::iif::ChooseDestination(paychecks ? Str255("Zeruvu Varezev Export.iif")
+                                                        : Str255("Zeruvu Varezev Liabs Export.iif"))
+                    .file,
+                why);
+            break;
+        case 5:
+        case 98: {
+            const bool bigBusiness = g.target == 98;
+            links::NoteExportRefused(paychecks ? (bigBusiness ? links::qif::kPaycheckFileBB : links::qif::kPaycheckFile)
+                                               : (bigBusiness ? links::qif::kLiabilityFileBB : links::qif::kLiabilityFile),
+                                     why);
+            break;
+        }
+        case 6:
+        case 7:
+            if (paychecks) links::NoteExportRefused(g.target == 7 ? links::zarb::kZarbFile : links::zarb::kQBAccountsFile, why);
+            break;
+        default: break;
+    }
+}
+
 void Post() {
     bool refused = false;
+    std::string why;
     // 1.
     const Str255 net = LastTotalsAccount(true);
     if (net.empty() && !IsQIFTarget(g.target)) {
@@ -597,6 +632,7 @@ void Post() {
         message += Str255(" uses to track the account payroll checks are written from.");
         utilities::StopMessage(message);
         refused = true;
+        why = "refused: \"Net Pay\" has no link";
     } else {
         QUICKBOOKSLINK_BROVIKCASHACCT = Str32::fromBytes(net.bytes());
     }
@@ -604,9 +640,15 @@ void Post() {
     if (!HasGrossPayLink()) {
         Str255 question("You should link \"Gross Pay (Not assigned or all)\" to your payroll expenses account.");
         question += Str255("\r\rDo you want to do so before posting?");
-        if (utilities::AskQuestion(question)) refused = true;
+        if (utilities::AskQuestion(question)) {
+            refused = true;
+            if (why.empty()) why = "refused: \"Gross Pay (Not assigned or all)\" has no link";
+        }
     }
-    if (refused) return;
+    if (refused) {
+        NoteRefusedPosting(Value(kDesignatePaycheckRadio) != 0, why);
+        return;
+    }
     // 3.
     LongWord checkDate = 0;
     if (!ParseDate(kDesignateCheckDate, checkDate)) return;

@@ -1,7 +1,9 @@
 #include "links/ExportedFiles.h"
 
 #include "app/GlobalVariables.h"
+#include "platform/Files.h"
 #include "platform/MacText.h"
+#include "platform/UnwrittenFiles.h"
 
 namespace links {
 namespace {
@@ -25,5 +27,17 @@ void NoteExportedFile(const FSSpec& file) {
 const std::vector<FSSpec>& ExportedFiles() { return gFiles; }
 
 void ForgetExportedFiles() { gFiles.clear(); }
+
+void NoteExportRefused(const FSSpec& file, const std::string& why) {
+    platform::NoteFileNotWritten(platform::PathOfSpec(file), paramErr, why);
+}
+
+void NoteExportRefused(const char* payrollFolderFile, const std::string& why) {
+    FSSpec file{};
+    file.vRefNum = kVolumeRefNum;
+    file.parID = GLOBALVARIABLES_ORIGINALVREFNUM;
+    file.name = Str63(payrollFolderFile);
+    NoteExportRefused(file, why);
+}
 
 }  // namespace links

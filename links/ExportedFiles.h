@@ -2,6 +2,7 @@
 // were written; the program names them when it ends.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Files.h"
@@ -13,5 +14,13 @@ namespace links {
 void NoteExportedFile(const FSSpec& file);
 const std::vector<FSSpec>& ExportedFiles();
 void ForgetExportedFiles();
+
+// Records that an export refused to write its file (a check that does not
+// balance, a list or history it could not read): the run names the file
+// among those not written, with why (UTF-8). A later export that writes it
+// takes it off again.
+void NoteExportRefused(const FSSpec& file, const std::string& why);
+// The same for a file of that name in the payroll folder.
+void NoteExportRefused(const char* payrollFolderFile, const std::string& why);
 
 }  // namespace links

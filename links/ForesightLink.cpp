@@ -7,6 +7,7 @@
 
 #include "app/GlobalVariables.h"
 #include "company/EZEntryEditor.h"
+#include "links/ExportedFiles.h"
 #include "links/IIFExport.h"
 #include "links/IIFLiabilities.h"
 #include "links/RegisterMarks.h"
@@ -205,6 +206,9 @@ bool FORESIGHTLINK_EXPORTK7V10(const FSSpec& list, LongWord checkDate, LongWord 
             if (debits != credits) {
                 QUICKBOOKSLINK_QB_EXPORTISVALID = false;
                 ReportUnbalancedPaycheck(check.index.checkNumber, employee, credits, debits);
+                links::NoteExportRefused(foresight::kPayrollFile, "refused: the paycheck " +
+                                                                      std::to_string(check.index.checkNumber) + " of " +
+                                                                      Str255(employee.name).utf8() + " does not balance");
                 return false;
             }
             runningTotal += debits;
@@ -313,6 +317,8 @@ bool FORESIGHTLINK_EXPORTK7V10LIABS(const FSSpec& registerFile, LongWord checkDa
         if (debits != credits) {
             QUICKBOOKSLINK_QB_EXPORTISVALID = false;
             ReportUnbalancedLiability(e, credits, debits);
+            links::NoteExportRefused(foresight::kLiabilityFile, "refused: the liability check " +
+                                                                    std::to_string(e.number) + " does not balance");
             return false;
         }
         WriteLinkLines(out, lines);

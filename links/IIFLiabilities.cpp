@@ -7,6 +7,7 @@
 #include "app/GlobalVariables.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/V9CheckRoutines.h"
+#include "links/ExportedFiles.h"
 #include "links/IIFExport.h"
 #include "links/RegisterMarks.h"
 #include "platform/Dialogs.h"
@@ -147,6 +148,8 @@ bool QUICKBOOKSLINK_EXPORTQBLIABILITIES(const Str255& registerName, const Str255
             links::iif::ReportFileError(
                 err, ("reading the check register \"" + std::string(registerName.bytes()) +
                       "\".  Nothing was exported.").c_str());
+            links::NoteExportRefused(destination.file,
+                                     "refused: the check register " + registerName.utf8() + " could not be read");
             return false;
         }
     }
@@ -166,6 +169,9 @@ bool QUICKBOOKSLINK_EXPORTQBLIABILITIES(const Str255& registerName, const Str255
             if (!balanced) {
                 QUICKBOOKSLINK_QB_EXPORTISVALID = false;
                 ReportUnbalanced(e, credits, debits);
+                links::NoteExportRefused(destination.file, "refused: the liability check number " +
+                                                               std::to_string(e.number) + " to " +
+                                                               Str255(e.payee).utf8() + " does not balance");
                 return false;
             }
             exported.push_back(e);

@@ -10,6 +10,7 @@
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
+#include "links/ExportedFiles.h"
 #include "links/IIFExport.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dialogs.h"
@@ -195,6 +196,8 @@ bool QUICKBOOKSLINK_EXPORTQUICKBOOKS4(const FSSpec& list, LongWord checkDate, Lo
     if (!EZReadList(Str255(list.name), entries)) {
         utilities::StopMessage(Str255::fromBytes("The employee list \"" + std::string(list.name.bytes()) +
                                                  "\" could not be opened.  Nothing was exported."));
+        links::NoteExportRefused(destination.file,
+                                 "refused: the employee list " + Str255(list.name).utf8() + " could not be opened");
         return false;
     }
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
@@ -209,18 +212,25 @@ bool QUICKBOOKSLINK_EXPORTQUICKBOOKS4(const FSSpec& list, LongWord checkDate, Lo
         if (err == noErr && count != LongInt(sizeof employee)) err = eofErr;
         if (err != noErr) {
             ReportReadError(err, "the employee file", file);
+            links::NoteExportRefused(destination.file, "refused: the employee file " + file.utf8() + " could not be read");
             return false;
         }
         const QBLinkNode* wageLink = WageLink(links, employee.department);
         const std::vector<setprintunit::PostedCheck> checks = setprintunit::ReadPayHistory(file, folder, &err);
         if (err != noErr && err != fnfErr) {  // no pay history at all: no checks
             ReportReadError(err, "the pay history of", file);
+            links::NoteExportRefused(destination.file, "refused: the pay history of " + file.utf8() + " could not be read");
             return false;
         }
         for (const setprintunit::PostedCheck& check : checks) {
             if (!UTILITIES_SAMEDAY(check.index.postingDate, checkDate) || check.index.start >= check.index.end) continue;
             if (!ExportPaycheck(out, check, employee, links, wageLink)) {
                 QUICKBOOKSLINK_QB_EXPORTISVALID = false;
+                const LongInt number = check.index.checkNumber;
+                links::NoteExportRefused(destination.file,
+                                         "refused: paycheck " +
+                                             (number > 0 ? "number " + std::to_string(number) : std::string("(direct deposit)")) +
+                                             " of " + Str255(employee.name).utf8() + " does not balance");
                 return false;
             }
             ++exported;

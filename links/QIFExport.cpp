@@ -5,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "company/EZEntryEditor.h"
+#include "links/ExportedFiles.h"
 #include "links/IIFExport.h"
 #include "platform/Files.h"
 #include "platform/QuickDraw.h"
@@ -294,6 +295,9 @@ bool QUICKENSUPPORT_EXPORTQUICKENPAYROLL(const Str255& listName, LongWord checkD
                                      Utf8(std::string(employee.name.bytes())) + " dated " +
                                      links::iif::Date(check.index.postingDate),
                                  splits);
+                links::NoteExportRefused(bigBusiness ? kPaycheckFileBB : kPaycheckFile,
+                                         "refused: the paycheck " + std::to_string(check.index.checkNumber) + " of " +
+                                             Utf8(std::string(employee.name.bytes())) + " does not balance");
                 return false;
             }
             text += PaycheckText(check, employee, splits, override ? postDate : check.index.postingDate, bigBusiness);
@@ -331,6 +335,9 @@ bool QUICKENSUPPORT_EXPORTQUICKENLIABS(QBLinkHndl links, const Str255& registerN
         links::iif::ReportFileError(err, (std::string("while reading the check register \"") +
                                           Utf8(std::string(registerName.bytes())) + "\".  Nothing was exported.")
                                              .c_str());
+        links::NoteExportRefused(bigBusiness ? kLiabilityFileBB : kLiabilityFile,
+                                 "refused: the check register " + Utf8(std::string(registerName.bytes())) +
+                                     " could not be read");
         return false;
     }
     std::string text = "!Type:Bank\r\n";
@@ -347,6 +354,9 @@ bool QUICKENSUPPORT_EXPORTQUICKENLIABS(QBLinkHndl links, const Str255& registerN
             ReportUnbalanced("The liability check " + std::to_string(e.number) + " to " +
                                  Utf8(std::string(e.payee.bytes())) + " dated " + links::iif::Date(e.date),
                              splits);
+            links::NoteExportRefused(bigBusiness ? kLiabilityFileBB : kLiabilityFile,
+                                     "refused: the liability check " + std::to_string(e.number) + " to " +
+                                         Utf8(std::string(e.payee.bytes())) + " does not balance");
             return false;
         }
         text += LiabilityText(e, splits);

@@ -9,6 +9,7 @@
 #include "company/CompanyWizard.h"
 #include "company/EZEntryEditor.h"
 #include "links/ExportUpdateUtils.h"
+#include "links/ExportedFiles.h"
 #include "links/IIFExport.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -280,6 +281,8 @@ bool ZARBSUPPORT_EXPORTZARBPAYROLL(const Str255& listName, LongWord checkDate, L
             if (journal::Debits(entry) != journal::Credits(entry)) {
                 QUICKBOOKSLINK_QB_EXPORTISVALID = false;
                 ReportUnbalanced(CheckName(check, employee), entry);
+                NoteExportRefused(name, "refused: the journal entry of " + Str255::fromBytes(CheckName(check, employee)).utf8() +
+                                            " does not balance");
                 return false;
             }
             for (std::size_t i = 0; i < entry.size(); ++i) {

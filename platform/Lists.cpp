@@ -1099,6 +1099,32 @@ std::string ListCellText(ListHandle list, Cell cell) {
 
 bool IsLiveList(ListHandle list) { return list && St().live.count(list) != 0; }
 
+bool ShowListRow(WindowPtr window, const Rect& over, const std::string& text, Rect* cellRect) {
+    if (!window) return false;
+    const GrafPtr port = GetWindowPort(window);
+    for (ListRec* l : St().live) {
+        if (l->window != window && l->port != port) continue;
+        Rect common{};
+        if (!SectRect(&l->rView, &over, &common)) continue;
+        if (l->dataBounds.right < 1) continue;
+        for (SmallInt row = 0; row < l->dataBounds.bottom; ++row) {
+            if (l->cells[IndexOf(Cell{row, 0}, l)] != text) continue;
+            const SmallInt shown = std::max<SmallInt>(1, FullRows(*l));
+            if (row < l->visible.top)
+                ScrollTo(*l, row, l->visible.left);
+            else if (row >= l->visible.top + shown)
+                ScrollTo(*l, SmallInt(row - shown + 1), l->visible.left);
+            Rect r{};
+            LRect(&r, Cell{row, 0}, l);
+            Rect inView{};
+            if (!SectRect(&r, &l->rView, &inView)) return false;
+            if (cellRect) *cellRect = inView;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ListBoxDoubleClicked(ControlHandle control) {
     if (!control || !*control) return false;
     auto it = St().doubleClicked.find(*control);

@@ -304,6 +304,11 @@ std::string ListCellBytes(ListHandle list, SmallInt offset, SmallInt len);
 std::string ListCellText(ListHandle list, Cell cell);
 // Whether a list is alive (made and not yet disposed).
 bool IsLiveList(ListHandle list);
+// The row of a list shown in the window over the rectangle (local) whose
+// first cell holds exactly the bytes text, brought into view as its scroll
+// bar would bring it (the list scrolled as little as needed): its cell's
+// rectangle (local). False when no such list or row is there.
+bool ShowListRow(WindowPtr window, const Rect& over, const std::string& text, Rect* cellRect);
 // Whether the last click that a list box control handled was a double click.
 bool ListBoxDoubleClicked(ControlHandle control);
 // The control data of a list box control: kControlListBoxListHandleTag (the

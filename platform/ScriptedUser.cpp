@@ -9,6 +9,7 @@
 
 #include "platform/AppleEvents.h"
 #include "platform/Dates.h"
+#include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/Menus.h"
 #include "platform/Navigation.h"
@@ -40,6 +41,7 @@ struct ScriptedUser::Step {
     EventModifiers mods = 0;
     SmallInt dh = 0, dv = 0;
     std::string text;  // UTF-8: typed text, titles, expected texts, paths
+    std::string row;   // ClickItem: the text (UTF-8) of the list row clicked in the item, else empty
     uint8_t ch = 0, keyCode = 0;
     SmallInt menuID = 0, menuItem = 0;
     std::vector<std::string> titles;
@@ -287,7 +289,8 @@ std::string ScriptedUser::Step::describe() const {
     switch (kind) {
     case Kind::ClickItem:
         if (drags) return "press item " + std::to_string(item) + " choose " + (text.empty() ? std::to_string(choice) : Quote(text));
-        return (clicks == 2 ? "double-click item " : "click item ") + std::to_string(item);
+        return (clicks == 2 ? "double-click item " : "click item ") + std::to_string(item) +
+               (row.empty() ? std::string() : " row " + Quote(row));
     case Kind::ClickControl:
         return "click control " + (controlTitle.empty() ? std::to_string(control) : Quote(controlTitle));
     case Kind::DragControl: return "drag control " + (controlTitle.empty() ? std::to_string(control) : Quote(controlTitle));
@@ -419,6 +422,13 @@ ScriptedUser& ScriptedUser::clickItemAt(DialogItemIndex item, Point offset) {
     s.item = item;
     s.hasOffset = true;
     s.offset = offset;
+    return add(s);
+}
+ScriptedUser& ScriptedUser::clickItemRow(DialogItemIndex item, const std::string& rowUtf8) {
+    Step s;
+    s.kind = Step::Kind::ClickItem;
+    s.item = item;
+    s.row = rowUtf8;
     return add(s);
 }
 ScriptedUser& ScriptedUser::pressItemChoosing(DialogItemIndex item, const std::string& menuItemUtf8) {
@@ -874,6 +884,11 @@ void ScriptedUser::parse(const std::string& scriptText) {
                     Point off{SmallInt(number(5)), SmallInt(number(4))};
                     end(6);
                     clicks == 2 ? doubleClickItemAt(item, off) : clickItemAt(item, off);
+                } else if (word(3) == "row") {
+                    const std::string row = text(4);
+                    end(5);
+                    clickItemRow(item, row);
+                    if (clicks == 2) steps_.back().clicks = 2;
                 } else {
                     end(3);
                     clicks == 2 ? doubleClickItem(item) : clickItem(item);
@@ -1247,6 +1262,15 @@ bool ScriptedUser::takeOne(Step& s) {
     case Step::Kind::ClickItem: {
         DialogPtr d = needDialog();
         Point g = itemPoint(d, s.item, s.hasOffset, s.offset);
+        if (!s.row.empty()) {
+            // The row of that text in the list shown over the item, scrolled into view first.
+            Rect cell{};
+            if (!ShowListRow(GetDialogWindow(d), DialogItemRect(d, s.item), std::string(Str255(s.row).bytes()), &cell))
+                throw ScriptFailure(at + "the list of the item has no row of that text; " + describeScreen());
+            const Point local{SmallInt(cell.top + (cell.bottom - cell.top) / 2),
+                              SmallInt(cell.left + std::min(40, (cell.right - cell.left) / 2))};
+            g = ToGlobal(d, local);
+        }
         if (s.drags) {
             // Held a moment where pressed, then to the menu item once a menu is open.
             MouseSegment toItem{g, 4};

@@ -24,6 +24,11 @@
 // the item's top-left.
 //   click item N [at H V]         a click on item N of the front dialog (its centre)
 //   double-click item N [at H V]  two clicks
+//   click item N row "Text" | double-click item N row "Text"
+//                                 a click on the row of a list shown over item
+//                                 N whose first cell is that text, the list
+//                                 scrolled first (as its scroll bar would)
+//                                 when the row is out of view
 //   press item N choose "Text" | press item N choose K
 //                                 a press on item N held while the mouse moves
 //                                 to the item of that text (or number) in the
@@ -157,6 +162,9 @@ public:
     ScriptedUser& clickItemAt(DialogItemIndex item, Point offset);
     ScriptedUser& doubleClickItem(DialogItemIndex item);
     ScriptedUser& doubleClickItemAt(DialogItemIndex item, Point offset);
+    // A click on the row of that text (UTF-8, the row's first cell) of the list
+    // shown over an item of the front dialog, scrolled into view first.
+    ScriptedUser& clickItemRow(DialogItemIndex item, const std::string& rowUtf8);
     // A press on an item of the front dialog, held while the mouse moves to
     // the item of that text in the menu that has opened by then, and let go
     // there: a pop-up menu chosen as a person chooses it.

@@ -11,13 +11,14 @@ std::vector<UnwrittenFile>& Files() {
 
 }  // namespace
 
-void NoteFileNotWritten(const std::string& path, OSErr err) {
+void NoteFileNotWritten(const std::string& path, OSErr err, const std::string& why) {
     for (UnwrittenFile& f : Files())
         if (f.path == path) {
             f.err = err;
+            f.why = why;
             return;
         }
-    Files().push_back({path, err});
+    Files().push_back({path, err, why});
 }
 
 void NoteFileWritten(const std::string& path) {

@@ -14,9 +14,10 @@ namespace platform {
 struct UnwrittenFile {
     std::string path;  // the Linux path the file was to have
     OSErr err = noErr;
+    std::string why;  // what kept it from being written when no file error did (UTF-8), else empty
 };
 
-void NoteFileNotWritten(const std::string& path, OSErr err);
+void NoteFileNotWritten(const std::string& path, OSErr err, const std::string& why = {});
 void NoteFileWritten(const std::string& path);
 // In the order they were first noted.
 const std::vector<UnwrittenFile>& FilesNotWritten();

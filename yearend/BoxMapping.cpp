@@ -425,6 +425,47 @@ bool SaveW2Match() {
     return err == noErr;
 }
 
+Form1099Links Load1099Links(int which1099) {
+    Form1099Links links;
+    CompanyFork fork;
+    if (!fork.ok()) return links;
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(k1099LinksType, ResID(k1099LinksBaseID + which1099), Str255("raw data"));
+    if (!h) return links;
+    if (GetHandleSize(h) >= 150) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+        for (int field = 1; field <= 50; ++field) {
+            const uint8_t* at = bytes + 3 * (field - 1);
+            links.kinds[field] = at[0];
+            links.items[field] = SmallInt(uint16_t((uint16_t(at[1]) << 8) | at[2]));
+        }
+    }
+    ReleaseResource(h);
+    return links;
+}
+
+bool Save1099Links(int which1099, const Form1099Links& links) {
+    uint8_t bytes[150] = {};
+    for (int field = 1; field <= 50; ++field) {
+        uint8_t* at = bytes + 3 * (field - 1);
+        at[0] = links.kinds[field];
+        at[1] = uint8_t(uint16_t(links.items[field]) >> 8);
+        at[2] = uint8_t(uint16_t(links.items[field]) & 0xFF);
+    }
+    OSErr err = noErr;
+    {
+        // The fork is written once, when it closes: a failure leaves it as it was.
+        const newprefs::DeferredWrites deferred;
+        CompanyFork fork;
+        if (!fork.ok()) return false;
+        err = newprefs::PutResource(k1099LinksType, ResID(k1099LinksBaseID + which1099), "", bytes, sizeof bytes,
+                                    "raw data");
+        const OSErr closed = fork.close();
+        if (err == noErr) err = closed;
+    }
+    if (err != noErr) LogFailure("The 1099 box links could not be saved", err);
+    return err == noErr;
+}
+
 bool SaveNextControlNumber() {
     CompanyFork fork;
     if (!fork.ok()) return false;

@@ -115,6 +115,22 @@ inline int ChoiceIndex(SmallInt choice) { return choice >= 3 ? choice - 3 : -1; 
 bool LoadW2Match();
 // Writes the whole in-memory mapping into 'W2mt' 129.
 bool SaveW2Match();
+
+// The 1099 box links of a form kind (1 Div, 2 Int, 3 Misc), kept with the
+// company like the W-2 box mapping: 'T9lk' 128 + kind in the company file,
+// 150 bytes, for the form's fields 1 to 50 in order the link's kind (one
+// byte, lkNone for none) and item (two bytes, big-endian), as Get Value makes
+// them. The 1099 form window starts from them, and a link kept in Get Value
+// is saved in them. A missing or short resource gives no links.
+inline constexpr ResType k1099LinksType = FourCC("T9lk");
+inline constexpr ResID k1099LinksBaseID = 128;
+// kinds[field] and items[field] for fields 1..50 (index 0 unused).
+struct Form1099Links {
+    Byte kinds[51] = {};
+    SmallInt items[51] = {};
+};
+Form1099Links Load1099Links(int which1099);
+bool Save1099Links(int which1099, const Form1099Links& links);
 // Writes only the in-memory next control number into the stored 'W2mt' 129,
 // leaving the rest of the stored mapping as it stands (a missing mapping is
 // created with the defaults and this number). The end of a W-2 run calls it.

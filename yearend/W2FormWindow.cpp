@@ -723,6 +723,12 @@ void RunWindow(Run& run, SmallInt year, bool straightToQueue) {
         W2REPORTUTILS_WHICH1099 = 0;
     }
     std::fill(std::begin(W2REPORTUTILS_THELINKS), std::end(W2REPORTUTILS_THELINKS), LinkVar{});
+    // A 1099 form starts from the links the company keeps for its kind.
+    if (run.is1099) {
+        const yearend::Form1099Links kept = yearend::Load1099Links(run.kind);
+        for (int field = 1; field <= 50; ++field)
+            if (kept.kinds[field] != lkNone) W2REPORTUTILS_THELINKS[field] = LinkVar{kept.kinds[field], kept.items[field]};
+    }
     LoadPrintOptions(run.is1099 ? 2 : 1, run.is1099);
     SetFormPeriod(year);
     std::fill(std::begin(W2REPORTUTILS_TEXTRECTS), std::end(W2REPORTUTILS_TEXTRECTS), Rect{});

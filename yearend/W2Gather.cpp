@@ -551,6 +551,42 @@ bool W2REPORTUTILS_READTHE1099(const Str255& fileName, LongInt dirID) {
     }
     if (federalField <= last && W2REPORTUTILS_THELINKS[federalField].kind == lkNone)
         PutCents(federalField, sums.totals[w2tFederalTax]);
+
+    // A recipient paid in the year whose form would show nothing but 0.00:
+    // the person is told what was paid that no box is linked to.
+    bool anyAmount = federalField <= last && W2REPORTUTILS_THELINKS[federalField].kind == lkNone &&
+                     sums.totals[w2tFederalTax] != 0;
+    for (int field = yearend::k1099Account + 1; field <= last; ++field)
+        if (W2REPORTUTILS_THELINKS[field].kind != lkNone && sums.link[field] != 0) anyAmount = true;
+    if (sums.gross > 0 && !anyAmount) {
+        std::vector<std::pair<std::string, int64_t>> paid;  // each line paid, by name, in the order first paid
+        Sums again;
+        WalkIncludedLines(checks, again, [&](const YTDRecord& row) {
+            if (row.kind == ytdDeduction || row.kind == ytdEmployer || FullAmount(row) == 0) return;
+            std::string name;
+            if (row.kind == ytdGeneral) {
+                static const char* const kLines[] = {"Regular Pay", "Overtime", "Double Overtime", "Commission",
+                                                     "Bonus", "EIC Payment"};
+                if (row.item >= 1 && row.item <= 6) name = kLines[row.item - 1];
+            } else if (IncWithRec item{}; ReadItemRecord(kItemIncome, row.item, item) == noErr) {
+                name = item.title.utf8();
+            }
+            if (name.empty()) name = "an income item";
+            auto at = std::find_if(paid.begin(), paid.end(), [&](const auto& p) { return p.first == name; });
+            if (at == paid.end())
+                paid.emplace_back(name, FullAmount(row));
+            else
+                at->second += FullAmount(row);
+        });
+        std::string lines;
+        for (const auto& [name, cents] : paid)
+            lines += (lines.empty() ? "" : ", ") + name + " (" + yearend::CentsText(cents) + ")";
+        utilities::MessageAlert(utilities::MessageIcon::Caution,
+                                Str255(Str255(rec.name).utf8() + " was paid " + yearend::CentsText(sums.gross) +
+                                       " in the year, but no box of this 1099 is linked to what was paid, so every "
+                                       "amount on it is 0.00.  Link a box with Get Value.  Not linked: " +
+                                       lines + "."));
+    }
     return true;
 }
 

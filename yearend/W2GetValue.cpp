@@ -17,6 +17,7 @@
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 #include "yearend/FormData.h"
+#include "yearend/BoxMapping.h"
 #include "yearend/W2ReportUtils.h"
 
 DialogPtr W2REPORTUTILS_W2VARLISTDIALOG = nullptr;
@@ -269,6 +270,15 @@ void W2REPORTUTILS_GETVAR() {
         W2REPORTUTILS_READTHEVAR();
         // Without "keep", the value stays but the following employees are not filled from it.
         if (!utilities::CheckBoxOn(d, gvKeepLink)) W2REPORTUTILS_THELINKS[field] = LinkVar{};
+        // The 1099 links are kept with the company for the next year end.
+        if (W2REPORTUTILS_WHICH1099 > 0 && W2REPORTUTILS_MAXIMUMFIELDS != yearend::kW2FieldCount) {
+            yearend::Form1099Links kept;
+            for (int f = 1; f <= 50; ++f) {
+                kept.kinds[f] = W2REPORTUTILS_THELINKS[f].kind;
+                kept.items[f] = W2REPORTUTILS_THELINKS[f].item;
+            }
+            yearend::Save1099Links(W2REPORTUTILS_WHICH1099, kept);
+        }
     }
     HideWindow(window);
     if (saved) SetPort(saved);

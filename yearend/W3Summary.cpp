@@ -252,7 +252,7 @@ std::string W3W2FieldText(const TemplateRec& item, const std::vector<W2QData>& q
 
 std::string W3ItemText(const TemplateRec& item, const std::vector<W2QData>& queue, const SummaryInputs& in) {
     const LongInt v = item.itemNumber;
-    if (item.kind == kSummaryCheckField) return v >= 1 && v <= 7 && in.flag[std::size_t(v)] ? "X" : "";
+    if (item.kind == kSummaryCheckField) return v >= 1 && v <= 9 && in.flag[std::size_t(v)] ? "X" : "";
     if (item.kind != kSummaryDataField) return W3W2FieldText(item, queue, -1);
     constexpr int kTotalFields[] = {9, 8, 11, 10, 13, 14, 12, 6, 7, 31, 15};  // variables 11 to 21
     if (v >= 11 && v <= 21) return SumText(queue, {kTotalFields[v - 11]});

@@ -19,7 +19,10 @@
 #pragma pack(push, 2)
 // The W-3 dialog's employer fields (520 bytes, "W3DataHandle", no numbers):
 // texts 1-4 are items 12, 33, 36, 37 (5-10 stay empty); flags 1-7 are check
-// boxes 27, 38, 40, 42, 44, 46, 48 (8-10 stay false).
+// boxes 27, 38, 40, 42, 44, 46, 48 (the kinds of payer); flag 8 is the kind
+// of employer, set for radio button 8 ("501c non-govt.") and clear for 7
+// ("None apply", so a record of an earlier version reads as none apply);
+// flags 9-10 stay false.
 struct W3DataRec {
     PStr<50> texts[10];
     Boolean flags[10];
@@ -82,7 +85,7 @@ std::string EmployerBlock();
 // dialog's texts by item number and its check boxes and radio button.
 struct SummaryInputs {
     std::array<std::string, 52> item;  // MacRoman texts of dialog items 1..51
-    std::array<bool, 11> flag{};       // W-3 check boxes for flags 1..7
+    std::array<bool, 11> flag{};       // W-3: 1..7 the kinds of payer (check boxes), 8 "None apply", 9 "501c non-govt." (box b)
     bool federalIDChosen = true;       // 1096: radio button 7 (else 8)
 };
 // The text of one template item on the W-3 (kinds 230, 231 and 220; every

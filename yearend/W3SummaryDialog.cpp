@@ -113,6 +113,12 @@ SummaryInputs InputsOf(const SummaryDialog& s) {
     for (int k = 0; k < 7; ++k) in.flag[std::size_t(k + 1)] = utilities::CheckBoxOn(s.dialog, kW3Checks[k]);
     ControlHandle radio = ItemControl(s.dialog, kRadioFederalID);
     in.federalIDChosen = !radio || GetControlValue(radio) != 0;
+    if (!s.is1096) {
+        // Box b's kind of employer: the radio button that is on.
+        ControlHandle other = ItemControl(s.dialog, kRadioOtherID);
+        in.flag[8] = radio && GetControlValue(radio) != 0;
+        in.flag[9] = other && GetControlValue(other) != 0;
+    }
     return in;
 }
 
@@ -202,6 +208,9 @@ bool Open(SummaryDialog& s) {
             utilities::SetCheckBox(s.dialog, kW3Checks[k], data.flags[k] && !kindShown);
             kindShown = kindShown || data.flags[k];
         }
+        // The kind of employer kept with the company (flag 8: 501c; else none apply).
+        if (ControlHandle none = ItemControl(s.dialog, kRadioFederalID)) SetControlValue(none, data.flags[7] ? 0 : 1);
+        if (ControlHandle c501 = ItemControl(s.dialog, kRadioOtherID)) SetControlValue(c501, data.flags[7] ? 1 : 0);
         for (int k = 0; k < 4; ++k) {
             platform::SetDialogItemLimit(s.dialog, kW3Texts[k], 50);  // what the W-3 data keeps
             utilities::SetDialogItemString(s.dialog, kW3Texts[k], Str255(data.texts[k]));
@@ -254,6 +263,8 @@ void SaveFields(const SummaryDialog& s) {
     const W3DataRec before = LoadW3Data();
     W3DataRec data{};
     for (int k = 0; k < 7; ++k) data.flags[k] = utilities::CheckBoxOn(s.dialog, kW3Checks[k]);
+    ControlHandle c501 = ItemControl(s.dialog, kRadioOtherID);
+    data.flags[7] = c501 && GetControlValue(c501) != 0;
     for (int k = 0; k < 4; ++k) data.texts[k] = PStr<50>(ItemText(s.dialog, kW3Texts[k]));
     // An other EIN the form would refuse is not kept (Cancel takes no check).
     if (!OtherEINAcceptable(s)) data.texts[1] = before.texts[1];

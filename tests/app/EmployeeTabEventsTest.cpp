@@ -7,6 +7,9 @@
 #include <string>
 
 #include "app/MainLoops.h"
+#include "company/EZEntryEditor.h"
+#include "company/MultiMainDLogs.h"
+#include "reports/standard/Nine41Utils.h"
 #include "platform/Dates.h"
 #include "platform/Events.h"
 #include "platform/ScriptedUser.h"
@@ -249,6 +252,36 @@ TEST_F(EmployeeTabEvents, DatedStatusBoxFillsTodayAndEnablesItsDate) {
     click(37);
     EXPECT_FALSE(utilities::CheckBoxOn(window, 37));
     EXPECT_EQ(text(35), "12/14/26");  // the date stays; the field is disabled
+}
+
+// The 1099 recipient box (item 81): a contractor is set apart from the
+// employees on the Employees tab. Saved, the employee file holds flag bit 5,
+// so the 941 leaves him out of its employees, and the standard lists move him
+// between "Employee List" and "1099 Recipients"; the box shows the bit when
+// the employee is loaded again.
+TEST_F(EmployeeTabEvents, The1099BoxMakesTheEmployeeARecipientListedApart) {
+    const auto listed = [](const char* list) {
+        std::vector<EZEntryRec> entries;
+        EZReadList(Str255(list), entries);
+        for (const EZEntryRec& e : entries)
+            if (Str255(e.name).utf8() == "Carter, James") return true;
+        return false;
+    };
+    ASSERT_GE(CountDITL(window), 81);
+    EXPECT_FALSE(utilities::CheckBoxOn(window, 81));
+    for (const bool contractor : {true, false}) {
+        SCOPED_TRACE(contractor ? "made a 1099 recipient" : "made an employee again");
+        TheTabData().changed = false;
+        click(81);
+        EXPECT_EQ(utilities::CheckBoxOn(window, 81), contractor);
+        EXPECT_TRUE(TheTabData().changed);
+        ASSERT_TRUE(MULTIMAINDLOGS_SAVEEMPDATA());
+        EXPECT_EQ(nine41::Is1099Recipient(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1]), contractor);
+        EXPECT_EQ(listed("1099 Recipients"), contractor);
+        EXPECT_EQ(listed("Employee List"), !contractor);
+        openEmployee("Carter, James");
+        EXPECT_EQ(utilities::CheckBoxOn(window, 81), contractor);
+    }
 }
 
 }  // namespace

@@ -104,12 +104,12 @@ TEST_F(TabItems, TabListsNameTheWindowTitles) {
 
 TEST_F(TabItems, EmployeesItemsHaveTheKindsTheTabCodeReads) {
     Build(15580, 8, 9090);
-    EXPECT_EQ(CountDITL(dialog), 80);
+    EXPECT_EQ(CountDITL(dialog), 81);
     ExpectKinds({{9, 9, Popup},     {20, 26, Edit},  {28, 28, Edit},   {29, 30, Popup},  {34, 36, Edit},
                  {37, 38, Check},   {40, 41, Edit},  {42, 42, Popup},  {43, 44, Radio},  {47, 47, Static},
                  {50, 50, Popup},   {51, 51, Static}, {52, 52, Popup}, {55, 60, Edit},   {61, 61, Popup},
                  {62, 64, Static},  {68, 70, Check}, {74, 75, Popup},  {76, 76, Button}, {78, 78, Popup},
-                 {11, 12, Static},  {53, 53, Static}});
+                 {11, 12, Static},  {53, 53, Static}, {81, 81, Check}});
 
     // The pay period pop-up lists the nine periods in their stored order; the
     // pay method is check (1) or direct deposit (2); the overtime pop-ups

@@ -22,6 +22,9 @@
 #include "app/GlobalVariables.h"
 #include "app/MainJob.h"
 #include "links/ExportedFiles.h"
+#include "links/QuickBooksLink.h"
+#include "items/V11VEAssistant.h"
+#include "storage/PayrollVariables.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Durable.h"
 #include "platform/Files.h"
@@ -60,6 +63,33 @@ protected:
         PayEveryFrequency(user);
         user.loadFile((beside / job).string());
         runToEnd();
+    }
+    // One session of the year-end example in a child process of its own, on the
+    // home as it is, with between run once the company is open: its exit status
+    // and closing lines.
+    int yearEndSession(const std::function<void()>& between, std::string* closing) {
+        const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+        const std::string out = home() + ".out";
+        NewProcess();  // the folder lock of the run before goes with it
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+            user.clear();
+            user.loadFile((beside / "start-again.script").string());
+            if (between) user.then(between);
+            user.loadFile((beside / "year-end.script").string());
+            if (!std::freopen(out.c_str(), "w", stdout)) ::_exit(99);
+            const int status = mainjob::RunSession({});
+            std::fflush(nullptr);
+            ::_exit(status);
+        }
+        int waited = 0;
+        ::waitpid(pid, &waited, 0);
+        std::ifstream lines(out);
+        *closing = std::string(std::istreambuf_iterator<char>(lines), {});
+        fs::remove(out);
+        return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
     }
     std::vector<fs::path> pdfs() const {
         std::vector<fs::path> out;
@@ -368,6 +398,69 @@ TEST_F(YearEndScript, AYearEndCutShortRunsAgainToItsEnd) {
         const int again = session(0, {}, &closing);
         EXPECT_EQ(again, mainjob::kStatusOK) << closing;
     }
+}
+
+
+// Links of an earlier year end that leave the paychecks unbalanced (only Net
+// Pay is linked): the script keeps them, the QuickBooks posting is refused
+// (the person asked to link Gross Pay first says yes), and
+// the run names the export among the files not written and ends with 7; the
+// Quicken export is still written.
+TEST_F(YearEndScript, AnExportThatIsRefusedIsNamedAsNotWrittenAndTheRunEndsWithStatus7) {
+    run("start-first.script", "payrun.script");
+    if (HasFatalFailure()) return;
+    std::string closing;
+    const int status = yearEndSession(
+        [] {
+            QBLinkHndl chain = nullptr;
+            QBLinkRec net{};
+            net.kind = kLinkKindTotals;
+            net.index = 0;
+            net.account = PStr<81>("Checking");
+            links::AppendQBLink(chain, net);
+            const OSErr err = links::SaveQBLinks(links::LinkListFileName(3), chain);
+            links::DisposeQBLinks(chain);
+            if (err != noErr) ::_exit(98);
+        },
+        &closing);
+    const std::string iifPath = home() + "/" + kPayrollFolder + "/Zeruvu Varezev Export.iif";
+    const std::string qifPath = home() + "/" + kPayrollFolder + "/Zeruvu Export.QIF";
+    EXPECT_EQ(status, mainjob::kStatusFilesNotWritten) << closing;
+    EXPECT_EQ(closing.find("The run ended normally"), std::string::npos) << closing;
+    EXPECT_NE(closing.find("Not written:      " + iifPath + " (refused: \"Gross Pay (Not assigned or all)\" has no link)"),
+              std::string::npos)
+        << closing;
+    EXPECT_FALSE(fs::exists(iifPath));
+    EXPECT_NE(closing.find("Accounting file:  " + qifPath), std::string::npos) << closing;
+}
+
+// A company with two more income items than the sample's: the rows of the
+// withheld taxes lie lower in the variables list; the script finds every row
+// by its name, so both exports are written and balance.
+TEST_F(YearEndScript, TheScriptFindsTheRowsOfTheAccountLinksByTheirNames) {
+    run("start-first.script", "payrun.script");
+    if (HasFatalFailure()) return;
+    std::string closing;
+    const int status = yearEndSession(
+        [] {
+            SmallInt ref = 0;
+            if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[18], ItemFileNameOfKind(1), fsRdWrPerm, &ref) != noErr) ::_exit(97);
+            for (const char* title : {"Bonus", "Reported Tips"}) {
+                IncWithRec rec{};
+                rec.title = PStr<32>(title);
+                LongInt count = LongInt(sizeof rec);
+                if (SetFPos(ref, fsFromLEOF, 0) != noErr ||
+                    PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "IncWithRec") != noErr)
+                    ::_exit(97);
+            }
+            FSClose(ref);
+        },
+        &closing);
+    EXPECT_EQ(status, mainjob::kStatusOK) << closing;
+    const std::string iif = bytesOf((std::string(kPayrollFolder) + "/Zeruvu Varezev Export.iif").c_str());
+    EXPECT_NE(iif.find("\tPayroll Liabilities\t"), std::string::npos);
+    EXPECT_EQ(iif.find("\tBonus\t"), std::string::npos);
+    EXPECT_TRUE(fs::exists(home() + "/" + kPayrollFolder + "/Zeruvu Export.QIF"));
 }
 
 }  // namespace

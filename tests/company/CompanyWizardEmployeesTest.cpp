@@ -123,6 +123,21 @@ TEST_F(EmployeePage, NextStoresTheTypedEmployeeAndComingBackListsIt) {
     EXPECT_EQ(names().size(), 1u);
 }
 
+// The 1099 recipient box (item 38) marks a contractor: the build makes his
+// file with employee flag bit 5, which keeps him off the employee lists and
+// the 941's count of employees. It shows what was stored when he is shown again.
+TEST_F(EmployeePage, The1099BoxMarksAContractor) {
+    EXPECT_FALSE(platform::IsDialogItemHidden(COMPANYWIZARD_WIZARDDIALOG, 38));
+    user.expectItemValue(38, 0).type("Pat Contractor").clickItem(38).expectItemValue(38, 1).clickItem(kSave);
+    user.clickItem(kNew).type("Lee Employee").clickItem(kSave);
+    user.clickItemAt(kList, row(0)).expectItemValue(38, 1).clickItemAt(kList, row(1)).expectItemValue(38, 0);
+    user.clickItem(kWizardNextItem);
+    runToNext();
+    ASSERT_EQ(names(), (std::vector<std::string>{"Pat Contractor", "Lee Employee"}));
+    EXPECT_TRUE(chain()[0]->eicOther);
+    EXPECT_FALSE(chain()[1]->eicOther);
+}
+
 // Numbers typed on the form are read strictly: a wage, extra withholding or
 // allowances that are not numbers are named, the page stays and what is
 // typed then is stored.

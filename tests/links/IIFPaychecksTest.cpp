@@ -26,6 +26,7 @@
 #include "links/IIFHandoff.h"
 #include "links/QuickBooksLink.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/UnwrittenFiles.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -248,7 +249,11 @@ TEST_F(IIFPaychecks, UnbalancedCheckIsRefusedAndLeavesNoFile) {
     EXPECT_EQ(alerts[0].alertID, 552);
     EXPECT_NE(text.find("Paycheck number 1002 of James Carter"), std::string::npos) << text;  // first of the list
     EXPECT_NE(text.find("Difference of $"), std::string::npos) << text;
-    EXPECT_FALSE(std::filesystem::exists(exportPath()));
+    EXPECT_FALSE(std::filesystem::exists(exportPath()));    // The run names the file it did not write, and why.
+    const std::vector<platform::UnwrittenFile>& unwritten = platform::FilesNotWritten();
+    ASSERT_EQ(unwritten.size(), 1u);
+    EXPECT_EQ(unwritten[0].path, exportPath());
+    EXPECT_EQ(unwritten[0].why, "refused: paycheck number 1002 of James Carter does not balance");
 }
 
 TEST_F(IIFPaychecks, FailedWriteIsReportedAndChangesNothing) {

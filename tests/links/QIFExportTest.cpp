@@ -16,6 +16,7 @@
 #include "links/IIFExport.h"
 #include "links/QIFExport.h"
 #include "platform/Dialogs.h"
+#include "platform/UnwrittenFiles.h"
 #include "tests/links/LinkChain.h"
 #include "tests/links/QIFReader.h"
 #include "tests/links/PostedPayRunFixture.h"
@@ -318,6 +319,12 @@ TEST_F(QIFExport, AnUnbalancedCheckIsRefusedAndNoFileIsLeft) {
     EXPECT_TRUE(std::regex_search(lastAlertText(), std::regex(R"(^The paycheck -?\d+ of \w+ \w+ dated 12/11/2026 does not balance)")))
         << lastAlertText();
     EXPECT_FALSE(std::filesystem::exists(payrollFile(links::qif::kPaycheckFile)));
+    // The run names the file it did not write, and why.
+    const std::vector<platform::UnwrittenFile>& unwritten = platform::FilesNotWritten();
+    ASSERT_EQ(unwritten.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(unwritten[0].path), std::filesystem::path(payrollFile(links::qif::kPaycheckFile)));
+    EXPECT_TRUE(std::regex_search(unwritten[0].why, std::regex(R"(^refused: the paycheck -?\d+ of \w+ \w+ does not balance$)")))
+        << unwritten[0].why;
 }
 
 TEST_F(QIFExport, ALiabilityCheckIsExportedOnce) {

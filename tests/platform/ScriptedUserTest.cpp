@@ -38,6 +38,8 @@ TEST_F(ScriptedUserTest, BadLinesAreRefusedWithTheirLineNumber) {
         {"menu \"File\"", "line 1: the menu and the item are expected"},
         {"wait dialog 1216 now", "line 1: unexpected \"now\""},
         {"dance", "line 1: unknown step"},
+        {"click item 18 row Net", "line 1: a text in double quotes is missing"},
+        {"click item 18 row \"Net Pay\" now", "line 1: unexpected \"now\""},
     };
     for (const Case& c : cases) {
         user.clear();
@@ -52,8 +54,9 @@ TEST_F(ScriptedUserTest, BadLinesAreRefusedWithTheirLineNumber) {
         "type \"say \\\"hi\\\"\"\nkey pagedown\nmenu 129 3\nmenu \"Edit\" \"Copy\"\npopup item 5 choose 2\n"
         "popup item 5 \"Two\"\nalert button 2\nopen \"~/a\"\nopen cancel\nsave \"/tmp/b\"\nsave cancel\n"
         "wait dialog 1216\nwait window \"Payroll\"\nwait alert\npause 30\nresume\nsuspend\nexpect dialog 1\n"
-        "expect item 3 \"x\"\nexpect value 4 1\ndrag at 10 20 to 30 40\ndrag at 10 20 to 30 40 hold 9\n");
-    EXPECT_EQ(user.pendingSteps(), 32u);
+        "expect item 3 \"x\"\nexpect value 4 1\ndrag at 10 20 to 30 40\ndrag at 10 20 to 30 40 hold 9\n"
+        "click item 18 row \"Net Pay\"\n");
+    EXPECT_EQ(user.pendingSteps(), 33u);
 }
 
 TEST_F(ScriptedUserTest, PathDragsClicksAtPointsMovesAndMenuKeysAreRead) {

@@ -13,6 +13,9 @@
 #include "platform/QuickDraw.h"
 #include "platform/Scrap.h"
 #include "platform/Windows.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
@@ -660,6 +663,57 @@ TEST_F(FormWindow, AddingARecipientAgainReplacesHisQueued1099) {
     ASSERT_TRUE(yearend::Read1099Queue(yearend::kMiscQueueName, queue));
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_NE(yearend::Rec1099Field(queue[0], yearend::k1099RecipientName).find("Priya"), std::string::npos);
+}
+
+// The contractor's pay in the year, in cents, from her pay history.
+int64_t PaidInTheYear(const char* file) {
+    int64_t cents = 0;
+    for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(Str255(file), GLOBALVARIABLES_ALTVREFS[1])) {
+        DateTimeRec d{};
+        SecondsToDate(check.index.postingDate, &d);
+        if (d.year != kYear) continue;
+        for (const YTDRecord& row : check.rows)
+            if (row.kind != ytdDeduction && row.kind != ytdEmployer)
+                cents += int64_t(row.amount) + int64_t(row.amount2) + int64_t(row.amount3);
+    }
+    return cents;
+}
+
+// The sample company's 1099 box links put the contractor's pay in box 1 of
+// the 1099-NEC (the Misc form's nonemployee compensation); without a linked
+// box, a recipient paid in the year is told what is not linked before she
+// gets a form of nothing but 0.00.
+TEST_F(FormWindow, ARecipientPaidInTheYearGetsHerPayInABoxOrIsToldWhatIsNotLinked) {
+    const int64_t paid = PaidInTheYear("Shah, Priya");
+    ASSERT_GT(paid, 0);
+    Point thirdRow{};
+    thirdRow.v = 27;  // rows of 11 pixels
+    thirdRow.h = 40;
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "the links of the starting data" : "no box linked");
+        if (!linked) ASSERT_TRUE(yearend::Save1099Links(yearend::k1099Misc, yearend::Form1099Links{}));
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        yearend::FormTexts form;
+        user.clear();
+        user.waitDialog(kWhich1099Dialog).clickItemAt(kWhich1099ListItem, thirdRow).clickItem(1);
+        if (!linked) user.alertButton(1);
+        user.then([&] { form = shown(); });
+        user.menu(kFormReportMenu, kForm1099ExitItem);
+        V11W2REPORTS_V11PRINTW2(true, kYear, false, false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        const std::vector<platform::ShownAlert> alerts(platform::ShownAlerts().begin() + long(alertsBefore),
+                                                       platform::ShownAlerts().end());
+        if (linked) {
+            EXPECT_EQ(yearend::ParseCents(form.text[yearend::kMiscNonemployee]), paid);
+            EXPECT_TRUE(alerts.empty());
+        } else {
+            EXPECT_EQ(yearend::ParseCents(form.text[yearend::kMiscNonemployee]), 0);
+            ASSERT_EQ(alerts.size(), 1u);
+            const std::string& text = alerts[0].texts.at(0);
+            EXPECT_NE(text.find("Priya Shah was paid " + yearend::CentsText(paid)), std::string::npos) << text;
+            EXPECT_NE(text.find("Not linked: Regular Pay ("), std::string::npos) << text;
+        }
+    }
 }
 
 }  // namespace

@@ -445,6 +445,9 @@ TEST_F(Gather, TheListWalkLoadsTheFederalItemsForA1099Run) {
     W2REPORTUTILS_MAXIMUMFIELDS = 25;
     W2REPORTUTILS_W2FEDERALIS = 7;
     W2REPORTUTILS_ONFILENUMBER = 0;
+    // No box is linked here (the form window loads the company's links): the
+    // person is told that the recipient's pay is in no box.
+    user.alertButton(1);
     ASSERT_TRUE(W2REPORTUTILS_READW2DATA(true));
     EXPECT_EQ(W2REPORTUTILS_W2FEDERALIS, yearend::kFedFormNone) << "loaded from 'FdFr' 1000";
     EXPECT_FALSE(box(yearend::k1099RecipientName).empty());

@@ -387,6 +387,57 @@ TEST_F(W3Dialog, PrintFillsEveryTemplateItemFromTheQueueAndTheDialog) {
     EXPECT_EQ(Str255(W2REPORTUTILS_THEPOPTIONS.templateFile.name).utf8(), "A W3 Copy");
 }
 
+// Box b: the kinds of payer and the kind of employer chosen in the dialog
+// are kept with the company and marked on the program's own W-3 template.
+TEST_F(W3Dialog, TheKindsOfPayerAndOfEmployerAreKeptAndMarkedInBoxB) {
+    queueW2s({W2({{9, "1000.00"}, {21, "IL"}})});
+    if (GLOBALVARIABLES_ALTVREFS[7] == 0) GTEST_SKIP() << "the sample installation has no government forms folder";
+    W2REPORTUTILS_THEPOPTIONS.templateFile.name = Str63("W3");
+    TemplateHndl& list = SummaryTemplate();
+    // The marks of the sheet printed last, by variable number.
+    const auto marks = [&list] {
+        std::string out;
+        for (TemplateHndl i = list; i; i = (**i).next)
+            if ((**i).rec.kind == kSummaryCheckField)
+                out += std::to_string((**i).rec.itemNumber) + ":" + (**i).rec.nameText.utf8() + " ";
+        return out;
+    };
+    const struct {
+        const char* what;
+        DialogItemIndex employer;  // 7 none apply, 8 501c
+        const char* printed;
+        bool stored501c;
+    } cases[] = {
+        {"941 and none apply", 7, "1:X 2: 3: 4: 5: 6: 7: 8:X 9: ", false},
+        {"941 and 501c", 8, "1:X 2: 3: 4: 5: 6: 7: 8: 9:X ", true},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        user.clear();
+        user.waitDialog(kW3DialogID);
+        if (first) user.clickItem(27);  // 941, kept from then on
+        user.clickItem(c.employer)
+            .key("return")  // Print
+            .waitDialog(kW3DialogID)
+            .clickItem(2);
+        runW3();
+        first = false;
+        EXPECT_EQ(marks(), c.printed);
+        const W3DataRec saved = LoadW3Data();
+        EXPECT_TRUE(saved.flags[0]);
+        EXPECT_EQ(saved.flags[7] != 0, c.stored501c);
+        // The dialog opens on them the next time.
+        user.clear();
+        user.waitDialog(kW3DialogID)
+            .expectItemValue(27, 1)
+            .expectItemValue(7, c.stored501c ? 0 : 1)
+            .expectItemValue(8, c.stored501c ? 1 : 0)
+            .clickItem(2);
+        runW3();
+    }
+}
+
 TEST_F(W3Dialog, EditTemplateOpensThePopupsTemplateInTheLayoutEditor) {
     if (GLOBALVARIABLES_ALTVREFS[7] == 0) GTEST_SKIP() << "the sample installation has no government forms folder";
     ASSERT_EQ(WriteLayoutFile(Str255("A W3 Copy"), GLOBALVARIABLES_ALTVREFS[7], kReportLayoutType, LayoutDocument{}),

@@ -47,6 +47,9 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "ui/HMHelpManager.h"
 #include "ui/Help.h"
+#include "yearend/BoxMapping.h"
+#include "yearend/FormData.h"
+#include "yearend/W2ReportUtils.h"
 #include "tools/layouts/LayoutSource.h"
 
 namespace fs = std::filesystem;
@@ -515,6 +518,12 @@ void AddSampleCompany() {
     for (const SampleEmployee& e : employees) AddEmployee(e, hired);
     DisposeHandle(GLOBALVARIABLES_EZDATAHANDLE);
     GLOBALVARIABLES_EZDATAHANDLE = nullptr;
+    // The contractor's pay is his 1099's nonemployee compensation (box 1 of
+    // the 1099-NEC): the Misc form's box links start so.
+    yearend::Form1099Links ten99;
+    ten99.kinds[yearend::kMiscNonemployee] = lkGeneral;
+    ten99.items[yearend::kMiscNonemployee] = glGrossPay;
+    Check(yearend::Save1099Links(yearend::k1099Misc, ten99), "the 1099 box links cannot be written");
 }
 
 }  // namespace
