@@ -425,7 +425,7 @@ void PROCESSPAYROLLUNIT_FILLLINE(YTDRecinMem& l, const RecInMem& it) {
     l.relatedItems = it.relatedItems;
     l.overrideData = it.overrideData;
     l.rec.job = it.jobId;
-    l.rec.empFlags = l.itemMethodWord = it.rec.methodWord;
+    l.rec.empFlags = l.itemMethodWord = ItemLineMethodWord(it.rec.kind, it.rec.methodWord, it.rec.typeWord);
     l.rec.typeWord = l.itemTypeWord = it.rec.typeWord;
     l.rec.exemption = l.itemExemptionWord = it.rec.exemptionID;
     l.rec.item = it.rec.itemIndex;
@@ -478,7 +478,9 @@ void PROCESSPAYROLLUNIT_CALCULATEINCOMES() {
         // one paid outside the check, or a minimum.
         if (after.rec.kind != kItemGeneral) {
             row.kind = ytdIncome;
-            if (Bit(mw, kIncomeOutsideBit) || Bit(mw, kIncomeNotInNetBit)) row.kind = ytdIncomeNotPaid;
+            // Reported tips (the tips kind, whatever its method) are paid outside the check too.
+            const LongInt lineMethod = (**line).itemMethodWord;
+            if (Bit(lineMethod, kIncomeOutsideBit) || Bit(lineMethod, kIncomeNotInNetBit)) row.kind = ytdIncomeNotPaid;
             if (IsMinimum(type)) row.kind = kMinimumLineKind;
         }
         row.rate = Thousandths(perUnit ? after.rec.amount : after.entryValue);

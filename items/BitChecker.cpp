@@ -176,6 +176,11 @@ bool BITCHECKER_INCISANYREIMBURSEMENT(LongInt typeWord) {
     return BITCHECKER_INCISREIMBURSEMENT(typeWord) || BITCHECKER_INCISREIMUNIT(typeWord);
 }
 
+LongInt ItemLineMethodWord(SmallInt kind, LongInt methodWord, LongInt typeWord) {
+    if (kind == kItemIncome && BITCHECKER_INCISTIPS(typeWord)) return methodWord | (LongInt(1) << mwGrossPercent);
+    return methodWord;
+}
+
 // ---- Exemption word ----------------------------------------------------------------------
 
 bool BITCHECKER_CHECKEXEMPTIONBIT(LongInt exemptionWord, SmallInt bit) {

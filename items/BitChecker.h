@@ -260,6 +260,12 @@ bool BITCHECKER_INCISPERSOMETHING(LongInt typeWord);
 // Either kind of reimbursement (income type bits 11 or 19).
 bool BITCHECKER_INCISANYREIMBURSEMENT(LongInt typeWord);
 
+// The method word a check line of an item carries: the item's own, except
+// that an income of the tips kind is reported tips whatever method gives its
+// amount: it is paid outside the check (method bit 11), so it never adds to
+// net pay and it counts as the tips of Social Security and Medicare.
+LongInt ItemLineMethodWord(SmallInt kind, LongInt methodWord, LongInt typeWord);
+
 // ---------------------------------------------------------------------------
 // The exemption word.
 

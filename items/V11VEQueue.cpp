@@ -185,7 +185,7 @@ void V11VEASSISTANT_CONVERTV17RIMTOQR(VERecInMemHndl entry, QueueRec& line) {
         line.rate = thousandths;
     else
         line.amount = thousandths;
-    line.empFlags = e.methodWord;
+    line.empFlags = ItemLineMethodWord(SmallInt(e.kind), e.methodWord, e.typeWord);
     line.kind = SmallInt(e.kind);
     line.item = e.index;
     line.job = 0;

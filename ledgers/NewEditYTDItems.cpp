@@ -156,11 +156,11 @@ bool AddedLine(SmallInt r, SmallInt incomes, SmallInt deductions, YTDRecord& row
     if (index < 0 || ReadItemRecord(kind, index, item) != noErr) return false;
     row.item = index;
     row.kind = kind;
-    row.empFlags = item.methodWord;
+    row.empFlags = ItemLineMethodWord(kind, item.methodWord, item.typeWord);
     row.typeWord = item.typeWord;
     row.exemption = item.exemptionListID;
     if (kind == ytdIncome) {
-        if (CARBONSUPPORT_BTST(item.methodWord, kVariantKind4Bit))
+        if (CARBONSUPPORT_BTST(row.empFlags, kVariantKind4Bit))
             row.kind = 4;
         else if (CARBONSUPPORT_BTST(item.methodWord, kVariantKind5Bit))
             row.kind = 5;

@@ -9,6 +9,7 @@
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
 #include "company/DiskUtils.h"
+#include "items/BitChecker.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/NewEditYTD.h"
@@ -85,11 +86,11 @@ YTDRecInMemHndl ItemLine(RecInMemHndl item) {
     YTDRecinMem& l = **h;
     l.rec.kind = o.kind;
     l.rec.item = o.itemIndex;
-    l.rec.empFlags = o.methodWord;
+    l.rec.empFlags = ItemLineMethodWord(o.kind, o.methodWord, o.typeWord);
     l.rec.typeWord = o.typeWord;
     l.rec.exemption = o.exemptionID;
     l.rec.reserved24 = -1;
-    l.itemMethodWord = o.methodWord;
+    l.itemMethodWord = l.rec.empFlags;
     l.itemTypeWord = o.typeWord;
     l.itemExemptionWord = o.exemptionID;
     l.title = (**item).title;

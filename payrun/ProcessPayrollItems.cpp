@@ -117,18 +117,64 @@ void DisposeItemNode(RecInMemHndl node) {
     diskutils::DisposeItemChain(single);
 }
 
+// The data fork of the loaded employee's file; 0 when it cannot be opened.
+SmallInt OpenEmployeeFile(SignedByte permission) {
+    FSSpec spec{};
+    SmallInt ref = 0;
+    if (DISKUTILS_EMPLOYEEFILESPEC(Str255(GLOBALVARIABLES_G_CURRENTFILENAME), GLOBALVARIABLES_ALTVREFS[1], &spec) !=
+            noErr ||
+        FSpOpenDF(&spec, permission, &ref) != noErr)
+        return 0;
+    return ref;
+}
+
+// The employee's own setting of the item (kind, index) as his file holds it
+// (the first one, should the file hold more); false when he has none.
+bool EmployeeSetting(SmallInt kind, SmallInt index, OtherRecord& setting) {
+    const SmallInt ref = OpenEmployeeFile(fsRdPerm);
+    if (ref == 0) return false;
+    bool found = false;
+    for (LongInt at = kNewRecordSize; !found; at += kOtherRecordSize) {
+        OtherRecord rec{};
+        LongInt count = kOtherRecordSize;
+        if (SetFPos(ref, fsFromStart, at) != noErr ||
+            PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("OtherRecord")) != noErr || count != kOtherRecordSize)
+            break;
+        if (rec.kind != kind || rec.itemIndex != index) continue;
+        setting = rec;
+        found = true;
+    }
+    FSClose(ref);
+    return found;
+}
+
 // Appends the item's setting to the end of the employee's file; the file is
 // cut back to its old length when the write fails, so no part-record stays.
 void AppendToEmployeeFile(const OtherRecord& rec) {
-    SmallInt ref = 0;
-    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(GLOBALVARIABLES_G_CURRENTFILENAME), fsRdWrPerm, &ref) != noErr)
-        return;
+    const SmallInt ref = OpenEmployeeFile(fsRdWrPerm);
+    if (ref == 0) return;
     LongInt end = 0;
     if (GetEOF(ref, &end) == noErr && SetFPos(ref, fsFromStart, end) == noErr) {
         LongInt count = sizeof rec;
         if (PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("OtherRecord")) != noErr) SetEOF(ref, end);
     }
     FSClose(ref);
+}
+
+// The year-to-date totals of an item node from the loaded employee's pay
+// history: every row of the node's kind and index.
+void GatherTotals(RecInMemHndl node) {
+    const SmallInt kind = (**node).rec.kind;
+    for (const setprintunit::PostedCheck& check :
+         setprintunit::ReadPayHistory(Str255(GLOBALVARIABLES_G_CURRENTFILENAME), GLOBALVARIABLES_ALTVREFS[1])) {
+        const bool inYTD = UTILITIES_DATEINYTD(check.index.postingDate);
+        const bool inFYTD = UTILITIES_DATEINFYTD(check.index.postingDate);
+        for (const YTDRecord& row : check.rows) {
+            const SmallInt rowKind = row.kind == ytdDeduction || row.kind == ytdEmployer ? row.kind : SmallInt(kItemIncome);
+            if (row.kind == ytdGeneral || rowKind != kind) continue;
+            diskutils::AddPayHistoryRowToItems(node, row, check.index.postingDate, inYTD, inFYTD);
+        }
+    }
 }
 
 }  // namespace
@@ -163,6 +209,11 @@ void PROCESSPAYROLL_ADDTORECSINMEM(SmallInt row, bool permanent) {
 
     IncWithRec definition{};
     if (diskutils::ReadItemDefinition(kind, index, definition) != noErr) return;
+    // An item is in an employee's file once: one he has (on the check or
+    // left off it) comes back with his own setting, and is never written
+    // into his file a second time.
+    OtherRecord own{};
+    const bool hasOwn = EmployeeSetting(kind, index, own);
 
     auto node = reinterpret_cast<RecInMemHndl>(NewHandleClear(Size(sizeof(RecInMem))));
     if (!node) return;
@@ -180,11 +231,13 @@ void PROCESSPAYROLL_ADDTORECSINMEM(SmallInt row, bool permanent) {
     n.rec.typeWord = definition.typeWord;
     n.rec.taxItemID = definition.taxTableID;
     for (int i = 0; i < 4; ++i) n.rec.reserved88[i] = definition.reserved[i];
+    if (hasOwn) n.rec = own;
     n.title = definition.title;
     n.entryValue = 0;
-    n.entryUnits = kind == 1 ? definition.amount : 0;
+    n.entryUnits = kind == 1 ? n.rec.amount : 0;
 
     // The same item left off this check gives back what it had.
+    bool totalsKnown = false;
     for (RecInMemHndl ignored = *IgnoredChainOfKind(kind); ignored; ignored = (**ignored).next) {
         if ((**ignored).rec.itemIndex != index) continue;
         (**node).entryValue = (**ignored).entryValue;
@@ -193,10 +246,16 @@ void PROCESSPAYROLL_ADDTORECSINMEM(SmallInt row, bool permanent) {
         (**node).fytdAmount = (**ignored).fytdAmount;
         (**node).ytdHours = (**ignored).ytdHours;
         (**node).fytdHours = (**ignored).fytdHours;
+        (**node).ytdWages = (**ignored).ytdWages;
+        totalsKnown = true;
         Unlink(IgnoredChainOfKind(kind), ignored);
         DisposeItemNode(ignored);
         break;
     }
+    // Otherwise its totals are those of its lines in the pay history, as
+    // loading gathers them: the yearly limits and wage bases count what was
+    // already paid.
+    if (!totalsKnown) GatherTotals(node);
     // Nothing of the check's working state: no differentials, links or lists.
     (**node).next = nullptr;
 
@@ -204,7 +263,7 @@ void PROCESSPAYROLL_ADDTORECSINMEM(SmallInt row, bool permanent) {
     while (*link) link = &(***link).next;
     *link = node;
 
-    if (permanent) AppendToEmployeeFile((**node).rec);
+    if (permanent && !hasOwn) AppendToEmployeeFile((**node).rec);
 }
 
 bool PROCESSPAYROLL_ADDPPPAYROLLITEM(SmallInt& kind) {

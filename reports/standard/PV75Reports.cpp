@@ -223,8 +223,10 @@ void PV75REPORTS_FEDERALTAXREPORT(WhereMode where, const FSSpec& list) {
     for (int i = 6; i >= 1; --i) t[i] = SmallInt(t[i + 1] - 71);
     const std::vector<Employee> employees = ListedEmployees(list);
 
-    // Wages: the applicable wages of the withholding rows; the Additional
-    // Medicare wages are the Medicare wages above the year's threshold.
+    // Wages: the applicable wages of the withholding rows; the Medicare
+    // wages are wages and tips (a Medicare row keeps its tips apart, as the
+    // Social Security row does); the Additional Medicare wages are the
+    // Medicare wages above the year's threshold.
     std::vector<int64_t> totals(5, 0);
     for (const Employee& e : employees) {
         std::vector<int64_t> row(5, 0);
@@ -232,9 +234,10 @@ void PV75REPORTS_FEDERALTAXREPORT(WhereMode where, const FSSpec& list) {
         ForEachRow(e.name, [&](const YTDRecord& r, LongWord date, bool in) {
             if (r.kind != ytdDeduction) return;
             if (r.item == medicare) {
+                const int64_t wages = int64_t(r.rate) + LineTips(r);
                 int64_t& before = medicareYear[YearOf(date)];
-                if (in) row[3] += r.rate, row[4] += Above(before, r.rate, kAdditionalMedicareThreshold);
-                before += r.rate;
+                if (in) row[3] += wages, row[4] += Above(before, wages, kAdditionalMedicareThreshold);
+                before += wages;
             }
             if (!in) return;
             if (r.item == federal) row[0] += r.rate;

@@ -267,6 +267,67 @@ TEST_F(WholeCheck2026, TipsNearTheSocialSecurityWageBase) {
     EXPECT_EQ(withheld, 1143900) << "6.2 % of the base, not a cent more";
 }
 
+// An income of the tips kind is reported tips whatever method its setting
+// names ("Normal" as the clerk leaves it, or any plain method): its line is
+// paid outside the check, never in net pay, and Social Security and Medicare
+// carry it as their tips (the W-2's box 7 and the 941's line 5b are read from
+// there); the federal wages hold it. Any other income on the same method is
+// paid on the check. The sum of every withholding is taken off the 1,000.00
+// of pay alone.
+TEST_F(WholeCheck2026, ReportedTipsArePaidOutsideTheCheckWhateverTheMethod) {
+    const struct {
+        const char* what;
+        LongInt typeWord, methodWord;
+        bool tips;
+    } cases[] = {
+        {"tips, Normal", Bits({itTips}), Bits({mwNormal}), true},
+        {"tips, paid outside the check", Bits({itTips}), Bits({11}), true},
+        {"tips, plain method bit 14", Bits({itTips}), Bits({14}), true},
+        {"tips, never in net pay", Bits({itTips}), Bits({15}), true},
+        {"tips kind beside another kind", Bits({itTips, itCommission}), Bits({mwNormal}), true},
+        {"commission, Normal", Bits({itCommission}), Bits({mwNormal}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DISKUTILS_DISPOSYTDS();
+        for (RecInMemHndl* chain :
+             {&GLOBALVARIABLES_FIRSTINCOME, &GLOBALVARIABLES_FIRSTWITHHOLDING, &GLOBALVARIABLES_FIRSTEMPLOYER})
+            diskutils::DisposeItemChain(*chain);
+        pay(1000);
+        item(kItemIncome, 1, "Tips", c.typeWord, c.methodWord, 150, -1);
+        federalTaxes();
+        calculate();
+        const YTDRecinMem* tipsLine = nullptr;
+        LongInt withheld = 0;
+        for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+            if ((**h).rec.kind == ytdDeduction) withheld += (**h).rec.amount;
+            if ((**h).rec.kind != ytdDeduction && (**h).rec.kind != ytdEmployer && (**h).rec.item == 1) tipsLine = *h;
+        }
+        ASSERT_NE(tipsLine, nullptr);
+        EXPECT_EQ(+tipsLine->rec.amount, 15000);
+        const CheckLine federal = line(kItemDeduction, 0), ss = line(kItemDeduction, 1),
+                        medicare = line(kItemDeduction, 2), match = line(kItemEmployer, 1);
+        EXPECT_EQ(federal.rate, 115000) << "wages, tips and other compensation";
+        EXPECT_EQ(ss.rate + ss.hours, 115000);
+        EXPECT_EQ(medicare.rate + medicare.hours, 115000);
+        EXPECT_EQ(match.rate, 115000);
+        if (c.tips) {
+            EXPECT_EQ(+tipsLine->rec.kind, +ytdIncomeNotPaid);
+            EXPECT_TRUE((tipsLine->rec.empFlags >> 11) & 1);
+            EXPECT_TRUE((tipsLine->itemMethodWord >> 11) & 1);
+            EXPECT_EQ(ss.hours, 15000);
+            EXPECT_EQ(medicare.hours, 15000);
+            EXPECT_EQ(SETPRINTUNIT_NETPAY, 100000 - withheld) << "the tips are not paid on the check";
+        } else {
+            EXPECT_EQ(+tipsLine->rec.kind, +ytdIncome);
+            EXPECT_EQ(+tipsLine->rec.empFlags, c.methodWord);
+            EXPECT_EQ(ss.hours, 0);
+            EXPECT_EQ(medicare.hours, 0);
+            EXPECT_EQ(SETPRINTUNIT_NETPAY, 115000 - withheld);
+        }
+    }
+}
+
 // The engine's percents of the wages are exact and rounded once: Social
 // Security (6.2 %) and Medicare (1.45 %) over a run of wages with half cents
 // among them, on both sides, against the decimal product.

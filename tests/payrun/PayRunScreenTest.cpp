@@ -3,6 +3,7 @@
 // queueing a check, editing its cells, and adding and removing items.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -720,6 +721,98 @@ TEST_F(PayRunScreen, RemovingItemsKeepsRowsAndItemsInStep) {
     std::vector<std::string> expected(deductions.begin() + 1, deductions.end() - 1);
     EXPECT_EQ(titles(GLOBALVARIABLES_FIRSTWITHHOLDING), expected);
     EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+}
+
+// Medicare taken off Carter's check and added again "to the file": he has it
+// in his file, so the check takes his own setting and its year-to-date
+// totals from his pay history, and his file is not written; every later
+// check withholds it once. A deduction he has, added for this check only,
+// takes his own setting too.
+TEST_F(PayRunScreen, AnItemAddedThatTheFileHoldsIsTakenFromItAndNotWrittenAgain) {
+    // A check of last week, posted, so that the items have year-to-date totals.
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 4, 1, 1, 1));
+    load(0);
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    user.clear();
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    load(0);
+    auto fileLength = [] {
+        SmallInt ref = 0;
+        LongInt length = -1;
+        if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255("Carter, James"), fsRdPerm, &ref) != noErr) return length;
+        GetEOF(ref, &length);
+        FSClose(ref);
+        return length;
+    };
+    auto find = [](LongInt typeWordBit) {
+        std::vector<RecInMemHndl> found;
+        for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next)
+            if (((**h).rec.typeWord >> typeWordBit) & 1) found.push_back(h);
+        return found;
+    };
+    auto lines = [](LongInt typeWordBit) {
+        int n = 0;
+        for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next)
+            if ((**l).rec.kind == ytdDeduction && (((**l).itemTypeWord >> typeWordBit) & 1)) ++n;
+        return n;
+    };
+    // Removes the deduction at position k of the chain with the remove dialog.
+    auto remove = [this](SmallInt k) {
+        SmallInt incomeRows = 0;
+        for (RecInMemHndl h = GLOBALVARIABLES_FIRSTINCOME; h; h = (**h).next) ++incomeRows;
+        const SmallInt row = SmallInt(incomeRows + 1 + k);
+        DialogPtr probe = GetNewDialog(4102, nullptr, kFirstWindowOfClass);
+        ASSERT_NE(probe, nullptr);
+        ASSERT_TRUE(CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(probe, 4, kDisabledListKind, 0));
+        ListHandle list = CUSTOMLISTS_LISTOFITEM(probe, 4);
+        LAddRow(SmallInt(row + 1), 0, list);
+        const Rect item = platform::DialogItemRect(probe, 4);
+        Rect cell{};
+        LRect(&cell, Cell{row, 0}, list);
+        const Point at{SmallInt(cell.top + 2 - item.top), SmallInt(cell.left + 4 - item.left)};
+        DisposeDialog(probe);
+        SmallInt kind = 0;
+        user.waitDialog(4102).clickItemAt(4, at).clickItem(2).clickItem(1);
+        EXPECT_TRUE(PROCESSPAYROLL_REMOVEPPPAYROLLITEM(kind));
+        EXPECT_TRUE(user.finished());
+    };
+    auto position = [](RecInMemHndl node) {
+        SmallInt k = 0;
+        for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h && h != node; h = (**h).next) ++k;
+        return k;
+    };
+    GLOBALVARIABLES_G_ADDITEMINPPDLOG = GetNewDialog(4101, nullptr, kFirstWindowOfClass);
+    MAINLOOPS_CREATEADDPPVARSLIST();
+    const SmallInt firstDed = GLOBALVARIABLES_G_ADDPPFIRSTDED;
+
+    for (const bool permanent : {true, false}) {
+        SCOPED_TRACE(permanent ? "added to the file" : "added for this check");
+        const LongInt bit = permanent ? dtMedicare : dtFederal;
+        std::vector<RecInMemHndl> items = find(bit);
+        ASSERT_EQ(items.size(), 1u);
+        const OtherRecord own = (**items[0]).rec;
+        const int64_t ytdAmount = (**items[0]).ytdAmount, ytdWages = (**items[0]).ytdWages;
+        ASSERT_GT(ytdWages, 0);
+        const SmallInt index = own.itemIndex;
+        const LongInt length = fileLength();
+        remove(position(items[0]));
+        ASSERT_TRUE(find(bit).empty());
+
+        PROCESSPAYROLL_ADDTORECSINMEM(SmallInt(firstDed + index), permanent);
+        items = find(bit);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(std::memcmp(&(**items[0]).rec, &own, sizeof own), 0) << "his own setting";
+        EXPECT_EQ((**items[0]).ytdAmount, ytdAmount);
+        EXPECT_EQ((**items[0]).ytdWages, ytdWages);
+        EXPECT_EQ(fileLength(), length) << "nothing written into his file";
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        EXPECT_EQ(lines(bit), 1);
+    }
+    // Every later check: one Medicare.
+    load(0);
+    EXPECT_EQ(find(dtMedicare).size(), 1u);
+    PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+    EXPECT_EQ(lines(dtMedicare), 1);
 }
 
 TEST_F(PayRunScreen, TheLastIncomeCannotBeRemoved) {

@@ -462,7 +462,7 @@ TEST_F(ListReports, FederalAndUnemploymentSummariesAddUp) {
                 if (r.kind != ytdDeduction) continue;
                 if (Packed(r.item) == federal) w[0] += Packed(r.rate), t[0] += Packed(r.amount);
                 if (Packed(r.item) == ss) w[1] += Packed(r.rate), w[2] += Packed(r.hours), t[1] += Packed(r.amount);
-                if (Packed(r.item) == medicare) w[3] += Packed(r.rate), t[3] += Packed(r.amount);
+                if (Packed(r.item) == medicare) w[3] += Packed(r.rate) + Packed(r.hours), t[3] += Packed(r.amount);
             }
         }
         t[5] = t[0] + t[1] + t[2] + t[3] + t[4];
@@ -520,6 +520,72 @@ TEST_F(ListReports, FederalAndUnemploymentSummariesAddUp) {
     EXPECT_GT(futaWages, 0);
 }
 
+// The Medicare wages of the federal tax summary are wages and tips, as box 5
+// of the W-2 and the 941's line 5c hold them, and so are the Additional
+// Medicare wages above the year's 200,000.00: a check of May with 60,000.00
+// of reported tips (the Medicare row keeps them in its tips field) beside
+// 150,000.00 of other Medicare wages takes Carter over the threshold by the
+// tips and his spring checks.
+TEST_F(ListReports, FederalTaxSummaryCountsTipsAsMedicareWages) {
+    SmallInt federal = -1, ss = -1, medicare = -1;
+    for (const auto& check : history("Carter, James"))
+        for (const YTDRecord& r : check.rows) {
+            const LongInt type = Packed(r.typeWord);
+            if (r.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(type)) federal = Packed(r.item);
+            if (r.kind == ytdDeduction && BITCHECKER_DEDISSS(type)) ss = Packed(r.item);
+            if (r.kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(type)) medicare = Packed(r.item);
+        }
+    ASSERT_TRUE(federal >= 0 && ss >= 0 && medicare >= 0);
+    auto row = [](SmallInt kind, SmallInt item, LongInt amount, LongInt hours, LongInt rate, LongInt type,
+                  LongInt method = 0) {
+        YTDRecord r{};
+        r.kind = kind, r.item = item, r.amount = amount, r.hours = hours, r.rate = rate, r.typeWord = type;
+        r.empFlags = method;
+        return r;
+    };
+    const std::vector<YTDRecord> rows = {
+        row(ytdGeneral, ytdCodeRegular, 15000000, 0, 0, 0),
+        row(ytdIncomeNotPaid, 0, 6000000, 0, 0, 1 << itTips, (1 << 10) | (1 << 11)),
+        row(ytdDeduction, federal, 4000000, 0, 21000000, 1 << dtFederal),
+        row(ytdDeduction, ss, 930000, 6000000, 9000000, 1 << dtSocialSecurity),
+        row(ytdDeduction, medicare, 304500, 6000000, 15000000, 1 << dtMedicare),
+    };
+    YTDIndexRec index{};
+    index.postingDate = Day(2026, 5, 15);
+    index.checkNumber = 7001;
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1], rows, index, id),
+              noErr);
+
+    GLOBALVARIABLES_THEDATEMODE = {};
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
+    GLOBALVARIABLES_THEDATEMODE.firstDate = Day(2026, 1, 1);
+    GLOBALVARIABLES_THEDATEMODE.lastDate = Day(2026, 12, 31);
+    user.waitDialog(820);
+    choose(7, SmallInt(federal + 1));
+    choose(8, SmallInt(ss + 1));
+    choose(9, SmallInt(medicare + 1));
+    user.clickItem(1);
+    const Lines lines = text(PV75REPORTS_FEDERALTAXREPORT, "tips.txt");
+    // Carter's 2026 rows: federal wages, SS wages, SS tips, Medicare wages and tips.
+    std::vector<LongInt> expected(5, 0);
+    for (const auto& check : history("Carter, James"))
+        for (const YTDRecord& r : check.rows) {
+            if (r.kind != ytdDeduction) continue;
+            if (Packed(r.item) == federal) expected[0] += Packed(r.rate);
+            if (Packed(r.item) == ss) expected[1] += Packed(r.rate), expected[2] += Packed(r.hours);
+            if (Packed(r.item) == medicare) expected[3] += Packed(r.rate) + Packed(r.hours);
+        }
+    ASSERT_GT(expected[3], 20000000);
+    expected[4] = expected[3] - 20000000;
+    const auto* carter = LineStarting(lines, Str255(employee_().name).utf8());
+    ASSERT_TRUE(carter);
+    ASSERT_EQ(carter->size(), 6u);
+    std::vector<LongInt> shown;
+    for (std::size_t i = 1; i < 6; ++i) shown.push_back(Cents((*carter)[i]));
+    EXPECT_EQ(shown, expected);
+    EXPECT_LT(expected[3] - 6000000, 20000000) << "without the tips he stays under the threshold";
+}
 
 // A queued check to be paid and one marked not to be paid: the queue summary
 // and the queue hours list only the first; a deduction counts in one column;

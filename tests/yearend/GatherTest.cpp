@@ -256,6 +256,63 @@ TEST_F(Gather, ACheckWithoutLinesAddsNothing) {
     EXPECT_EQ(after.text, before.text);
 }
 
+// Reported tips set up as a clerk leaves a new income ("Normal", the tips
+// kind): the pay run pays them outside the check, and the W-2 reports them in
+// box 7, with the Medicare wages and tips of box 5, out of box 3.
+TEST_F(Gather, ReportedTipsOfANormalIncomeReachBox7) {
+    const char* const file = "Carter, James";
+    ASSERT_TRUE(gatherW2(file));
+    const std::string ssWagesBefore = box(yearend::kW2SSWages);
+    IncWithRec rec{};
+    rec.title = PStr<32>("Reported Tips");
+    rec.methodWord = LongInt(1) << mwNormal;
+    rec.typeWord = LongInt(1) << itTips;
+    rec.taxTableID = -1;
+    SmallInt tips = -1;
+    ASSERT_EQ(InsertItemIntoItemFile(kItemIncome, rec, tips), noErr);
+    OtherRecord o{};
+    o.kind = kItemIncome;
+    o.itemIndex = tips;
+    o.amount = 150.0;
+    o.methodWord = rec.methodWord;
+    o.typeWord = rec.typeWord;
+    o.taxItemID = -1;
+    appendSetting(file, o);
+    post(Day(kYear, 12, 22), {file});
+    ASSERT_FALSE(HasFatalFailure());
+    DISKUTILS_NEWCLOSEFILE();
+
+    const setprintunit::PostedCheck check = checksOf(file).back();
+    LongInt paid = 0, withheld = 0, ssTips = -1, medicareTips = -1;
+    bool tipsRow = false;
+    for (const Row& r : check.rows) {
+        if (r.kind == ytdDeduction) withheld += r.amount;
+        if (r.kind == ytdDeduction && r.item == socialSecurity) ssTips = r.hours;
+        if (r.kind == ytdDeduction && r.item == medicare) medicareTips = r.hours;
+        if (r.kind != ytdDeduction && r.kind != ytdEmployer && r.kind != ytdGeneral && r.item == tips) {
+            tipsRow = true;
+            EXPECT_EQ(Packed(r.kind), +ytdIncomeNotPaid);
+            EXPECT_EQ(Packed(r.amount), 15000);
+            EXPECT_TRUE((r.empFlags >> 11) & 1) << "paid outside the check";
+            continue;
+        }
+        if (r.kind != ytdDeduction && r.kind != ytdEmployer) paid += r.amount + r.amount2 + r.amount3;
+    }
+    EXPECT_TRUE(tipsRow);
+    EXPECT_EQ(ssTips, 15000);
+    EXPECT_EQ(medicareTips, 15000);
+    const std::vector<V9Register> entries = registerEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(Packed(entries.back().amount), paid - withheld) << "the tips are not in the net pay";
+
+    ASSERT_TRUE(gatherW2(file));
+    EXPECT_EQ(box(yearend::kW2SSTips), "150.00");
+    const auto wagesAndTips = [](const Row& r) { return int64_t(r.rate) + r.hours; };
+    EXPECT_EQ(box(yearend::kW2MedicareWages), money(sum(file, deduction(medicare), wagesAndTips)));
+    EXPECT_EQ(box(yearend::kW2SSWages), money(sum(file, deduction(socialSecurity), wages)));
+    EXPECT_NE(box(yearend::kW2SSWages), ssWagesBefore) << "the check's other pay counts in box 3";
+}
+
 // Box 14: a mapped line without pay-history lines is removed; codes of box
 // 14 do not set the retirement-plan box, the retirement codes of box 12 do
 // (whole codes: DD is none); two box-12 choices of one code add into one slot.
