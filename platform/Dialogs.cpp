@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/DialogParams.h"
 #include "platform/FieldLimits.h"
 
 #include <algorithm>
@@ -1350,6 +1351,20 @@ std::string SubstituteParams(std::string_view s) {
         }
     }
     return out;
+}
+
+void FreezeParamTexts(DialogPtr dialog) {
+    for (DialogItemIndex item = 1; item <= CountDITL(dialog); ++item) {
+        DialogItemType type = 0;
+        Handle h = nullptr;
+        Rect box{};
+        GetDialogItem(dialog, item, &type, &h, &box);
+        if ((type & ~itemDisable) != statText || !h) continue;
+        Str255 text;
+        GetDialogItemText(h, text);
+        if (text.bytes().find('^') != std::string_view::npos)
+            SetDialogItemText(h, Str255::fromBytes(SubstituteParams(text.bytes())));
+    }
 }
 
 bool ParseDITL(const uint8_t* p, std::size_t size, std::vector<DialogItem>& items, std::vector<std::string>& texts) {

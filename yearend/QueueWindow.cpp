@@ -10,6 +10,7 @@
 #include "app/GlobalVariables.h"
 #include "app/MainMenus.h"
 #include "platform/Dialogs.h"
+#include "platform/DialogParams.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
@@ -101,23 +102,6 @@ constexpr QueueIcon k1099Icons[] = {
 };
 
 Str255 KindName(bool is1099) { return Str255(is1099 ? "1099" : "W2"); }
-
-// The window's static texts take the parameter texts of now for good, so
-// that the ParamText of a question or message shown over it later does not
-// show in them.
-void FreezeParamTexts(DialogPtr dialog) {
-    for (DialogItemIndex item = 1; item <= CountDITL(dialog); ++item) {
-        DialogItemType type = 0;
-        Handle h = nullptr;
-        Rect box{};
-        GetDialogItem(dialog, item, &type, &h, &box);
-        if ((type & ~itemDisable) != statText || !h) continue;
-        Str255 text;
-        GetDialogItemText(h, text);
-        if (text.bytes().find('^') != std::string_view::npos)
-            SetDialogItemText(h, Str255::fromBytes(platform::SubstituteParams(text.bytes())));
-    }
-}
 
 void SetKindParam(bool is1099) { ParamText(KindName(is1099), Str255(), Str255(), Str255()); }
 
@@ -328,7 +312,7 @@ void ViewQueue(bool is1099) {
         return;
     }
     // Its label names the queue's kind whatever the windows opened over it ask.
-    FreezeParamTexts(dialog);
+    platform::FreezeParamTexts(dialog);
     WindowPtr w = GetDialogWindow(dialog);
     SetDialogDefaultItem(dialog, yearend::kQueueCloseItem);
     {

@@ -8,6 +8,7 @@
 #include "layout/SetupLoops.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/DialogParams.h"
 #include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
@@ -164,29 +165,12 @@ void SetUpFormsMenu(SummaryDialog& s) {
     if (marked > 0) RememberPopupTemplate(s);
 }
 
-// The window's static texts take the parameter texts of now for good, so
-// that the ParamText of a question or message shown over it later does not
-// show in them.
-void FreezeParamTexts(DialogPtr dialog) {
-    for (DialogItemIndex item = 1; item <= CountDITL(dialog); ++item) {
-        DialogItemType type = 0;
-        Handle h = nullptr;
-        Rect box{};
-        GetDialogItem(dialog, item, &type, &h, &box);
-        if ((type & ~itemDisable) != statText || !h) continue;
-        Str255 text;
-        GetDialogItemText(h, text);
-        if (text.bytes().find('^') != std::string_view::npos)
-            SetDialogItemText(h, Str255::fromBytes(platform::SubstituteParams(text.bytes())));
-    }
-}
-
 bool Open(SummaryDialog& s) {
     ParamText(Str255(s.is1096 ? "1096" : "W3"), Str255(), Str255(), Str255());
     s.dialog = GetNewDialog(s.is1096 ? k1096DialogID : kW3DialogID, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (!s.dialog) return false;
     // Its heading names the summary whatever the messages shown over it say.
-    FreezeParamTexts(s.dialog);
+    platform::FreezeParamTexts(s.dialog);
     WindowPtr w = GetDialogWindow(s.dialog);
     SetPortWindowPort(w);
     SetDialogDefaultItem(s.dialog, kPrint);
