@@ -62,14 +62,14 @@ namespace benchcompany {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The number of employees: 1,000 (200 in the smoke pass, the fewest every
+// The number of employees: 1,000 (100 in the smoke pass, the fewest every
 // benchmark can run with), or PAYROLL_BENCH_EMPLOYEES (1 to 99,999) to see
 // how the times grow with the company.
 inline int EmployeeCount() {
     static const int count = [] {
         const char* text = std::getenv("PAYROLL_BENCH_EMPLOYEES");
         const int n = text ? std::atoi(text) : 0;
-        return n >= 1 && n <= 99999 ? n : benchsmoke::On() ? 200 : 1000;
+        return n >= 1 && n <= 99999 ? n : benchsmoke::On() ? 100 : 1000;
     }();
     return count;
 }

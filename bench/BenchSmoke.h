@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -15,6 +16,10 @@ namespace benchsmoke {
 
 // The passes of a benchmark: as many as it asks for, or one in the smoke pass.
 inline benchmark::IterationCount Passes(benchmark::IterationCount passes) { return On() ? 1 : passes; }
+
+// A count of the work one pass does (employees paid, entries grown): as many
+// as the benchmark does, or the smoke pass's few.
+inline std::size_t Few(std::size_t count, std::size_t inSmoke) { return On() ? inSmoke : count; }
 
 // A benchmark's sizes, smallest first: every one of them, or only the first
 // in the smoke pass. A size the run cannot have (a company of fewer

@@ -12,12 +12,15 @@
 //   display_cpu_percent  the display server's share (a redraw loop shows here)
 //   frames               screens the program showed while measured (0: no redraws)
 // The cases: the first alert of a first start (a modal alert, whose loop wakes
-// for its idle time), the company window after the start-up script (the main
-// event loop), each tab of the company window, and the check register window
+// for its idle time), the company window after a start (the main event loop), each tab of the company window, and the check register window
 // (a window with a loop of its own), the "New Survey" name dialog (a modal
 // dialog with an empty text item, its caret blinking) and the to-do window
 // with the caret on a new line (a window with a loop of its own and a
 // blinking caret). The aim for each: under 0.5 % of a core.
+// The cases after the first alert start on a copy of a home made once by a
+// first start without a window (the start-up script, then Quit), and play the
+// script of a later start (start-again.script) up to the company window: what
+// is measured is the screen, not the way to it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -90,11 +94,15 @@ public:
         if (!home_.empty()) fs::remove_all(home_, ec);
     }
 
-    bool start(const std::vector<std::string>& args, std::string* why) {
+    // from: a home to start on a copy of ("" for a fresh one).
+    bool start(const std::vector<std::string>& args, const std::string& from, std::string* why) {
         if (!startDisplay(why)) return false;
         char templ[] = "/tmp/payroll-idle-XXXXXX";
         if (!::mkdtemp(templ)) return *why = "no scratch home", false;
         home_ = templ;
+        std::error_code ec;
+        if (!from.empty()) fs::copy(from, home_, fs::copy_options::recursive, ec);
+        if (ec) return *why = "the started home cannot be copied: " + ec.message(), false;
         report_ = home_ + "/screen-report";
         std::vector<std::string> argv = {PAYROLL_PROGRAM, "--window"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -144,11 +152,52 @@ private:
     pid_t xvfb_ = -1, program_ = -1;
 };
 
+std::string ScriptBeside(const char* name) { return (fs::path(PAYROLL_PROGRAM).parent_path() / name).string(); }
+
+// A home after the program's first start and a Quit, made once (without a
+// window) for every case that starts later, and removed at the end.
+struct StartedHome {
+    std::string folder, home, why;
+    StartedHome() {
+        char templ[] = "/tmp/payroll-idle-started-XXXXXX";
+        if (!::mkdtemp(templ)) {
+            why = "no scratch home";
+            return;
+        }
+        folder = templ;
+        const std::string quit = folder + "/quit.script", output = folder + "/program-output.txt";
+        std::ofstream(quit) << "menu 15001 20\nif alert \"Direct Deposit file\"\nalert button 1\nend\n"
+                               "if alert \"ackup\"\nalert button 1\nend\n";
+        fs::create_directory(folder + "/home");
+        const pid_t pid = Spawn({PAYROLL_PROGRAM, "--script", ScriptBeside("start-first.script"), "--script", quit},
+                                {{"HOME", folder + "/home"}}, output);
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            home = folder + "/home";
+        else
+            why = "the first start did not end well: " + [&] {
+                std::ifstream in(output);
+                return std::string((std::istreambuf_iterator<char>(in)), {});
+            }();
+    }
+    ~StartedHome() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+    static const StartedHome& Once() {
+        static const StartedHome started;
+        return started;
+    }
+};
+
+// fresh: on a new home (a first start), else on a copy of StartedHome.
 void MeasureIdle(benchmark::State& state, const std::vector<std::string>& args,
-                 const std::function<bool(const Report&)>& fits, bool caret = false) {
+                 const std::function<bool(const Report&)>& fits, bool caret = false, bool fresh = false) {
     Session session;
     std::string why;
-    if (!session.start(args, &why) || !session.waitStill(fits, caret, &why)) {
+    const std::string from = fresh ? std::string() : StartedHome::Once().home;
+    if (!fresh && from.empty()) why = StartedHome::Once().why;
+    if ((!fresh && from.empty()) || !session.start(args, from, &why) || !session.waitStill(fits, caret, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -173,10 +222,10 @@ void MeasureIdle(benchmark::State& state, const std::vector<std::string>& args,
 }
 
 void BM_IdleAtFirstAlert(benchmark::State& state) {
-    MeasureIdle(state, {}, [](const Report& r) { return r.kind == "alert"; });
+    MeasureIdle(state, {}, [](const Report& r) { return r.kind == "alert"; }, false, true);
 }
 
-std::string StartScript() { return (fs::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string(); }
+std::string StartScript() { return ScriptBeside("start-again.script"); }
 
 bool IsCompanyWindow(const Report& r) { return r.kind != "alert" && r.title.rfind("Sample Company", 0) == 0; }
 

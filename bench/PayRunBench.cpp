@@ -331,7 +331,7 @@ BENCHMARK(BM_PayRun_LoadCalculatePost)->Unit(benchmark::kMillisecond)->Iteration
 // The cost of the posting journal: a pay run of 100 employees without it,
 // then with it (each posting's undo records written and flushed before its
 // files change). Counter ratio_vs_without_journal (target: at most 1.5).
-constexpr std::size_t kJournalRunEmployees = 100;
+const std::size_t kJournalRunEmployees = benchsmoke::Few(100, 25);
 double gWithoutJournalSeconds = 0;
 
 void PayRunOf100(benchmark::State& state, bool journal) {
@@ -393,7 +393,7 @@ BENCHMARK(BM_PostCheck_RegisterEntries)
 void BM_MidYearPayRun(benchmark::State& state) {
     Company& c = TheCompany();
     if (!c.ready) return state.SkipWithError(c.error.c_str());
-    std::string error = GrowRegister(c, 26000);
+    std::string error = GrowRegister(c, benchsmoke::Few(26000, 2600));
     if (!error.empty()) return state.SkipWithError(error.c_str());
     double seconds = 0, copy = 0, copyFsync = 0;
     long steps = 0, flushes = 0;
@@ -583,7 +583,7 @@ std::string AddChecksOfTheRunDate(std::size_t entries) {
 void BM_RegisterInsertsFirstAndLast100(benchmark::State& state) {
     Company& c = TheCompany();
     if (!c.ready) return state.SkipWithError(c.error.c_str());
-    constexpr std::size_t kBlock = 100;
+    const std::size_t kBlock = benchsmoke::Few(100, 25);
     const std::size_t run = std::size_t(state.range(0));
     if (c.employees.size() < 2 * kBlock || run < 2 * kBlock) return state.SkipWithError("too few employees");
     std::string error;

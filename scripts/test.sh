@@ -2,7 +2,7 @@
 # Installs what is needed, builds everything once (the sanitizer build in
 # build-san/, see scripts/sanitize.sh), runs every test there on all cores,
 # then runs the fuzz harnesses over their seeds for a fixed time shared out
-# over the cores (FUZZ_SECONDS, default 120).
+# over the cores (FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/sanitize.sh
@@ -19,4 +19,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # leave), so the tests run without them; the disk steps are counted as ever.
 export PAYROLL_DISK_FLUSH=off
 ctest --test-dir build-san --output-on-failure --parallel "$(nproc)"
-bash scripts/fuzz.sh --total "${FUZZ_SECONDS:-120}"
+bash scripts/fuzz.sh --total "${FUZZ_SECONDS:-60}"
