@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "app/InitUtils.h"
 #include "app/MainJob.h"
 #include "company/CompanyWizard.h"
+#include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/MultiMainDLogs.h"
@@ -1008,6 +1010,28 @@ bool NoteFolderComing(LongInt parent, const Str255& name) {
     return true;
 }
 
+// Records in the run's journal the file name of folder dirID (and its
+// companion) that the run is about to rewrite: kept whole, or as made when
+// it is not there. False when that could not be written.
+bool NoteRewriteComing(LongInt dirID, const Str255& name) {
+    platform::journal::Journal* journal = RunJournal();
+    if (!journal) return true;
+    for (const bool companion : {false, true}) {
+        const std::string path = PathIn(dirID, name, companion);
+        if (path.empty()) return false;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            if (!journal->recordNews({path})) return false;
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.good() && !in.eof()) return false;
+        if (!journal->recordWhole(path, bytes)) return false;
+    }
+    return true;
+}
+
 // Records in the run's journal, before they are made, the copies the run
 // makes into folder dirID (names, each with its companion, and the scratch
 // file a copy is written into before it takes its name).
@@ -1142,6 +1166,32 @@ bool MakeRestoreAllCompany(const Str255& name) {
     c.defaultsFolder->addFolder(GLOBALVARIABLES_ALTVREFS[0]);
     CatInfo info;
     const bool folderWasThere = GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, name, &info) == noErr;
+    // The run's journal lives in "Defaults ƒ" (the company has no folder yet,
+    // and none need be open): the list of the payroll folder's files that
+    // the new company rewrites there is kept whole in it, and the company's
+    // folders are recorded each before it is made.
+    const auto refused = [&](const char* what) {
+        Str255 number;
+        NumToString(errno == EEXIST ? OSErr(fBsyErr) : errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr), number);
+        UndoRunChanges();
+        Tell(utilities::MessageIcon::Stop,
+             "Error #" + number.utf8() + " " + what + " the record of the restore.  Restore cancelled.");
+        return false;
+    };
+    if (!folderWasThere) {
+        if (!BeginRunJournal(platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[0]), name.utf8()))
+            return refused("beginning");
+        if (!NoteRewriteComing(GLOBALVARIABLES_ALTVREFS[0], Str255(kPayrollListsName))) return refused("writing");
+        LongInt folder = 0;
+        if (!NoteFolderComing(GLOBALVARIABLES_ORIGINALVREFNUM, name)) return refused("writing");
+        if (BACKUPRESTORE_CREATEONEFOLDER(0, GLOBALVARIABLES_ORIGINALVREFNUM, folder, name))
+            for (const char* sub : {kEmployeeFilesFolderName, kRegistersFolderName, kReportsFolderName,
+                                    kCheckFormsFolderName}) {
+                LongInt made = 0;
+                if (!NoteFolderComing(folder, Str255(sub))) return refused("writing");
+                BACKUPRESTORE_CREATEONEFOLDER(0, folder, made, Str255(sub));
+            }
+    }
     const bool made = v10CreateNewCompany(name, false);
     if (!folderWasThere && GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, name, &info) == noErr)
         NoteChange(RunChanges::kMadeFolder, GLOBALVARIABLES_ORIGINALVREFNUM, name);

@@ -516,16 +516,41 @@ void PutBackFilesAndFolders(const std::string& root, const filetree::Files& save
 // the next start finds every file and folder of the payroll folder as
 // before the restore or as restored, no folder of it left empty, no old
 // employee folder under a numbered name.
-TEST_F(RestoreKill, AStopAtAnyStepOfARestoreThatMakesFoldersLeavesThePayrollFolderAsBeforeOrAsRestored) {
+// The three runs that make folders.
+enum class MakingFolders { FreshEmployeeFolder, NewCompany, WholeCompany };
+
+// What the whole-company run writes after its commit, outside the restore
+// (the check-number counters of the company it made), is left out of the
+// comparison.
+filetree::Files WithoutCounters(filetree::Files files) {
+    for (auto it = files.begin(); it != files.end();) {
+        std::string name = fs::path(it->first).filename().string();
+        if (name.rfind("._", 0) == 0) name.erase(0, 2);
+        if (name.rfind(".check-numbers", 0) == 0 || name.rfind(".printed-check-numbers", 0) == 0)
+            it = files.erase(it);
+        else
+            ++it;
+    }
+    return files;
+}
+
+class RestoreKillMakingFolders : public RestoreKill, public ::testing::WithParamInterface<MakingFolders> {};
+
+TEST_P(RestoreKillMakingFolders, AStopAtAnyStepLeavesThePayrollFolderAsBeforeOrAsRestored) {
+    const MakingFolders run = GetParam();
     struct Case {
         const char* what;
         bool newCompany;
     };
-    const Case cases[] = {{"a fresh employee folder", false}, {"a new company", true}};
+    const Case cases[] = {{run == MakingFolders::NewCompany ? "a new company" : "a fresh employee folder",
+                           run == MakingFolders::NewCompany}};
     // The company file and an employee file; the open company has one of
-    // that name, and a report its new company copies.
+    // that name, and one report (its only file beside the employee folder)
+    // that its new company copies.
     makeArchive("Beta", {kMembers[0], kMembers[1]});
     writeFile(kPayroll + "/Beta/Employee Files ƒ/Smith, Ann", "ann master of today");
+    for (const char* folder : {"Registers ƒ", "Reports ƒ", "CheckForms ƒ"})
+        for (const auto& e : fs::directory_iterator(home() + "/" + kPayroll + "/Beta/" + folder)) fs::remove(e.path());
     writeFile(kPayroll + "/Beta/Reports ƒ/Quarter Report", "report of today");
     load("Beta");
     const std::string payroll = home() + "/" + kPayroll;
@@ -533,9 +558,19 @@ TEST_F(RestoreKill, AStopAtAnyStepOfARestoreThatMakesFoldersLeavesThePayrollFold
     const std::string stepsFile = home() + "/steps";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const filetree::Files before = FilesAndFolders(payroll);
+        const filetree::Files saved = FilesAndFolders(payroll);
+        const filetree::Files before = WithoutCounters(saved);
         const std::map<std::string, ino_t> inodes = FolderInodes(payroll);
         const auto change = [&] {
+            if (run == MakingFolders::WholeCompany) {
+                // From the company choice, through its windows; their alerts answered with OK.
+                user.waitDialog(11118);
+                scriptedanswers::Replace(user, "Delta").clickItem(1).waitDialog(11115);
+                user.popup(3, 1).answerOpen("~/" + kArchives + "/Beta").clickItem(5).clickItem(1);
+                user.alertButton(1).alertButton(1).alertButton(1);
+                Str255 name("Beta");
+                return RestoreAll(name);
+            }
             LongInt saved = 0;
             return BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(c.newCompany, Str255("Gamma"), saved) && restore("Beta");
         };
@@ -543,22 +578,24 @@ TEST_F(RestoreKill, AStopAtAnyStepOfARestoreThatMakesFoldersLeavesThePayrollFold
         ASSERT_TRUE(WIFEXITED(reference) && WEXITSTATUS(reference) == 0) << reference;
         long steps = 0;
         std::ifstream(stepsFile) >> steps;
-        const filetree::Files after = FilesAndFolders(payroll);
+        const filetree::Files after = WithoutCounters(FilesAndFolders(payroll));
         ASSERT_NE(filetree::Differences(after, before), std::vector<std::string>{});
         ASSERT_GT(steps, 10);
-        std::printf("%s: %ld disk steps\n", c.what, steps);
-        PutBackFilesAndFolders(payroll, before, inodes);
-        ASSERT_EQ(FilesAndFolders(payroll), before);
+        PutBackFilesAndFolders(payroll, saved, inodes);
+        ASSERT_EQ(FilesAndFolders(payroll), saved);
         int asBefore = 0, asAfter = 0;
         for (long k = 1; k <= steps; ++k) {
             SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
             const int status = killtest::RunChild(k, change);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-            const platform::journal::Recovery r = platform::journal::Recover(company);
-            ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
-            ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+            // (The whole-company run keeps its journal in "Defaults ƒ".)
+            for (const std::string& folder : {company, payroll + "/Defaults ƒ"}) {
+                const platform::journal::Recovery r = platform::journal::Recover(folder);
+                ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
+                ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+            }
             initutils::CleanUpAfterEarlierRuns();
-            const filetree::Files now = FilesAndFolders(payroll);
+            const filetree::Files now = WithoutCounters(FilesAndFolders(payroll));
             if (now == before) {
                 ++asBefore;
             } else if (now == after) {
@@ -568,12 +605,21 @@ TEST_F(RestoreKill, AStopAtAnyStepOfARestoreThatMakesFoldersLeavesThePayrollFold
                 for (const std::string& path : filetree::Differences(now, before)) which += " " + path;
                 ADD_FAILURE() << "the payroll folder is in no whole state; changed since the start:" << which;
             }
-            PutBackFilesAndFolders(payroll, before, inodes);
+            PutBackFilesAndFolders(payroll, saved, inodes);
         }
         EXPECT_GT(asBefore, 0);
         EXPECT_GT(asAfter, 0) << "stops after the restore's last rename leave it restored";
     }
 }
+
+std::string MakingFoldersName(const ::testing::TestParamInfo<MakingFolders>& p) {
+    const char* names[] = {"FreshEmployeeFolder", "NewCompany", "WholeCompany"};
+    return names[int(p.param)];
+}
+INSTANTIATE_TEST_SUITE_P(Runs, RestoreKillMakingFolders,
+                         ::testing::Values(MakingFolders::FreshEmployeeFolder, MakingFolders::NewCompany,
+                                           MakingFolders::WholeCompany),
+                         MakingFoldersName);
 
 // The files a restore's members replaced, left when its process ended after
 // the restore's commit (its journal gone), are no files of the company: the
