@@ -965,7 +965,8 @@ struct RunChanges {
     Str255 companyFolder;
     std::unique_ptr<platform::FileSnapshot> defaultsFolder;
     // The journal of a run that makes folders (a fresh employee folder, a
-    // new company): begun before the first folder or file is made, each of
+    // new company, a whole company): begun before the first folder or file
+    // is made (or rewritten, in "Defaults ƒ"), each of
     // them recorded in it before it is made, the members' renames joined to
     // it; its removal, once every member is in place, is the commit of the
     // whole run. A stop anywhere before leaves it for the next start, which
@@ -980,8 +981,9 @@ platform::journal::Journal* RunJournal() {
     return gRunChanges.journal && gRunChanges.journal->open() ? gRunChanges.journal.get() : nullptr;
 }
 
-// Begins the run's journal in the folder at path (a company folder), its
-// subject what the run makes. True without a journal when journaling is off.
+// Begins the run's journal in the folder at path (the open company's
+// folder, or "Defaults ƒ" for a whole company), its subject what the run
+// makes. True without a journal when journaling is off.
 bool BeginRunJournal(const std::string& folder, const std::string& subject) {
     if (!platform::journal::JournalingOn()) return true;
     auto journal = std::make_unique<platform::journal::Journal>();
