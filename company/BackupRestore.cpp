@@ -161,7 +161,8 @@ SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archi
 }
 
 SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
-                              LongInt targetDirID, const BackupIndex& index, Str255& workName, int* nextWorkNumber) {
+                              LongInt targetDirID, const BackupIndex& index, Str255& workName, int* nextWorkNumber,
+                              platform::journal::Journal* journal) {
     workName = Str255();
     // The index comes from an archive: its name must be a plain file name of
     // the target folder, and its forks must lie inside the archive.
@@ -194,6 +195,9 @@ SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, L
         err = FSMakeFSSpec(vRefNum, targetDirID, scratchName, &scratch);
         if (err == fnfErr) err = noErr;
     }
+    if (err == noErr && journal && journal->open() &&
+        !journal->recordNews({platform::PathOfSpec(scratch), platform::CompanionPathOfSpec(scratch)}))
+        err = errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
     if (err == noErr) {
         err = WriteMember(archiveRef, scratch, index, buffer);
         if (err != noErr) FSpDelete(&scratch);
@@ -226,7 +230,8 @@ OSErr PlaceRestoredFile(LongInt dirID, const Str255& workName, const Str255& nam
 }
 
 OSErr PlaceRestoredMembers(const std::string& companyFolder, const Str255& archiveName,
-                           const std::vector<RestoredMember>& members, Str255& failed) {
+                           const std::vector<RestoredMember>& members, Str255& failed,
+                           platform::journal::Journal* runJournal) {
     const SmallInt vRefNum = kVolumeRefNum;
     failed = Str255();
     // The names the files replaced step aside to, and every rename, in order.
@@ -275,28 +280,33 @@ OSErr PlaceRestoredMembers(const std::string& companyFolder, const Str255& archi
         steps.push_back({m.dirID, m.work, m.name, &m});
     }
     // Every rename is in the journal, flushed, before the first is made.
-    platform::journal::Journal journal;
-    if (!members.empty()) failed = members.front().name;  // (until the renames start)
-    if (platform::journal::JournalingOn()) {
-        if (!journal.begin(companyFolder, "restoring files from a backup", archiveName.utf8()))
-            return errno == EEXIST ? OSErr(fBsyErr) : OSErr(ioErr);
-        for (const std::string& folder : folders) journal.flushAtCommit(folder);
-        if (!journal.recordMoves(moves)) {
-            const OSErr err = (errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr));
-            journal.discard();
-            return err;
-        }
-    }
-    // Puts back, in the process, the renames made so far.
+    platform::journal::Journal own;
+    const bool joined = runJournal && runJournal->open();
+    platform::journal::Journal& journal = joined ? *runJournal : own;
+    const std::string journalFolder = joined ? runJournal->folder() : companyFolder;
+    // Puts back, in the process, the renames made so far (and all the run
+    // made before them).
     const auto undo = [&](OSErr err) {
         if (journal.open()) {
             journal.abandon();
-            const platform::journal::Recovery r = platform::journal::Recover(companyFolder);
+            const platform::journal::Recovery r = platform::journal::Recover(journalFolder);
             if (r.outcome != platform::journal::Outcome::kUndone)
                 LogFailure("A restore could not be undone now; the next start undoes it: " + r.failedPath, ioErr);
         }
         return err;
     };
+    if (!members.empty()) failed = members.front().name;  // (until the renames start)
+    if (joined || platform::journal::JournalingOn()) {
+        if (!joined && !journal.begin(companyFolder, "restoring files from a backup", archiveName.utf8()))
+            return errno == EEXIST ? OSErr(fBsyErr) : OSErr(ioErr);
+        for (const std::string& folder : folders) journal.flushAtCommit(folder);
+        if (!journal.recordMoves(moves)) {
+            const OSErr err = (errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr));
+            if (joined) return undo(err);
+            journal.discard();
+            return err;
+        }
+    }
     failed = Str255();
     for (const Step& s : steps)
         if (const OSErr err = HRename(vRefNum, s.dirID, s.from, s.to); err != noErr) {
@@ -307,7 +317,7 @@ OSErr PlaceRestoredMembers(const std::string& companyFolder, const Str255& archi
     if (journal.open() && !journal.commit()) {
         const OSErr err = errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
         journal.abandon();
-        const platform::journal::Recovery r = platform::journal::Recover(companyFolder);
+        const platform::journal::Recovery r = platform::journal::Recover(journalFolder);
         if (r.outcome != platform::journal::Outcome::kNone) {
             failed = members.empty() ? Str255() : members.back().name;
             if (r.outcome != platform::journal::Outcome::kUndone)

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Journal.h"
 #include "platform/MacTypes.h"
 
 #pragma pack(push, 2)
@@ -165,9 +166,12 @@ SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archi
 // folder before it places them passes one counter a folder (nextWorkNumber,
 // nextAsideNumber: the number to try first, left past the one taken), so
 // that each name is found at once however many of them stand there.
+// With a journal (open), the passing name and its companion are recorded in
+// it as made before the member is written, so that undoing the journal
+// takes them away (and a folder the change made is empty again).
 SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
                               LongInt targetDirID, const BackupIndex& index, Str255& workName,
-                              int* nextWorkNumber = nullptr);
+                              int* nextWorkNumber = nullptr, platform::journal::Journal* journal = nullptr);
 // Puts the whole file workName of folder dirID in the place of name. A file
 // that stood there is kept under a free passing name (aside, empty when there
 // was none) for the caller to delete or to put back. On error the folder is
@@ -202,9 +206,13 @@ struct RestoredMember {
 // was or every member in its place. The files the members replace go once
 // all are in. On an error (failed names the member; the journal could not
 // be made or a rename failed) every file is as it was, the members under
-// their work names.
+// their work names. A restore whose change began before its members were
+// written (a fresh employee folder, a new company) passes its journal (open):
+// the renames join it, its commit is theirs, and on an error it is undone
+// whole (what it made before the members too).
 OSErr PlaceRestoredMembers(const std::string& companyFolder, const Str255& archiveName,
-                           const std::vector<RestoredMember>& members, Str255& failed);
+                           const std::vector<RestoredMember>& members, Str255& failed,
+                           platform::journal::Journal* journal = nullptr);
 // The category of a file of Finder type fileType.
 SmallInt BACKUPRESTORE_FIGUREFILETYPE(OSType fileType);
 SmallInt BACKUPRESTORE_RETURNFOLDERVREFNUM(LongInt& dirID, SmallInt vRefNum, LongInt parentDirID, const Str255& name,

@@ -5,9 +5,11 @@
 #include "company/BackupRestoreRestore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "app/InitUtils.h"
 #include "app/MainJob.h"
 #include "company/CompanyWizard.h"
+#include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/MultiMainDLogs.h"
@@ -219,13 +222,15 @@ Target TargetOf(const BackupIndex& entry, bool clean) {
     return t;
 }
 
-// Copies the files (not the folders) of one folder into another; failures are passed over.
-void CopyFolderFiles(LongInt from, LongInt to) {
+// The names of the files (not the folders) of a folder.
+std::vector<Str255> FolderFiles(LongInt folder) {
+    std::vector<Str255> names;
     for (SmallInt i = 1;; ++i) {
         CatInfo info;
-        if (GetCatInfo(0, from, i, Str255(), &info) != noErr) break;
-        if (!info.isFolder) CARBONSUPPORT_FSCOPYFILE(Str255(info.name), from, to);
+        if (GetCatInfo(0, folder, i, Str255(), &info) != noErr) break;
+        if (!info.isFolder) names.emplace_back(info.name);
     }
+    return names;
 }
 
 DialogPtr OpenStatus(const char* what) {
@@ -959,8 +964,95 @@ struct RunChanges {
     std::vector<char> company;
     Str255 companyFolder;
     std::unique_ptr<platform::FileSnapshot> defaultsFolder;
+    // The journal of a run that makes folders (a fresh employee folder, a
+    // new company, a whole company): begun before the first folder or file
+    // is made (or rewritten, in "Defaults ƒ"), each of
+    // them recorded in it before it is made, the members' renames joined to
+    // it; its removal, once every member is in place, is the commit of the
+    // whole run. A stop anywhere before leaves it for the next start, which
+    // puts everything back as it was before the run.
+    std::unique_ptr<platform::journal::Journal> journal;
+    std::string journalFolder;
 };
 RunChanges gRunChanges;
+
+// The open journal of the run, if any.
+platform::journal::Journal* RunJournal() {
+    return gRunChanges.journal && gRunChanges.journal->open() ? gRunChanges.journal.get() : nullptr;
+}
+
+// Begins the run's journal in the folder at path (the open company's
+// folder, or "Defaults ƒ" for a whole company), its subject what the run
+// makes. True without a journal when journaling is off.
+bool BeginRunJournal(const std::string& folder, const std::string& subject) {
+    if (!platform::journal::JournalingOn()) return true;
+    auto journal = std::make_unique<platform::journal::Journal>();
+    if (folder.empty() || !journal->begin(folder, "restoring files from a backup", subject)) return false;
+    gRunChanges.journal = std::move(journal);
+    gRunChanges.journalFolder = folder;
+    return true;
+}
+
+// The Linux path of name in folder dirID (there or not); "" when it has none.
+std::string PathIn(LongInt dirID, const Str255& name, bool companion = false) {
+    FSSpec spec{};
+    const OSErr err = FSMakeFSSpec(0, dirID, name, &spec);
+    if (err != noErr && err != fnfErr) return {};
+    return companion ? platform::CompanionPathOfSpec(spec) : platform::PathOfSpec(spec);
+}
+
+// Records in the run's journal, before it is made, the folder name of
+// parent; false when that could not be written (nothing may be made then).
+bool NoteFolderComing(LongInt parent, const Str255& name) {
+    platform::journal::Journal* journal = RunJournal();
+    if (!journal) return true;
+    const std::string path = PathIn(parent, name);
+    if (path.empty() || !journal->recordFolder(path)) return false;
+    journal->flushAtCommit(platform::PathOfDirID(parent));
+    return true;
+}
+
+// Records in the run's journal the file name of folder dirID (and its
+// companion) that the run is about to rewrite: kept whole, or as made when
+// it is not there. False when that could not be written.
+bool NoteRewriteComing(LongInt dirID, const Str255& name) {
+    platform::journal::Journal* journal = RunJournal();
+    if (!journal) return true;
+    for (const bool companion : {false, true}) {
+        const std::string path = PathIn(dirID, name, companion);
+        if (path.empty()) return false;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            if (!journal->recordNews({path})) return false;
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.good() && !in.eof()) return false;
+        if (!journal->recordWhole(path, bytes)) return false;
+    }
+    return true;
+}
+
+// Records in the run's journal, before they are made, the copies the run
+// makes into folder dirID (names, each with its companion, and the scratch
+// file a copy is written into before it takes its name).
+bool NoteCopiesComing(LongInt dirID, const std::vector<Str255>& names) {
+    platform::journal::Journal* journal = RunJournal();
+    if (!journal) return true;
+    std::vector<std::string> paths;
+    for (const Str255& name : names) {
+        FSSpec destination{}, scratch{};
+        const OSErr err = FSMakeFSSpec(0, dirID, name, &destination);
+        if ((err != noErr && err != fnfErr) || carbonsupport::CopyScratchSpec(destination, &scratch) != noErr)
+            return false;
+        for (const FSSpec& spec : {destination, scratch}) {
+            paths.push_back(platform::PathOfSpec(spec));
+            paths.push_back(platform::CompanionPathOfSpec(spec));
+        }
+    }
+    return journal->recordNews(paths);
+}
 
 void NoteChange(RunChanges::Kind kind, LongInt folder, const Str255& name, const Str255& newName = Str255()) {
     gRunChanges.changes.push_back({kind, folder, name, newName});
@@ -1013,6 +1105,19 @@ std::string NameList(const std::vector<std::string>& names) {
 void UndoRunChanges() {
     RunChanges& c = gRunChanges;
     std::vector<std::string> left;
+    // A journaled run is undone by its journal (already, when the placing of
+    // its members failed): every folder and file it made or moved.
+    if (c.journal) {
+        c.journal->abandon();
+        const platform::journal::Recovery r = platform::journal::Recover(c.journalFolder);
+        if (r.outcome == platform::journal::Outcome::kUnreadable || r.outcome == platform::journal::Outcome::kFailed) {
+            LogFailure("A restore could not be undone now; the next start undoes it: " + r.failedPath, ioErr);
+            left.push_back(std::filesystem::path(r.failedPath.empty() ? c.journalFolder : r.failedPath)
+                               .filename()
+                               .string());
+        }
+        c.changes.clear();
+    }
     for (auto it = c.changes.rbegin(); it != c.changes.rend(); ++it) {
         switch (it->kind) {
         case RunChanges::kMadeFolder:
@@ -1063,6 +1168,32 @@ bool MakeRestoreAllCompany(const Str255& name) {
     c.defaultsFolder->addFolder(GLOBALVARIABLES_ALTVREFS[0]);
     CatInfo info;
     const bool folderWasThere = GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, name, &info) == noErr;
+    // The run's journal lives in "Defaults ƒ" (the company has no folder yet,
+    // and none need be open): the list of the payroll folder's files that
+    // the new company rewrites there is kept whole in it, and the company's
+    // folders are recorded each before it is made.
+    const auto refused = [&](const char* what) {
+        Str255 number;
+        NumToString(errno == EEXIST ? OSErr(fBsyErr) : errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr), number);
+        UndoRunChanges();
+        Tell(utilities::MessageIcon::Stop,
+             "Error #" + number.utf8() + " " + what + " the record of the restore.  Restore cancelled.");
+        return false;
+    };
+    if (!folderWasThere) {
+        if (!BeginRunJournal(platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[0]), name.utf8()))
+            return refused("beginning");
+        if (!NoteRewriteComing(GLOBALVARIABLES_ALTVREFS[0], Str255(kPayrollListsName))) return refused("writing");
+        LongInt folder = 0;
+        if (!NoteFolderComing(GLOBALVARIABLES_ORIGINALVREFNUM, name)) return refused("writing");
+        if (BACKUPRESTORE_CREATEONEFOLDER(0, GLOBALVARIABLES_ORIGINALVREFNUM, folder, name))
+            for (const char* sub : {kEmployeeFilesFolderName, kRegistersFolderName, kReportsFolderName,
+                                    kCheckFormsFolderName}) {
+                LongInt made = 0;
+                if (!NoteFolderComing(folder, Str255(sub))) return refused("writing");
+                BACKUPRESTORE_CREATEONEFOLDER(0, folder, made, Str255(sub));
+            }
+    }
     const bool made = v10CreateNewCompany(name, false);
     if (!folderWasThere && GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, name, &info) == noErr)
         NoteChange(RunChanges::kMadeFolder, GLOBALVARIABLES_ORIGINALVREFNUM, name);
@@ -1381,11 +1512,25 @@ bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name
         Tell(utilities::MessageIcon::Stop, message);
         return false;
     };
+    // The folders and files the run makes are recorded, each before it is
+    // made, in the journal of the open company's folder.
+    const auto notBegun = [&] {
+        Str255 number;
+        NumToString(errno == EEXIST ? OSErr(fBsyErr) : errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr), number);
+        return cancel("Error #" + number.utf8() + " beginning the record of the restore.  Restore cancelled.");
+    };
+    const auto notRecorded = [&] {
+        Str255 number;
+        NumToString(errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr), number);
+        return cancel("Error #" + number.utf8() + " writing the record of the restore.  Restore cancelled.");
+    };
     if (newCompany) {
         savedEmployeeDirID = GLOBALVARIABLES_ALTVREFS[1];
         if (name.empty() || !platform::IsGoodFileName(name))
             return cancel("Please name the new company.  Restore cancelled.");
+        if (!BeginRunJournal(postingjournal::CompanyFolderPath(), name.utf8())) return notBegun();
         Str255 number;
+        if (!NoteCopiesComing(GLOBALVARIABLES_ALTVREFS[0], {name})) return notRecorded();
         const SmallInt dup = CARBONSUPPORT_FSDUPLICATE(OpenCompanyFileName(), name, GLOBALVARIABLES_ALTVREFS[0]);
         if (dup != noErr) {
             NumToString(dup, number);
@@ -1393,6 +1538,7 @@ bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name
         }
         NoteChange(RunChanges::kMadeFile, GLOBALVARIABLES_ALTVREFS[0], name);
         LongInt folder = 0;
+        if (!NoteFolderComing(GLOBALVARIABLES_ORIGINALVREFNUM, name)) return notRecorded();
         if (!BACKUPRESTORE_CREATEONEFOLDER(0, GLOBALVARIABLES_ORIGINALVREFNUM, folder, name)) {
             const OSErr err = DirCreate(0, GLOBALVARIABLES_ORIGINALVREFNUM, name, &folder);
             NumToString(err, number);
@@ -1407,10 +1553,15 @@ bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name
         } copies[] = {{"CheckForms ƒ", 4, &gNewCompany.checkForms},
                       {"Registers ƒ", 2, &gNewCompany.registers},
                       {"Reports ƒ", 3, &gNewCompany.reports}};
-        for (const Copy& c : copies)
-            if (BACKUPRESTORE_CREATEONEFOLDER(0, folder, *c.id, Str255(c.folder)))
-                CopyFolderFiles(GLOBALVARIABLES_ALTVREFS[c.slot], *c.id);
+        for (const Copy& c : copies) {
+            if (!NoteFolderComing(folder, Str255(c.folder))) return notRecorded();
+            if (!BACKUPRESTORE_CREATEONEFOLDER(0, folder, *c.id, Str255(c.folder))) continue;
+            const std::vector<Str255> files = FolderFiles(GLOBALVARIABLES_ALTVREFS[c.slot]);
+            if (!NoteCopiesComing(*c.id, files)) return notRecorded();
+            for (const Str255& file : files) CARBONSUPPORT_FSCOPYFILE(file, GLOBALVARIABLES_ALTVREFS[c.slot], *c.id);
+        }
         LongInt employees = 0;
+        if (!NoteFolderComing(folder, Str255(kEmployeeFolder))) return notRecorded();
         if (!BACKUPRESTORE_CREATEONEFOLDER(0, folder, employees, Str255(kEmployeeFolder))) {
             gNewCompany = NewCompanyTargets();
             return cancel("Error creating the employee files folder.  Restore cancelled.");
@@ -1427,11 +1578,22 @@ bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name
     bool renamed = false;
     Str255 newName;
     if (found) {
+        if (!BeginRunJournal(platform::PathOfDirID(info.dirID), kEmployeeFolder)) return notBegun();
         for (LongInt n = 1; n <= 32759 && !renamed; ++n) {
             newName = Str255(std::string(kEmployeeFolder) + ".");
             Str255 number;
             NumToString(n, number);
             newName += number;
+            CatInfo taken;
+            if (GetCatInfo(0, info.dirID, 0, newName, &taken) == noErr) continue;
+            // The folder and its companion keep their old name in the journal first.
+            if (platform::journal::Journal* journal = RunJournal()) {
+                const Str255 employees(kEmployeeFolder);
+                if (!journal->recordMoves({{PathIn(info.dirID, employees), PathIn(info.dirID, newName)},
+                                           {PathIn(info.dirID, employees, true), PathIn(info.dirID, newName, true)}}))
+                    return notRecorded();
+                journal->flushAtCommit(platform::PathOfDirID(info.dirID));
+            }
             renamed = HRename(0, info.dirID, Str255(kEmployeeFolder), newName) == noErr;
             if (!renamed) {
                 CatInfo old;
@@ -1443,6 +1605,7 @@ bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name
         return cancel("Sorry, but I can't rename the existing \"Employee Files ƒ\" folder.  Restore cancelled.");
     NoteChange(RunChanges::kRenamed, info.dirID, Str255(kEmployeeFolder), newName);
     LongInt employees = 0;
+    if (!NoteFolderComing(info.dirID, Str255(kEmployeeFolder))) return notRecorded();
     if (!BACKUPRESTORE_CREATEONEFOLDER(0, info.dirID, employees, Str255(kEmployeeFolder)))
         return cancel("Error creating the employee files folder.  Restore cancelled.");
     NoteChange(RunChanges::kMadeFolder, info.dirID, Str255(kEmployeeFolder));
@@ -1493,7 +1656,7 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         placed.name = PStr<32>(target.name);
         RestoredMember w{target.folder, Str255(), target.name};
         const OSErr err = RetrieveMemberBeside(archiveName, dirID, vRefNum, target.folder, placed, w.work,
-                                               &workNumbers[target.folder]);
+                                               &workNumbers[target.folder], RunJournal());
         GLOBALVARIABLES_THEERR = err;
         if (err != noErr)
             fail(Str255(entry->name), err);
@@ -1502,9 +1665,13 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
     }
     if (failed.empty()) {
         Str255 member;
-        if (const OSErr err = PlaceRestoredMembers(postingjournal::CompanyFolderPath(), archiveName, written, member);
+        if (const OSErr err =
+                PlaceRestoredMembers(postingjournal::CompanyFolderPath(), archiveName, written, member, RunJournal());
             err != noErr)
             fail(member, err);
+        // (Its commit ends the run's journal.)
+        else
+            gRunChanges.journal.reset();
     }
     // A run that restores nothing leaves nothing of its members.
     if (!failed.empty())

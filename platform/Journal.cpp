@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,7 +20,7 @@ namespace {
 
 constexpr char kMagic[8] = {'P', 'A', 'Y', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kFrame = 8;  // length and CRC-32 before every payload
-constexpr char kGrow = 'g', kNew = 'n', kRange = 'r', kWhole = 'w', kMoved = 'm';
+constexpr char kGrow = 'g', kNew = 'n', kRange = 'r', kWhole = 'w', kMoved = 'm', kFolder = 'd';
 // The longest payload a record may declare (a whole before-image included).
 constexpr std::uint32_t kLargestPayload = 0x7FFFFFFF;
 // A commit of this many files flushes the file system they lie on once.
@@ -127,6 +129,36 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Removes the folder at path when it holds nothing but files whose names
+// begin with "._" (companions whose files are gone, scratch copies), those
+// with it. True when it is gone or holds anything else (it stays: what is
+// in it is no file the change made); false when it could not be removed.
+bool RemoveEmptyFolder(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return true;
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return false;
+    std::vector<std::string> leftovers;
+    bool empty = true;
+    while (const struct dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat entry {};
+        if (name.rfind("._", 0) == 0 && ::lstat(Join(path, name).c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) {
+            leftovers.push_back(name);
+            continue;
+        }
+        empty = false;
+        break;
+    }
+    ::closedir(d);
+    if (!empty) return true;
+    for (const std::string& name : leftovers)
+        if (::unlink(Join(path, name).c_str()) != 0 && errno != ENOENT) return false;
+    return ::rmdir(path.c_str()) == 0 || errno == ENOENT;
+}
+
 // Opens a file, applies f to its descriptor, flushes and closes it.
 template <class F>
 bool WithFile(const std::string& path, F f) {
@@ -164,6 +196,10 @@ bool Undo(const Record& r, std::vector<std::string>& folders) {
             if (::rename(r.path.c_str(), r.from.c_str()) != 0) return false;
             folders.push_back(FolderOf(r.path));
             folders.push_back(FolderOf(r.from));
+            return true;
+        case kFolder:
+            if (!RemoveEmptyFolder(r.path)) return false;
+            folders.push_back(FolderOf(r.path));
             return true;
         default:
             return false;
@@ -386,6 +422,22 @@ bool Journal::recordMoves(const std::vector<std::pair<std::string, std::string>>
     return records.empty() || put(records);
 }
 
+bool Journal::recordFolder(const std::string& path) { return append(kFolder, path, 0, {}); }
+
+bool Journal::recordNews(const std::vector<std::string>& paths) {
+    std::string records;
+    std::vector<std::string> noted;
+    for (const std::string& path : paths) {
+        if (putsBackWhole(path) || std::find(noted.begin(), noted.end(), path) != noted.end()) continue;
+        if (!frame(kNew, path, 0, {}, records)) return false;
+        noted.push_back(path);
+    }
+    if (records.empty()) return true;
+    if (!put(records)) return false;
+    for (const std::string& path : noted) putBack_[path].add(kNew, 0, 0);
+    return true;
+}
+
 bool Journal::commit() {
     if (fd_ < 0) return true;
     std::sort(grown_.begin(), grown_.end());
@@ -526,7 +578,8 @@ Recovery Recover(const std::string& folderPath) {
             }
         }
         if (r.path.empty() ||
-            (r.kind != kGrow && r.kind != kNew && r.kind != kRange && r.kind != kWhole && r.kind != kMoved)) {
+            (r.kind != kGrow && r.kind != kNew && r.kind != kRange && r.kind != kWhole && r.kind != kMoved &&
+             r.kind != kFolder)) {
             result.outcome = Outcome::kUnreadable;
             return result;
         }

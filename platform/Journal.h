@@ -12,7 +12,12 @@
 //   moved path from         - the file or folder at from takes the name path:
 //                             give it its old name again (only while path is
 //                             there and from is not, so a record written for
-//                             a rename that was never made undoes nothing).
+//                             a rename that was never made undoes nothing);
+//   folder path             - the change makes the folder: remove it when it
+//                             holds nothing (files whose names begin with
+//                             "._", companions of files gone and scratch
+//                             copies, go with it); a folder that holds
+//                             anything else stays as it is.
 // Each record carries its length and a CRC-32, and is flushed to disk (the
 // folder too, after the journal is made) before the file is touched. When
 // every file is written and flushed the journal is removed: that removal is
@@ -71,6 +76,11 @@ public:
     // that may be made after it, in the order given, the files they move kept
     // whole under one name or the other (a rename copies nothing).
     bool recordMoves(const std::vector<std::pair<std::string, std::string>>& moves);
+    // A folder record: the folder at path is about to be made (it is not
+    // there now).
+    bool recordFolder(const std::string& path);
+    // A new record for each file about to be made, all flushed at once.
+    bool recordNews(const std::vector<std::string>& paths);
     // A range record for each (offset, old bytes) of one file, all flushed at
     // once: a file rewritten in place where only a few runs of its bytes
     // change (recovery puts them back in reverse order, as every record).

@@ -374,6 +374,10 @@ SmallInt CARBONSUPPORT_MYFSCOPYFILE(const Str255& name, LongInt srcDirID, LongIn
     return CARBONSUPPORT_FSCOPYFILE(name, srcDirID, dstDirID);
 }
 
+OSErr carbonsupport::CopyScratchSpec(const FSSpec& destination, FSSpec* scratch) {
+    return MakeScratchSpec(destination, scratch);
+}
+
 SmallInt CARBONSUPPORT_FSDUPLICATE(const Str255& name, const Str255& newName, LongInt dirID) {
     return CopyWholeFile(0, dirID, name, 0, dirID, newName);
 }

@@ -70,6 +70,10 @@ SmallInt CARBONSUPPORT_FSCOPYFILE(const Str255& name, LongInt srcDirID, LongInt 
 // Both forks, type and creator of name into newName in the same folder.
 SmallInt CARBONSUPPORT_FSDUPLICATE(const Str255& name, const Str255& newName, LongInt dirID);
 namespace carbonsupport {
+// The scratch file (a free name of its folder) that a whole-file copy to
+// destination is written into before it takes the destination's name: a
+// change that must be able to take back a copy cut short names it first.
+OSErr CopyScratchSpec(const FSSpec& destination, FSSpec* scratch);
 // The whole data fork of name in folder dirID of the program's volume into
 // bytes: noErr, fnfErr for a missing file, eofErr when it reads short.
 template <class Bytes>

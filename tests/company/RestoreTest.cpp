@@ -6,6 +6,7 @@
 // the four runs makes, moves or writes anything; a member that cannot be
 // written takes the whole run back and is named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -451,6 +452,174 @@ TEST_F(RestoreKill, AStopAtAnyStepOfARestoreLeavesTheFilesAsBeforeOrAsRestored) 
     EXPECT_GT(asBefore, 0);
     EXPECT_GT(asAfter, 0) << "stops after the restore's last rename leave it restored";
 }
+
+// Every file and folder below root (folders end in "/").
+filetree::Files FilesAndFolders(const std::string& root) {
+    filetree::Files t = filetree::Below(root);
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_directory()) t[fs::relative(e.path(), root).string() + "/"] = "";
+    return t;
+}
+
+// The inode of every folder below root, by path relative to root.
+std::map<std::string, ino_t> FolderInodes(const std::string& root) {
+    std::map<std::string, ino_t> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        struct stat st {};
+        if (e.is_directory() && ::stat(e.path().c_str(), &st) == 0) out[fs::relative(e.path(), root).string()] = st.st_ino;
+    }
+    return out;
+}
+
+// Puts the files and folders below root back to saved (taken with
+// FilesAndFolders, the folders' inodes with FolderInodes): a folder moved
+// to another name takes its name again (so that the folder ids the program
+// holds still name it), what was added goes, what is missing or changed is
+// written again.
+void PutBackFilesAndFolders(const std::string& root, const filetree::Files& saved,
+                            const std::map<std::string, ino_t>& inodes) {
+    std::error_code ec;
+    for (const auto& [rel, inode] : inodes) {
+        const fs::path place = fs::path(root) / rel;
+        struct stat st {};
+        if (::stat(place.c_str(), &st) == 0 && st.st_ino == inode) continue;
+        for (const auto& [now, nowInode] : FolderInodes(root))
+            if (nowInode == inode) {
+                fs::remove_all(place, ec);
+                fs::rename(fs::path(root) / now, place, ec);
+                break;
+            }
+    }
+    std::vector<fs::path> added;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : "");
+        if (!saved.count(rel) && e.path().filename().string().rfind("._._", 0) != 0) added.push_back(e.path());
+    }
+    std::sort(added.begin(), added.end(),
+              [](const fs::path& a, const fs::path& b) { return a.string().size() > b.string().size(); });
+    for (const fs::path& p : added) fs::remove_all(p, ec);
+    for (const auto& [path, bytes] : saved) {
+        const fs::path p = fs::path(root) / path;
+        if (!path.empty() && path.back() == '/') {
+            fs::create_directories(p, ec);
+            continue;
+        }
+        fs::create_directories(p.parent_path(), ec);
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    }
+}
+
+// A restore that makes folders before its members take their places (a
+// fresh employee folder of the open company, a new company with its folders
+// and its copy of the company file and of the open company's forms,
+// registers and reports) and whose process ends at any of its disk steps:
+// the next start finds every file and folder of the payroll folder as
+// before the restore or as restored, no folder of it left empty, no old
+// employee folder under a numbered name.
+// The three runs that make folders.
+enum class MakingFolders { FreshEmployeeFolder, NewCompany, WholeCompany };
+
+// What the whole-company run writes after its commit, outside the restore
+// (the check-number counters of the company it made), is left out of the
+// comparison.
+filetree::Files WithoutCounters(filetree::Files files) {
+    for (auto it = files.begin(); it != files.end();) {
+        std::string name = fs::path(it->first).filename().string();
+        if (name.rfind("._", 0) == 0) name.erase(0, 2);
+        if (name.rfind(".check-numbers", 0) == 0 || name.rfind(".printed-check-numbers", 0) == 0)
+            it = files.erase(it);
+        else
+            ++it;
+    }
+    return files;
+}
+
+class RestoreKillMakingFolders : public RestoreKill, public ::testing::WithParamInterface<MakingFolders> {};
+
+TEST_P(RestoreKillMakingFolders, AStopAtAnyStepLeavesThePayrollFolderAsBeforeOrAsRestored) {
+    const MakingFolders run = GetParam();
+    struct Case {
+        const char* what;
+        bool newCompany;
+    };
+    const Case cases[] = {{run == MakingFolders::NewCompany ? "a new company" : "a fresh employee folder",
+                           run == MakingFolders::NewCompany}};
+    // The company file and an employee file; the open company has one of
+    // that name, and one report (its only file beside the employee folder)
+    // that its new company copies.
+    makeArchive("Beta", {kMembers[0], kMembers[1]});
+    writeFile(kPayroll + "/Beta/Employee Files ƒ/Smith, Ann", "ann master of today");
+    for (const char* folder : {"Registers ƒ", "Reports ƒ", "CheckForms ƒ"})
+        for (const auto& e : fs::directory_iterator(home() + "/" + kPayroll + "/Beta/" + folder)) fs::remove(e.path());
+    writeFile(kPayroll + "/Beta/Reports ƒ/Quarter Report", "report of today");
+    load("Beta");
+    const std::string payroll = home() + "/" + kPayroll;
+    const std::string company = payroll + "/Beta";
+    const std::string stepsFile = home() + "/steps";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const filetree::Files saved = FilesAndFolders(payroll);
+        const filetree::Files before = WithoutCounters(saved);
+        const std::map<std::string, ino_t> inodes = FolderInodes(payroll);
+        const auto change = [&] {
+            if (run == MakingFolders::WholeCompany) {
+                // From the company choice, through its windows; their alerts answered with OK.
+                user.waitDialog(11118);
+                scriptedanswers::Replace(user, "Delta").clickItem(1).waitDialog(11115);
+                user.popup(3, 1).answerOpen("~/" + kArchives + "/Beta").clickItem(5).clickItem(1);
+                user.alertButton(1).alertButton(1).alertButton(1);
+                Str255 name("Beta");
+                return RestoreAll(name);
+            }
+            LongInt saved = 0;
+            return BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(c.newCompany, Str255("Gamma"), saved) && restore("Beta");
+        };
+        const int reference = killtest::RunChild(0, change, stepsFile);
+        ASSERT_TRUE(WIFEXITED(reference) && WEXITSTATUS(reference) == 0) << reference;
+        long steps = 0;
+        std::ifstream(stepsFile) >> steps;
+        const filetree::Files after = WithoutCounters(FilesAndFolders(payroll));
+        ASSERT_NE(filetree::Differences(after, before), std::vector<std::string>{});
+        ASSERT_GT(steps, 10);
+        PutBackFilesAndFolders(payroll, saved, inodes);
+        ASSERT_EQ(FilesAndFolders(payroll), saved);
+        int asBefore = 0, asAfter = 0;
+        for (long k = 1; k <= steps; ++k) {
+            SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
+            const int status = killtest::RunChild(k, change);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            // (The whole-company run keeps its journal in "Defaults ƒ".)
+            for (const std::string& folder : {company, payroll + "/Defaults ƒ"}) {
+                const platform::journal::Recovery r = platform::journal::Recover(folder);
+                ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
+                ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+            }
+            initutils::CleanUpAfterEarlierRuns();
+            const filetree::Files now = WithoutCounters(FilesAndFolders(payroll));
+            if (now == before) {
+                ++asBefore;
+            } else if (now == after) {
+                ++asAfter;
+            } else {
+                std::string which;
+                for (const std::string& path : filetree::Differences(now, before)) which += " " + path;
+                ADD_FAILURE() << "the payroll folder is in no whole state; changed since the start:" << which;
+            }
+            PutBackFilesAndFolders(payroll, saved, inodes);
+        }
+        EXPECT_GT(asBefore, 0);
+        EXPECT_GT(asAfter, 0) << "stops after the restore's last rename leave it restored";
+    }
+}
+
+std::string MakingFoldersName(const ::testing::TestParamInfo<MakingFolders>& p) {
+    const char* names[] = {"FreshEmployeeFolder", "NewCompany", "WholeCompany"};
+    return names[int(p.param)];
+}
+INSTANTIATE_TEST_SUITE_P(Runs, RestoreKillMakingFolders,
+                         ::testing::Values(MakingFolders::FreshEmployeeFolder, MakingFolders::NewCompany,
+                                           MakingFolders::WholeCompany),
+                         MakingFoldersName);
 
 // The files a restore's members replaced, left when its process ended after
 // the restore's commit (its journal gone), are no files of the company: the

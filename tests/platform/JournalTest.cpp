@@ -96,6 +96,51 @@ TEST_F(Journal, EachRecordUndoesItsChangeNewestFirst) {
     EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kNone);
 }
 
+// A folder the change made goes when its change is undone, but only when
+// nothing is in it (companions left by files gone and scratch copies go with
+// it): a file in it is no file the change made, and the folder stays. A
+// folder moved to another name takes its old name again, after the folder
+// made in its place is gone.
+TEST_F(Journal, AFolderTheChangeMadeGoesOnlyWhenNothingIsInIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> inside;  // files left in the folder made
+        bool stays;
+    };
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"a companion and a scratch copy left", {"._gone", "._._copy-ABCDEF"}, false},
+        {"a file in it", {"kept"}, true},
+        {"a file and its companion in it", {"kept", "._kept"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(path("company/Employees"));
+        writeFile("company/Employees/Ann", "ann");
+        {
+            journal::Journal j;
+            ASSERT_TRUE(j.begin(path("company"), "restoring files from a backup", "Employees"));
+            ASSERT_TRUE(j.recordMoves({{path("company/Employees"), path("company/Employees.1")}}));
+            fs::rename(path("company/Employees"), path("company/Employees.1"));
+            ASSERT_TRUE(j.recordFolder(path("company/Employees")));
+            ASSERT_TRUE(j.recordFolder(path("company/Never made")));
+            fs::create_directory(path("company/Employees"));
+            for (const std::string& name : c.inside) writeFile("company/Employees/" + name, "x");
+        }
+        EXPECT_EQ(journal::Recover(path("company")).outcome, journal::Outcome::kUndone);
+        EXPECT_FALSE(exists("company/Never made"));
+        if (c.stays) {
+            EXPECT_TRUE(fs::is_directory(path("company/Employees")));
+            EXPECT_EQ(bytesAt("company/Employees/kept"), "x");
+            EXPECT_EQ(bytesAt("company/Employees.1/Ann"), "ann") << "its old folder keeps the name it was given";
+        } else {
+            EXPECT_EQ(bytesAt("company/Employees/Ann"), "ann");
+            EXPECT_FALSE(exists("company/Employees.1"));
+        }
+        fs::remove_all(path("company"));
+    }
+}
+
 TEST_F(Journal, ACommittedChangeLeavesNoJournalAndABegunOneBlocksTheNext) {
     writeFile("grown", "0123");
     journal::Journal j;
