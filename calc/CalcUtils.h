@@ -62,8 +62,8 @@ TaxTableHndl CalcCodeSegTable(RecInMemHndl item);
 double CalcFormulaAmount(RecInMemHndl item, double wages, double& units);
 // The annualised total of the check's deduction lines whose type word has bit, as dollars text.
 Str255 CALCUTILS_LOOKUPEXISTINGVAR(SmallInt bit);
-// × the periods per year of the pay period (daily 260).
-LongInt CALCUTILS_ANNUALIZEITEM(LongInt amount, SmallInt period);
+// × the periods per year of the pay period (daily 260), in 64 bits.
+int64_t CALCUTILS_ANNUALIZEITEM(int64_t amount, SmallInt period);
 double CALCUTILS_ANNUALIZEIT(double amount);
 void CALCUTILS_SUBSTITUTIARYLOCOMOTION(CalcVarsHndl& vars, TaxTableHndl table);
 void CALCUTILS_HANDLECONNECTICUT(CalcVarsHndl vars, double amount);

@@ -52,13 +52,7 @@ LongInt TablePeriodsPerYear(SmallInt payPeriod) {
 
 // Periods per year as the formula method and the older tax calculator count
 // them (daily 260 working days); 1 for a pay period that names none.
-LongInt FormulaPeriodsPerYear(SmallInt payPeriod) { return TAXSERVERRUNTIME_ANNUALIZEITEM(1, payPeriod); }
-
-LongInt ClampToLongInt(int64_t value) {
-    if (value > std::numeric_limits<LongInt>::max()) return std::numeric_limits<LongInt>::max();
-    if (value < std::numeric_limits<LongInt>::min()) return std::numeric_limits<LongInt>::min();
-    return LongInt(value);
-}
+LongInt FormulaPeriodsPerYear(SmallInt payPeriod) { return LongInt(TAXSERVERRUNTIME_ANNUALIZEITEM(1, payPeriod)); }
 
 // The table of the pay run's cache for the name: the last table node whose
 // name matches (case and diacritical marks ignored) wins; nil when none, or
@@ -271,8 +265,8 @@ SmallInt CALCUTILS_FINDCLAIMS(RecInMemHndl item) {
     return (**item).rec.claims;
 }
 
-LongInt CALCUTILS_ANNUALIZEITEM(LongInt amount, SmallInt period) {
-    // Held at the ends of the range: a large amount never wraps.
+int64_t CALCUTILS_ANNUALIZEITEM(int64_t amount, SmallInt period) {
+    // In 64 bits: the year of a pay above 21,474,836.47 a year is whole.
     return TAXSERVERRUNTIME_ANNUALIZEITEM(amount, period);
 }
 
@@ -285,7 +279,7 @@ Str255 CALCUTILS_LOOKUPEXISTINGVAR(SmallInt bit) {
         const LongInt typeWord = (**line).rec.typeWord;
         if (kind == ytdDeduction && CARBONSUPPORT_BTST(typeWord, bit)) sum += (**line).rec.amount;
     }
-    const LongInt annual = CALCUTILS_ANNUALIZEITEM(ClampToLongInt(sum), EmployeePayPeriod());
+    const int64_t annual = CALCUTILS_ANNUALIZEITEM(sum, EmployeePayPeriod());
     Str255 text;
     UTILITIES_DOLLARTOSTRING(annual, text, 2);
     return text;

@@ -43,6 +43,12 @@ LongInt HeldToLongInt(Wide v) {
     return LongInt(v);
 }
 
+int64_t HeldToInt64(Wide v) {
+    if (v > Wide(std::numeric_limits<int64_t>::max())) return std::numeric_limits<int64_t>::max();
+    if (v < Wide(std::numeric_limits<int64_t>::min())) return std::numeric_limits<int64_t>::min();
+    return int64_t(v);
+}
+
 Wide RoundedWideQuotient(Wide numerator, Wide denominator) {
     Wide q = numerator / denominator;
     const Wide r = Magnitude(numerator % denominator);
@@ -125,19 +131,28 @@ Decimal Shifted(const Decimal& value, int places) {
     return d;
 }
 
-LongInt CentsOf(const Decimal& value) {
-    if (!value.exact) return UTILITIES_ROUND(100.0 * value.approx);
+int64_t WideCentsOf(const Decimal& value) {
+    constexpr int64_t kMost = std::numeric_limits<int64_t>::max(), kLeast = std::numeric_limits<int64_t>::min();
+    if (!value.exact) {
+        if (std::isnan(value.approx)) return 0;
+        const double r = std::round(100.0 * value.approx);  // halves away from zero
+        if (r >= 9223372036854775807.0) return kMost;
+        if (r <= -9223372036854775808.0) return kLeast;
+        return int64_t(r);
+    }
     const int places = value.exponent + 2;
     if (places >= 0) {
         Wide scaled = 0;
-        if (!Scale(value.digits, places, scaled))
-            return value.digits == 0 ? 0 : value.digits > 0 ? std::numeric_limits<LongInt>::max()
-                                                           : std::numeric_limits<LongInt>::min();
-        return HeldToLongInt(scaled);
+        if (!Scale(value.digits, places, scaled)) return value.digits == 0 ? 0 : value.digits > 0 ? kMost : kLeast;
+        return HeldToInt64(scaled);
     }
     if (-places > kMaxPower) return 0;  // far below half a cent
-    return HeldToLongInt(RoundedWideQuotient(value.digits, PowerOfTen(-places)));
+    return HeldToInt64(RoundedWideQuotient(value.digits, PowerOfTen(-places)));
 }
+
+int64_t WideCentsOf(double dollars) { return WideCentsOf(DecimalOf(dollars)); }
+
+LongInt CentsOf(const Decimal& value) { return HeldToLongInt(WideCentsOf(value)); }
 
 LongInt CentsOf(double dollars) { return CentsOf(DecimalOf(dollars)); }
 
@@ -158,10 +173,7 @@ LongInt QuotientCents(double a, double b, int places) {
 }
 
 int64_t RoundedQuotient(Wide numerator, Wide denominator) {
-    const Wide q = RoundedWideQuotient(numerator, denominator);
-    if (q > Wide(std::numeric_limits<int64_t>::max())) return std::numeric_limits<int64_t>::max();
-    if (q < Wide(std::numeric_limits<int64_t>::min())) return std::numeric_limits<int64_t>::min();
-    return int64_t(q);
+    return HeldToInt64(RoundedWideQuotient(numerator, denominator));
 }
 
 Decimal RoundedTo(const Decimal& value, int places) {

@@ -40,6 +40,10 @@ Decimal Shifted(const Decimal& value, int places);
 LongInt CentsOf(const Decimal& value);
 // The cents of a Double of dollars, rounded once from its decimal.
 LongInt CentsOf(double dollars);
+// As CentsOf, in 64 bits (held to the int64_t range): for sums and yearly
+// figures that may pass what a LongInt holds.
+int64_t WideCentsOf(const Decimal& value);
+int64_t WideCentsOf(double dollars);
 // The cents of a × b × 10^places, rounded once.
 LongInt ProductCents(double a, double b, int places = 0);
 // The cents of a ÷ b × 10^places, rounded once; 0 when b is 0.

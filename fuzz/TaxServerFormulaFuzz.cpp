@@ -36,8 +36,8 @@ std::string ListText(CalcVarsHndl list) {
 
 struct Outcome {
     bool produced = false;
-    LongInt result = 0;
-    LongInt amount = 0;
+    int64_t result = 0;
+    int64_t amount = 0;
     std::string vars;
 };
 

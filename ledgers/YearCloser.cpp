@@ -1,8 +1,10 @@
 #include "ledgers/YearCloser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "app/GlobalVariables.h"
 #include "company/DiskUtils.h"
@@ -208,27 +210,46 @@ namespace yearcloser {
 
 bool TrimCheckRegister(std::vector<V9Register>& entries, LongWord cutOff, LongWord now) {
     // What the dropped entries add up to, from the balance before the first
-    // entry: the opening entry carries it, so the later balances stay.
+    // entry: the opening entries carry it, so the later balances stay.
     int64_t opening = entries.empty() ? 0 : newutils::RunningBalance(entries.front()) - SignedAmount(entries.front());
     std::vector<V9Register> kept;
+    std::size_t dropped = 0;
     for (const V9Register& e : entries) {
         const bool drop = cutOff == 0 || (BeforeCutOffDay(e.date, cutOff) && Bit(e.flags, kRegFlagCleared));
-        if (drop) opening += SignedAmount(e);
-        else kept.push_back(e);
+        if (drop) {
+            opening += SignedAmount(e);
+            ++dropped;
+        } else {
+            kept.push_back(e);
+        }
     }
-    if (!FitsLong(opening)) return false;
+    // An entry's amount holds at most 21,474,836.47: a larger balance is
+    // carried by as many opening entries as it takes, each as large as an
+    // amount holds but the last. Each dropped entry added at most that much,
+    // so the register never grows; a balance that would need more entries
+    // than were dropped comes from a damaged register and is refused.
+    if (opening < -newutils::kWidestBalance || opening > newutils::kWidestBalance) return false;
+    const uint64_t magnitude = uint64_t(opening < 0 ? -opening : opening);
+    const uint64_t largest = uint64_t(std::numeric_limits<LongInt>::max());
+    const uint64_t pieces = magnitude == 0 ? 1 : (magnitude + largest - 1) / largest;
+    if (pieces > dropped + 1) return false;
     V9Register open{};
     open.number = kRegisterNoNumber;
     open.flags = LongInt(1) << kRegFlagCleared;
     open.flags |= LongInt(1) << (opening >= 0 ? kRegFlagDeposit : kRegFlagWithdrawal);
-    open.amount = LongInt(std::llabs(opening));
     open.payee = PStr<40>(kOpeningBalanceText);
     if (cutOff == 0) {
         open.date = now;
     } else {
         open.date = kept.empty() ? now : kept.front().date - kSecondsPerDay;
     }
-    kept.insert(kept.begin(), open);
+    std::vector<V9Register> openings(std::size_t(pieces), open);
+    uint64_t left = magnitude;
+    for (V9Register& piece : openings) {
+        piece.amount = LongInt(std::min(left, largest));
+        left -= uint64_t(piece.amount);
+    }
+    kept.insert(kept.begin(), openings.begin(), openings.end());
     if (!newutils::Rebalance(kept, 0)) return false;
     entries = std::move(kept);
     return true;

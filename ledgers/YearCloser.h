@@ -10,7 +10,8 @@
 // day or later and every older entry not yet cleared; a liability register
 // keeps the rows of the cut-off's day or later and its 'Cnfg' resource.
 // Registers then start with an opening row that carries what the dropped
-// rows added up to, so that every balance after it is what it was.
+// rows added up to, so that every balance after it is what it was (a check
+// register's balance too large for one entry's amount takes several).
 //
 // A close-out is all or nothing: its files are remembered in the company's
 // journal before the first is changed, every file is rewritten beside the
@@ -56,8 +57,10 @@ namespace yearcloser {
 
 // The entries of a check register after a close-out at cutOff (0: all),
 // with the opening entry first and the balances recomputed; now dates an
-// opening entry that has no kept entry to follow. False when a balance would
-// leave 32 bits or the rows are damaged.
+// opening entry that has no kept entry to follow. A balance larger than one
+// entry's amount holds (21,474,836.47) is carried by several opening entries
+// dated alike, each as large as an amount holds but the last. False when the
+// rows are damaged (a balance no entries could add up to).
 bool TrimCheckRegister(std::vector<V9Register>& entries, LongWord cutOff, LongWord now);
 // The same for a liability register's rows.
 bool TrimLiabilityRegister(std::vector<LiabilityRegister>& rows, LongWord cutOff, LongWord now);

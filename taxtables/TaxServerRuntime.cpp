@@ -36,12 +36,6 @@ const GlobalReset kResetTaxServerGlobals(&ResetTaxServerGlobals);
 constexpr std::size_t kNameLength = 5;
 constexpr std::size_t kValueLength = 32;
 
-LongInt ClampToLongInt(int64_t v) {
-    if (v > std::numeric_limits<LongInt>::max()) return std::numeric_limits<LongInt>::max();
-    if (v < std::numeric_limits<LongInt>::min()) return std::numeric_limits<LongInt>::min();
-    return LongInt(v);
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // ---- The loaded employee ------------------------------------------------------------------
@@ -190,7 +184,7 @@ std::string TrimLeadingSpaces(std::string_view s) {
     return std::string(s.substr(i));
 }
 
-std::string CentsText(LongInt cents) { return std::string(TAXSERVERRUNTIME_CONVERTLONGINTTOSTRING(cents, 2).bytes()); }
+std::string CentsText(int64_t cents) { return std::string(TAXSERVERRUNTIME_CONVERTLONGINTTOSTRING(cents, 2).bytes()); }
 
 // The trace of one calculation.
 struct Trace {
@@ -199,7 +193,7 @@ struct Trace {
 
 // Shows a statement with its value and target (alert 9933) when trace mode
 // is on or the statement is marked; button 2 ends trace mode.
-void TraceStatement(Trace& trace, bool marked, std::string_view written, LongInt cents, std::string_view target) {
+void TraceStatement(Trace& trace, bool marked, std::string_view written, int64_t cents, std::string_view target) {
     if (!trace.on && !marked) return;
     ParamText(Str255::fromBytes(written), Str255::fromBytes(CentsText(cents)), Str255::fromBytes(target), Str255());
     if (NoteAlert(kTaxServerStatementAlert, nullptr) == 2) trace.on = false;
@@ -222,7 +216,7 @@ void TraceVariables(CalcVarsHndl vars) {
 
 // One statement's value in cents: the IF form rewritten, the target taken,
 // the variables put in and the expression reduced.
-LongInt EvaluateStatement(std::string statement, CalcVarsHndl vars, std::string& target) {
+int64_t EvaluateStatement(std::string statement, CalcVarsHndl vars, std::string& target) {
     statement = TrimLeadingSpaces(statement);
     if (TAXSERVERRUNTIME_IFTHENSTATEMENT(statement)) TAXSERVERRUNTIME_HANDLEIFTHENELSE(statement, vars);
     TAXSERVERRUNTIME_GETNEWSUBFORMRESULT(statement, target);
@@ -235,7 +229,7 @@ LongInt EvaluateStatement(std::string statement, CalcVarsHndl vars, std::string&
 // whether this is its last statement.
 struct StatementResult {
     std::string target;
-    LongInt cents;
+    int64_t cents;
     bool single;
     bool last;
 };
@@ -251,7 +245,7 @@ void RunFormula(const Str255& formula, CalcVarsHndl& vars, Trace& trace, Take&& 
             bool traced = false;
             TAXSERVERRUNTIME_RETRIEVEFORMULA(text, k, target, statement, traced);
             if (statement.empty()) continue;
-            const LongInt cents = EvaluateStatement(statement, vars, target);
+            const int64_t cents = EvaluateStatement(statement, vars, target);
             TraceStatement(trace, traced, statement, cents, target);
             take(StatementResult{target, cents, false, k == count});
         }
@@ -261,7 +255,7 @@ void RunFormula(const Str255& formula, CalcVarsHndl& vars, Trace& trace, Take&& 
         bool traced = false;
         TAXSERVERRUNTIME_CHECKSINGLETRACE(text, traced);
         std::string target;
-        const LongInt cents = EvaluateStatement(text, vars, target);
+        const int64_t cents = EvaluateStatement(text, vars, target);
         TraceStatement(trace, traced, text, cents, "A");
         take(StatementResult{"A", cents, true, true});
     }
@@ -278,8 +272,8 @@ int64_t PeriodsPerYear(SmallInt payPeriod) {
 }
 
 // The bracket-row look-up in dollars; false without rows.
-bool LookUpBrackets(LUTableHndl first, LongInt cents, bool subtractBase, LongInt& result) {
-    const double x = money::Dollars(cents);
+bool LookUpBrackets(LUTableHndl first, int64_t cents, bool subtractBase, int64_t& result) {
+    const double x = double(cents) / 100.0;
     for (LUTableHndl row = first; row; row = (**row).next) {
         const LUTableRec r = (**row).rec;
         if (r.upper > x || r.upper == 0 || !(**row).next) {
@@ -289,7 +283,7 @@ bool LookUpBrackets(LUTableHndl first, LongInt cents, bool subtractBase, LongInt
                                                       money::Times(money::DecimalOf(r.subtract), minusOne));
             money::Decimal base = money::DecimalOf(r.base);
             if (subtractBase) base = money::Times(base, minusOne);
-            result = money::CentsOf(money::Plus(money::Times(excess, money::DecimalOf(r.multiplier)), base));
+            result = money::WideCentsOf(money::Plus(money::Times(excess, money::DecimalOf(r.multiplier)), base));
             return true;
         }
     }
@@ -530,13 +524,15 @@ double TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(std::string_view text) {
     kept.erase(0, zeros);
     const std::size_t point = kept.rfind('.');
     if (point != std::string::npos && kept.size() - point - 1 > 5) kept.resize(point + 6);
-    if (kept.size() > 250) return 0.0;  // far more digits than 32 bits hold
-    {   // The tax tables' own rule: digits that, read as one number, do not fit in 32 bits read as 0.
+    if (kept.size() > 250) return 0.0;  // far more digits than 64 bits hold
+    {   // Digits that, read as one number, do not fit in 64 bits read as 0.
+        constexpr uint64_t kMost = uint64_t(std::numeric_limits<int64_t>::max());
         uint64_t whole = 0;
         for (char c : kept) {
             if (c == '.') continue;
-            whole = whole * 10 + uint64_t(c - '0');
-            if (whole > 2147483647u) return 0.0;
+            const uint64_t digit = uint64_t(c - '0');
+            if (whole > (kMost - digit) / 10) return 0.0;
+            whole = whole * 10 + digit;
         }
     }
     // The last point is the decimal point; earlier ones stand for nothing.
@@ -552,9 +548,9 @@ double TAXSERVERRUNTIME_CONVERTSTRINGTOPERCENT(std::string_view text) {
     return TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(text) / 100.0;
 }
 
-LongInt TAXSERVERRUNTIME_CONVERTSTRINGTOLONG(std::string_view text) {
+int64_t TAXSERVERRUNTIME_CONVERTSTRINGTOLONG(std::string_view text) {
     // The decimal read, rounded half up to the cent.
-    return money::CentsOf(TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(text));
+    return money::WideCentsOf(TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(text));
 }
 
 Str255 TAXSERVERRUNTIME_CONVERTREALTOSTRING(double value, SmallInt decimals) {
@@ -564,7 +560,7 @@ Str255 TAXSERVERRUNTIME_CONVERTREALTOSTRING(double value, SmallInt decimals) {
     return text;
 }
 
-Str255 TAXSERVERRUNTIME_CONVERTLONGINTTOSTRING(LongInt cents, SmallInt decimals) {
+Str255 TAXSERVERRUNTIME_CONVERTLONGINTTOSTRING(int64_t cents, SmallInt decimals) {
     Str255 text;
     UTILITIES_DOLLARTOSTRING(cents, text, decimals);
     return text;
@@ -573,13 +569,13 @@ Str255 TAXSERVERRUNTIME_CONVERTLONGINTTOSTRING(LongInt cents, SmallInt decimals)
 // =============================================================================================
 // Variable routines
 
-void TAXSERVERRUNTIME_INSERTCODE(LongInt cents, CalcVarsHndl& vars, const Str255& name) {
+void TAXSERVERRUNTIME_INSERTCODE(int64_t cents, CalcVarsHndl& vars, const Str255& name) {
     const std::string text = CentsText(cents);
     if (CalcVarsHndl h = FindLastVariable(vars, name.bytes())) (**h).value = PStr<32>::fromBytes(text);
     else AppendVariable(name.bytes(), text, vars);
 }
 
-LongInt TAXSERVERRUNTIME_GETVALUEFROMHNDL(const Str255& name, CalcVarsHndl vars) {
+int64_t TAXSERVERRUNTIME_GETVALUEFROMHNDL(const Str255& name, CalcVarsHndl vars) {
     CalcVarsHndl h = FindLastVariable(vars, name.bytes());
     return h ? TAXSERVERRUNTIME_CONVERTSTRINGTOLONG((**h).value.bytes()) : 0;
 }
@@ -777,8 +773,8 @@ void TAXSERVERRUNTIME_HANDLEIFTHENELSE(std::string& statement, CalcVarsHndl vars
         if (c == '!' || c == '<' || c == '=' || c == '>') op += c;
         else if (c != ' ') (op.empty() ? left : right) += c;
     }
-    const LongInt a = TAXSERVERRUNTIME_GETVALUEFROMHNDL(Str255::fromBytes(left), vars);
-    const LongInt b = AllDigits(right) ? TAXSERVERRUNTIME_CONVERTSTRINGTOLONG(right)
+    const int64_t a = TAXSERVERRUNTIME_GETVALUEFROMHNDL(Str255::fromBytes(left), vars);
+    const int64_t b = AllDigits(right) ? TAXSERVERRUNTIME_CONVERTSTRINGTOLONG(right)
                                        : TAXSERVERRUNTIME_GETVALUEFROMHNDL(Str255::fromBytes(right), vars);
     bool holds = false;
     if (op == "<") holds = a < b;
@@ -833,13 +829,14 @@ void TAXSERVERRUNTIME_CHECKSINGLETRACE(std::string& formula, bool& traced) {
 // =============================================================================================
 // The code method
 
-LongInt TAXSERVERRUNTIME_ANNUALIZEITEM(LongInt cents, SmallInt payPeriod) {
-    return ClampToLongInt(int64_t(cents) * PeriodsPerYear(payPeriod));
+int64_t TAXSERVERRUNTIME_ANNUALIZEITEM(int64_t cents, SmallInt payPeriod) {
+    // Held at the ends of the 64-bit range, which no year's wages come near.
+    return money::RoundedQuotient(money::Wide(cents) * PeriodsPerYear(payPeriod), 1);
 }
 
-LongInt TAXSERVERRUNTIME_DEANNUALIZEITEM(LongInt cents, SmallInt payPeriod) {
+int64_t TAXSERVERRUNTIME_DEANNUALIZEITEM(int64_t cents, SmallInt payPeriod) {
     // One period's share, rounded half up to the cent.
-    return LongInt(money::RoundedQuotient(cents, PeriodsPerYear(payPeriod)));
+    return money::RoundedQuotient(cents, PeriodsPerYear(payPeriod));
 }
 
 bool TAXSERVERRUNTIME_TABLESUBSTITUTION(CalcVarsHndl vars, long& number) {
@@ -850,11 +847,11 @@ bool TAXSERVERRUNTIME_TABLESUBSTITUTION(CalcVarsHndl vars, long& number) {
     return true;
 }
 
-LongInt TAXSERVERRUNTIME_GETVARIABLEAMOUNT(PayItemHndl chain, SmallInt index, SmallInt kind) {
+int64_t TAXSERVERRUNTIME_GETVARIABLEAMOUNT(PayItemHndl chain, SmallInt index, SmallInt kind) {
     int64_t sum = 0;
     for (PayItemHndl p = chain; p; p = (**p).next)
         if ((**p).kind == kind && (**p).index == index) sum += (**p).result;
-    return ClampToLongInt(sum);
+    return sum;
 }
 
 bool taxserver::MatchesTraceKey(const Str255& ssn, const Str255& name, const Str255& street) {
@@ -891,7 +888,7 @@ bool TAXSERVERRUNTIME_CALCULATEITEM(PayItemHndl item, LUTableHndl table, CalcVar
     const Str255 amountName("A");
 
     // 1-3: the working amount, through the pre-formula.
-    LongInt working = (**item).amount;
+    int64_t working = (**item).amount;
     (**item).result = 0;
     (**item).amount = 0;
     const bool annualizeFirst = OptionSet(options, kPayMethodAnnualizeFirst);
@@ -921,15 +918,15 @@ bool TAXSERVERRUNTIME_CALCULATEITEM(PayItemHndl item, LUTableHndl table, CalcVar
 
     // 4: the calculation kind, in cents: a percentage of an amount is the
     // exact decimal product rounded half up to the cent.
-    auto percentOf = [&](LongInt cents, const char* name) {
+    auto percentOf = [&](int64_t cents, const char* name) {
         Str255 text;
         TAXSERVERRUNTIME_CHECKSUBSTITUTION(text, Str255(name), vars);
         const double percent = TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(text.bytes());
-        return money::CentsOf(money::Shifted(money::Times(money::DecimalOf(cents, -2), money::DecimalOf(percent)), -2));
+        return money::WideCentsOf(money::Shifted(money::Times(money::DecimalOf(cents, -2), money::DecimalOf(percent)), -2));
     };
     auto centsOf = [&](const char* name) { return TAXSERVERRUNTIME_GETVALUEFROMHNDL(Str255(name), vars); };
     bool produced = false;
-    LongInt result = 0;
+    int64_t result = 0;
     switch (kind) {
         case 1:
             result = percentOf(working, "Pc");
@@ -947,7 +944,7 @@ bool TAXSERVERRUNTIME_CALCULATEITEM(PayItemHndl item, LUTableHndl table, CalcVar
             produced = LookUpBrackets(table, working, OptionSet(options, kPayMethodSubtractBase), result);
             break;
         case 5: {
-            LongInt cents = 0;
+            int64_t cents = 0;
             TAXSERVERRUNTIME_INSERTCODE(working, vars, amountName);
             RunFormula(method.calcFormula, vars, tr, [&](const StatementResult& r) {
                 if (r.single || IsAmountTarget(r.target)) cents = r.cents;
@@ -982,7 +979,7 @@ bool TAXSERVERRUNTIME_CALCULATEITEM(PayItemHndl item, LUTableHndl table, CalcVar
 
     // 6: whole dollars, truncated first.
     if (OptionSet(options, kPayMethodTruncateDollars)) result = result / 100 * 100;
-    if (OptionSet(options, kPayMethodRoundDollars)) result = ClampToLongInt(int64_t(UTILITIES_ROUND(result / 100.0)) * 100);
+    if (OptionSet(options, kPayMethodRoundDollars)) result = money::RoundedQuotient(result, 100) * 100;
     (**item).result = result;
 
     if (tr.on) TraceVariables(vars);
@@ -999,7 +996,7 @@ double TAXSERVERRUNTIME_CALCULATEENTRYPOINT(CalcVarsHndl vars, double wages) {
 
     auto item = reinterpret_cast<PayItemHndl>(NewHandleClear(sizeof(PayItemRec)));
     if (!item) return 0.0;
-    (**item).amount = money::CentsOf(wages);
+    (**item).amount = money::WideCentsOf(wages);
     (**item).kind = 2;
     (**item).index = 0;
     if (TAXSERVERRUNTIME_THETSMETHOD) (**item).method = **TAXSERVERRUNTIME_THETSMETHOD;

@@ -130,8 +130,8 @@ struct TaxTableRec {
 struct PayItemRec;
 using PayItemHndl = PayItemRec**;
 struct PayItemRec {
-    LongInt result;  // cents
-    LongInt amount;  // the wages in cents; afterwards the working amount
+    int64_t result;  // cents
+    int64_t amount;  // the wages in cents; afterwards the working amount (annual amounts pass 32 bits)
     SmallInt kind;
     SmallInt index;
     PayMethodRec method;
@@ -266,13 +266,13 @@ bool TAXSERVERRUNTIME_CALCULATEITEM(PayItemHndl item, LUTableHndl table, CalcVar
                                     SmallInt payPeriod);
 // True when a variable "Tn" exists; number := its value as a decimal number (else 0).
 bool TAXSERVERRUNTIME_TABLESUBSTITUTION(CalcVarsHndl vars, long& number);
-// cents times, or divided by (toward zero), the periods a year of the pay
-// period (1 daily … 9 yearly; any other period counts once a year). Results
-// beyond the LongInt range are held at its ends.
-LongInt TAXSERVERRUNTIME_ANNUALIZEITEM(LongInt cents, SmallInt payPeriod);
-LongInt TAXSERVERRUNTIME_DEANNUALIZEITEM(LongInt cents, SmallInt payPeriod);
+// cents times, or divided by (rounded half up to the cent), the periods a
+// year of the pay period (1 daily … 9 yearly; any other period counts once a
+// year). Amounts are cents in 64 bits: a year's wages are never capped.
+int64_t TAXSERVERRUNTIME_ANNUALIZEITEM(int64_t cents, SmallInt payPeriod);
+int64_t TAXSERVERRUNTIME_DEANNUALIZEITEM(int64_t cents, SmallInt payPeriod);
 // The sum of the results of the pay items in the chain with that kind and index.
-LongInt TAXSERVERRUNTIME_GETVARIABLEAMOUNT(PayItemHndl chain, SmallInt index, SmallInt kind);
+int64_t TAXSERVERRUNTIME_GETVARIABLEAMOUNT(PayItemHndl chain, SmallInt index, SmallInt kind);
 
 // Formula steps. Texts are MacRoman bytes.
 // Spaces and commas removed, only the text after the first "=" kept, and
@@ -301,9 +301,9 @@ void TAXSERVERRUNTIME_CHECKSINGLETRACE(std::string& formula, bool& traced);
 
 // Variable routines.
 // The last variable of that name (or a new one appended) gets the cents as text with two decimals.
-void TAXSERVERRUNTIME_INSERTCODE(LongInt cents, CalcVarsHndl& vars, const Str255& name);
+void TAXSERVERRUNTIME_INSERTCODE(int64_t cents, CalcVarsHndl& vars, const Str255& name);
 // The last variable of that name read as cents; 0 when there is none.
-LongInt TAXSERVERRUNTIME_GETVALUEFROMHNDL(const Str255& name, CalcVarsHndl vars);
+int64_t TAXSERVERRUNTIME_GETVALUEFROMHNDL(const Str255& name, CalcVarsHndl vars);
 // The text value of the last variable of that name; empty when there is none.
 void TAXSERVERRUNTIME_CHECKSUBSTITUTION(Str255& value, const Str255& name, CalcVarsHndl vars);
 // Every variable with an empty value gets "0".
@@ -311,12 +311,14 @@ void TAXSERVERRUNTIME_CHECKCALCVARS(CalcVarsHndl vars);
 
 // Number texts. Reading: a leading "-", then digits and the last "." as the
 // decimal point (at most five decimals are read; further ones are dropped);
-// other characters are ignored. A text whose digits do not fit in 32 bits reads as 0.
+// other characters are ignored. A text whose digits, read as one number, do
+// not fit in 64 bits reads as 0. Amounts are held as these texts and as cents
+// in 64 bits, so a yearly figure past 21,474,836.47 is read and written whole.
 double TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(std::string_view text);
 double TAXSERVERRUNTIME_CONVERTSTRINGTOPERCENT(std::string_view text);
-LongInt TAXSERVERRUNTIME_CONVERTSTRINGTOLONG(std::string_view text);
+int64_t TAXSERVERRUNTIME_CONVERTSTRINGTOLONG(std::string_view text);
 Str255 TAXSERVERRUNTIME_CONVERTREALTOSTRING(double value, SmallInt decimals);
-Str255 TAXSERVERRUNTIME_CONVERTLONGINTTOSTRING(LongInt cents, SmallInt decimals);
+Str255 TAXSERVERRUNTIME_CONVERTLONGINTTOSTRING(int64_t cents, SmallInt decimals);
 
 // ---- Trace mode -----------------------------------------------------------------------
 

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "app/GlobalVariables.h"
 #include "calc/ProcessPayrollUnit.h"
+#include "taxtables/TaxServerRuntime.h"
 #include "tests/calc/CheckFixture.h"
 
 namespace {
@@ -253,6 +255,65 @@ TEST_F(Deductions, AFormulaWithoutATableIsNoAmount) {
     EXPECT_EQ(l.hours, 0);
     EXPECT_EQ(SETPRINTUNIT_NETPAY, 100000);
     EXPECT_DOUBLE_EQ((**formula).entryUnits, 0.0);
+}
+
+// A state tax of the older tax calculator works on the year: the check's
+// wages (A) and the federal tax taken so far on the check (F) are annualised,
+// the tax worked out on the year and brought back to the check. For an
+// employee paid more than 21,474,836.47 a year those yearly figures pass 32
+// bits of cents and are taken whole.
+TEST_F(Deductions, AnOlderCalculatorTaxWorksOnTheWholeYearOfALargePay) {
+    constexpr SmallInt kBracketItem = 40, kOfFederalItem = 41;
+    auto row = [](double upper, double subtract, double base, double multiplier) {
+        LUTableRec r{};
+        r.status = 1;  // single
+        r.upper = upper;
+        r.subtract = subtract;
+        r.base = base;
+        r.multiplier = multiplier;
+        return r;
+    };
+    PayMethodRec brackets{};  // 5 % of the year's wages to 1,000,000.00, 8 % above
+    brackets.kind = 4;
+    ASSERT_NE(taxserver::AddTableItem(kBracketItem, 2, Str255("Bracket State"), Str255("BS"), &brackets,
+                                      {row(1000000, 0, 0, 0.05), row(0, 1000000, 50000, 0.08)}, {}),
+              nullptr);
+    PayMethodRec ofFederal{};  // "Fr" % of the year's federal income tax
+    ofFederal.kind = 2;
+    ASSERT_NE(taxserver::AddTableItem(kOfFederalItem, 2, Str255("Of Federal State"), Str255("OF"), &ofFederal, {}, {}),
+              nullptr);
+    GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255("Fr=10;");
+
+    const struct {
+        const char* what;
+        double pay;  // a check, every two weeks
+        SmallInt item;
+        LongInt expected;
+    } cases[] = {
+        // (26,000,000.00 - 1,000,000.00) x 8 % + 50,000.00 = 2,050,000.00 a year.
+        {"a year of 26,000,000.00 in the brackets", 1000000, kBracketItem, 7884615},
+        // (13,000,000.00 - 1,000,000.00) x 8 % + 50,000.00 = 1,010,000.00 a year.
+        {"a year of 13,000,000.00 in the brackets", 500000, kBracketItem, 3884615},
+        // 37 % federal: 925,000.00 a check, 24,050,000.00 a year; 10 % of it.
+        {"10 % of a year's federal tax of 24,050,000.00", 2500000, kOfFederalItem, 9250000},
+        {"10 % of a year's federal tax of 9,620,000.00", 1000000, kOfFederalItem, 3700000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DISKUTILS_DISPOSYTDS();
+        diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTINCOME);
+        diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTWITHHOLDING);
+        salary(0, c.pay);
+        deduction(0, "Federal", Bits({dtFederal}), Bits({mwGrossPercent}), 37);
+        RecInMemHndl state = deduction(1, "State", Bits({dtState}), Bits({mwCode}), 0);
+        (**state).rec.table = PStr<32>(std::to_string(c.item));
+        calculate();
+        const CheckLine l = line(kItemDeduction, 1);
+        EXPECT_EQ(l.amount, c.expected);
+        EXPECT_EQ(l.rate, LongInt(c.pay * 100)) << "the check's wages";
+    }
+    GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
+    TAXSERVERRUNTIME_SHUTDOWNTAXSERVER();
 }
 
 TEST_F(Deductions, WithoutDeductionsTheNetIsTheIncomes) {

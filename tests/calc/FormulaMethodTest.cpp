@@ -100,17 +100,18 @@ constexpr LongInt kFederal = 1 << 0, kSocialSecurity = 1 << 1, kMedicare = 1 << 
 // ---- Annualising -----------------------------------------------------------------------
 
 TEST_F(FormulaMethod, AnnualisingAnItemCountsWorkingDaysAndNeverWraps) {
-    constexpr LongInt kMax = std::numeric_limits<LongInt>::max(), kMin = std::numeric_limits<LongInt>::min();
+    constexpr int64_t kMax = std::numeric_limits<LongInt>::max(), kMin = std::numeric_limits<LongInt>::min();
     struct Case {
-        LongInt amount;
+        int64_t amount;
         SmallInt period;
-        LongInt expected;
+        int64_t expected;
     } cases[] = {
         {100, 1, 26000}, {100, 2, 5200}, {100, 3, 2600}, {100, 4, 2400},  {100, 5, 1200},
         {100, 6, 1000},  {100, 7, 400},  {100, 8, 200},  {100, 9, 100},
         {100, 0, 100},   {100, 10, 100}, {100, -2, 100},  // no pay period: not annualised
         {-100, 2, -5200}, {41000000, 2, 2132000000},
-        {50000000, 2, kMax}, {-50000000, 2, kMin}, {kMax, 1, kMax},  // held at the ends of the range
+        // Years past 32 bits of cents are whole.
+        {50000000, 2, 2600000000LL}, {-50000000, 2, -2600000000LL}, {kMax, 1, kMax * 260}, {kMin, 1, kMin * 260},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.amount << " period " << c.period);
@@ -150,10 +151,10 @@ TEST_F(FormulaMethod, TheCheckTaxesSoFarAnnualised) {
     EXPECT_EQ(CALCUTILS_LOOKUPEXISTINGVAR(1).utf8(), "1,612.00");
 }
 
-TEST_F(FormulaMethod, HugeTaxesSoFarAreHeldAtTheLargestAmount) {
+TEST_F(FormulaMethod, HugeTaxesSoFarAreAnnualisedWhole) {
     line(ytdDeduction, 2000000000, kFederal);
     line(ytdDeduction, 2000000000, kFederal);
-    EXPECT_EQ(CALCUTILS_LOOKUPEXISTINGVAR(0).utf8(), "21,474,836.47");
+    EXPECT_EQ(CALCUTILS_LOOKUPEXISTINGVAR(0).utf8(), "2,080,000,000.00") << "40,000,000.00 a week";
 }
 
 // ---- The state exemption and credit rule ----------------------------------------------------

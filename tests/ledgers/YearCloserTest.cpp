@@ -3,6 +3,7 @@
 // a close-out that fails at any write leaves every file as it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -94,6 +95,63 @@ TEST(YearCloserRegisters, TheOpeningEntryCarriesWhatTheDroppedEntriesAddUpTo) {
         if (c.cutOff != 0) {
             EXPECT_EQ(Packed(entries.back().balance), finalBefore);
         }
+    }
+}
+
+// An entry's amount holds at most 21,474,836.47; a register's balance, kept
+// in 64 bits, may be far larger. The close-out carries such a balance whole
+// in as many opening entries as it takes, each as large as an amount holds
+// but the last, so the later balances stay; a balance no dropped entries
+// could add up to (a damaged register) is refused.
+TEST(YearCloserRegisters, ABalanceLargerThanOneEntryHoldsIsCarriedByEnoughOpeningEntries) {
+    constexpr LongInt kMost = INT32_MAX, kBig = 1500000000;  // 15,000,000.00
+    constexpr LongInt kWithdrawal = 1 << kRegFlagWithdrawal;
+    V9Register damaged = Entry(At(2026, 2, 2), kDeposit, 100);
+    newutils::SetRunningBalance(damaged, int64_t(3) * kMost + 100);  // claims a balance before it
+    const LongWord cut = At(2026, 1, 1);
+    struct Case {
+        const char* name;
+        std::vector<V9Register> entries;
+        bool rebalance;
+        std::vector<LongInt> openings;  // their amounts, in order; empty: refused
+        LongInt openingFlags;
+    };
+    const Case cases[] = {
+        {"45,000,000.00 of deposits",
+         {Entry(At(2025, 3, 1), kDeposit | kCleared, kBig), Entry(At(2025, 6, 1), kDeposit | kCleared, kBig),
+          Entry(At(2025, 9, 1), kDeposit | kCleared, kBig), Entry(At(2026, 1, 5), 0, 20000)},
+         true, {kMost, kMost, LongInt(int64_t(3) * kBig - int64_t(2) * kMost)}, kDeposit | kCleared},
+        {"30,000,000.00 of cleared checks",
+         {Entry(At(2025, 3, 1), kCleared, kBig), Entry(At(2025, 6, 1), kCleared, kBig), Entry(At(2026, 1, 5), kDeposit, 100)},
+         true, {kMost, LongInt(int64_t(2) * kBig - kMost)}, kWithdrawal | kCleared},
+        {"exactly what two amounts hold",
+         {Entry(At(2025, 3, 1), kDeposit | kCleared, kMost), Entry(At(2025, 6, 1), kDeposit | kCleared, kMost)},
+         true, {kMost, kMost}, kDeposit | kCleared},
+        {"a damaged register", {damaged}, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<V9Register> entries = c.entries;
+        if (c.rebalance) ASSERT_TRUE(newutils::Rebalance(entries, 0));
+        const int64_t finalBefore = newutils::RunningBalance(entries.back());
+        const std::vector<V9Register> before = entries;
+        const bool closed = yearcloser::TrimCheckRegister(entries, cut, At(2026, 12, 14));
+        ASSERT_EQ(closed, !c.openings.empty());
+        if (!closed) {
+            EXPECT_EQ(entries.size(), before.size()) << "a refused register is left as it was";
+            continue;
+        }
+        ASSERT_GE(entries.size(), c.openings.size());
+        for (std::size_t i = 0; i < c.openings.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(entries[i].payee.utf8(), kOpeningBalanceText);
+            EXPECT_EQ(Packed(entries[i].amount), c.openings[i]);
+            EXPECT_EQ(Packed(entries[i].flags), c.openingFlags);
+            EXPECT_EQ(Packed(entries[i].date), Packed(entries[0].date));
+        }
+        EXPECT_NE(entries.size() > c.openings.size() ? entries[c.openings.size()].payee.utf8() : std::string(),
+                  kOpeningBalanceText);
+        EXPECT_EQ(newutils::RunningBalance(entries.back()), finalBefore);
     }
 }
 
@@ -218,6 +276,49 @@ TEST_F(YearCloser, ACutOffKeepsTheLaterCheckItsVacationAndEveryBalance) {
     EXPECT_NE(payrollLog().find("Closed out records dated before 01/01/26: pay history and time records of 1 employees"),
               std::string::npos)
         << payrollLog();
+}
+
+// A year of large deposits: the register's balance at the cut-off passes
+// what one entry's amount holds. The close-out goes through, the balance
+// before the cut-off is carried whole by the opening entries, every later
+// balance stays, and the register so written closes out again.
+TEST_F(YearCloser, ABalanceBeyondOneEntryIsCarriedWholeIntoTheNewYear) {
+    for (int month : {3, 6, 9})
+        ASSERT_GE(NEWUTILS_INSERTCHECKENTRY(0, Entry(At(2025, month, 2), kDeposit | kCleared, 1500000000), false), 0);
+    const LongWord cuts[] = {At(2026, 1, 1), At(2026, 6, 1)};
+    for (LongWord cut : cuts) {
+        SCOPED_TRACE(cut);
+        const std::vector<V9Register> before = registerEntries();
+        std::vector<V9Register> kept;
+        int64_t carried = 0, balance = 0;
+        for (const V9Register& e : before) {
+            const int64_t signed_ = (e.flags & kVoid) ? 0 : (e.flags & kDeposit) ? int64_t(e.amount) : -int64_t(e.amount);
+            EXPECT_EQ(newutils::RunningBalance(e), balance += signed_) << "a balance of the register before";
+            if (e.date < cut && !UTILITIES_SAMEDAY(e.date, cut) && (e.flags & kCleared)) carried += signed_;
+            else kept.push_back(e);
+        }
+        ASSERT_GT(carried, int64_t(INT32_MAX)) << "more than one entry's amount holds";
+        user.clear();
+        ASSERT_TRUE(yearcloser::Run(plan(cut)));
+        EXPECT_TRUE(user.finished()) << "nothing refused";
+
+        const std::vector<V9Register> after = registerEntries();
+        std::size_t openings = 0;
+        int64_t opened = 0;
+        while (openings < after.size() && after[openings].payee.utf8() == kOpeningBalanceText &&
+               after[openings].number == kRegisterNoNumber) {
+            EXPECT_EQ(Packed(after[openings].flags), kDeposit | kCleared);
+            opened += after[openings].amount;
+            ++openings;
+        }
+        EXPECT_EQ(openings, 3u) << "45,000,000.00 takes three entries";
+        EXPECT_EQ(opened, carried);
+        ASSERT_EQ(after.size(), openings + kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(Packed(after[openings + i].amount), Packed(kept[i].amount)) << i;
+            EXPECT_EQ(newutils::RunningBalance(after[openings + i]), newutils::RunningBalance(kept[i])) << i;
+        }
+    }
 }
 
 TEST_F(YearCloser, AFailedWriteAnywhereLeavesEveryFileAsItWas) {

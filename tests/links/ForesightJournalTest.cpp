@@ -5,7 +5,10 @@
 // leaves no file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,84 @@ TEST_F(ForesightExport, TheSummaryAddsTheDaysChecksUp) {
         }
     EXPECT_EQ(debits, credits);
     EXPECT_EQ(withoutZeros(read), expected);
+}
+
+// One payday of 300 checks of 150,000.00 (gross 45,000,000.00, more than 32
+// bits of cents hold): the sample employees salaried at 150,000.00 a check
+// every two weeks, their checks of Friday 18 December calculated and posted
+// by the pay run's code, then copied with their pay histories to 297
+// employees more. The day's summary adds each account up over the 300
+// checks in 64 bits: every line is the whole sum.
+TEST_F(ForesightExport, TheSummaryOfADayOfThreeHundredLargeChecksAddsUpWhole) {
+    constexpr int kChecks = 300;
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 18, 1, 1, 1));
+    std::vector<std::string> names;
+    for (const char* file : linkstest::kPaidEmployees) {
+        setSalary(file, 150000.0 * 26, kPayBiweekly);
+        open(file);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(SETPRINTUNIT_GROSSPAY, 15000000) << file << ": 150,000.00 a check";
+        ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << file;
+        names.push_back(file);
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    for (int k = 4; k <= kChecks; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Employee, %04d", k);
+        copyEmployee(names[std::size_t(k - 1) % 3], name);
+        names.push_back(name);
+    }
+    rebuildMasterList();
+    if (HasFatalFailure()) return;
+    user.clear();
+    ASSERT_TRUE(exportPaychecks(false, false)) << lastAlertText();
+    const auto lines = journaltest::ReadFields(payrollFile(links::foresight::kPayrollFile));
+    ExpectHead(lines, "12/18/2026");
+    ASSERT_GE(lines.size(), 6u);
+
+    // An amount of the file ("45000000.00") in cents, in 64 bits.
+    const auto cents = [](const std::string& text) -> int64_t {
+        std::string digits;
+        for (char c : text)
+            if (c != '.') digits += c;
+        return digits.empty() ? 0 : std::stoll(digits);
+    };
+    using WideSides = std::map<std::string, std::pair<int64_t, int64_t>>;
+    WideSides read;
+    int64_t debits = 0, credits = 0;
+    bool wholeGross = false;
+    for (std::size_t i = 5; i + 1 < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].size(), 3u);
+        const int64_t d = cents(lines[i][1]), c = cents(lines[i][2]);
+        EXPECT_TRUE(d >= 0 && c >= 0) << lines[i][0] << " " << lines[i][1] << " " << lines[i][2];
+        if (d || c) read[lines[i][0]].first += d, read[lines[i][0]].second += c;
+        debits += d;
+        credits += c;
+        wholeGross = wholeGross || lines[i][1] == "45000000.00";
+    }
+    // What the pay histories hold for the day, each account netted to one side.
+    WideSides expected;
+    std::size_t checks = 0;
+    for (const std::string& name : names)
+        for (const auto& check : history(name.c_str())) {
+            if (!UTILITIES_SAMEDAY(check.index.postingDate, GLOBALVARIABLES_TODAYSDATE)) continue;
+            ++checks;
+            for (const auto& [account, sides] : expectedSides(check)) {
+                expected[account].first += sides.first;
+                expected[account].second += sides.second;
+            }
+        }
+    EXPECT_EQ(checks, std::size_t(kChecks));
+    WideSides shown;
+    for (const auto& [account, sides] : expected)
+        if (sides.first != sides.second) {
+            const int64_t v = sides.first - sides.second;
+            shown[account] = v > 0 ? std::make_pair(v, int64_t(0)) : std::make_pair(int64_t(0), -v);
+        }
+    EXPECT_EQ(read, shown);
+    EXPECT_TRUE(wholeGross) << "the wages of the day on one line: 45,000,000.00";
+    EXPECT_EQ(debits, credits);
+    EXPECT_GT(debits, int64_t(INT32_MAX));
 }
 
 TEST_F(ForesightExport, AnUnbalancedPaycheckLeavesNoFileAndMarksNothing) {

@@ -36,23 +36,6 @@ protected:
     static LongInt employees() { return GLOBALVARIABLES_ALTVREFS[1]; }
     filetree::Files files() const { return filetree::Below(home()); }
 
-    // Makes the employee file salaried at `annual` dollars a year, paid
-    // `period` (as the Employees tab stores it).
-    static void setSalary(const char* file, double annual, SmallInt period) {
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, employees(), Str255(file), fsRdWrPerm, &ref), noErr) << file;
-        NewRecord rec{};
-        LongInt count = sizeof rec;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")), noErr);
-        rec.flags &= ~(LongInt(1) << efHourly);
-        rec.payPeriod = period;
-        rec.payRate = annual / diskutils::PeriodsPerYear(period);
-        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
-        count = sizeof rec;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")), noErr);
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
-
     // The loaded employee's Medicare deduction.
     static RecInMemHndl medicareItem() {
         for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next)
@@ -206,17 +189,12 @@ TEST_F(LargeAmounts, AYearOfPayRunsOfThreeHundredEmployeesPostsWhole) {
     }
     DISKUTILS_NEWCLOSEFILE();
     // The employees.
-    const fs::path folder = platform::PathOfDirID(employees());
     std::vector<std::string> names;
     for (int k = 1; k <= kEmployees; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "Employee, %04d", k);
         names.push_back(name);
-        const std::string sample = kSamples[(k - 1) % 3];
-        for (const std::string prefix : {"", "._"})
-            for (const std::string suffix : {"", kPayHistorySuffix})
-                if (fs::exists(folder / (prefix + sample + suffix)))
-                    fs::copy_file(folder / (prefix + sample + suffix), folder / (prefix + name + suffix));
+        copyEmployee(kSamples[(k - 1) % 3], name);
     }
     int64_t runTotal = 0;
     for (int k = 0; k < kEmployees; ++k) runTotal += nets[std::size_t(k % 3)];

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -861,6 +863,89 @@ TEST_F(QueueWindow, TheSummaryListsEveryQueuedCheck) {
     Str255 net;
     UTILITIES_DOLLARTOSTRING(entries[0].entry.net + entries[2].entry.net, net, 2);
     EXPECT_EQ(lines[3].substr(lines[3].rfind('\t') + 1), std::string(net.bytes()));
+}
+
+// One payday of 300 checks of 150,000.00 (gross 45,000,000.00, more than 32
+// bits of cents hold): the sample employees salaried at 150,000.00 a check
+// every two weeks, their checks calculated and queued as the pay run does,
+// and 297 employees more, copies of them, each with his copy of a queued
+// check put in through the queue's own routine.
+class LargeQueue : public payruntest::SampleCompany {
+protected:
+    static constexpr int kChecks = 300;
+    static constexpr LongInt kGross = 15000000;
+
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* file : kEmployees) {
+            setSalary(file, 150000.0 * 26, kPayBiweekly);
+            if (HasFatalFailure()) return;
+        }
+        queueChecks(kEmployees);
+        if (HasFatalFailure()) return;
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+        const std::vector<queueutils::QueuedCheck> samples = queueutils::ReadQueue(folder);
+        ASSERT_EQ(samples.size(), 3u);
+        for (const auto& q : samples) ASSERT_EQ(Packed(q.entry.gross), kGross) << "150,000.00 a check";
+        for (int k = 4; k <= kChecks; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Employee, %04d", k);
+            const queueutils::QueuedCheck& sample = samples[std::size_t(k - 1) % 3];
+            copyEmployee(Str255(sample.entry.employee).utf8(), name);
+            QueueIndexRec entry = sample.entry;
+            entry.employee = PStr<32>(name);
+            SmallInt id = 0;
+            ASSERT_EQ(queueutils::AppendQueueEntry(folder, entry, sample.rows, sample.hours ? &*sample.hours : nullptr, id),
+                      noErr);
+        }
+    }
+};
+
+// The Queue Summary adds the run's figures in 64 bits: the totals line shows
+// a gross of 45,000,000.00 and the sums of every check's deductions,
+// employer contributions and net pay, each whole.
+TEST_F(LargeQueue, TheSummaryTotalsAreTheChecksSums) {
+    const std::string path = home() + "/Queue Summary.txt";
+    user.answerSave(path).waitDialog(kTextProgramDialogID).key("return");
+    PRINTQUEUEUNIT_AFTERQUEUELINE(TextFile);
+    EXPECT_TRUE(user.finished());
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::vector<std::string>> lines(1, std::vector<std::string>(1));
+    for (char c : text) {
+        if (c == '\r')
+            lines.emplace_back(1);
+        else if (c == '\t')
+            lines.back().emplace_back();
+        else
+            lines.back().back() += c;
+    }
+    lines.pop_back();
+    ASSERT_EQ(lines.size(), std::size_t(kChecks + 2)) << "the header, every check and the totals";
+    // A figure of the summary in cents.
+    auto cents = [](const std::string& t) {
+        std::string digits;
+        for (char c : t)
+            if (c != ',' && c != '.') digits += c;
+        return digits.empty() ? int64_t(0) : int64_t(std::stoll(digits));
+    };
+    int64_t deductions = 0, employer = 0, net = 0;
+    for (const auto& c : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1])) {
+        net += c.entry.net;
+        for (const QueueRec& r : c.rows) {
+            if (r.kind == ytdDeduction) deductions += r.amount;
+            if (r.kind == ytdEmployer) employer += r.amount;
+        }
+    }
+    ASSERT_GT(net, int64_t(INT32_MAX)) << "the net pay too passes 32 bits";
+    const std::vector<std::string>& totals = lines.back();
+    ASSERT_EQ(totals.size(), 6u) << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+    EXPECT_EQ(totals[0], "Totals:");
+    EXPECT_EQ(totals[2], "45,000,000.00");
+    EXPECT_EQ(cents(totals[3]), deductions);
+    EXPECT_EQ(cents(totals[4]), employer);
+    EXPECT_EQ(cents(totals[5]), net);
 }
 
 // Writing an edited check back keeps its id, number, process choice,

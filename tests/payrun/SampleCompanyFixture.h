@@ -40,6 +40,7 @@
 #include "tests/support/SampleCompanyForms.h"
 #include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
+#include "ui/Utilities.h"
 
 #ifndef PAYROLL_STARTING_DATA
 #error "PAYROLL_STARTING_DATA names the starting data the build makes"
@@ -184,6 +185,44 @@ protected:
         newutils::ReadEntries(ref, entries, damaged);
         FSClose(ref);
         return entries;
+    }
+
+    // Makes the employee file salaried at `annual` dollars a year, paid
+    // `period` (as the Employees tab stores it).
+    static void setSalary(const char* file, double annual, SmallInt period) {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(file), fsRdWrPerm, &ref), noErr) << file;
+        NewRecord rec{};
+        LongInt count = sizeof rec;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")), noErr);
+        rec.flags &= ~(LongInt(1) << efHourly);
+        rec.payPeriod = period;
+        rec.payRate = annual / diskutils::PeriodsPerYear(period);
+        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
+        count = sizeof rec;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    // Copies an employee's file and pay history (both forks) under another
+    // file name, as the benchmarks make the employees of a large company.
+    static void copyEmployee(const std::string& from, const std::string& to) {
+        const std::filesystem::path folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+        for (const std::string prefix : {"", "._"})
+            for (const std::string suffix : {"", kPayHistorySuffix})
+                if (std::filesystem::exists(folder / (prefix + from + suffix)))
+                    std::filesystem::copy_file(folder / (prefix + from + suffix), folder / (prefix + to + suffix),
+                                               std::filesystem::copy_options::overwrite_existing);
+    }
+    // "Master List" made again from the employee files of the folder.
+    static void rebuildMasterList() {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+        const Str255 master(kMasterListName);
+        CARBONSUPPORT_FSDELETE(master, folder);
+        ASSERT_EQ(CARBONSUPPORT_CREATE(master, folder, kEmployeeListCreator, kEmployeeListFileType), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(CARBONSUPPORT_FSOPEN(master, folder, &ref), noErr);
+        UTILITIES_BUILDEMPLOYEELISTS(folder, kScanEmployeeFiles, ref, nullptr);
+        ASSERT_EQ(FSClose(ref), noErr);
     }
 
     // The company's direct-deposit settings; without them no entry can be written.

@@ -352,7 +352,7 @@ TEST_F(TaxServerTest, NumberTextsReadAndWrite) {
     const struct {
         const char* text;
         double value;
-        LongInt cents;
+        int64_t cents;
     } reads[] = {
         {"12.5", 12.5, 1250},
         {"1,234.56", 1234.56, 123456},
@@ -366,7 +366,9 @@ TEST_F(TaxServerTest, NumberTextsReadAndWrite) {
         {"", 0, 0},
         {"-", 0, 0},
         {"1.2.3", 12.3, 1230},        // the last point is the decimal point
-        {"99999999999", 0, 0},        // beyond 32 bits: no number
+        {"99999999999", 99999999999.0, 9999999999900},  // beyond 32 bits: whole
+        {"21,474,836.48", 21474836.48, 2147483648},
+        {"99999999999999999999", 0, 0},  // beyond 64 bits: no number
         {"000000000000000000000000000000001.5", 1.5, 150},
     };
     for (const auto& c : reads) {
@@ -553,8 +555,10 @@ TEST_F(TaxServerTest, AnnualizingByPayPeriod) {
     EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(1357404, 4), 56559);
     EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(-1357404, 4), -56559);
     EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(2099, 3), 81);
-    EXPECT_EQ(TAXSERVERRUNTIME_ANNUALIZEITEM(100000000, 1), 2147483647);  // held at the end of the range
-    EXPECT_EQ(TAXSERVERRUNTIME_ANNUALIZEITEM(-100000000, 1), -2147483647 - 1);
+    // A year past 32 bits of cents is whole.
+    EXPECT_EQ(TAXSERVERRUNTIME_ANNUALIZEITEM(100000000, 1), 26000000000LL);
+    EXPECT_EQ(TAXSERVERRUNTIME_ANNUALIZEITEM(-100000000, 1), -26000000000LL);
+    EXPECT_EQ(TAXSERVERRUNTIME_DEANNUALIZEITEM(26000000000LL, 1), 100000000);
 }
 
 TEST_F(TaxServerTest, CalculationKinds) {
