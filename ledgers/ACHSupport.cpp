@@ -55,8 +55,10 @@ std::string OpenFileProblem();
 // stays open; the person is told.
 void ReplaceDamagedOpenFile(const std::string& why);
 // The check of the waiting files (CheckWaitingTransmitFiles), its messages
-// gathered by the caller.
+// gathered by the caller: their repair is one change of the company's files.
 WaitingFilesCheck CheckEachWaitingFile(bool afterRestore);
+// Its checks and repairs, file by file.
+WaitingFilesCheck RepairEachWaitingFile(bool afterRestore);
 }  // namespace
 }  // namespace achsupport
 
@@ -100,6 +102,19 @@ std::vector<GatheredMessage>* g_gathered = nullptr;
 std::string g_lateFileQuestion;
 // Whether the person was told in this run that "ACH File IDs" cannot be kept.
 bool g_toldFileIDs = false;
+// While the waiting files are checked at a start: what their repair changes
+// (a file set aside and its deposits written again with their lists and the
+// day's file IDs, a list made again, an unfinished file completed or its
+// deposits without a check taken out, an empty file deleted) is one change
+// of the company's files, journaled from its first write, so that a stop
+// anywhere in it leaves them as they were and the next start repairs them
+// again: never a deposit in two sendable files, or in none.
+struct WaitingFilesRepair {
+    platform::FileSnapshot snapshot;
+    bool begun = false;
+    bool journaled = false;
+};
+WaitingFilesRepair* g_repair = nullptr;
 
 void ResetACHSupport() {
     ACHSUPPORT_G_ACH_PREFS = ACHPrefs{};
@@ -125,6 +140,7 @@ void ResetACHSupport() {
     g_gathered = nullptr;
     g_lateFileQuestion.clear();
     g_toldFileIDs = false;
+    g_repair = nullptr;
 }
 const GlobalReset kResetACHSupport(&ResetACHSupport);
 
@@ -197,6 +213,23 @@ inline constexpr const char* kFolderName = "Employee Files ƒ";
 // ---- Small helpers -----------------------------------------------------------------------
 
 LongInt CompanyFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+
+// A file of the company folder is about to be changed by the repair of the
+// waiting files (when one is under way): its journal begins now, before the
+// first change, and keeps every file of the folder that the repair changes
+// or makes. (Nothing is journaled for a check that changes nothing.)
+void RepairComing() {
+    WaitingFilesRepair* const repair = g_repair;
+    if (!repair || repair->begun) return;
+    repair->begun = true;
+    repair->snapshot.addFolder(CompanyFolder());
+    std::string whyNot;
+    repair->journaled =
+        postingjournal::Begin(repair->snapshot, "repairing the waiting Direct Deposit files", "", whyNot);
+    // (As before the journal: the repair is still made, each of its steps named.)
+    if (!repair->journaled)
+        LogFailure("Direct deposit: the repair of the waiting files is made without its journal: " + whyNot, ioErr);
+}
 
 bool Bit(LongInt word, SmallInt bit) { return CARBONSUPPORT_BTST(word, bit); }
 LongInt WithBit(LongInt word, SmallInt bit, bool on) {
@@ -2034,6 +2067,7 @@ std::vector<std::string> WriteDepositsFromBooks(const std::vector<PaycheckLink>&
 // already (books) is not written again.
 void SetAsideAndRewrite(const std::string& name, const std::string& why, const std::vector<PaycheckLink>& links,
                         Failing failing, bool complete, WaitingFilesCheck& out, DepositBooks& books) {
+    RepairComing();
     const std::string aside = SetAsideName(name);
     const OSErr renamed = HRename(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), Str255(aside.c_str()));
     if (renamed != noErr) LogFailure("Direct deposit: the transmit file " + name + " could not be set aside: " + why, renamed);
@@ -2247,6 +2281,34 @@ void AskLateFileQuestion(bool allowed) {
 
 namespace {
 WaitingFilesCheck CheckEachWaitingFile(bool afterRestore) {
+    WaitingFilesRepair repair;
+    WaitingFilesRepair* const outer = g_repair;
+    // (A repair inside another one, or inside a change that keeps the
+    // company's journal, is part of it.)
+    if (!outer) g_repair = &repair;
+    const PeriodState before = SaveState();
+    WaitingFilesCheck out;
+    try {
+        out = RepairEachWaitingFile(afterRestore);
+    } catch (...) {
+        // A stop while it was under way: the snapshot puts the files back.
+        g_repair = outer;
+        throw;
+    }
+    g_repair = outer;
+    if (!repair.journaled || repair.snapshot.commit()) return out;
+    // Its end could not be made durable: it is undone now (else at the next
+    // start), and the next start makes it again.
+    const OSErr back = repair.snapshot.restore();
+    RestoreState(before);
+    LogFailure("Direct deposit: the repair of the waiting files could not be completed and was undone", back);
+    Tell("The Direct Deposit files could not be repaired: the disk could not be written.  They are as they were, "
+         "and are checked again at the next start; do not send them before then.",
+         true);
+    return WaitingFilesCheck{};
+}
+
+WaitingFilesCheck RepairEachWaitingFile(bool afterRestore) {
     WaitingFilesCheck out;
     if (CompanyFolder() == 0) return out;
     // The deposits of the books that files set aside held with another amount.
@@ -2300,6 +2362,7 @@ WaitingFilesCheck CheckEachWaitingFile(bool afterRestore) {
         if (ReadLeftFile(*bytes).kind == LeftFile::Unfinished) {
             const std::vector<std::size_t> gone = DepositsWithoutCheck(links);
             if (!gone.empty()) {
+                RepairComing();
                 if (TakeOutDepositsWithoutCheck(name, *bytes, links, gone)) {
                     bytes = ReadWhole(name.c_str());
                     if (!bytes) continue;
@@ -2322,6 +2385,7 @@ WaitingFilesCheck CheckEachWaitingFile(bool afterRestore) {
         }
         if (left.kind == LeftFile::Empty && links.empty()) {
             // Begun, but no deposit reached it: nothing to send.
+            RepairComing();
             if (const OSErr err = DeleteFile(name.c_str()); err != noErr)
                 LogFailure("Direct deposit: an empty transmit file could not be deleted", err);
             else
@@ -2368,6 +2432,7 @@ WaitingFilesCheck CheckEachWaitingFile(bool afterRestore) {
                     links = fromEntries;
                     why.clear();
                     disagrees = false;
+                    RepairComing();
                     SaveLinks(name, links);
                     if (!SameLinks(LoadLinks(name), links))
                         why = "its list of checks did not agree with its entries, and could not be made again";
@@ -2383,6 +2448,7 @@ WaitingFilesCheck CheckEachWaitingFile(bool afterRestore) {
             why = "its companion (the list of the checks whose deposits it holds) is damaged";
         } else if (why.empty() && !links.empty() && LoadLinks(name).empty()) {
             // Its list is made again from the books; said only once it is kept.
+            RepairComing();
             SaveLinks(name, links);
             if (!SameLinks(LoadLinks(name), links)) {
                 why = "it lost its list of checks, and the list could not be kept with it again";
@@ -2409,6 +2475,7 @@ WaitingFilesCheck CheckEachWaitingFile(bool afterRestore) {
             st.name = name;
             st.links = links;
             RestoreState(st);
+            RepairComing();
             const OSErr err = ACHSUPPORT_ACHWRITEFOOTER(false);
             RestoreState(kept);
             if (err == noErr) {
@@ -2447,6 +2514,7 @@ WaitingFilesCheck CheckEachWaitingFile(bool afterRestore) {
     }
     if (missing.empty()) return out;
     std::vector<PaycheckLink> notWritten;
+    RepairComing();
     const std::vector<std::string> written = WriteDepositsFromBooks(missing, true, notWritten);
     for (const std::string& w : written) out.written.push_back(w);
     for (const std::string& f : from) books.moveClaims(f, written.empty() ? std::string() : written.back());

@@ -17,6 +17,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "ui/CheckNumbers.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -514,6 +515,12 @@ bool LEDGERUTILS_PRINTCHECKLEDGER(PMPrintSettings& printSettings, const V9Regist
     if (err != noErr) {
         LogFailure("Register entry check not printed", OSErr(err));
         if (!closeJob) CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(printSettings);  // the failed job goes no further
+    } else {
+        // Every check of the register (a liability check, an advance, a
+        // reminder's or a flex plan's check, one written on the Liabilities
+        // tab or reprinted from the register) takes its number from the
+        // company's counter: once printed it is given out, posted or not.
+        checknumbers::NumberPrinted(entry.number);
     }
     SetPort(remembered);
     return err == noErr;

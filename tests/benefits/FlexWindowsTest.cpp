@@ -22,6 +22,7 @@
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
+#include "ui/CheckNumbers.h"
 #include "ui/CustomLists.h"
 #include "ui/MyIconUtils.h"
 
@@ -204,6 +205,20 @@ TEST_F(FlexWindows, BadAmountsNumbersAndMissingSettingsAreRefused) {
     ASSERT_EQ(alertTexts(shown).size(), 1u);
     EXPECT_NE(alertTexts(shown)[0].find("has not been set up for the flex plan"), std::string::npos);
     EXPECT_EQ(files(), unset);
+}
+
+// The check printed for a payment takes the counter's number and keeps it as
+// printed (beside the counter, outside the payment's change of files), so
+// that a counter lost never gives it again.
+TEST_F(FlexWindows, APrintedCheckKeepsItsNumberAsPrinted) {
+    writeClaims({Claim(10000, Bit(pcMedical), "Doctor")});
+    fillPayment("100.00", "2001", true);
+    user.clickItem(1);
+    FLEXPLAN_MAKEFLEXPAYMENT(Str255(kEmployee));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 2002);
+    EXPECT_EQ(checknumbers::ReadKeptNumber(true).number, 2001);
+    EXPECT_EQ(checknumbers::KeptHighestNumber(), 2001);
 }
 
 TEST_F(FlexWindows, ATransferIsRecordedEverywhereAndKeepsTheCheckNumber) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -1101,6 +1102,113 @@ TEST_F(DirectDepositPosting, AWaitingFileTheBankWouldRefuseIsSetAsideWithTheReas
         ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(waiting[0].c_str())), noErr);
         ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255("DO NOT SEND ACH Transmit.txt")), noErr);
     }
+}
+
+// A waiting file the start must set aside (the bank would refuse it: its
+// effective date is of month 13), whose deposit it writes again from the pay
+// history into a new file with its list and the day's file ID: the start
+// stopped at each disk step of that repair. The next start finds the files
+// as before the repair or as after it (the Payroll Log, which tells what was
+// done, aside), and once it has checked them again the booked deposit stands
+// in exactly one sendable file, with its amount.
+TEST_F(DepositKill, ARepairOfAWaitingFileStoppedAtAnyStepLeavesTheDepositInOneSendableFile) {
+    namespace fs = std::filesystem;
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const long long lopez = nets(kLopez).at(0);
+    const std::string refused = WithField(fileBytes(kACHTransmitFileName), 1, 70, "261318");
+    std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << refused;
+    const std::string company = postingjournal::CompanyFolderPath();
+    ASSERT_FALSE(company.empty());
+    const auto withoutLog = [](filetree::Files out) {
+        std::erase_if(out, [](const auto& f) { return f.first.find("Payroll Log") != std::string::npos; });
+        return out;
+    };
+    const auto files = [&] { return withoutLog(filetree::Below(company)); };
+    const filetree::Files before = filetree::Below(company);
+    const filetree::Files beforeBooks = files();
+    // The start's check of the waiting files, answering what it says.
+    const auto start = [this] {
+        user.clear();
+        for (int i = 0; i < 3; ++i) user.alertButton(1);
+        ACHSUPPORT_ACHINITIALIZE();
+        return true;
+    };
+    // The amounts of the deposits of every sendable file, each file read whole.
+    const auto sendable = [] {
+        std::vector<long long> amounts;
+        for (const std::string& name : achsupport::TransmitFilesInFolder()) {
+            const achtest::AchFile f = achtest::ReadAch(fileBytes(name));
+            EXPECT_TRUE(f.problems.empty()) << name << ::testing::PrintToString(f.problems);
+            for (const long long d : deposits(f)) amounts.push_back(d);
+        }
+        return amounts;
+    };
+    // The files below the company folder put back to saved where they differ.
+    // (now: the files as they are, when just read.)
+    const auto putBack = [&company](const filetree::Files& saved, const filetree::Files* now = nullptr) {
+        const filetree::Files read = now ? filetree::Files{} : filetree::Below(company);
+        for (const std::string& path : filetree::Differences(now ? *now : read, saved)) {
+            const fs::path at = fs::path(company) / path;
+            if (const auto kept = saved.find(path); kept != saved.end())
+                std::ofstream(at, std::ios::binary | std::ios::trunc) << kept->second;
+            else
+                fs::remove(at);
+        }
+        // (The scratch copies of rewrites a stop left behind too.)
+        std::vector<fs::path> scratch;
+        for (const auto& e : fs::recursive_directory_iterator(company))
+            if (e.path().filename().string().rfind("._._", 0) == 0) scratch.push_back(e.path());
+        for (const fs::path& p : scratch) fs::remove(p);
+    };
+    const std::string stepsFile = home() + "-steps";
+    ASSERT_EQ(killtest::RunChild(0, start, stepsFile), 0);
+    long steps = 0;
+    std::ifstream(stepsFile) >> steps;
+    fs::remove(stepsFile);
+    const filetree::Files afterAll = filetree::Below(company);
+    const filetree::Files after = files();
+    ASSERT_TRUE(std::any_of(after.begin(), after.end(), [](const auto& f) {
+        return f.first.find("DO NOT SEND ACH Transmit.txt") != std::string::npos;
+    })) << "the file is set aside";
+    ASSERT_GT(steps, 4);
+    putBack(before);
+
+    // Which whole states the stops left (as before the repair, as after it).
+    bool leftBefore = false, leftAfter = false;
+    for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
+        const int status = killtest::RunChild(k, start);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // The next start undoes the journal.
+        const platform::journal::Recovery r = platform::journal::Recover(company);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+        const filetree::Files all = filetree::Below(company);
+        const filetree::Files now = withoutLog(all);
+        const bool asBefore = filetree::Differences(now, beforeBooks).empty();
+        const bool asAfter = filetree::Differences(now, after).empty();
+        leftBefore |= asBefore;
+        leftAfter |= asAfter;
+        if (!asBefore && !asAfter) {
+            std::string which;
+            for (const std::string& path : filetree::Differences(now, beforeBooks)) which += " \"" + path + "\"";
+            ADD_FAILURE() << "the files are in no whole state; changed since before the repair:" << which;
+        }
+        putBack(before, &all);
+    }
+    EXPECT_TRUE(leftBefore && leftAfter);
+    // From each whole state a stop left, the next start checks the waiting
+    // files again: the booked deposit is then in exactly one sendable file.
+    // (In a child, so that each starts from the same memory.)
+    for (const filetree::Files* state : {&before, &afterAll}) {
+        putBack(*state);
+        const int next = killtest::RunChild(0, [&] { return start() && sendable() == std::vector<long long>{lopez}; });
+        EXPECT_TRUE(WIFEXITED(next) && WEXITSTATUS(next) == 0)
+            << "after the next start the deposit is not in exactly one sendable file: " << next;
+    }
+    putBack(before);
 }
 
 // A waiting file whose companion (its list of checks) is damaged: cut short,
