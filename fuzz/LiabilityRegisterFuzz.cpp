@@ -100,7 +100,10 @@ struct Model {
     std::vector<std::string> rows;
 
     LongWord date(std::size_t i) const { return BE32(rows[i], 4); }
-    LongInt balance(std::size_t i) const { return LongInt(BE32(rows[i], 16)); }
+    // Low 32 bits at 16, the high 16 (signed) in the flag word's high half-word at 12.
+    int64_t balance(std::size_t i) const {
+        return int64_t(int16_t(uint16_t(BE32(rows[i], 12) >> 16))) * (int64_t(1) << 32) + int64_t(BE32(rows[i], 16));
+    }
     std::string bytes() const {
         std::string out;
         for (const std::string& r : rows) out += r;
@@ -108,16 +111,20 @@ struct Model {
     }
     bool rebalance(std::size_t from) {
         if (from >= rows.size()) return true;
+        constexpr int64_t kWidest = (int64_t(1) << 47) - 1;
         int64_t previous = from > 0 ? balance(from - 1) : 0;
-        std::vector<LongInt> balances;
+        std::vector<int64_t> balances;
         for (std::size_t i = from; i < rows.size(); ++i) {
             const int64_t amount = LongInt(BE32(rows[i], 8));
             previous += (BE32(rows[i], 12) & 1u) ? -amount : amount;
-            if (previous < std::numeric_limits<LongInt>::min() || previous > std::numeric_limits<LongInt>::max())
-                return false;
-            balances.push_back(LongInt(previous));
+            if (previous < -kWidest - 1 || previous > kWidest) return false;
+            balances.push_back(previous);
         }
-        for (std::size_t i = from; i < rows.size(); ++i) PutBE32(rows[i], 16, uint32_t(balances[i - from]));
+        for (std::size_t i = from; i < rows.size(); ++i) {
+            const auto b = uint64_t(balances[i - from]);
+            PutBE32(rows[i], 16, uint32_t(b));
+            PutBE32(rows[i], 12, (BE32(rows[i], 12) & 0xFFFFu) | (uint32_t(uint16_t(b >> 32)) << 16));
+        }
         return true;
     }
     Str255 description(std::size_t i) const {

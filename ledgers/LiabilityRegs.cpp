@@ -82,7 +82,7 @@ OSErr AppendRows(SmallInt refNum, std::vector<LiabilityRegister> rows) {
     OSErr err = GetEOF(refNum, &length);
     if (err != noErr) return err;
     if (length % kLiabilityRowBytes != 0) return ledgerfiles::kDamagedRegisterErr;
-    LongInt previous = 0;
+    int64_t previous = 0;
     if (length > 0) {
         LiabilityRegister last{};
         LongInt count = kLiabilityRowBytes;
@@ -90,12 +90,12 @@ OSErr AppendRows(SmallInt refNum, std::vector<LiabilityRegister> rows) {
         err = PAYROLLVARIABLES_ADJREAD(refNum, &count, &last, Str255("LiabilityRegister"));
         if (err != noErr) return err;
         if (count != kLiabilityRowBytes) return eofErr;
-        previous = last.balance;
+        previous = liabilityregs::Balance(last);
     }
     for (LiabilityRegister& row : rows) {
-        LongInt balance = 0;
-        if (!liabilityregs::RowBalance(row, previous, balance)) return ledgerfiles::kBalanceOutOfRangeErr;
-        row.balance = balance;
+        int64_t balance = 0;
+        if (!liabilityregs::RowBalance(row, previous, balance) || !liabilityregs::SetBalance(row, balance))
+            return ledgerfiles::kBalanceOutOfRangeErr;
         previous = balance;
     }
     return ledgerfiles::WriteRecords(refNum, kRowType, kLiabilityRowBytes, length / kLiabilityRowBytes, rows.data(),
@@ -246,20 +246,39 @@ namespace liabilityregs {
 
 LongInt RegistersFolder() { return GLOBALVARIABLES_ALTVREFS[kRegistersSlot]; }
 
-bool RowBalance(const LiabilityRegister& row, LongInt previous, LongInt& balance) {
-    return ledgerfiles::NextBalance(previous, row.amount, CARBONSUPPORT_BTST(row.flags, kLiabilityPaymentBit),
-                                    balance);
+int64_t Balance(const LiabilityRegister& row) {
+    // The high half-word is signed; the low 32 bits are taken as they are.
+    const int64_t high = int16_t(uint16_t(uint32_t(row.flags) >> kLiabilityBalanceShift));
+    return high * (int64_t(1) << 32) + int64_t(uint32_t(row.balance));
+}
+
+bool SetBalance(LiabilityRegister& row, int64_t balance) {
+    if (balance < -kWidestLiabilityBalance - 1 || balance > kWidestLiabilityBalance) return false;
+    const auto low = uint32_t(uint64_t(balance));
+    const auto high = uint16_t(uint64_t(balance) >> 32);
+    row.balance = LongInt(low);
+    row.flags = LongInt((uint32_t(row.flags) & uint32_t(kLiabilityFlagBits)) | (uint32_t(high) << kLiabilityBalanceShift));
+    return true;
+}
+
+bool IsPayment(const LiabilityRegister& row) { return CARBONSUPPORT_BTST(row.flags, kLiabilityPaymentBit); }
+
+bool RowBalance(const LiabilityRegister& row, int64_t previous, int64_t& balance) {
+    const int64_t next = IsPayment(row) ? previous - row.amount : previous + row.amount;
+    if (next < -kWidestLiabilityBalance - 1 || next > kWidestLiabilityBalance) return false;
+    balance = next;
+    return true;
 }
 
 bool Rebalance(std::vector<LiabilityRegister>& rows, std::size_t from) {
     if (from >= rows.size()) return true;
-    std::vector<LongInt> balances(rows.size() - from);
-    LongInt previous = from > 0 ? rows[from - 1].balance : 0;
+    std::vector<int64_t> balances(rows.size() - from);
+    int64_t previous = from > 0 ? Balance(rows[from - 1]) : 0;
     for (std::size_t i = from; i < rows.size(); ++i) {
         if (!RowBalance(rows[i], previous, previous)) return false;
         balances[i - from] = previous;
     }
-    for (std::size_t i = from; i < rows.size(); ++i) rows[i].balance = balances[i - from];
+    for (std::size_t i = from; i < rows.size(); ++i) SetBalance(rows[i], balances[i - from]);
     return true;
 }
 
@@ -397,9 +416,9 @@ OSErr LIABILITYREGS_REBALANCELIABREG(const Str255& name, LongInt position) {
     });
 }
 
-LongInt LIABILITYREGS_GETLIABBALANCE(const Str255& name) {
+int64_t LIABILITYREGS_GETLIABBALANCE(const Str255& name) {
     const std::vector<LiabilityRegister> rows = liabilityregs::RowsOf(name);
-    return rows.empty() ? 0 : rows.back().balance;
+    return rows.empty() ? 0 : liabilityregs::Balance(rows.back());
 }
 
 OSErr liabilityregs::RemovePaycheckRows(LongInt checkNumber, LongWord date, const Str255& employeeName) {
@@ -448,7 +467,8 @@ OSErr liabilityregs::ReplacePaycheckRows(const Str255& name, LongInt checkNumber
             first = std::min(first, i);
             const LiabilityRegister& r = rows[i];
             if (same < added.size() && r.number == added[same].number && r.date == added[same].date &&
-                r.amount == added[same].amount && r.flags == added[same].flags &&
+                r.amount == added[same].amount &&
+                (r.flags & kLiabilityFlagBits) == (added[same].flags & kLiabilityFlagBits) &&
                 Str255(r.description) == Str255(added[same].description))
                 ++same;
             else
@@ -797,7 +817,7 @@ bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row) {
     dialog->useParamText = false;
     platform::SetDialogItemLimit(dialog, kEntryDescription, 40);  // what the register row keeps
     Str255 text;
-    UTILITIES_DOLLARTOSTRING(rows.empty() ? 0 : rows.back().balance, text, 2);
+    UTILITIES_DOLLARTOSTRING(rows.empty() ? 0 : liabilityregs::Balance(rows.back()), text, 2);
     SetFieldText(dialog, kEntryAmount, text);
     if (row < 0) {
         // No next check number yet (below 1): no number is proposed.

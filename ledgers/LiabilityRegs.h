@@ -11,8 +11,13 @@
 //
 // Invariant: every row's balance is the balance of the row before it (0
 // before the first) plus its amount for an accrual row, minus it for a
-// payment row (flag bit 0). Balances are worked out in 64 bits; a change that
-// would take one out of the 32-bit range is refused. A register whose length
+// payment row (flag bit 0). Balances are worked out and kept in 64 bits: a
+// row's `balance` holds the low 32 bits of its running balance and the high
+// half-word of its `flags` (bits 16-31, never used for a flag) the next 16
+// (liabilityregs::Balance), so a register whose balances stay within
+// -21,474,836.48 to 21,474,836.47 is stored exactly as before and a larger
+// balance is kept whole up to ±1,407,374,883,553.27 (a change that would
+// take one beyond is refused, with the register named). A register whose length
 // is no whole number of rows is read as far as its whole rows go and never
 // changed. Every change is written beside the old file and swapped in at the
 // close (the platform layer), so a failed change leaves the register as it was.
@@ -22,6 +27,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/MacTypes.h"
@@ -44,8 +50,10 @@ struct LiabilityRegister {
     LongInt number;         // 0: the paycheck's check number (-111 a direct deposit) or the liability check's
     LongWord date;          // 4: seconds since 1904
     LongInt amount;         // 8: cents, as entered
-    LongInt flags;          // 12: bit 0 a payment row (subtracted); the other bits 0
-    LongInt balance;        // 16: running balance after this row, cents
+    LongInt flags;          // 12: bit 0 a payment row (subtracted); bits 16-31 the high 16 bits of the
+                            // running balance (0 while it fits 32 bits); the other bits 0 (the year
+                            // closer's opening row of a balance owed has 2)
+    LongInt balance;        // 16: running balance after this row, cents (its low 32 bits)
     PStr<40> description;   // 20: the employee's name on a paycheck's row
     uint8_t pad61;
 };
@@ -67,6 +75,9 @@ static_assert(offsetof(RegisterConfig, name) == 4 && offsetof(RegisterConfig, ne
 constexpr LongInt kLiabilityRowBytes = LongInt(sizeof(LiabilityRegister));
 // Flag bit of a payment row.
 constexpr SmallInt kLiabilityPaymentBit = 0;
+// The flag bits that hold the high bits of a row's running balance.
+constexpr int kLiabilityBalanceShift = 16;
+constexpr LongInt kLiabilityFlagBits = 0xFFFF;
 
 // One register of the open company in memory.
 struct RegisterConfigInMem {
@@ -88,8 +99,8 @@ SmallInt LIABILITYREGS_INSERTLIABBLOCK(SmallInt refNum, const LiabilityRegister&
 // Recomputes the balances of the register `name` from byte offset position
 // (rounded down to a row; 0 from the first row) to the end.
 OSErr LIABILITYREGS_REBALANCELIABREG(const Str255& name, LongInt position);
-// The balance of the register's last row; 0 when it has none or cannot be read.
-LongInt LIABILITYREGS_GETLIABBALANCE(const Str255& name);
+// The balance of the register's last row (64 bits); 0 when it has none or cannot be read.
+int64_t LIABILITYREGS_GETLIABBALANCE(const Str255& name);
 // Removes from every register of the list the accrual rows of the deleted
 // paycheck: its check number and date, and the employee's name (cut to 40
 // characters, compared ignoring case and diacritical marks) as description,
@@ -177,10 +188,20 @@ OSErr RemovePaycheckRows(LongInt checkNumber, LongWord date, const Str255& emplo
 OSErr ReplacePaycheckRows(const Str255& name, LongInt checkNumber, LongWord date, const Str255& employeeName,
                           const std::vector<LiabilityRegister>& rows, bool* changed = nullptr);
 LongInt RegistersFolder();
-// The balance after row given the balance before it; false out of 32 bits.
-bool RowBalance(const LiabilityRegister& row, LongInt previous, LongInt& balance);
-// Recomputes the balances from index from (starting from the stored balance
-// of the row before); false (rows unchanged) out of 32 bits.
+// The widest running balance a register keeps (cents): 48 bits.
+constexpr int64_t kWidestLiabilityBalance = (int64_t(1) << 47) - 1;
+// A row's running balance as the register keeps it (cents, 64 bits), and
+// the balance set into the row's two fields (false, row unchanged, beyond
+// ±kWidestLiabilityBalance).
+int64_t Balance(const LiabilityRegister& row);
+bool SetBalance(LiabilityRegister& row, int64_t balance);
+// Whether the row is a payment (its amount subtracted).
+bool IsPayment(const LiabilityRegister& row);
+// The balance after row given the balance before it; false beyond
+// ±kWidestLiabilityBalance.
+bool RowBalance(const LiabilityRegister& row, int64_t previous, int64_t& balance);
+// Recomputes the balances from index from (starting from the kept balance
+// of the row before); false (rows unchanged) beyond ±kWidestLiabilityBalance.
 bool Rebalance(std::vector<LiabilityRegister>& rows, std::size_t from);
 // The index at which a row dated date is inserted: after every row dated the
 // same or earlier, scanning from the first.

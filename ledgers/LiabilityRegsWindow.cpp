@@ -339,7 +339,7 @@ void LIABILITYREGS_FILLLIABREGISTER() {
         DrawString(description);
         const bool payment = CARBONSUPPORT_BTST(r.flags, kLiabilityPaymentBit);
         DrawRight(utilities::MoneyText(r.amount), payment ? 388 : 323, v);
-        DrawRight(utilities::MoneyText(r.balance), SmallInt(width - 38), v);
+        DrawRight(utilities::MoneyText(liabilityregs::Balance(r)), SmallInt(width - 38), v);
         PenPat(GetQDGlobalsGray(&gray));
         MoveTo(0, SmallInt(v + 3));
         LineTo(SmallInt(width - 36), SmallInt(v + 3));

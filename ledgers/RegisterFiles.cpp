@@ -28,7 +28,7 @@ void Convert(std::string_view typeName, LongInt recordSize, uint8_t* bytes, std:
 
 std::string BalanceOutOfRangeText(std::string_view theRegister) {
     return "the running balance of " + std::string(theRegister) +
-           " would go beyond what a register can hold (-$21,474,836.48 to $21,474,836.47)";
+           " would go beyond what a register can hold (-$1,407,374,883,553.28 to $1,407,374,883,553.27)";
 }
 
 OSErr ReadAllRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, std::vector<uint8_t>& bytes,
@@ -111,13 +111,6 @@ OSErr SetEOFOfRecords(SmallInt refNum, LongInt length) {
     OSErr err = GetEOF(refNum, &current);
     if (err != noErr || current == length) return err;
     return SetEOF(refNum, length);
-}
-
-bool NextBalance(LongInt previous, LongInt amount, bool subtract, LongInt& balance) {
-    const int64_t next = subtract ? int64_t(previous) - int64_t(amount) : int64_t(previous) + int64_t(amount);
-    if (next < std::numeric_limits<LongInt>::min() || next > std::numeric_limits<LongInt>::max()) return false;
-    balance = LongInt(next);
-    return true;
 }
 
 OSErr OpenShared(const Str255& name, LongInt folder, SmallInt& refNum, bool& own) {

@@ -22,12 +22,13 @@ namespace ledgerfiles {
 // as its whole records go, but never changed (a change would shift the
 // records out of step with the bytes left over).
 constexpr OSErr kDamagedRegisterErr = ioErr;
-// A running balance that no longer fits in 32 bits: the change is refused.
+// A running balance beyond what a liability register keeps (48 bits): the
+// change is refused.
 constexpr OSErr kBalanceOutOfRangeErr = paramErr;
 // What the person is told when a change is refused with kBalanceOutOfRangeErr:
 // "the running balance of <theRegister> would go beyond what a register can
-// hold (-$21,474,836.48 to $21,474,836.47)", where theRegister is the
-// register's quoted name in UTF-8 or words for it ("a liability register").
+// hold (-$1,407,374,883,553.28 to $1,407,374,883,553.27)", where theRegister
+// is the register's quoted name in UTF-8 or words for it ("a liability register").
 std::string BalanceOutOfRangeText(std::string_view theRegister);
 // The register's name quoted, for BalanceOutOfRangeText.
 inline std::string QuotedRegister(std::string_view name) { return "\"" + std::string(name) + "\""; }
@@ -83,10 +84,6 @@ OSErr WriteTail(SmallInt refNum, std::string_view typeName, const std::vector<T>
     if (err == noErr) err = SetEOFOfRecords(refNum, LongInt(records.size() * sizeof(T)));
     return err;
 }
-
-// previous plus amount (or minus it when subtract) into balance; false when
-// the result leaves the 32-bit range (balance is then untouched).
-bool NextBalance(LongInt previous, LongInt amount, bool subtract, LongInt& balance);
 
 // Opens the data fork of name in folder for reading and writing. When a path
 // of this program already has it open for writing (posting keeps the check

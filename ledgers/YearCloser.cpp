@@ -256,7 +256,7 @@ bool TrimCheckRegister(std::vector<V9Register>& entries, LongWord cutOff, LongWo
 }
 
 bool TrimLiabilityRegister(std::vector<LiabilityRegister>& rows, LongWord cutOff, LongWord now) {
-    int64_t opening = rows.empty() ? 0 : int64_t(rows.front().balance) - SignedAmount(rows.front());
+    int64_t opening = rows.empty() ? 0 : liabilityregs::Balance(rows.front()) - SignedAmount(rows.front());
     std::vector<LiabilityRegister> kept;
     bool dropped = false;
     for (const LiabilityRegister& r : rows) {
@@ -274,7 +274,6 @@ bool TrimLiabilityRegister(std::vector<LiabilityRegister>& rows, LongWord cutOff
         open.date = cutOff == 0 ? now : cutOff - kSecondsPerDay;
         open.flags = opening >= 0 ? 2 : 1;
         open.amount = LongInt(std::llabs(opening));
-        open.balance = LongInt(opening);
         open.description = PStr<40>(kOpeningBalanceText);
         kept.insert(kept.begin(), open);
     }

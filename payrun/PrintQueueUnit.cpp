@@ -2,10 +2,12 @@
 #include "payrun/PrintQueueUnit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -887,6 +889,67 @@ YTDRecInMemHndl LineOfRow(const QueueRec& q) {
     return h;
 }
 
+namespace {
+// The employee's totals of the year in memory, in the order of YearFigures::totals.
+std::array<int64_t*, 24> YearTotalGlobals() {
+    return {
+        &NEWTYPES_YTDGROSS,       &NEWTYPES_FYTDGROSS,       &NEWTYPES_YTDNET,          &NEWTYPES_FYTDNET,
+        &NEWTYPES_YTDADJGROSS,    &NEWTYPES_FYTDADJGROSS,    &NEWTYPES_GENYTD,          &NEWTYPES_GENOTYTD,
+        &NEWTYPES_GENDOTYTD,      &NEWTYPES_GENBONYTD,       &NEWTYPES_GENCOMMYTD,      &NEWTYPES_GENHOURSYTD,
+        &NEWTYPES_GENOTHOURSYTD,  &NEWTYPES_GENDOTHOURSYTD,  &NEWTYPES_GENFYTD,         &NEWTYPES_GENOTFYTD,
+        &NEWTYPES_GENDOTFYTD,     &NEWTYPES_GENBONFYTD,      &NEWTYPES_GENCOMMFYTD,     &NEWTYPES_GENHOURSFYTD,
+        &NEWTYPES_GENOTHOURSFYTD, &NEWTYPES_GENDOTHOURSFYTD, &NEWTYPES_EICPAYMENTYTD,   &NEWTYPES_EICPAYMENTFYTD,
+    };
+}
+}  // namespace
+
+YearFigures YearFiguresOfPayHistory(const Str255& employee, LongInt folder) {
+    // The totals as loading the employee adds them up, in the globals they
+    // go to (put back afterwards).
+    const std::array<int64_t*, 24> globals = YearTotalGlobals();
+    static_assert(std::extent_v<decltype(YearFigures::totals)> == 24);
+    YearFigures year;
+    std::array<int64_t, 24> kept{};
+    for (std::size_t i = 0; i < globals.size(); ++i) {
+        kept[i] = *globals[i];
+        *globals[i] = 0;
+    }
+    for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(employee, folder)) {
+        const bool inYTD = UTILITIES_DATEINYTD(check.index.postingDate);
+        const bool inFYTD = UTILITIES_DATEINFYTD(check.index.postingDate);
+        for (const YTDRecord& row : check.rows) {
+            diskutils::AddPayHistoryGrossAndNet(row, inYTD, inFYTD);
+            if (row.kind == ytdGeneral) diskutils::AddPayHistoryGeneralTotals(row, inYTD, inFYTD);
+            // A check line's totals: its item's (its code's) rows.
+            YearFigures::Line& line = year.lines[{row.kind, row.item}];
+            const int64_t amount = int64_t(row.amount) + row.amount2 + row.amount3;
+            const int64_t hours = int64_t(row.hours) + row.hours2 + row.hours3;
+            if (inYTD) {
+                line.ytdAmount += amount;
+                line.ytdHours += hours;
+            }
+            if (inFYTD) {
+                line.fytdAmount += amount;
+                line.fytdHours += hours;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < globals.size(); ++i) {
+        year.totals[i] = *globals[i];
+        *globals[i] = kept[i];
+    }
+    return year;
+}
+
+void WholeLineFigures(YTDRecinMem& line, const YearFigures& year) {
+    const auto it = year.lines.find({line.rec.kind, line.rec.item});
+    const YearFigures::Line books = it != year.lines.end() ? it->second : YearFigures::Line{};
+    line.ytdAmount = queueutils::WholeYearFigure(LongInt(line.ytdAmount), books.ytdAmount);
+    line.fytdAmount = queueutils::WholeYearFigure(LongInt(line.fytdAmount), books.fytdAmount);
+    line.ytdHours = queueutils::WholeYearFigure(LongInt(line.ytdHours), books.ytdHours);
+    line.fytdHours = queueutils::WholeYearFigure(LongInt(line.fytdHours), books.fytdHours);
+}
+
 bool RowIsLeftOut(const QueueRec& q) {
     const bool regular = q.kind == ytdGeneral && q.item == ytdCodeRegular;
     return q.amount == 0 && q.hours == 0 && q.rate == 0 && !regular;
@@ -955,30 +1018,21 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
             d->fileDirIDs[kEmployeeFolderTableEntry] = folder;
             d->fileNames[kEmployeeFolderTableEntry] = PStr<33>(Str255(entry.employee));
         }
-        NEWTYPES_YTDGROSS = entry.ytdGross;
-        NEWTYPES_FYTDGROSS = entry.fytdGross;
-        NEWTYPES_YTDNET = entry.ytdNet;
-        NEWTYPES_FYTDNET = entry.fytdNet;
-        NEWTYPES_YTDADJGROSS = entry.ytdAdjGross;
-        NEWTYPES_FYTDADJGROSS = entry.fytdAdjGross;
-        NEWTYPES_GENYTD = entry.ytdRegular;
-        NEWTYPES_GENOTYTD = entry.ytdOvertime;
-        NEWTYPES_GENDOTYTD = entry.ytdDoubleOT;
-        NEWTYPES_GENBONYTD = entry.ytdBonus;
-        NEWTYPES_GENCOMMYTD = entry.ytdCommission;
-        NEWTYPES_GENHOURSYTD = entry.ytdRegularHours;
-        NEWTYPES_GENOTHOURSYTD = entry.ytdOvertimeHours;
-        NEWTYPES_GENDOTHOURSYTD = entry.ytdDoubleOTHours;
-        NEWTYPES_GENFYTD = entry.fytdRegular;
-        NEWTYPES_GENOTFYTD = entry.fytdOvertime;
-        NEWTYPES_GENDOTFYTD = entry.fytdDoubleOT;
-        NEWTYPES_GENBONFYTD = entry.fytdBonus;
-        NEWTYPES_GENCOMMFYTD = entry.fytdCommission;
-        NEWTYPES_GENHOURSFYTD = entry.fytdRegularHours;
-        NEWTYPES_GENOTHOURSFYTD = entry.fytdOvertimeHours;
-        NEWTYPES_GENDOTHOURSFYTD = entry.fytdDoubleOTHours;
-        NEWTYPES_EICPAYMENTYTD = entry.ytdEIC;
-        NEWTYPES_EICPAYMENTFYTD = entry.fytdEIC;
+        // The employee's figures of the year before the check: the entry
+        // keeps their low 32 bits, his pay history gives them whole.
+        const printqueue::YearFigures year = printqueue::YearFiguresOfPayHistory(Str255(entry.employee), folder);
+        const LongInt stored[] = {
+            entry.ytdGross,         entry.fytdGross,        entry.ytdNet,           entry.fytdNet,
+            entry.ytdAdjGross,      entry.fytdAdjGross,     entry.ytdRegular,       entry.ytdOvertime,
+            entry.ytdDoubleOT,      entry.ytdBonus,         entry.ytdCommission,    entry.ytdRegularHours,
+            entry.ytdOvertimeHours, entry.ytdDoubleOTHours, entry.fytdRegular,      entry.fytdOvertime,
+            entry.fytdDoubleOT,     entry.fytdBonus,        entry.fytdCommission,   entry.fytdRegularHours,
+            entry.fytdOvertimeHours, entry.fytdDoubleOTHours, entry.ytdEIC,         entry.fytdEIC,
+        };
+        const std::array<int64_t*, 24> globals = printqueue::YearTotalGlobals();
+        static_assert(std::size(stored) == std::tuple_size_v<std::array<int64_t*, 24>>);
+        for (std::size_t i = 0; i < globals.size(); ++i)
+            *globals[i] = queueutils::WholeYearFigure(stored[i], year.totals[i]);
         SETPRINTUNIT_GROSSPAY = entry.gross;
         SETPRINTUNIT_NETPAY = entry.net;
         SETPRINTUNIT_ADJGROSS = entry.adjGross;
@@ -993,6 +1047,7 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
             for (const QueueRec& q : check.rows) {
                 YTDRecInMemHndl line = printqueue::LineOfRow(q);
                 if (!line) break;
+                printqueue::WholeLineFigures(**line, year);
                 (**line).title = PStr<32>(printqueue::LineTitle(q.kind, q.item, false));
                 // The job allocation of an income line, kept in the queue
                 // (the line owns it until the entry is done).

@@ -8,6 +8,10 @@
 // recorded checks leave the queue.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <utility>
+
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dialogs.h"
@@ -114,6 +118,24 @@ void EndQueuedCheckLoad();
 // printed again under its number (keepNumber), without being posted again.
 bool PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB, bool keepNumber,
                       bool singlePrint, bool drawOnly);
+// An employee's figures of the year as his pay history gives them, added up
+// as loading him adds them: totals in the order of the queue entry's fields
+// ytdGross, fytdGross, ytdNet, fytdNet, ytdAdjGross, fytdAdjGross, the
+// built-in pay lines' (regular, overtime, double overtime, bonus,
+// commission, the three hours, then the same of the fiscal year) and the
+// EIC payment's of the year and fiscal year; and each check line's by its
+// kind and item (code).
+struct YearFigures {
+    int64_t totals[24] = {};
+    struct Line {
+        int64_t ytdAmount = 0, fytdAmount = 0, ytdHours = 0, fytdHours = 0;
+    };
+    std::map<std::pair<SmallInt, SmallInt>, Line> lines;
+};
+YearFigures YearFiguresOfPayHistory(const Str255& employee, LongInt folder);
+// A line made from its queue row with its year-to-date figures made whole
+// from year (queueutils::WholeYearFigure).
+void WholeLineFigures(YTDRecinMem& line, const YearFigures& year);
 // The title of a check line's item: built-in pay lines (kind 8) by their
 // code ("Regular Overtime"), others from their item file.
 Str255 LineTitle(SmallInt kind, SmallInt code, bool longDoubleOvertime);

@@ -38,7 +38,8 @@ enum : SmallInt { qfPostByPeriodEnd = 0, qfRecordOnly = 1 };
 #pragma pack(push, 2)
 // One line of a queued check (62 bytes, type name "QueueRec"). In the words
 // of the check line: amount, hours, rate, empFlags as in YTDRecord; the
-// item's totals before the check; hours2/amount2 and hours3/amount3 the
+// item's totals before the check (their low 32 bits: WholeYearFigure);
+// hours2/amount2 and hours3/amount3 the
 // second and third rates; kind and item as in YTDRecord; job the low 16 bits
 // of the line's job; typeWord and exemption the row's.
 struct QueueRec {
@@ -63,7 +64,9 @@ struct QueueRec {
 
 // The entry of one queued check (404 bytes, resource 'QEnt', "QueueIndexHndl").
 // The store leaves bytes 386-397 (the last three folder ids) in host order,
-// as the file has always kept them.
+// as the file has always kept them. The ytd… and fytd… figures are the low
+// 32 bits of the employee's figures before the check; printing the check
+// takes them whole from his pay history (WholeYearFigure).
 struct QueueIndexRec {
     PStr<32> employee;        // 0: employee file name
     uint8_t pad33;
@@ -123,6 +126,17 @@ static_assert(offsetof(QueueIndexRec, folderID) == 34 && offsetof(QueueIndexRec,
               offsetof(QueueIndexRec, fileNames) == 170 && offsetof(QueueIndexRec, fileDirIDs) == 374 &&
               offsetof(QueueIndexRec, process) == 398 && offsetof(QueueIndexRec, recalculate) == 402 &&
               offsetof(QueueIndexRec, incomeChanged) == 403);
+
+// A year-to-date figure the queue keeps in a 32-bit field (the entry's and
+// its rows' ytd… and fytd… copies) made whole from the figure the pay
+// history gives: the pay history's figure when its low 32 bits are the
+// stored ones, the stored figure as it stands otherwise (the pay history
+// changed since the check was queued).
+namespace queueutils {
+inline int64_t WholeYearFigure(LongInt stored, int64_t payHistory) {
+    return LongInt(uint32_t(uint64_t(payHistory))) == stored ? payHistory : int64_t(stored);
+}
+}  // namespace queueutils
 
 // The number of rows of an entry (0 for an empty or damaged one).
 inline LongInt QueueRowCount(const QueueIndexRec& entry) {

@@ -559,7 +559,7 @@ bool SETPRINTUNIT_POSTCHECK() {
     // The first step that failed, and the file it wrote.
     OSErr failure = noErr;
     std::string failedFile;
-    // The register whose balance would have left 32 bits, when that refused the step.
+    // The register whose balance would have gone beyond what it keeps, when that refused the step.
     std::string overflowedRegister;
     auto check = [&](OSErr err, const Str255& file, std::string_view theRegister = {}) {
         if (err == noErr || failure != noErr) return;

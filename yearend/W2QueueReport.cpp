@@ -98,7 +98,7 @@ int64_t W2Box12Sum(const W2QData& r) {
            Cents(Slot(r, kW2Box12dAmount));
 }
 
-int64_t W2Box14Sum(const W2QData& r) { return W2REPORTUTILS_PULLDOLLARAMOUNTS(r.longs[2]); }
+int64_t W2Box14Sum(const W2QData& r) { return yearend::BoxLineSum(Str255(r.longs[2])); }
 
 W2QueueTotals W2QueueReportTotals(const std::vector<W2QData>& records) {
     W2QueueTotals totals{};

@@ -226,10 +226,10 @@ inline ::testing::AssertionResult LiabilityBalancesHold(const std::vector<Liabil
     int64_t previous = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int64_t expected = (rows[i].flags & 1) ? previous - rows[i].amount : previous + rows[i].amount;
-        if (rows[i].balance != expected)
-            return ::testing::AssertionFailure() << "row " << i << " has balance " << rows[i].balance << ", expected "
-                                                 << expected;
-        previous = rows[i].balance;
+        if (liabilityregs::Balance(rows[i]) != expected)
+            return ::testing::AssertionFailure() << "row " << i << " has balance " << liabilityregs::Balance(rows[i])
+                                                 << ", expected " << expected;
+        previous = expected;
     }
     return ::testing::AssertionSuccess();
 }

@@ -137,11 +137,35 @@ TEST_F(LiabilityRegisterFile, DamagedFailingOrOverflowingRegistersAreLeftAsTheyW
     EXPECT_EQ(rawBytes("FIT"), damaged);
     EXPECT_EQ(LIABILITYREGS_GETLIABBALANCE(Str255("FIT")), 100) << "read as far as its whole rows go";
 
+    // Past 32 bits the balance is kept whole, its high bits in the flag
+    // word's high half-word (a register within 32 bits is stored as before).
     LiabilityRegister big = Row(1, 10, 2147483000);
     big.balance = 2147483000;
     writeLiability("FIT", 2, 0, {big});
+    EXPECT_EQ(rawBytes("FIT").substr(12, 8), std::string("\0\0\0\0\x7f\xff\xfd\x78", 8));
+    EXPECT_EQ(put("FIT", Row(2, 20, 1000), false), noErr) << "no wrap-around";
+    EXPECT_EQ(put("FIT", Row(3, 15, 647), true), noErr);
+    EXPECT_EQ(LIABILITYREGS_GETLIABBALANCE(Str255("FIT")), int64_t(2147483000) + 647 + 1000);
+    EXPECT_EQ(rawBytes("FIT").substr(62 + 12, 8), std::string("\0\0\0\0\x7f\xff\xff\xff", 8)) << "still 32 bits";
+    EXPECT_EQ(rawBytes("FIT").substr(124 + 12, 8), std::string("\0\0\0\0\x80\0\x03\xe7", 8))
+        << "the high half-word 0: 2,147,484,647 is 0x800003E7";
+    EXPECT_TRUE(LiabilityBalancesHold(readLiability("FIT")));
+    // A payment brings it back below; a large debt past -2^32 is kept too.
+    EXPECT_EQ(put("FIT", Row(4, 30, 2147483647, true), false), noErr);
+    EXPECT_EQ(put("FIT", Row(5, 40, 2147483647, true), false), noErr);
+    EXPECT_EQ(put("FIT", Row(6, 50, 2147483647, true), false), noErr);
+    EXPECT_EQ(LIABILITYREGS_GETLIABBALANCE(Str255("FIT")), int64_t(2147484647) - 3 * int64_t(2147483647));
+    EXPECT_EQ(rawBytes("FIT").substr(5 * 62 + 12, 2), std::string("\xff\xff", 2)) << "the high bits of -42,949,662.94";
+    EXPECT_TRUE(LiabilityBalancesHold(readLiability("FIT")));
+
+    // Beyond the widest balance a register keeps, the change is refused whole.
+    LiabilityRegister widest = Row(1, 10, 100);
+    ASSERT_TRUE(liabilityregs::SetBalance(widest, liabilityregs::kWidestLiabilityBalance - 50));
+    EXPECT_FALSE(liabilityregs::SetBalance(big, liabilityregs::kWidestLiabilityBalance + 1));
+    writeLiability("FIT", 2, 0, {widest});
     const std::string before = rawBytes("FIT");
-    EXPECT_EQ(put("FIT", Row(2, 20, 1000), false), paramErr) << "no wrap-around";
+    EXPECT_EQ(LIABILITYREGS_GETLIABBALANCE(Str255("FIT")), liabilityregs::kWidestLiabilityBalance - 50);
+    EXPECT_EQ(put("FIT", Row(2, 20, 100), false), paramErr);
     EXPECT_EQ(rawBytes("FIT"), before);
 
     for (long n = 1;; ++n) {

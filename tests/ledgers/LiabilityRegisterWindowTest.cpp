@@ -171,6 +171,37 @@ TEST_F(LiabilityRegisterWindow, WithoutRegistersOnlyNewRegisterIsOffered) {
     });
 }
 
+
+// A register owing more than 21,474,836.47 shows each running balance whole,
+// and deleting a row rebalances the rows after it in 64 bits.
+TEST_F(LiabilityRegisterWindow, BalancesBeyondThirtyTwoBitsAreShownWhole) {
+    std::vector<LiabilityRegister> rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back(Row(1000 + i, Day(2026, 1, 1) + LongWord(i) * 86400, 1500000000, false,
+                           ("Run " + std::to_string(i)).c_str()));
+    ASSERT_TRUE(liabilityregs::Rebalance(rows, 0));
+    writeLiability("Federal Withholding", 2, 0, rows);
+    LIABILITYREGS_DOWNLOADLIABREGS();
+    withWindow({
+        [] {
+            EXPECT_TRUE(drew("15,000,000.00"));
+            EXPECT_TRUE(drew("30,000,000.00"));
+            EXPECT_TRUE(drew("45,000,000.00")) << "the balance owed";
+        },
+        [&] { user.clickAt(linePoint(1)); },
+        [&] {
+            clearDrawn();
+            user.clickAt(iconPoint(kDelete)).alertButton(1);
+        },
+        [] {
+            EXPECT_TRUE(drew("15,000,000.00"));
+            EXPECT_TRUE(drew("30,000,000.00"));
+            EXPECT_FALSE(drew("45,000,000.00"));
+        },
+    });
+    EXPECT_EQ(LIABILITYREGS_GETLIABBALANCE(Str255("Federal Withholding")), int64_t(3000000000));
+    EXPECT_TRUE(LiabilityBalancesHold(readLiability("Federal Withholding")));
+}
 // ---- Selection, scrolling, Edit and Delete ----------------------------------------------------------
 
 // Every way of scrolling drops the selection, so "Edit" and "Delete" never

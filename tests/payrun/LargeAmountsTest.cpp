@@ -4,22 +4,27 @@
 // cannot hold is refused before anything of it is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "company/NewTypes.h"
 #include "items/BitChecker.h"
 #include "layout/TemplateFiles.h"
+#include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/RegisterFiles.h"
 #include "ledgers/V9Registers.h"
+#include "payrun/PrintQueueUnit.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/platform/PdfProbe.h"
 #include "tests/support/FileTree.h"
 #include "ui/Utilities.h"
 
@@ -47,6 +52,23 @@ protected:
         for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
             if ((**h).rec.kind == kind && (**h).rec.item == item) return h;
         return nullptr;
+    }
+    // The company grown to n employees as the benchmarks grow theirs: the
+    // sample company's three employees copied under the names "Employee,
+    // 0001" … (each k-th a copy of sample (k - 1) mod 3); their names.
+    static std::vector<std::string> copyEmployees(int n) {
+        std::vector<std::string> names;
+        for (int k = 1; k <= n; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Employee, %04d", k);
+            names.push_back(name);
+            copyEmployee(kSamples[(k - 1) % 3], name);
+        }
+        return names;
+    }
+    // The date of the year's pay run `run` (from 0): every other Friday from 2 January 2026.
+    static LongWord runDate(int run) {
+        return LongWord(platform::MacSeconds(2026, 1, 2, 1, 1, 1) + int64_t(run) * 14 * 86400);
     }
     // The last alert's texts.
     std::string told() {
@@ -188,21 +210,13 @@ TEST_F(LargeAmounts, AYearOfPayRunsOfThreeHundredEmployeesPostsWhole) {
         nets.push_back(SETPRINTUNIT_NETPAY);
     }
     DISKUTILS_NEWCLOSEFILE();
-    // The employees.
-    std::vector<std::string> names;
-    for (int k = 1; k <= kEmployees; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Employee, %04d", k);
-        names.push_back(name);
-        copyEmployee(kSamples[(k - 1) % 3], name);
-    }
+    const std::vector<std::string> names = copyEmployees(kEmployees);
     int64_t runTotal = 0;
     for (int k = 0; k < kEmployees; ++k) runTotal += nets[std::size_t(k % 3)];
     // The runs before the one posted keep the balance within 32 bits.
     const int posted = int(int64_t(2147483648) / runTotal);
     ASSERT_GT(posted, 0);
     ASSERT_LT(posted, kRuns);
-    const auto runDate = [](int run) { return LongWord(platform::MacSeconds(2026, 1, 2, 1, 1, 1) + int64_t(run) * 14 * 86400); };
     // Generated runs from..to-1 added to the register (through its own routine).
     const auto addRuns = [&](int from, int to) {
         return newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
@@ -275,6 +289,173 @@ TEST_F(LargeAmounts, AYearOfPayRunsOfThreeHundredEmployeesPostsWhole) {
     EXPECT_LT(balance, int64_t(INT32_MIN));
     V9REGISTERS_CREATESCRATCHREGISTER();
     EXPECT_EQ(RECONCILER_MAINFULLBALANCE, balance);
+}
+
+// The same company at 500,000.00 a year: the federal income tax it
+// withholds in a year passes 21,474,836.47 in its liability register. The
+// year's pay runs are rows of the register (each check its sample's
+// withholding, as posting writes them) but for twelve checks of the run that
+// takes what is owed past 21,474,836.47, which are calculated and posted as
+// the pay run posts them, each whole and without a word to the person.
+// Every running balance is the sum of the rows up to it, and the register's
+// balance is the year's withholding.
+TEST_F(LargeAmounts, AYearOfLiabilitiesPastThirtyTwoBitsIsPostedWhole) {
+    constexpr int kEmployees = 300, kRuns = 26, kPosted = 12;
+    for (const char* sample : kSamples) setSalary(sample, 500000.0, kPayBiweekly);
+    ASSERT_FALSE(HasFatalFailure());
+    LIABILITYREGS_DOWNLOADLIABREGS();
+    const Str255 federal("Federal Income Tax");
+    std::optional<RegisterConfig> config;
+    for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = (**node).next)
+        if (Str255((**node).rec.name) == federal) config = (**node).rec;
+    ASSERT_TRUE(config) << "the sample company owes its federal income tax in a register";
+    // Each sample's withholding on a check of the year (none: no row).
+    std::vector<LongInt> withheld;
+    for (const char* sample : kSamples) {
+        open(sample);
+        ASSERT_FALSE(HasFatalFailure());
+        const YTDRecInMemHndl line = lineOf(config->kind, config->item);
+        withheld.push_back(line ? (**line).rec.amount : 0);
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    ASSERT_GT(withheld[0] + withheld[1] + withheld[2], 0);
+    const std::vector<std::string> names = copyEmployees(kEmployees);
+    // The checks of the year in order (run, employee), and the first twelve
+    // of one run after which the register owes more than 21,474,836.47.
+    int64_t owed = 0;
+    int crossing = -1;
+    for (int i = 0; i < kRuns * kEmployees && crossing < 0; ++i) {
+        owed += withheld[std::size_t(i % kEmployees % 3)];
+        if (owed > int64_t(INT32_MAX)) crossing = i;
+    }
+    ASSERT_GE(crossing, 0) << "the year's withholding passes 21,474,836.47";
+    const int run = crossing / kEmployees;
+    const int firstPosted = std::max(run * kEmployees, crossing - kPosted + 1);
+    ASSERT_LT(run, kRuns - 1);
+    ASSERT_LE(firstPosted % kEmployees + kPosted, kEmployees);
+    const std::size_t before = liabilityregs::RowsOf(federal).size();
+    // The checks from..to-1 of the year added to the register as rows, their
+    // balances worked out by its own routine.
+    const auto addChecks = [&](int from, int to) {
+        SmallInt ref = 0;
+        bool own = false;
+        OSErr err = ledgerfiles::OpenShared(federal, liabilityregs::RegistersFolder(), ref, own);
+        if (err != noErr) return err;
+        std::vector<LiabilityRegister> rows;
+        bool damaged = false;
+        err = liabilityregs::ReadRows(ref, rows, damaged);
+        const std::size_t first = rows.size();
+        for (int i = from; i < to; ++i) {
+            const int k = i % kEmployees;
+            if (withheld[std::size_t(k % 3)] == 0) continue;
+            LiabilityRegister row{};
+            row.number = 100000 + i;
+            row.date = runDate(i / kEmployees);
+            row.amount = withheld[std::size_t(k % 3)];
+            row.description = PStr<40>(names[std::size_t(k)]);
+            rows.push_back(row);
+        }
+        if (err == noErr && (damaged || !liabilityregs::Rebalance(rows, first))) err = paramErr;
+        if (err == noErr) err = ledgerfiles::WriteTail(ref, "LiabilityRegister", rows, first);
+        const OSErr closed = ledgerfiles::CloseShared(ref, own);
+        return err != noErr ? err : closed;
+    };
+    ASSERT_EQ(addChecks(0, firstPosted), noErr) << "the year's checks before";
+
+    // Twelve checks of the pay run, calculated and posted as the pay run does.
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = runDate(run);
+    user.clear();
+    int postedChecks = 0;
+    int64_t postedWithheld = 0;
+    for (int i = firstPosted; i < firstPosted + kPosted; ++i) {
+        const std::string& name = names[std::size_t(i % kEmployees)];
+        open(name.c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        postedWithheld += withheld[std::size_t(i % kEmployees % 3)];
+        if (SETPRINTUNIT_POSTCHECK()) {
+            ++postedChecks;
+        } else {
+            ADD_FAILURE() << name << " was not posted: " << told();
+            break;
+        }
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    EXPECT_EQ(postedChecks, kPosted);
+    EXPECT_TRUE(user.finished()) << "nobody is asked or told anything";
+    ASSERT_EQ(addChecks(firstPosted + kPosted, kRuns * kEmployees), noErr) << "the year's checks after";
+
+    // Every row of the year, and every balance the sum of the rows up to it.
+    const std::vector<LiabilityRegister> rows = liabilityregs::RowsOf(federal);
+    int64_t balance = 0;
+    int64_t postedTotal = 0;
+    std::size_t yearRows = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const LiabilityRegister& r = rows[i];
+        balance += liabilityregs::IsPayment(r) ? -int64_t(r.amount) : int64_t(r.amount);
+        if (i >= before) ++yearRows;
+        if (i >= before && r.number < 100000) postedTotal += r.amount;
+        if (liabilityregs::Balance(r) != balance) {
+            ADD_FAILURE() << "row " << i << " has the balance " << liabilityregs::Balance(r) << ", not " << balance;
+            break;
+        }
+    }
+    int expectedRows = 0;
+    for (int i = 0; i < kRuns * kEmployees; ++i) expectedRows += withheld[std::size_t(i % kEmployees % 3)] != 0;
+    EXPECT_EQ(yearRows, std::size_t(expectedRows));
+    EXPECT_EQ(postedTotal, postedWithheld) << "each posted check owes its employee's withholding";
+    EXPECT_GT(balance, int64_t(INT32_MAX));
+    EXPECT_EQ(LIABILITYREGS_GETLIABBALANCE(federal), balance);
+    DisposeLiabilityRegisterList();
+}
+
+// The same employee's check queued and printed from the queue: the queue
+// entry keeps 32-bit copies of his year-to-date figures, and the stub
+// printed from it shows his gross pay and regular pay of the year whole, as
+// printing the check at once does (the figures taken whole from his pay
+// history).
+TEST_F(LargeAmounts, AQueuedCheckPrintsYearToDateFiguresPastThirtyTwoBitsWhole) {
+    setSalary(kCarter, 100000.0, kPayBiweekly);
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr LongInt kBig = 1500000000;  // 15,000,000.00 a check
+    for (LongWord date : {LongWord(platform::MacSeconds(2026, 6, 5, 1, 1, 1)),
+                          LongWord(platform::MacSeconds(2026, 9, 4, 1, 1, 1))}) {
+        YTDRecord regular{};
+        regular.kind = ytdGeneral;
+        regular.item = ytdCodeRegular;
+        regular.amount = kBig;
+        std::vector<YTDRecord> rows = {regular};
+        YTDIndexRec index{};
+        index.postingDate = index.otherDate = date;
+        index.checkNumber = date % 1000 + 500;
+        SmallInt id = 0;
+        ASSERT_EQ(setprintunit::AppendPostedCheck(Str255(kCarter), employees(), rows, index, id), noErr);
+    }
+    open(kCarter);
+    ASSERT_FALSE(HasFatalFailure());
+    const int64_t grossOfYear = NEWTYPES_YTDGROSS + SETPRINTUNIT_GROSSPAY;
+    const int64_t regularOfYear = NEWTYPES_GENYTD + SETPRINTUNIT_GROSSPAY;
+    ASSERT_GT(grossOfYear, int64_t(INT32_MAX));
+    const YTDRecInMemHndl regular = lineOf(ytdGeneral, ytdCodeRegular);
+    ASSERT_NE(regular, nullptr);
+    const int64_t regularLineYTD = (**regular).ytdAmount;
+    ASSERT_GT(regularLineYTD, int64_t(INT32_MAX));
+    user.clear();
+    ASSERT_TRUE(QUEUEUTILS_ADDTOQUEUE());
+    const auto queued = queueutils::ReadQueue(employees());
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].entry.ytdGross, LongInt(uint32_t(uint64_t(NEWTYPES_YTDGROSS)))) << "the entry keeps 32 bits";
+    DISKUTILS_NEWCLOSEFILE();
+
+    // What printing from the queue works with, and what it prints.
+    const printqueue::YearFigures year = printqueue::YearFiguresOfPayHistory(Str255(kCarter), employees());
+    EXPECT_EQ(queueutils::WholeYearFigure(queued[0].entry.ytdGross, year.totals[0]), grossOfYear - SETPRINTUNIT_GROSSPAY);
+    EXPECT_TRUE(PRINTQUEUEUNIT_PRINTAQUEUEENTRY(queued[0].id, false, false, false, true, false));
+    EXPECT_TRUE(user.finished());
+    const auto text = pdfprobe::Text(platform::LastPrintedPDF());
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find(utilities::MoneyText(regularOfYear).utf8()), std::string::npos) << *text;
+    EXPECT_NE(text->find(utilities::MoneyText(grossOfYear).utf8()), std::string::npos) << *text;
+    EXPECT_EQ(history(kCarter).size(), 3u) << "printed and posted";
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ TEST(W2QueueTotals, SumsAndTotalsAreTheQueues) {
     EXPECT_EQ(W2Box12Sum(one), 15000);
     EXPECT_EQ(TotalText(W2Box12Sum(one)), "150.00");
     EXPECT_EQ(W2Box14Sum(one), 1250);
+    const W2QData large = W2({{16, "D 25,000,000.00\rE 1.00"}});
+    EXPECT_EQ(W2Box14Sum(large), int64_t(2500000100)) << "one form's box 14 past 21,474,836.47, whole";
+    EXPECT_EQ(TotalText(W2Box14Sum(large)), "25,000,001.00");
 
     const std::vector<W2QData> queue(3, W2({{9, "21474836.47"}, {8, "12.34"}, {5, "123-45-6789"}, {17, "1.00"}}));
     const W2QueueTotals totals = W2QueueReportTotals(queue);
