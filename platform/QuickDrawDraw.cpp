@@ -675,7 +675,8 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
         // equivalent, scaled to the text's size (at 12 points: four loops 5
         // pixels across at the corners of an 11-pixel square, joined by a
         // square of 5, from 10 pixels above the baseline to 1 below), on
-        // whole pixels on the screen so that each loop keeps its hole.
+        // whole pixels on the screen so that each loop keeps its hole (the
+        // advance's spare pixel after it, before the next letter).
         const double unit = size / 12.0;
         const double lineWidth = std::max(1.0, std::round(unit));
         cairo_save(cr);
@@ -685,7 +686,7 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
             double x = at + (double(qd::CommandKeyAdvance(size)) - 11.0 * unit) / 2.0;
             double y = y0 - 10.0 * unit;
             if (!p->backing->smooth) {
-                x = std::round(x);
+                x = std::floor(x);
                 y = std::round(y);
             }
             const double loop = 5.0 * unit, step = 6.0 * unit, half = lineWidth / 2.0;
