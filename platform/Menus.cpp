@@ -611,7 +611,14 @@ bool IsDivider(const MenuInfo::Item& it) { return !it.text.bytes().empty() && it
 bool HasSubmenu(const MenuInfo::Item& it) { return it.cmd == hMenuCmd; }
 // Keyboard equivalents below the space are the platform's special codes (submenu, script, icon kinds).
 bool HasKey(const MenuInfo::Item& it) { return it.cmd >= 0x20; }
-SmallInt RowHeight(const MenuInfo::Item& it) { return IsDivider(it) ? kDividerHeight : kItemHeight; }
+// A divider right after another takes no room and is not drawn: items a
+// menu keeps only for the numbers of the items after them show as one line.
+SmallInt RowHeight(MenuRef m, SmallInt item) {
+    const auto& items = m->items;
+    const MenuInfo::Item& it = items[std::size_t(item) - 1];
+    if (!IsDivider(it)) return kItemHeight;
+    return item > 1 && IsDivider(items[std::size_t(item) - 2]) ? SmallInt(0) : kDividerHeight;
+}
 
 SmallInt KeyWidth(const MenuInfo::Item& it) {
     const char key = char(it.cmd);
@@ -632,14 +639,14 @@ SmallInt MenuWidth(MenuRef m) {
 
 SmallInt MenuHeight(MenuRef m) {
     long h = 2;
-    for (const auto& it : m->items) h += RowHeight(it);
+    for (SmallInt i = 1; std::size_t(i) <= m->items.size(); ++i) h += RowHeight(m, i);
     return SmallInt(std::min<long>(h, kScreenHeight));
 }
 
 // The top of an item's row from the box's top.
 SmallInt RowOffset(MenuRef m, SmallInt item) {
     long v = 1;
-    for (SmallInt i = 1; i < item && std::size_t(i) <= m->items.size(); ++i) v += RowHeight(m->items[std::size_t(i) - 1]);
+    for (SmallInt i = 1; i < item && std::size_t(i) <= m->items.size(); ++i) v += RowHeight(m, i);
     return SmallInt(std::min<long>(v, kScreenHeight));
 }
 
@@ -647,7 +654,7 @@ Rect RowRect(const OpenMenu& o, SmallInt item) {
     const MenuInfo::Item* it = ItemOf(o.menu, item);
     if (!it) return Rect{};
     const SmallInt top = SmallInt(o.box.top + RowOffset(o.menu, item));
-    return Rect{top, SmallInt(o.box.left + 1), SmallInt(top + RowHeight(*it)), SmallInt(o.box.right - 1)};
+    return Rect{top, SmallInt(o.box.left + 1), SmallInt(top + RowHeight(o.menu, item)), SmallInt(o.box.right - 1)};
 }
 
 // Keeps a box on the screen below the menu bar, moving it left or up as needed.
@@ -977,6 +984,7 @@ void DrawOpenMenu(const OpenMenu& o) {
         const Rect row = RowRect(o, i);
         if (row.top >= o.box.bottom - 1) break;  // past the screen's end
         if (IsDivider(it)) {
+            if (EmptyRect(&row)) continue;
             RGBForeColor(&kGrey);
             const SmallInt v = SmallInt((row.top + row.bottom) / 2);
             MoveTo(row.left, v);

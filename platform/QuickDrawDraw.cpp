@@ -671,22 +671,32 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
         }
     }
     if (!commandKeys.empty()) {
-        // The Command-key symbol: four loops at the corners of a square, as
-        // high as a capital and centred in its advance.
-        const double side = std::max(5.0, size * 0.62);
-        const double loop = side * 5.0 / 11.0;
+        // The Command-key symbol as the menus draw it beside a keyboard
+        // equivalent, scaled to the text's size (at 12 points: four loops 5
+        // pixels across at the corners of an 11-pixel square, joined by a
+        // square of 5, from 10 pixels above the baseline to 1 below), on
+        // whole pixels on the screen so that each loop keeps its hole (the
+        // advance's spare pixel after it, before the next letter).
+        const double unit = size / 12.0;
+        const double lineWidth = std::max(1.0, std::round(unit));
         cairo_save(cr);
-        cairo_set_line_width(cr, std::max(1.0, size / 12.0));
+        cairo_set_line_width(cr, lineWidth);
         SetRGB(cr, ink, alpha);
         for (double at : commandKeys) {
-            const double left = at + (double(qd::CommandKeyAdvance(size)) - side) / 2.0;
-            const double top = y0 - side - 0.5;
-            for (double dv : {0.0, side - loop})
-                for (double dh : {0.0, side - loop}) {
+            double x = at + (double(qd::CommandKeyAdvance(size)) - 11.0 * unit) / 2.0;
+            double y = y0 - 10.0 * unit;
+            if (!p->backing->smooth) {
+                x = std::floor(x);
+                y = std::round(y);
+            }
+            const double loop = 5.0 * unit, step = 6.0 * unit, half = lineWidth / 2.0;
+            for (double dv : {0.0, step})
+                for (double dh : {0.0, step}) {
                     cairo_new_sub_path(cr);
-                    cairo_arc(cr, left + dh + loop / 2, top + dv + loop / 2, loop / 2, 0, 2 * 3.14159265358979);
+                    cairo_arc(cr, x + dh + loop / 2, y + dv + loop / 2, loop / 2 - half, 0, 2 * 3.14159265358979);
                 }
-            cairo_rectangle(cr, left + loop / 2, top + loop / 2, side - loop, side - loop);
+            cairo_rectangle(cr, x + 3.0 * unit + half, y + 3.0 * unit + half, 5.0 * unit - lineWidth,
+                            5.0 * unit - lineWidth);
             cairo_stroke(cr);
         }
         cairo_restore(cr);

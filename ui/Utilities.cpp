@@ -1733,6 +1733,13 @@ ListHandle UTILITIES_CREATESMALLLIST(DialogPtr dialog, SmallInt item, SmallInt r
         GetListCellSize(list, &size);
         size.v = kSmallListCellHeight;
         LCellSize(size, list);
+        // The rows' text is drawn in the list's own font, which the list
+        // definition did not measure (it was made in the dialog's font): its
+        // baseline goes where the ascent fits in a row and the descenders
+        // end on the row's last line, not cut off by the next row.
+        FontInfo fi{};
+        GetFontInfo(&fi);
+        list->indent.v = SmallInt(std::min<int>(fi.ascent, kSmallListCellHeight - fi.descent));
         FrameOutside(box);
         LAddRow(rows, 0, list);
         SetListSelectionFlags(list, lOnlyOne);

@@ -263,7 +263,9 @@ void AddAndMoveOn(Run& run) {
         return;
     }
     ++W2REPORTUTILS_ONFILENUMBER;
-    if (!run.is1099) ++W2REPORTUTILS_THEW2MATCH.nextControl;
+    // Past the last form the number moves on as a gathering would move it;
+    // 0 (no control numbers) stays 0, since the run's end stores it.
+    if (!run.is1099 && W2REPORTUTILS_THEW2MATCH.nextControl != 0) ++W2REPORTUTILS_THEW2MATCH.nextControl;
     DisableMenuItem(W2REPORTUTILS_TEMPMENU, kFormAddToQueueItem);
     SetWTitle(W2REPORTUTILS_W2PREVWINDOW, Str255(std::string("Form ") + ShortName(run) + kNoMoreEntries));
     for (SmallInt field = 1; field <= run.textCount; ++field)
@@ -626,7 +628,10 @@ void CloseWindow(Run& run) {
     DeleteMenu(kFormReportMenu);
     if (W2REPORTUTILS_TEMPMENU) DisposeMenu(W2REPORTUTILS_TEMPMENU);
     W2REPORTUTILS_TEMPMENU = nullptr;
-    if (W2REPORTUTILS_W2PREVWINDOW) DisposeWindow(W2REPORTUTILS_W2PREVWINDOW);
+    if (W2REPORTUTILS_W2PREVWINDOW) {
+        UPDATEER_UNREGISTERWINDOW(W2REPORTUTILS_W2PREVWINDOW);
+        DisposeWindow(W2REPORTUTILS_W2PREVWINDOW);
+    }
     W2REPORTUTILS_W2PREVWINDOW = nullptr;
     yearend::DisposeGetValueDialog();
     if (W2REPORTUTILS_THEPICT) KillPicture(W2REPORTUTILS_THEPICT);
@@ -790,6 +795,9 @@ void RunWindow(Run& run, SmallInt year, bool straightToQueue) {
     frame = Rect{40, 5, SmallInt(40 + pictFrame.bottom), SmallInt(5 + pictFrame.right)};
     W2REPORTUTILS_W2PREVWINDOW = NewCWindow(nullptr, &frame, Str255("Form"), true, noGrowDocProc,
                                             WindowPtr(-1), true, 0);
+    // The loops of the windows opened over it (the queue, Get Value, the
+    // print dialog) draw it through the shared update, as its own loop does.
+    UPDATEER_REGISTERWINDOWDRAWER(W2REPORTUTILS_W2PREVWINDOW, [](WindowPtr) { W2REPORTS_DRAWW2WINDOW(false); });
     SetPortWindowPort(W2REPORTUTILS_W2PREVWINDOW);
     W2REPORTUTILS_THEPICT = yearend::MakeFormPicture(kind);
     if (W2REPORTUTILS_THEPICT) QDGetPictureBounds(W2REPORTUTILS_THEPICT, &W2REPORTUTILS_THEPICTFRAME);

@@ -400,4 +400,35 @@ TEST_F(MenuDrawingTest, TheScriptedUserPressesAKeyWhileAMenuIsHeld) {
     platform::SetMenuDisplayObserver(nullptr);
 }
 
+// Dividers that a menu keeps in a row only so that the items after them keep
+// their numbers (the layout editor's Edit menu: 13 to 15 before Align…, item
+// 16) show as one line: the next item sits one divider below the last before
+// them, and a click there chooses it.
+TEST_F(MenuDrawingTest, DividersInARowShowAsOneLine) {
+    MenuRef tools = NewMenu(141, "Tools");
+    AppendMenu(tools, "Bring to Front;Send to Back;(-;(-;(-;Align…");
+    InsertMenu(tools, 0);
+    platform::ShowMenuOpen(141, 0);
+    platform::DrawScreen();
+    const Rect send = platform::OpenMenuItemRect(tools, 2), align = platform::OpenMenuItemRect(tools, 6);
+    const Rect box = platform::OpenMenuRect(tools);
+    EXPECT_EQ(align.top - send.bottom, 8) << "one divider's room";
+    EXPECT_EQ(box.bottom - align.bottom, 1);
+    int lines = 0;
+    for (SmallInt v = send.bottom; v < align.top; ++v) lines += Luma(Pixel(SmallInt(box.left + 30), v)) < 200;
+    EXPECT_EQ(lines, 1);
+    for (SmallInt item : {SmallInt(4), SmallInt(5)}) {
+        const Rect r = platform::OpenMenuItemRect(tools, item);
+        EXPECT_TRUE(EmptyRect(&r)) << item;
+    }
+    platform::CloseOpenMenus();
+
+    const Point title = Centre(platform::MenuTitleRect(141));
+    Hold(title, Point{SmallInt((align.top + align.bottom) / 2), title.h}, 10);
+    EXPECT_EQ(MenuSelect(title), (141L << 16) | 6);
+    HiliteMenu(0);
+    DeleteMenu(141);
+    DisposeMenu(tools);
+}
+
 }  // namespace

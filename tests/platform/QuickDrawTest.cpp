@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/Pictures.h"
@@ -468,3 +470,52 @@ TEST_F(QuickDrawTest, CondensedAndExtendedTextIsThePlainTextNarrowedOrWidenedEve
         EXPECT_NEAR(inkCentre(face), expected, 1.0) << "face " << int(face);
     }
 }
+
+namespace {
+
+// The Command-key symbol (character 17 of the system font, as in a "Find ⌘F"
+// button) drawn in text: the shape the menus draw beside a keyboard
+// equivalent, scaled to the size: four loops with their holes at the corners
+// of a square 11/12 of the size across, joined by a smaller open square.
+TEST_F(QuickDrawTest, TheCommandKeySymbolInTextIsFourOpenLoopsAroundAnOpenSquare) {
+    for (SmallInt size : {SmallInt(12), SmallInt(24)}) {
+        SCOPED_TRACE(size);
+        GrafPtr port = Offscreen(Rect{0, 0, 60, 80});
+        TextFont(systemFont);
+        TextSize(size);
+        constexpr SmallInt x0 = 10, baseline = 40;
+        MoveTo(x0, baseline);
+        platform::DrawMacRoman("\x11");
+        auto ink = [&](int h, int v) {
+            const RGBColor c = platform::PortPixel(port, SmallInt(h), SmallInt(v));
+            return (c.red >> 8) + (c.green >> 8) + (c.blue >> 8) < 3 * 128;
+        };
+        int left = 100, right = -1, top = 100, bottom = -1;
+        for (int v = 0; v < 60; ++v)
+            for (int h = 0; h < 80; ++h)
+                if (ink(h, v)) {
+                    left = std::min(left, h);
+                    right = std::max(right, h);
+                    top = std::min(top, v);
+                    bottom = std::max(bottom, v);
+                }
+        const int across = size * 11 / 12;
+        EXPECT_EQ(right - left + 1, across);
+        EXPECT_EQ(bottom - top + 1, across);
+        EXPECT_EQ(bottom, baseline + size / 12 - 1) << "it reaches just below the baseline";
+        // Each loop has its hole and is closed round it; the square between them is open.
+        const int loop = size * 5 / 12, step = size * 6 / 12;
+        for (int dv : {0, step})
+            for (int dh : {0, step}) {
+                SCOPED_TRACE(std::to_string(dh) + "," + std::to_string(dv));
+                const int ch = left + dh + loop / 2, cv = top + dv + loop / 2;
+                EXPECT_FALSE(ink(ch, cv)) << "the loop's hole";
+                EXPECT_TRUE(ink(left + dh, cv)) << "its left side";
+                EXPECT_TRUE(ink(ch, top + dv)) << "its top";
+            }
+        EXPECT_FALSE(ink(left + across / 2, top + across / 2)) << "the open square";
+        EXPECT_TRUE(ink(left + across / 2, top + size * 3 / 12)) << "the square's top edge";
+    }
+}
+
+}  // namespace

@@ -6,10 +6,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Printing.h"
+#include "platform/QuickDraw.h"
+#include "platform/Windows.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/Screens.h"
@@ -131,6 +134,37 @@ TEST_F(TimeCardForms, TheCustomSetUpReadsItsNumbersStrictly) {
         } else {
             EXPECT_EQ(options.hOffset, 9999);
         }
+    }
+}
+
+// The employee list (the small list every such dialog makes: rows 11 points
+// high in Times 10 condensed) shows each name whole in its row: the text,
+// descenders included, ends inside the row, above the next one.
+TEST_F(TimeCardForms, EachNameOfTheListFitsItsRow) {
+    std::vector<platform::DrawOp> names;
+    Rect list{};
+    user.waitDialog(9570).then([&] {
+        DialogPtr d = GetDialogFromWindow(FrontWindow());
+        list = platform::DialogItemRect(d, 4);
+        // Each name as it was drawn last, which is what the row shows.
+        for (const char* name : {"Carter, James", "Lopez, Maria", "Shah, Priya"}) {
+            const platform::DrawOp* last = nullptr;
+            for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(FrontWindow())))
+                if (op.op == "Text" && op.text == name) last = &op;
+            if (last) names.push_back(*last);
+        }
+    });
+    user.clickItem(2);
+    V8MISCUTILS_PRINTTIMECARDS();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(names.size(), 3u);
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        const platform::DrawOp& op = names[row];
+        SCOPED_TRACE(op.text);
+        const int top = list.top + 11 * int(row), bottom = top + 11;
+        EXPECT_GE(op.rect.top, top - 1) << "the capitals";
+        EXPECT_LE(op.rect.bottom, bottom) << "the descenders";
+        EXPECT_GT(op.from.v, top + 5) << "the baseline in the lower part of the row";
     }
 }
 

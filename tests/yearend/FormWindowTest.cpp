@@ -159,6 +159,29 @@ TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
     EXPECT_GT(inMemory, kFirstControlNumber);
 }
 
+// A company that uses no control numbers (0 in the box mapping) gets W-2s
+// without one, and a run to the end of the list leaves it at 0: the next run
+// does not start numbering its W-2s from 1.
+TEST_F(FormWindow, WithoutControlNumbersARunToTheEndCountsNoneUp) {
+    user.waitDialog(kMappingDialog).type("0").clickItem(1);
+    for (int i = 0; i < 2; ++i) user.menu(kFormReportMenu, kFormAddToQueueItem);
+    user.menu(kFormReportMenu, kFormPreviousItem).menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+
+    std::vector<yearend::W2QData> queue;
+    ASSERT_TRUE(yearend::ReadW2Queue(queue));
+    ASSERT_EQ(queue.size(), 2u);
+    for (const auto& q : queue) EXPECT_EQ(yearend::W2QField(q, yearend::kW2ControlNumber), "");
+    ASSERT_TRUE(yearend::LoadW2Match());
+    EXPECT_EQ(LongInt(W2REPORTUTILS_THEW2MATCH.nextControl), 0);
+
+    // The next run's mapping still says none.
+    user.waitDialog(kMappingDialog).expectItemText(58, "0").clickItem(2);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+}
+
 // The form window's period is the year of the forms: Get Value names the year
 // whose totals it fills in.
 TEST_F(FormWindow, ThePeriodOfTheFormsIsTheirYear) {

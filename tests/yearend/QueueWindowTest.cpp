@@ -592,6 +592,34 @@ TEST_F(QueueWindowWithForm, EditingAnEntryRestoresTheFormWindow) {
     }
 }
 
+// The queue a W-2 run opens straight on (queued forms waiting) stands over
+// the form window, which shows its form: the picture and the employee's boxes
+// are drawn through the queue's loop, not left blank until the queue closes.
+TEST_F(QueueWindowWithForm, TheFormWindowBehindTheQueueItOpensOnShowsItsForm) {
+    ASSERT_TRUE(WriteW2QueueRecord(W2Entry(0), -1));
+    bool pictureDrawn = false;
+    std::vector<std::string> texts;
+    user.clear();
+    user.waitDialog(3505).clickItem(1);
+    user.waitDialog(kQueueWindowDialogID).then([&] {
+        ClickRow(0);
+        user.then([&] {
+            for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(W2REPORTUTILS_W2PREVWINDOW))) {
+                if (op.op == "DrawPicture") pictureDrawn = true;
+                if (op.op == "Text") texts.push_back(op.text);
+            }
+            EXPECT_EQ(platform::WriteScreenPNG(testsupport::ScreensFolder("yearend") + "/w2-window-behind-queue.png"),
+                      noErr);
+        });
+        user.clickItem(kQueueCloseItem);
+    });
+    W2REPORTS_PRINTW2(false, yearendtest::kYear, true, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(pictureDrawn);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Carter"), texts.end()) << "the last name box";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Sample Company"), texts.end()) << "the employer's box";
+}
+
 // While the queue prints, the form window holds each form placed on a sheet:
 // its title names that form's employee, never the one shown before; when the
 // print dialog closes, the window has its own form and title back.
