@@ -46,8 +46,6 @@ bool Bit(LongInt flags, int bit) { return ((uint32_t(flags) >> bit) & 1u) != 0; 
 // Dated before the cut-off's day (never true for cut-off 0, which drops all).
 bool BeforeCutOffDay(LongWord date, LongWord cutOff) { return date < cutOff && !UTILITIES_SAMEDAY(date, cutOff); }
 
-bool FitsLong(int64_t v) { return v >= -INT32_MAX && v <= INT32_MAX; }
-
 int64_t SignedAmount(const V9Register& e) {
     if (Bit(e.flags, kRegFlagVoid)) return 0;
     return Bit(e.flags, kRegFlagDeposit) ? int64_t(e.amount) : -int64_t(e.amount);
@@ -206,6 +204,29 @@ OSErr RemoveFromList(const Str255& listName, const std::vector<EZEntryRec>& mark
 
 // ---- Registers in memory --------------------------------------------------------------------
 
+namespace {
+
+// The amounts of the opening entries that carry a balance into the new year.
+// An entry's amount holds at most 21,474,836.47: a larger balance is carried
+// by as many opening entries as it takes, each as large as an amount holds
+// but the last. Each dropped entry added at most that much, so a register
+// never grows; a balance that would need more entries than were dropped comes
+// from a damaged register: false.
+bool OpeningAmounts(int64_t opening, std::size_t dropped, std::vector<LongInt>& amounts) {
+    const uint64_t magnitude = opening < 0 ? uint64_t(0) - uint64_t(opening) : uint64_t(opening);
+    const uint64_t largest = uint64_t(std::numeric_limits<LongInt>::max());
+    const uint64_t pieces = magnitude == 0 ? 1 : (magnitude + largest - 1) / largest;
+    if (pieces > dropped + 1) return false;
+    amounts.clear();
+    for (uint64_t left = magnitude, k = 0; k < pieces; ++k) {
+        amounts.push_back(LongInt(std::min(left, largest)));
+        left -= uint64_t(amounts.back());
+    }
+    return true;
+}
+
+}  // namespace
+
 namespace yearcloser {
 
 bool TrimCheckRegister(std::vector<V9Register>& entries, LongWord cutOff, LongWord now) {
@@ -223,16 +244,9 @@ bool TrimCheckRegister(std::vector<V9Register>& entries, LongWord cutOff, LongWo
             kept.push_back(e);
         }
     }
-    // An entry's amount holds at most 21,474,836.47: a larger balance is
-    // carried by as many opening entries as it takes, each as large as an
-    // amount holds but the last. Each dropped entry added at most that much,
-    // so the register never grows; a balance that would need more entries
-    // than were dropped comes from a damaged register and is refused.
     if (opening < -newutils::kWidestBalance || opening > newutils::kWidestBalance) return false;
-    const uint64_t magnitude = uint64_t(opening < 0 ? -opening : opening);
-    const uint64_t largest = uint64_t(std::numeric_limits<LongInt>::max());
-    const uint64_t pieces = magnitude == 0 ? 1 : (magnitude + largest - 1) / largest;
-    if (pieces > dropped + 1) return false;
+    std::vector<LongInt> amounts;
+    if (!OpeningAmounts(opening, dropped, amounts)) return false;
     V9Register open{};
     open.number = kRegisterNoNumber;
     open.flags = LongInt(1) << kRegFlagCleared;
@@ -243,12 +257,8 @@ bool TrimCheckRegister(std::vector<V9Register>& entries, LongWord cutOff, LongWo
     } else {
         open.date = kept.empty() ? now : kept.front().date - kSecondsPerDay;
     }
-    std::vector<V9Register> openings(std::size_t(pieces), open);
-    uint64_t left = magnitude;
-    for (V9Register& piece : openings) {
-        piece.amount = LongInt(std::min(left, largest));
-        left -= uint64_t(piece.amount);
-    }
+    std::vector<V9Register> openings(amounts.size(), open);
+    for (std::size_t i = 0; i < amounts.size(); ++i) openings[i].amount = amounts[i];
     kept.insert(kept.begin(), openings.begin(), openings.end());
     if (!newutils::Rebalance(kept, 0)) return false;
     entries = std::move(kept);
@@ -258,24 +268,28 @@ bool TrimCheckRegister(std::vector<V9Register>& entries, LongWord cutOff, LongWo
 bool TrimLiabilityRegister(std::vector<LiabilityRegister>& rows, LongWord cutOff, LongWord now) {
     int64_t opening = rows.empty() ? 0 : liabilityregs::Balance(rows.front()) - SignedAmount(rows.front());
     std::vector<LiabilityRegister> kept;
-    bool dropped = false;
+    std::size_t dropped = 0;
     for (const LiabilityRegister& r : rows) {
         if (cutOff == 0 || BeforeCutOffDay(r.date, cutOff)) {
             opening += SignedAmount(r);
-            dropped = true;
+            ++dropped;
         } else {
             kept.push_back(r);
         }
     }
-    if (!FitsLong(opening)) return false;
-    if (dropped || cutOff == 0) {
+    if (opening < -liabilityregs::kWidestLiabilityBalance || opening > liabilityregs::kWidestLiabilityBalance)
+        return false;
+    if (dropped > 0 || cutOff == 0) {
+        std::vector<LongInt> amounts;
+        if (!OpeningAmounts(opening, dropped, amounts)) return false;
         LiabilityRegister open{};
         open.number = kRegisterNoNumber;
         open.date = cutOff == 0 ? now : cutOff - kSecondsPerDay;
         open.flags = opening >= 0 ? 2 : 1;
-        open.amount = LongInt(std::llabs(opening));
         open.description = PStr<40>(kOpeningBalanceText);
-        kept.insert(kept.begin(), open);
+        std::vector<LiabilityRegister> openings(amounts.size(), open);
+        for (std::size_t i = 0; i < amounts.size(); ++i) openings[i].amount = amounts[i];
+        kept.insert(kept.begin(), openings.begin(), openings.end());
     }
     if (!liabilityregs::Rebalance(kept, 0)) return false;
     rows = std::move(kept);

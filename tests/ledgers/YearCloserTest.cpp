@@ -174,6 +174,55 @@ TEST(YearCloserRegisters, ALiabilityRegisterGetsAnOpeningRowAtTheCutOff) {
     EXPECT_EQ(later.size(), 1u);
 }
 
+// A liability register owing more than one row's amount holds: its balance is
+// carried whole by as many opening rows as it takes; more than the dropped
+// rows could add is refused.
+TEST(YearCloserRegisters, ALiabilityBalanceLargerThanOneRowHoldsIsCarriedByEnoughOpeningRows) {
+    constexpr LongInt kMost = INT32_MAX, kBig = 1500000000;  // 15,000,000.00
+    const LongWord cut = At(2026, 1, 1);
+    struct Case {
+        const char* name;
+        std::vector<LiabilityRegister> rows;
+        std::vector<LongInt> openings;  // empty: refused
+        LongInt openingFlags;
+    };
+    LiabilityRegister damaged = Row(At(2025, 2, 2), false, 100);
+    const Case cases[] = {
+        {"45,000,000.00 owed",
+         {Row(At(2025, 3, 1), false, kBig), Row(At(2025, 6, 1), false, kBig), Row(At(2025, 9, 1), false, kBig),
+          Row(At(2026, 1, 5), true, 20000)},
+         {kMost, kMost, LongInt(int64_t(3) * kBig - int64_t(2) * kMost)}, 2},
+        {"30,000,000.00 paid ahead",
+         {Row(At(2025, 3, 1), true, kBig), Row(At(2025, 6, 1), true, kBig), Row(At(2026, 1, 5), false, 100)},
+         {kMost, LongInt(int64_t(2) * kBig - kMost)}, 1},
+        {"a damaged register", {damaged}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LiabilityRegister> rows = c.rows;
+        ASSERT_TRUE(liabilityregs::Rebalance(rows, 0));
+        // The damaged register claims a balance of 45,000,000.00 before its one row.
+        if (c.openings.empty()) ASSERT_TRUE(liabilityregs::SetBalance(rows[0], int64_t(3) * kBig + 100));
+        const int64_t finalBefore = liabilityregs::Balance(rows.back());
+        const std::size_t sizeBefore = rows.size();
+        const bool closed = yearcloser::TrimLiabilityRegister(rows, cut, At(2026, 12, 14));
+        ASSERT_EQ(closed, !c.openings.empty());
+        if (!closed) {
+            EXPECT_EQ(rows.size(), sizeBefore) << "a refused register is left as it was";
+            continue;
+        }
+        ASSERT_GT(rows.size(), c.openings.size());
+        for (std::size_t i = 0; i < c.openings.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rows[i].description.utf8(), kOpeningBalanceText);
+            EXPECT_EQ(Packed(rows[i].amount), c.openings[i]);
+            EXPECT_EQ(Packed(rows[i].flags) & 3, c.openingFlags);
+        }
+        EXPECT_NE(rows[c.openings.size()].description.utf8(), kOpeningBalanceText);
+        EXPECT_EQ(liabilityregs::Balance(rows.back()), finalBefore);
+    }
+}
+
 // ---- Files --------------------------------------------------------------------------------
 
 constexpr const char* kEmployee = "Carter, James";
