@@ -17,6 +17,7 @@
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
 #include "company/EditCompInfo.h"
+#include "platform/MenuBarService.h"
 #include "platform/Appearance.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -790,6 +791,8 @@ void RunWindow(Run& run, SmallInt year, bool straightToQueue) {
     frame = Rect{40, 5, SmallInt(40 + pictFrame.bottom), SmallInt(5 + pictFrame.right)};
     W2REPORTUTILS_W2PREVWINDOW = NewCWindow(nullptr, &frame, Str255("Form"), true, noGrowDocProc,
                                             WindowPtr(-1), true, 0);
+    // Its own loop serves the menus of the bar, opened over a modal window too.
+    platform::ServeMenuBarIn(W2REPORTUTILS_W2PREVWINDOW);
     SetPortWindowPort(W2REPORTUTILS_W2PREVWINDOW);
     W2REPORTUTILS_THEPICT = yearend::MakeFormPicture(kind);
     if (W2REPORTUTILS_THEPICT) QDGetPictureBounds(W2REPORTUTILS_THEPICT, &W2REPORTUTILS_THEPICTFRAME);
