@@ -12,6 +12,7 @@
 #include "company/MultiMainDLogs.h"
 #include "items/V11VEAssistant.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/MenuBarService.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/MacText.h"
@@ -773,6 +774,7 @@ void SEARCHER_SEARCHREPLACE() {
     UTILITIES_SETUPMM(d);
     SelectDialogItemText(d, kSearchFindText, 0, 32767);
 
+    platform::ServeMenusIn(GetDialogWindow(d), {kEditMenuID, kMainEditMenuID});
     for (bool done = false; !done;) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 0, nullptr);

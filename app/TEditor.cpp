@@ -10,6 +10,7 @@
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
 #include "app/ToolbarSupport.h"
+#include "platform/MenuBarService.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -218,6 +219,8 @@ void SetTitle() {
 void SetUpWindow() {
     TEDITOR_MYWIND = NewCWindow(nullptr, &kWindowBounds, Str255(kNotesUntitled), false, zoomDocProc,
                                 kFirstWindowOfClass, true, 0);
+    // Its own loop serves the menus of the bar, opened over a modal window too.
+    platform::ServeMenuBarIn(TEDITOR_MYWIND);
     SetPortWindowPort(TEDITOR_MYWIND);
     const Rect view = ViewRect();
     TEDITOR_TEH = TEStyleNew(&view, &view);
@@ -522,6 +525,7 @@ bool AskPassword(std::string& password) {
     ShowWindow(GetDialogWindow(dialog));
     SelectWindow(GetDialogWindow(dialog));
     UTILITIES_SETUPMM(dialog);
+    platform::ServeMenusIn(GetDialogWindow(dialog), {kEditMenuID, kMainEditMenuID});
     bool result = false;
     for (bool done = false; !done;) {
         EventRecord event{};

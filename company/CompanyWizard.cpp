@@ -5,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "platform/MenuBarService.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -455,6 +456,7 @@ bool COMPANYWIZARD_CWOKTOFINISH() {
 
 bool COMPANYWIZARD_HANDLEWIZARDDIALOGS() {
     EventRecord event{};
+    platform::ServeMenusIn(WizardWindow(), {kEditMenuID, kMainEditMenuID});
     if (!WaitNextEvent(everyEvent, &event, 15, nullptr)) return false;
     if (HMHELPMANAGER_HMPROCESSEVENT(event, COMPANYWIZARD_WIZARDHELPHNDL)) return false;
     DialogPtr dialog = Wizard();

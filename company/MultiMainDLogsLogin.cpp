@@ -7,6 +7,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/NewPrefsPasswords.h"
+#include "platform/MenuBarService.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
@@ -162,6 +163,7 @@ bool RunLogin(LoginKind kind) {
     SelectWindow(GetDialogWindow(dialog));
     UTILITIES_SETUPMM(dialog);
 
+    platform::ServeMenusIn(GetDialogWindow(dialog), {kEditMenuID, kMainEditMenuID});
     bool result = false;
     for (bool done = false; !done;) {
         EventRecord event{};

@@ -11,6 +11,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "company/MultiMainDLogs.h"
+#include "platform/MenuBarService.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/MacText.h"
@@ -228,6 +229,7 @@ namespace multimaindlogs {
 // caret (and return that item); other Command keys choose nothing.
 DialogItemIndex ModalStep(DialogPtr dialog, DialogItemIndex okItem, DialogItemIndex cancelItem) {
     EventRecord event{};
+    platform::ServeMenusIn(GetDialogWindow(dialog), {kEditMenuID, kMainEditMenuID});
     WaitNextEvent(everyEvent, &event, 15, nullptr);
     switch (event.what) {
         case keyDown:

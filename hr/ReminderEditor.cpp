@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "hr/Reminders.h"
 #include "hr/RemindersCalendar.h"
+#include "platform/MenuBarService.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
@@ -595,6 +596,8 @@ void REMINDERS_OPENREMINDEREDIT() {
     }
     SetFieldText(kStartField, g.dayText);
     HideDialogItem(g.dialog, kHidden5);
+    // Its loop serves the calendar's bar (File, Edit on its fields, About).
+    platform::ServeMenuBarIn(GetDialogWindow(g.dialog));
     ShowWindow(GetDialogWindow(g.dialog));
     const EditMenuForFields editMenu;
     utilities::ModalEventOptions options;

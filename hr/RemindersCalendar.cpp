@@ -4,6 +4,7 @@
 
 #include "app/GlobalVariables.h"
 #include "hr/Reminders.h"
+#include "platform/MenuBarService.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
@@ -335,6 +336,8 @@ void OpenReminders() {
         return;
     }
     LoadPicture();
+    // Its loop serves the window's own bar.
+    platform::ServeMenuBarIn(CalendarWindow());
     ShowWindow(CalendarWindow());
     gClosing = false;
     utilities::ModalEventOptions options;

@@ -18,6 +18,7 @@
 #include "items/V11VariableEditors.h"
 #include "links/BrovikLink.h"
 #include "links/QuickBooksLink.h"
+#include "platform/MenuBarService.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -1018,6 +1019,7 @@ void HandleKey(Editor& ed, const EventRecord& ev, DialogItemIndex& item) {
 DialogItemIndex NextItem(Editor& ed) {
     EventRecord ev{};
     if (ed.current) TEIdle((**ed.current).te);
+    platform::ServeMenusIn(ed.window(), {kEditMenuID, kMainEditMenuID});
     WaitNextEvent(everyEvent, &ev, 15, nullptr);
     if (HMHELPMANAGER_HMPROCESSEVENT(ev, ed.help)) return 0;
     WindowPtr own = ed.window();

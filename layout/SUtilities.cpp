@@ -8,6 +8,7 @@
 
 #include "app/GlobalVariables.h"
 #include "layout/SUContent.h"
+#include "platform/MenuBarService.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -116,6 +117,8 @@ void SUTILITIES_OPENWINDOW(const Str255& title) {
     bounds.right = SmallInt(bounds.right - 20);
     bounds.bottom = SmallInt(bounds.bottom - 20);
     SGLOBALVARIABLES_SETUPWINDOW = NewCWindow(nullptr, &bounds, title, true, 8, WindowPtr(-1), true, 0);
+    // Its own loop serves the menus of the bar, opened over a modal window too.
+    platform::ServeMenuBarIn(SGLOBALVARIABLES_SETUPWINDOW);
     SetPortWindowPort(SGLOBALVARIABLES_SETUPWINDOW);
     Rect port{};
     GetWindowPortBounds(SGLOBALVARIABLES_SETUPWINDOW, &port);

@@ -12,6 +12,7 @@
 #include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/Payments.h"
 #include "ledgers/RegisterFiles.h"
+#include "platform/MenuBarService.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -380,6 +381,7 @@ void PAYMENTS_PAYMENTINQUIRY(bool userAsked) {
     SelectWindow(w);
 
     // 4.
+    platform::ServeMenusIn(w, {kEditMenuID, kMainEditMenuID});
     while (!g.done) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);

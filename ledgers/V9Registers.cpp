@@ -14,6 +14,7 @@
 #include "ledgers/Reconciler.h"
 #include "ledgers/RegisterFiles.h"
 #include "ledgers/V9CheckEdit.h"
+#include "platform/MenuBarService.h"
 #include "platform/Appearance.h"
 #include "platform/Dates.h"
 #include "platform/Events.h"
@@ -1022,6 +1023,8 @@ void ViewRegister() {
     SelectWindow(w);
     InvalWhole();
 
+    // Its loop serves the Edit menu on the register's fields.
+    platform::ServeMenusIn(w, {kEditMenuID, kMainEditMenuID});
     while (!RECONCILER_REGDONE) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);

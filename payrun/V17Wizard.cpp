@@ -29,6 +29,7 @@
 #include "payrun/V17WizardLiabilities.h"
 #include "payrun/V17WizardLink.h"
 #include "payrun/V17WizardReports.h"
+#include "platform/MenuBarService.h"
 #include "platform/Dates.h"
 #include "platform/StopSignals.h"
 #include "platform/Dialogs.h"
@@ -450,6 +451,8 @@ void InsertManualMenus() {
 // documentation submenus as in the main window, the Edit menu on dialog's
 // text. True when the event was one.
 bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileMenu, void (*file)(SmallInt)) {
+    // The menus it serves; the rest of the bar is shown dimmed.
+    platform::ServeMenusIn(GetDialogWindow(dialog), {fileMenu, kMainEditMenu, kHelpMenuID});
     long choice = 0;
     if (event.what == mouseDown) {
         WindowPtr window = nullptr;

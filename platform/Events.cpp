@@ -162,11 +162,13 @@ struct WaitMask {
 
 bool WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle) {
     gLastSleep = sleep;
+    platform::NoteEventWait();
     WaitMask waiting(mask);
     return Next(mask, event, sleep);
 }
 
 bool GetNextEvent(EventMask mask, EventRecord* event) {
+    platform::NoteEventWait();
     WaitMask waiting(0);
     return Next(mask, event, 1);
 }

@@ -478,13 +478,15 @@ bool Choosable(MenuRef menu, SmallInt item) {
     return it && it->enabled && it->cmd != hMenuCmd;
 }
 
-// Whether a menu of the bar (or one hanging from it) is served now: no
-// MenuBarNotServed scope is open, or the innermost keeps its menu of the bar.
+// Whether a menu of the bar (or one hanging from it) is served now: the
+// innermost MenuBarNotServed scope keeps its menu of the bar, or with no
+// scope open the windows say so (MenuBarService.h).
 bool Served(MenuRef m) {
     const auto& st = MB();
-    if (st.notServed <= 0 || !m) return true;
+    if (!m) return true;
     MenuRef top = TopMenuOf(m);
     if (!top) top = m;
+    if (st.notServed <= 0) return platform::WindowsServeMenu(top->id);
     return std::find(st.kept.begin(), st.kept.end(), top->id) != st.kept.end();
 }
 

@@ -13,6 +13,7 @@ namespace {
 volatile std::sig_atomic_t gStopSignal = 0;
 bool gShutdownBegun = false;
 int gMainLoopWaits = 0;
+bool gMainLoopWaitedLast = true;
 // The pipe that wakes a wait on the display: the handler writes a byte.
 volatile int gWakeRead = -1;
 volatile int gWakeWrite = -1;
@@ -57,6 +58,7 @@ void ClearStopRequestForTesting() {
     gStopSignal = 0;
     gShutdownBegun = false;
     gMainLoopWaits = 0;
+    gMainLoopWaitedLast = true;
 }
 
 void BeginStopShutdown() { gShutdownBegun = true; }
@@ -71,6 +73,8 @@ bool StopEndsWaits() {
 MainLoopWait::MainLoopWait() { ++gMainLoopWaits; }
 MainLoopWait::~MainLoopWait() { --gMainLoopWaits; }
 bool InMainLoopWait() { return gMainLoopWaits > 0; }
+bool MainLoopWaitedLast() { return gMainLoopWaitedLast; }
+void NoteEventWait() { gMainLoopWaitedLast = InMainLoopWait(); }
 
 void EndModalWaitOnStop() {
     if (!InMainLoopWait() && StopEndsWaits()) throw StopInModalWait();

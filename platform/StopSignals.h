@@ -62,6 +62,11 @@ public:
     MainLoopWait& operator=(const MainLoopWait&) = delete;
 };
 bool InMainLoopWait();
+// Whether the last wait for events (WaitNextEvent, GetNextEvent) was the main
+// loop's, not a modal loop's: the loop running now is the main loop.
+// NoteEventWait is told of each wait as it begins.
+bool MainLoopWaitedLast();
+void NoteEventWait();
 
 // What ends a modal loop that waits once a stop was asked for.
 class StopInModalWait : public std::runtime_error {

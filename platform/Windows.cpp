@@ -5,10 +5,12 @@
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Memory.h"
+#include "platform/MenuBarService.h"
 #include "platform/Menus.h"
 #include "platform/QuickDrawInternal.h"
 #include "platform/ScreenDamage.h"
 #include "platform/Resources.h"
+#include "platform/StopSignals.h"
 
 namespace {
 
@@ -21,6 +23,13 @@ struct WindowState {
     // Selected while a modal window was shown: in front of the modal windows
     // until none is shown.
     std::vector<WindowPtr> overModal;
+    // The menus of the bar each window's own loop serves (ServeMenusIn).
+    struct ServedMenus {
+        WindowPtr window = nullptr;
+        bool wholeBar = false;
+        std::vector<SmallInt> menus;
+    };
+    std::vector<ServedMenus> served;
 };
 WindowState& W() {
     static WindowState s;
@@ -387,6 +396,9 @@ WindowRecord::~WindowRecord() {
     if (W().active == this) W().active = nullptr;
     auto& over = W().overModal;
     over.erase(std::remove(over.begin(), over.end(), this), over.end());
+    auto& served = W().served;
+    served.erase(std::remove_if(served.begin(), served.end(), [this](const auto& s) { return s.window == this; }),
+                 served.end());
     platform::ForgetEventsOfWindow(this);
     DisposeRgn(updateRgn);
     DisposeRgn(savedVis);
@@ -536,6 +548,47 @@ WindowPtr FrontNonFloatingWindow() {
         if (w->visible && Layer(w) != 2) return w;
     return nullptr;
 }
+
+namespace {
+WindowState::ServedMenus* ServedBy(WindowPtr w, bool add) {
+    auto& served = W().served;
+    for (auto& s : served)
+        if (s.window == w) return &s;
+    if (!add || !Listed(w)) return nullptr;
+    served.push_back(WindowState::ServedMenus{w, false, {}});
+    return &served.back();
+}
+}  // namespace
+
+namespace platform {
+void ServeMenusIn(WindowPtr window, std::initializer_list<SmallInt> menus) {
+    WindowState::ServedMenus* s = ServedBy(window, true);
+    if (!s) return;
+    for (SmallInt id : menus)
+        if (std::find(s->menus.begin(), s->menus.end(), id) == s->menus.end()) s->menus.push_back(id);
+}
+
+void ServeMenuBarIn(WindowPtr window) {
+    if (WindowState::ServedMenus* s = ServedBy(window, true)) s->wholeBar = true;
+}
+
+bool WindowsServeMenu(SmallInt menuID) {
+    // The main loop serves the bar whatever window is in front.
+    if (MainLoopWaitedLast()) return true;
+    for (WindowPtr w : W().list) {
+        if (!w->visible || Layer(w) == 2) continue;
+        if (const WindowState::ServedMenus* s = ServedBy(w, false))
+            return s->wholeBar || std::find(s->menus.begin(), s->menus.end(), menuID) != s->menus.end();
+        // A window brought in front of the modal windows: the modal window's
+        // loop (which passes it its events) serves the bar, unless it runs a
+        // loop of its own that said so.
+        if (OverModal(w)) continue;
+        // A modal window whose loop said nothing serves no menu.
+        return Layer(w) != 3;
+    }
+    return true;
+}
+}  // namespace platform
 
 WindowPtr GetNextWindow(WindowPtr window) {
     auto& l = W().list;
@@ -1130,6 +1183,7 @@ void ResetWindowsForTesting() {
     auto& st = W();
     st.hiddenBySuspend.clear();
     st.overModal.clear();
+    st.served.clear();
     while (!st.list.empty()) {
         WindowPtr w = st.list.front();
         st.list.erase(st.list.begin());

@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
+#include "platform/MenuBarService.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Lists.h"
@@ -618,6 +619,7 @@ void TAXMASTER_OPENFILE(bool isNew, uint8_t kind) {
         return;
     }
     WindowPtr window = GetDialogWindow(d);
+    platform::ServeMenuBarIn(window);
     if (!isNew) {
         SetWTitle(window, title);
         SetWRefCon(window, SRefCon(folder));

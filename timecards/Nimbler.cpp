@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "items/V11VEAssistant.h"
+#include "platform/MenuBarService.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -197,6 +198,7 @@ SmallInt NIMBLER_DISPLAYNIMBL(TEHandle field, NimblHndl list) {
     UTILITIES_SETUPMM(d);
     const Rect listRect = platform::DialogItemRect(d, kNimblList);
     DialogItemIndex item = 0;
+    platform::ServeMenusIn(GetDialogWindow(d), {kEditMenuID, kMainEditMenuID});
     while (item != kNimblOK && item != kNimblCancel) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);

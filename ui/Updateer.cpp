@@ -16,6 +16,7 @@
 #include "company/EditCompInfo.h"
 #include "items/BitChecker.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/MenuBarService.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -997,6 +998,8 @@ bool UPDATEER_ITSAPOPUPMENU(SmallInt item) {
 }
 
 bool HandleOwnLoopEvent(EventRecord& event, WindowPtr window, void (*redraw)(), void (*mouse)(EventRecord& event)) {
+    // The loop serves the Edit menu (UTILITIES_HANDLEMMMDOWN) and no other.
+    platform::ServeMenusIn(window, {kEditMenuID, kMainEditMenuID});
     switch (event.what) {
         case keyDown:
         case autoKey: {

@@ -2005,6 +2005,15 @@ void EditFieldText(TEHandle field, SmallInt item) {
     }
 }
 
+// The dialog's loop serves the Edit menu on its text: while the dialog is the
+// modal window in front, that menu is shown as it is and the rest of the bar
+// dimmed (platform/MenuBarService.h). Said at each event the loop hands
+// UTILITIES_HANDLEMMMDOWN, OwnFieldEditCommand or HandleModalDialogEvent; a
+// loop that hands them only its clicks says it itself once its dialog shows.
+void ServeEditMenu(DialogPtr dialog) {
+    if (dialog) platform::ServeMenusIn(GetDialogWindow(dialog), {kEditMenuID, kMainEditMenuID});
+}
+
 // Edit > Cut, Copy, Paste, Clear and Select All on the dialog's current text
 // item, or else on field.
 void EditDialogText(DialogPtr dialog, SmallInt item, TEHandle field = nullptr) {
@@ -2066,6 +2075,7 @@ private:
 namespace {
 // UTILITIES_HANDLEMMMDOWN; an Edit > Paste on field is handed to paste when it is given.
 bool HandleMenuBarOrDrag(EventRecord& event, DialogPtr dialog, TEHandle field, const std::function<void()>& paste) {
+    ServeEditMenu(dialog);
     WindowPtr window = nullptr;
     const WindowPartCode part = FindWindow(event.where, &window);
     if (part == inMenuBar) {
@@ -2111,6 +2121,7 @@ EventRecord KeyEvent(uint8_t ch) {
 bool OwnFieldEditCommand(DialogPtr dialog, TEHandle field, EventRecord& event, bool* changed,
                          const std::function<void(uint8_t)>& typeChar) {
     if (changed) *changed = false;
+    ServeEditMenu(dialog);
     auto textOf = [&] { return field && *field ? platform::TEText(field) : std::string(); };
     const std::string before = textOf();
     std::function<void()> paste;
@@ -2300,6 +2311,7 @@ void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled) {
 
 DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, const ModalEventOptions& options,
                                        SmallInt* iconCommand) {
+    ServeEditMenu(dialog);
     if (options.helpViewer && *options.helpViewer && gHelpViewerEventTest &&
         gHelpViewerEventTest(event, *options.helpViewer))
         return 0;
@@ -2356,12 +2368,7 @@ DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, con
 
 DialogItemIndex NextModalDialogItem(DialogPtr dialog, const ModalEventOptions& options, SmallInt* iconCommand) {
     EventRecord event{};
-    {
-        // The dialog serves the Edit menu alone (on its text): the other
-        // menus of the bar are shown dimmed while it waits.
-        const platform::MenuBarNotServed onlyEdit({kEditMenuID, kMainEditMenuID});
-        WaitNextEvent(everyEvent, &event, 15, nullptr);
-    }
+    WaitNextEvent(everyEvent, &event, 15, nullptr);
     return HandleModalDialogEvent(dialog, event, options, iconCommand);
 }
 

@@ -17,6 +17,7 @@
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
 #include "company/EditCompInfo.h"
+#include "platform/MenuBarService.h"
 #include "platform/Appearance.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -798,6 +799,8 @@ void RunWindow(Run& run, SmallInt year, bool straightToQueue) {
     // The loops of the windows opened over it (the queue, Get Value, the
     // print dialog) draw it through the shared update, as its own loop does.
     UPDATEER_REGISTERWINDOWDRAWER(W2REPORTUTILS_W2PREVWINDOW, [](WindowPtr) { W2REPORTS_DRAWW2WINDOW(false); });
+    // Its own loop serves the menus of the bar, opened over a modal window too.
+    platform::ServeMenuBarIn(W2REPORTUTILS_W2PREVWINDOW);
     SetPortWindowPort(W2REPORTUTILS_W2PREVWINDOW);
     W2REPORTUTILS_THEPICT = yearend::MakeFormPicture(kind);
     if (W2REPORTUTILS_THEPICT) QDGetPictureBounds(W2REPORTUTILS_THEPICT, &W2REPORTUTILS_THEPICTFRAME);

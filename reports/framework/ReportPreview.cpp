@@ -7,6 +7,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainMenus.h"
+#include "platform/MenuBarService.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
 #include "platform/Pictures.h"
@@ -282,6 +283,7 @@ void REPORTUTILS_SHOWTHEINDEX(PreviewHndl& page) {
     if (Width(firstFrame) > Height(firstFrame)) InsetRect(&bounds, -30, 0);
     WindowPtr window = NewCWindow(nullptr, &bounds, Str255("Report Page Index:"), true, noGrowDocProc,
                                   kFirstWindowOfClass, true, 0);
+    platform::ServeMenuBarIn(window);
     SetPortWindowPort(window);
     const Rect port = PortRect(window);
     const Rect barRect{SmallInt(port.top - 1), SmallInt(port.right - kBarWidth), SmallInt(port.bottom + 1),
@@ -447,6 +449,8 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
     REPORTUTILS_PREVWINDOW = NewCWindow(nullptr, &bounds, reportutils::PreviewTitle(), false, zoomDocProc,
                                         kFirstWindowOfClass, true, 0);
     WindowPtr window = REPORTUTILS_PREVWINDOW;
+    // Its own loop serves the menus of the bar, opened over a modal window too.
+    platform::ServeMenuBarIn(window);
     KeepBelowToolbar(window);
     SetPortWindowPort(window);
     const Rect port = PortRect(window);

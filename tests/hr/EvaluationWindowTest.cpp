@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
+#include "platform/MenuBarService.h"
 #include "platform/Menus.h"
 #include "platform/Printing.h"
 #include "platform/Resources.h"
@@ -33,6 +34,8 @@ using surveytest::kEmployee;
 using surveytest::Question;
 using testsupport::Step;
 
+constexpr SmallInt kAppleMenuID = 15000;
+constexpr SmallInt kFileMenuID = 15001;
 constexpr SmallInt kUtilitiesMenuID = 15004;
 constexpr SmallInt kEvaluationsItem = 11;
 enum : DialogItemIndex { kEmployees = 2, kLatestDate = 13, kLatestScore = 14, kEvaluator = 16, kHistory = 17, kName = 19 };
@@ -273,6 +276,53 @@ TEST_F(EvaluationWindowTest, TheButtonsRunTheirTools) {
     SmallInt mark = 0;
     GetItemMark(APPRAISALUTILS_MENUOFFORMS, 3, &mark);
     EXPECT_NE(mark, 0);
+}
+
+// The window and the survey forms it opens run loops of their own that serve
+// the Edit menu alone: while they wait the application and File menus are
+// shown dimmed and File's first item chooses nothing; once the window is
+// closed the bar is shown enabled again.
+TEST_F(EvaluationWindowTest, TheMenuBarIsShownDimmedButTheEditMenuWhileTheWindowWaits) {
+    FormAndOneEvaluation();
+    APPRAISER_BUILDMENUOFFORMS();
+    struct Shown {
+        bool apple = true, file = true, edit = false;
+    };
+    auto shown = [] {
+        Shown s;
+        s.file = platform::MenuTitleShownEnabled(kFileMenuID);
+        s.apple = platform::MenuTitleShownEnabled(kAppleMenuID);
+        s.edit = platform::MenuTitleShownEnabled(kMainEditMenuID);
+        return s;
+    };
+    Shown inWindow, inForms;
+    WindowPtr window = nullptr;
+    WindowPtr frontAfterChoice = nullptr;
+    OpenFromMenu({
+        [&] {
+            window = testsupport::FrontWindow();
+            inWindow = shown();
+            user.menu(kFileMenuID, 1).then([&] { frontAfterChoice = testsupport::FrontWindow(); });
+        },
+        [&] {
+            ClickIcon(kFormSetupIcon);
+            user.waitDialog(kFormSetupDialog)
+                .then([&] { inForms = shown(); })
+                .clickItem(1)
+                .waitDialog(kAppraiserDialog);
+        },
+        [&] { user.clickItem(4); },
+    });
+    EXPECT_FALSE(inWindow.file) << "the File menu looked enabled behind Employee Evaluations";
+    EXPECT_FALSE(inWindow.apple);
+    EXPECT_TRUE(inWindow.edit);
+    EXPECT_EQ(frontAfterChoice, window) << "a menu chosen behind the window did something";
+    EXPECT_FALSE(inForms.file);
+    EXPECT_FALSE(inForms.apple);
+    EXPECT_TRUE(inForms.edit);
+    EXPECT_TRUE(platform::MenuTitleShownEnabled(kFileMenuID));
+    EXPECT_TRUE(platform::MenuTitleShownEnabled(kAppleMenuID));
+    EXPECT_TRUE(platform::MenuTitleShownEnabled(kMainEditMenuID));
 }
 
 // A click in the middle of an icon button's picture presses the button as a

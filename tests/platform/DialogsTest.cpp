@@ -14,6 +14,8 @@
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Sound.h"
+#include "platform/StopSignals.h"
+#include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -267,6 +269,93 @@ TEST_F(DialogsTest, TheMenusAreShownDimmedWhileAModalDialogWaits) {
     EXPECT_TRUE(ownEnabling);
     EXPECT_TRUE(platform::MenuTitleShownEnabled(301));
     DeleteMenu(301);
+    DisposeMenu(file);
+}
+
+// Which menus of the bar a loop that waits serves is decided by the window
+// in front: a modal dialog whose own loop said nothing serves none, one whose
+// loop serves some menus or the whole bar serves those, a document window the
+// whole bar, a document window shown in front of a modal dialog (help opened
+// from it) leaves it to the dialog behind, and the main loop's wait serves
+// the whole bar whatever is in front. A menu not served is shown dimmed and
+// chooses nothing; once the windows are gone the bar is served again.
+TEST_F(DialogsTest, TheWindowInFrontDecidesWhichMenusOfTheBarAreServed) {
+    constexpr SmallInt kFile = 301, kEdit = 302;
+    MenuRef file = NewMenu(kFile, "File");
+    AppendMenu(file, "Quit");
+    InsertMenu(file, 0);
+    MenuRef edit = NewMenu(kEdit, "Edit");
+    AppendMenu(edit, "Copy");
+    InsertMenu(edit, 0);
+    enum Said { kNothing, kFileOnly, kWholeBar };
+    struct Case {
+        const char* what;
+        bool modal;
+        Said said;
+        bool documentInFront;
+        bool mainLoop;
+        bool fileServed, editServed;
+    };
+    const Case cases[] = {
+        {"a modal dialog's own loop", true, kNothing, false, false, false, false},
+        {"a modal dialog whose loop serves its File menu", true, kFileOnly, false, false, true, false},
+        {"a modal dialog whose loop serves the whole bar", true, kWholeBar, false, false, true, true},
+        {"help opened from a modal dialog", true, kNothing, true, false, false, false},
+        {"help opened from a dialog that serves its File menu", true, kFileOnly, true, false, true, false},
+        {"the main loop with a modal dialog up", true, kNothing, false, true, true, true},
+        {"a document window", false, kNothing, true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogPtr d = c.modal ? GetNewDialog(kTestDialog, nullptr, kFirstWindowOfClass) : nullptr;
+        if (c.modal) {
+            ASSERT_NE(d, nullptr);
+            ShowWindow(GetDialogWindow(d));
+        }
+        if (c.said == kFileOnly) platform::ServeMenusIn(GetDialogWindow(d), {kFile});
+        if (c.said == kWholeBar) platform::ServeMenuBarIn(GetDialogWindow(d));
+        WindowPtr document = nullptr;
+        if (c.documentInFront) {
+            Rect r{300, 300, 400, 500};
+            document = NewCWindow(nullptr, &r, "Help", false, documentProc, kFirstWindowOfClass, true, 0);
+            ShowWindow(document);
+        }
+        bool fileShown = !c.fileServed, editShown = !c.editServed;
+        user.then([&] {
+                fileShown = platform::MenuTitleShownEnabled(kFile);
+                editShown = platform::MenuTitleShownEnabled(kEdit);
+            })
+            .menu(kFile, 1);
+        long chosen = -1;
+        while (chosen < 0) {
+            EventRecord e{};
+            if (c.mainLoop) {
+                const platform::MainLoopWait mainLoop;
+                WaitNextEvent(everyEvent, &e, 15, nullptr);
+            } else {
+                WaitNextEvent(everyEvent, &e, 15, nullptr);
+            }
+            WindowPtr hit = nullptr;
+            if (e.what == updateEvt) {
+                BeginUpdate(reinterpret_cast<WindowPtr>(e.message));
+                EndUpdate(reinterpret_cast<WindowPtr>(e.message));
+            } else if (e.what == mouseDown && FindWindow(e.where, &hit) == inMenuBar) {
+                chosen = MenuSelect(e.where);
+                HiliteMenu(0);
+            }
+        }
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(fileShown, c.fileServed);
+        EXPECT_EQ(editShown, c.editServed);
+        EXPECT_EQ(chosen, c.fileServed ? (long(kFile) << 16 | 1) : 0L);
+        if (document) DisposeWindow(document);
+        if (d) DisposeDialog(d);
+        EXPECT_TRUE(platform::MenuTitleShownEnabled(kFile)) << "the bar is served again";
+        EXPECT_TRUE(platform::MenuTitleShownEnabled(kEdit));
+    }
+    DeleteMenu(kEdit);
+    DeleteMenu(kFile);
+    DisposeMenu(edit);
     DisposeMenu(file);
 }
 

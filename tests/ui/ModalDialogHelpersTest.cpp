@@ -9,6 +9,7 @@
 #include "app/GlobalVariables.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
+#include "platform/MenuBarService.h"
 #include "platform/Menus.h"
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
@@ -117,6 +118,46 @@ TEST_F(ModalDialogHelpersTest, EditMenuCopyAndPasteActOnTheDialogsTextWhileOther
     Run(answers);
     EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText), "Acme ");
     EXPECT_EQ(ItemText(3), "Payroll IncAcme Payroll");
+}
+
+// A dialog that runs its own loop through HandleModalDialogEvent serves the
+// Edit menu on its text and no other menu: while it waits the File menu is
+// shown dimmed and chooses nothing, the Edit menu is shown as it is and acts
+// on the text; once the dialog is put away the bar is shown enabled again.
+TEST_F(ModalDialogHelpersTest, WhileItsOwnLoopWaitsTheBarIsDimmedButTheEditMenu) {
+    UTILITIES_SETUPMM(dialog);  // all of "Acme Payroll" selected
+    ZeroScrap();
+    bool fileShown = true, editShown = false;
+    user.then([&] {
+            fileShown = platform::MenuTitleShownEnabled(kFileMenuID);
+            editShown = platform::MenuTitleShownEnabled(kEditMenuID);
+        })
+        .menu(kFileMenuID, 1)
+        .menu(kEditMenuID, 4)  // Copy
+        .key("return");
+    std::vector<long> chosen;
+    DialogItemIndex item = 0;
+    while (item != 1 && item != 2) {
+        EventRecord e{};
+        WaitNextEvent(everyEvent, &e, 15, nullptr);
+        WindowPtr hit = nullptr;
+        if (e.what == mouseDown && FindWindow(e.where, &hit) == inMenuBar) {
+            // What the bar gives, then the choice as the loop takes it.
+            chosen.push_back(MenuSelect(e.where));
+            HiliteMenu(0);
+            if ((chosen.back() >> 16) == kEditMenuID) UTILITIES_EDITDIALOGTEXT(dialog, SmallInt(chosen.back() & 0xFFFF));
+            continue;
+        }
+        item = utilities::HandleModalDialogEvent(dialog, e);
+    }
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_FALSE(fileShown) << "the File menu looked enabled behind the dialog";
+    EXPECT_TRUE(editShown);
+    EXPECT_EQ(chosen, (std::vector<long>{0, long(kEditMenuID) << 16 | 4}));
+    EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText), "Acme Payroll");
+    HideWindow(GetDialogWindow(dialog));
+    EXPECT_TRUE(platform::MenuTitleShownEnabled(kFileMenuID));
+    EXPECT_TRUE(platform::MenuTitleShownEnabled(kEditMenuID));
 }
 
 // The main menu bar's Edit menu (its items disabled while no text is
