@@ -1070,7 +1070,7 @@ void TEDITOR_MAINEVENT() {
     if (TEDITOR_TEH) TEIdle(TEDITOR_TEH);
     MaintainMenus();
     EventRecord event{};
-    if (!GetNextEvent(everyEvent, &event)) return;
+    if (!WaitNextEvent(everyEvent, &event, 1, nullptr)) return;  // the editor's event loop waits for the person
     switch (event.what) {
         case mouseDown: {
             WindowPtr window = nullptr;

@@ -156,7 +156,18 @@ SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archi
         HDelete(kVolumeRefNum, targetDirID, work);
         return err;
     }
-    if (!aside.empty()) HDelete(kVolumeRefNum, targetDirID, aside);
+    if (!aside.empty()) {
+        err = HDelete(kVolumeRefNum, targetDirID, aside);
+        if (err != noErr) {
+            // The file it replaced could not be removed: it takes its name
+            // back, so that no file of the folder is left under a scratch name.
+            const Str255 name(index.name);
+            if (HRename(kVolumeRefNum, targetDirID, name, work) == noErr &&
+                HRename(kVolumeRefNum, targetDirID, aside, name) == noErr)
+                HDelete(kVolumeRefNum, targetDirID, work);
+            return err;
+        }
+    }
     return noErr;
 }
 

@@ -169,8 +169,9 @@ bool WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle) 
 
 bool GetNextEvent(EventMask mask, EventRecord* event) {
     platform::NoteEventWait();
+    // A poll: what is there, without waiting for input to come.
     WaitMask waiting(0);
-    return Next(mask, event, 1);
+    return Next(mask, event, 0);
 }
 
 bool EventAvail(EventMask mask, EventRecord* event) {
@@ -269,9 +270,13 @@ namespace platform {
 
 UInt32 LastSleepForTesting() { return gLastSleep; }
 
-UInt32 EventLoopWaitLimit() {
+bool EventLoopWait() {
     constexpr EventMask kPersonsInput = mDownMask | keyDownMask;
-    if ((gWaitMask & kPersonsInput) != kPersonsInput) return 0;
+    return (gWaitMask & kPersonsInput) == kPersonsInput;
+}
+
+UInt32 EventLoopWaitLimit() {
+    if (!EventLoopWait()) return 0;
     ScriptedUser& user = ScriptedUser::Get();
     if (!user.finished() || user.pausing()) return 0;
     uint32_t blink = 0;

@@ -1331,11 +1331,17 @@ OSErr FSpDelete(const FSSpec* spec) {
             !platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName)))
             return WriteErr(errno);
         NamesChange names(t.dirPath);
-        if (::unlink(t.path.c_str()) != 0) {
+        // The removal of the data fork and that of its companion are each a
+        // disk step of the test hook: a stop between them leaves a companion
+        // without its file, which belongs to no file.
+        if (!Step() || ::unlink(t.path.c_str()) != 0) {
+            const int e = errno;
             names.Forget();
-            return ErrnoToErr(errno);
+            return ErrnoToErr(e);
         }
-        ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
+        // The file is gone: a companion that could not be removed with it
+        // is one without its file, as above.
+        if (Step()) ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
         names.Removed(t.diskName);
         return noErr;
     }

@@ -83,6 +83,12 @@ public:
     virtual void wake() {}
 };
 
+// Whether the wait in progress is an event loop's: a WaitNextEvent that takes
+// the person's clicks and keys (Events.cpp). A wait of no time that is not
+// (GetNextEvent, a poll for some kinds of event only) never waits on a
+// display: the loop that polls is at work.
+bool EventLoopWait();
+
 // The front end in use: the headless one unless another is installed.
 FrontEnd& CurrentFrontEnd();
 // Installs a front end (nullptr: the headless one again). The caller keeps

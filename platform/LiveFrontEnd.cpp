@@ -334,13 +334,26 @@ public:
         exchangeClipboard();
         present();
         report();
+        // A poll (a sleep of 0 outside an event loop's wait: GetNextEvent, a
+        // loop that works and lets input in between its steps) never waits:
+        // it takes what the display has, and a step of a script only once a
+        // step's pause has passed since the script was last asked, so that
+        // the steps keep their pace and the working loop its speed (a backup
+        // polls once for each file it copies).
+        const bool poll = ticks == 0 && !EventLoopWait();
         // A script playing in the window: its steps come first, whenever the
         // program waits with nothing queued, each a moment after the screen
         // before it was shown, so that a person can follow it; what the person
         // does meanwhile comes first. No limit on idle polls here (the person
         // can act where the script waits).
         if (!user.finished() && !user.pausing() && QueuedEventCount() == 0) {
-            if (takeInputFor(kScriptStepMs)) return true;
+            if (poll) {
+                if (takeWaitingInput()) return true;
+                if (SDL_GetTicks() - scriptLookedAt_ < kScriptStepMs) return false;
+            } else if (takeInputFor(kScriptStepMs)) {
+                return true;
+            }
+            scriptLookedAt_ = SDL_GetTicks();
             if (user.supplyInput(false)) return true;
             // A step that cannot be taken yet (a question the program may
             // ask, a window it may show) is looked at again at the next wait,
@@ -355,6 +368,15 @@ public:
         // An event loop that polls (a sleep of 0) waits in the same way once
         // its polls keep finding nothing, but a move of the pointer ends the
         // wait, so that the program sees the mouse where it went.
+        if (poll) {
+            if (StopEndsWaits()) return false;
+            if (takeWaitingInput()) {
+                quietWakes_ = 0;
+                return true;
+            }
+            ++quietWakes_;
+            return false;
+        }
         bool pollWaits = false;
         if (quietWakes_ >= kQuietWakesBeforeBlocking) {
             if (ticks == 0) {
@@ -407,6 +429,15 @@ public:
     }
 
     void idle(UInt32) override {}
+
+    // Takes what the display has now, without waiting; true when it queued something for the program.
+    bool takeWaitingInput() {
+        moved_ = false;
+        bool given = false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) given = take(e) || given;
+        return given;
+    }
 
     // Takes what comes from the display for up to ms; true when it queued something for the program.
     bool takeInputFor(Uint32 ms) {
@@ -753,6 +784,7 @@ private:
     uint64_t reportedScrap_ = 0;
     long frame_ = 0;
     int quietWakes_ = 0;  // waits in a row that ended without input, with nothing drawn since
+    Uint32 scriptLookedAt_ = 0;  // when a script playing in the window was last asked for its next step
     SDL_Cursor* pointer_ = nullptr;  // the pointer made for shownCursor_
     Cursor shownCursor_{};
     uint64_t pointerGeneration_ = ~uint64_t(0);

@@ -55,7 +55,7 @@ SmallInt V11W2REPORTS_V11RETURNWHICH1099() {
     SmallInt result = 0;
     for (;;) {
         EventRecord event{};
-        GetNextEvent(everyEvent, &event);
+        WaitNextEvent(everyEvent, &event, 1, nullptr);  // waits for the person, as a dialog does
         SmallInt hit = 0;
         if (event.what == keyDown || event.what == autoKey) {
             const uint8_t c = uint8_t(event.message & charCodeMask);

@@ -215,7 +215,7 @@ void W2REPORTUTILS_GETVAR() {
     bool ok = false;
     for (;;) {
         EventRecord event{};
-        GetNextEvent(everyEvent, &event);
+        WaitNextEvent(everyEvent, &event, 1, nullptr);  // waits for the person, as a dialog does
         SmallInt hit = 0;
         if (event.what == keyDown || event.what == autoKey) {
             const uint8_t c = uint8_t(event.message & charCodeMask);

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +23,9 @@
 #include "company/BackupRestore.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/FrontEnd.h"
 #include "platform/Platform.h"
 #include "platform/StopSignals.h"
 #include "tests/app/ProgramRunFixture.h"
@@ -292,6 +295,79 @@ TEST_F(RunEnd, AStopWhileAPostingWaitsForAnAnswerUndoesThePostingAndEndsTheRun) 
             const std::string ach((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_EQ(ach.find("\r\n6"), std::string::npos) << name << " holds an entry";
         }
+        platform::ClearStopRequestForTesting();
+    }
+}
+
+// A front end that plays the script as the headless one does and adds up the
+// ticks that the program's waits ask it to wait for input once a stop was
+// asked for: on a display, each such wait lasts that long when nothing comes.
+class StopWaitCounter final : public platform::FrontEnd {
+public:
+    bool live() const override { return false; }
+    void present() override { inner().present(); }
+    bool waitForInput(UInt32 ticks) override {
+        if (platform::StopRequested()) {
+            ++waitsAfterStop;
+            ticksAfterStop += ticks == kSleepUntilEvent ? 60 * 60 : ticks;
+        }
+        return inner().waitForInput(ticks);
+    }
+    void idle(UInt32 ticks) override { inner().idle(ticks); }
+    bool pollButton() override { return inner().pollButton(); }
+
+    long waitsAfterStop = 0;
+    unsigned long ticksAfterStop = 0;
+
+private:
+    static platform::FrontEnd& inner() { return platform::ScriptedUser::Get(); }
+};
+
+// ^C or SIGTERM while the payroll queue's report dialog (138) or the dialog
+// that records the printed checks (677) waits: the run ends with its normal
+// shutdown, whose day's backup (checks were printed) copies every file of
+// the company and looks for input between them. Those looks never wait for
+// input to come: on a display the end came seconds after the stop.
+TEST_F(RunEnd, AStopAtTheQueueReportOrTheRecordDialogEndsWithoutWaiting) {
+    const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+    std::string payrun;
+    {
+        std::ifstream in(beside / "payrun.script");
+        payrun.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        const char* dialog;
+        int sig;
+    } cases[] = {{"wait dialog 138\n", SIGTERM}, {"wait dialog 677\n", SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        wipeHome();
+        NewProcess();
+        setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+        user.clear();
+        user.loadFile((beside / "start-first.script").string());
+        PayEveryFrequency(user);
+        // The main job's pay run up to that dialog, inside the block of the check queue (671).
+        const std::size_t at = payrun.find(c.dialog);
+        ASSERT_NE(at, std::string::npos);
+        user.parse(payrun.substr(0, at + std::strlen(c.dialog)) + "end\n");
+        user.then([&c] { std::raise(c.sig); });
+        StopWaitCounter counter;
+        platform::SetFrontEnd(&counter);
+        int result = -1;
+        try {
+            result = RunPayroll();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << user.describeScreen();
+        }
+        platform::SetFrontEnd(nullptr);
+        EXPECT_TRUE(platform::StopRequested());
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(DefaultsSaveResult(), noErr);
+        EXPECT_EQ(filesNamed(kBackupArchiveName).size(), 1u) << "the day's backup";
+        EXPECT_GT(counter.waitsAfterStop, 10) << "the backup looked for input between its files";
+        EXPECT_EQ(counter.ticksAfterStop, 0u) << "waits after the stop that waited for input to come";
         platform::ClearStopRequestForTesting();
     }
 }

@@ -437,7 +437,10 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
     ASSERT_EQ(indexEntries().size(), firstCount + 1);
     const std::string second = ReadAll(path);
 
-    // Every step: the archive is written in a few large writes.
+    // Every step: the archive is written in a few large writes. The last two
+    // remove the earlier archive (its data fork, its companion) once the new
+    // one has taken its name.
+    const long removalSteps = 2;
     for (long n = 1; n <= steps; ++n) {
         SCOPED_TRACE(n);
         user.clear();
@@ -454,11 +457,25 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
         // Either the earlier archive or the new whole one stands, never part of one.
         const std::string now = ReadAll(path);
         EXPECT_TRUE(now == second) << "archive changed after failing step " << n;
-        // The failure is told and named as a file the run did not write.
-        EXPECT_GT(platform::ShownAlerts().size(), shown);
-        ASSERT_EQ(platform::FilesNotWritten().size(), 1u);
-        EXPECT_EQ(platform::FilesNotWritten()[0].path, path);
+        if (n > steps - removalSteps) {
+            // The new archive is whole and in place: the backup was made, and
+            // nothing is told but the question whether to write over the
+            // earlier one. An earlier archive that could not be removed
+            // stays set aside, and the next start removes it.
+            EXPECT_EQ(platform::ShownAlerts().size(), shown + 1);
+            EXPECT_TRUE(platform::FilesNotWritten().empty());
+            for (const std::string& name : strayFiles()) EXPECT_EQ(name.rfind("Replaced file ", 0), 0u) << name;
+            backuprestore::CleanUpUnfinishedBackups();
+            EXPECT_FALSE(backuprestore::BackupOwed(Str255(defaults().fileNames[kFileCompany])));
+        } else {
+            // The failure is told (after the question) and named as a file
+            // the run did not write.
+            EXPECT_GT(platform::ShownAlerts().size(), shown + 1);
+            ASSERT_EQ(platform::FilesNotWritten().size(), 1u);
+            EXPECT_EQ(platform::FilesNotWritten()[0].path, path);
+        }
         EXPECT_TRUE(strayFiles().empty());
+        EXPECT_EQ(ReadAll(path), second);
     }
 }
 

@@ -429,6 +429,7 @@ TEST_F(RestoreKill, AStopAtAnyStepOfARestoreLeavesTheFilesAsBeforeOrAsRestored) 
     ASSERT_GT(steps, 20);
     killtest::PutBack(payroll, before);
     int asBefore = 0, asAfter = 0;
+    std::vector<int> asidesLeft;
     for (long k = 1; k <= steps; ++k) {
         SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
         const int status = killtest::RunChild(k, change);
@@ -436,6 +437,15 @@ TEST_F(RestoreKill, AStopAtAnyStepOfARestoreLeavesTheFilesAsBeforeOrAsRestored) 
         const platform::journal::Recovery r = platform::journal::Recover(company);
         ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
         ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+        // Files the restore replaced (data forks and companions), still there
+        // once its journal is gone: some but not all of them when the stop
+        // came between their removals, after the commit.
+        int asides = 0;
+        for (const auto& [path, bytes] : filetree::Below(payroll))
+            if (path.find(std::string("/") + kRestoreAsideStem) != std::string::npos ||
+                path.find(std::string("/._") + kRestoreAsideStem) != std::string::npos)
+                ++asides;
+        asidesLeft.push_back(asides);
         initutils::CleanUpAfterEarlierRuns();
         const filetree::Files now = filetree::Below(payroll);
         if (now == before) {
@@ -451,6 +461,11 @@ TEST_F(RestoreKill, AStopAtAnyStepOfARestoreLeavesTheFilesAsBeforeOrAsRestored) 
     }
     EXPECT_GT(asBefore, 0);
     EXPECT_GT(asAfter, 0) << "stops after the restore's last rename leave it restored";
+    const int most = asidesLeft.empty() ? 0 : *std::max_element(asidesLeft.begin(), asidesLeft.end());
+    EXPECT_GT(most, 1);
+    for (int left = 1; left < most; ++left)
+        EXPECT_NE(std::find(asidesLeft.begin(), asidesLeft.end(), left), asidesLeft.end())
+            << "a stop between the removals of the files the restore replaced, with " << left << " left";
 }
 
 // Every file and folder below root (folders end in "/").

@@ -148,7 +148,7 @@ TEST_F(FrontEndTest, AnEventLoopsWaitLastsUntilInputUnlessSomethingIsDue) {
         {"an event loop's wait, nothing due", [](EventRecord* e) { WaitNextEvent(everyEvent, e, 15, nullptr); },
          kSleepUntilEvent},
         {"a poll", [](EventRecord* e) { WaitNextEvent(everyEvent, e, 0, nullptr); }, 0},
-        {"GetNextEvent", [](EventRecord* e) { GetNextEvent(everyEvent, e); }, 1},
+        {"GetNextEvent, a poll", [](EventRecord* e) { GetNextEvent(everyEvent, e); }, 0},
         {"a wait for keys only", [](EventRecord* e) { WaitNextEvent(keyDownMask, e, 15, nullptr); }, 15},
         {"time passing", [](EventRecord* e) { WaitNextEvent(0, e, 40, nullptr); }, 40},
     };
