@@ -143,8 +143,9 @@ TEST_F(QueueWindow, APassWhoseEndFailsLeavesEachCheckPostedOrQueued) {
             EXPECT_EQ(checks + std::size_t(queued), 1u) << name;
             posted += checks;
         }
-        // The alert the script answers comes up only when a check was not recorded.
-        if (user.pendingSteps() > 0) {
+        // The alert the script answers comes up when a check was not recorded,
+        // or, every check recorded, when the emptied queue cannot be removed.
+        if (user.pendingSteps() > 0 || alertText().find("deleting the file") != std::string::npos) {
             EXPECT_EQ(posted, std::size(kEmployees));
             continue;
         }
