@@ -683,19 +683,19 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
         cairo_set_line_width(cr, lineWidth);
         SetRGB(cr, ink, alpha);
         for (double at : commandKeys) {
-            double x = at + (double(qd::CommandKeyAdvance(size)) - 11.0 * unit) / 2.0;
-            double y = y0 - 10.0 * unit;
+            double left = at + (double(qd::CommandKeyAdvance(size)) - 11.0 * unit) / 2.0;
+            double top = y0 - 10.0 * unit;
             if (!p->backing->smooth) {
-                x = std::floor(x);
-                y = std::round(y);
+                left = std::floor(left);
+                top = std::round(top);
             }
             const double loop = 5.0 * unit, step = 6.0 * unit, half = lineWidth / 2.0;
             for (double dv : {0.0, step})
                 for (double dh : {0.0, step}) {
                     cairo_new_sub_path(cr);
-                    cairo_arc(cr, x + dh + loop / 2, y + dv + loop / 2, loop / 2 - half, 0, 2 * 3.14159265358979);
+                    cairo_arc(cr, left + dh + loop / 2, top + dv + loop / 2, loop / 2 - half, 0, 2 * 3.14159265358979);
                 }
-            cairo_rectangle(cr, x + 3.0 * unit + half, y + 3.0 * unit + half, 5.0 * unit - lineWidth,
+            cairo_rectangle(cr, left + 3.0 * unit + half, top + 3.0 * unit + half, 5.0 * unit - lineWidth,
                             5.0 * unit - lineWidth);
             cairo_stroke(cr);
         }

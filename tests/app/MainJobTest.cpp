@@ -761,8 +761,8 @@ TEST_F(MainJob, ARunStoppedWithACheckQueuedPaysEachEmployeeOnceWhenRunAgain) {
             EXPECT_NE(WEXITSTATUS(status), 99) << "the posting of the deposit never began";
             // A folder at the bank file's name no longer stops the run: the
             // deposit goes into the day's next file.
-            if (w.way == Way::kFolderAtTransmitFile) EXPECT_EQ(WEXITSTATUS(status), mainjob::kStatusOK);
-            if (w.way == Way::kFailedDiskStep) EXPECT_EQ(WEXITSTATUS(status), mainjob::kStatusScript);
+            if (w.way == Way::kFolderAtTransmitFile) { EXPECT_EQ(WEXITSTATUS(status), mainjob::kStatusOK); }
+            if (w.way == Way::kFailedDiskStep) { EXPECT_EQ(WEXITSTATUS(status), mainjob::kStatusScript); }
         }
         fs::remove_all(planted);
         const bool stopped = w.way != Way::kFolderAtTransmitFile;
@@ -776,8 +776,9 @@ TEST_F(MainJob, ARunStoppedWithACheckQueuedPaysEachEmployeeOnceWhenRunAgain) {
         const std::string said = testing::internal::GetCapturedStderr();
         const std::string shown = testing::internal::GetCapturedStdout();
         ASSERT_EQ(rerun, mainjob::kStatusOK) << shown << said;
-        if (stopped)
+        if (stopped) {
             EXPECT_EQ(Names(again.checks), (std::vector<std::string>{"Carter, James", "Lopez, Maria"})) << shown;
+        }
         for (const char* employee : {"Carter, James", "Lopez, Maria"}) {
             SCOPED_TRACE(employee);
             std::size_t on18 = 0;

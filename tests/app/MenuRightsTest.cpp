@@ -198,7 +198,7 @@ TEST_F(MenuRights, TheKeyOfACommandTheLoginMayNotUseSaysTheRefusal) {
         for (int i = 0; i < 50 && !user.finished(); ++i) MAINLOOPS_NEWMAIN();
         EXPECT_TRUE(user.finished()) << user.describeScreen();
         ASSERT_EQ(platform::ShownAlerts().size(), before + (c.refused ? 1 : 0));
-        if (c.refused) EXPECT_TRUE(lastIsRefusal());
+        if (c.refused) { EXPECT_TRUE(lastIsRefusal()); }
         EXPECT_EQ(selectedRow(), 0);
     }
 }

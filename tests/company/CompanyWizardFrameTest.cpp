@@ -482,7 +482,7 @@ TEST_F(WizardFrame, AZeroRateOfAStateTaxIsQuestioned) {
         user.then([&] { stored = COMPANYWIZARD_EMPOPTIONS[4 + row].amount; });
         user.clickItem(kWizardCancelItem).alertButton(1);
         EXPECT_EQ(run(), "");
-        if (!keep) EXPECT_EQ(focus, DialogItemIndex(22 + 3 * row + 2));
+        if (!keep) { EXPECT_EQ(focus, DialogItemIndex(22 + 3 * row + 2)); }
         EXPECT_DOUBLE_EQ(stored, keep ? 0.0 : 3.175);
         const std::vector<std::string> messages = scriptedanswers::AlertMessages(alerts);
         ASSERT_GE(messages.size(), 1u);

@@ -586,8 +586,8 @@ TEST_P(RestoreKillMakingFolders, AStopAtAnyStepLeavesThePayrollFolderAsBeforeOrA
                 Str255 name("Beta");
                 return RestoreAll(name);
             }
-            LongInt saved = 0;
-            return BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(c.newCompany, Str255("Gamma"), saved) && restore("Beta");
+            LongInt folderID = 0;
+            return BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(c.newCompany, Str255("Gamma"), folderID) && restore("Beta");
         };
         const int reference = killtest::RunChild(0, change, stepsFile);
         ASSERT_TRUE(WIFEXITED(reference) && WEXITSTATUS(reference) == 0) << reference;

@@ -496,7 +496,7 @@ TEST_F(RegisterWindow, BalancesBeyondThirtyTwoBitsAreKeptAndShownWhole) {
         EXPECT_EQ(newutils::RunningBalance(e[i]), expected[i]) << "entry " << i;
         const bool fits = expected[i] >= INT32_MIN && expected[i] <= INT32_MAX;
         EXPECT_EQ(e[i].reserved280 == 0, fits) << "entry " << i << ": offset 280 is 0 while the balance fits";
-        if (fits) EXPECT_EQ(e[i].balance, LongInt(expected[i])) << "entry " << i;
+        if (fits) { EXPECT_EQ(e[i].balance, LongInt(expected[i])) << "entry " << i; }
     }
     writeRegister(e);
     // Stored and read back, the balances are the same.

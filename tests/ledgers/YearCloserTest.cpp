@@ -132,7 +132,7 @@ TEST(YearCloserRegisters, ABalanceLargerThanOneEntryHoldsIsCarriedByEnoughOpenin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<V9Register> entries = c.entries;
-        if (c.rebalance) ASSERT_TRUE(newutils::Rebalance(entries, 0));
+        if (c.rebalance) { ASSERT_TRUE(newutils::Rebalance(entries, 0)); }
         const int64_t finalBefore = newutils::RunningBalance(entries.back());
         const std::vector<V9Register> before = entries;
         const bool closed = yearcloser::TrimCheckRegister(entries, cut, At(2026, 12, 14));
@@ -202,7 +202,7 @@ TEST(YearCloserRegisters, ALiabilityBalanceLargerThanOneRowHoldsIsCarriedByEnoug
         std::vector<LiabilityRegister> rows = c.rows;
         ASSERT_TRUE(liabilityregs::Rebalance(rows, 0));
         // The damaged register claims a balance of 45,000,000.00 before its one row.
-        if (c.openings.empty()) ASSERT_TRUE(liabilityregs::SetBalance(rows[0], int64_t(3) * kBig + 100));
+        if (c.openings.empty()) { ASSERT_TRUE(liabilityregs::SetBalance(rows[0], int64_t(3) * kBig + 100)); }
         const int64_t finalBefore = liabilityregs::Balance(rows.back());
         const std::size_t sizeBefore = rows.size();
         const bool closed = yearcloser::TrimLiabilityRegister(rows, cut, At(2026, 12, 14));

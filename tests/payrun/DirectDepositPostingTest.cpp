@@ -801,7 +801,7 @@ TEST_P(CounterAfterRestore, ANumberPrintedBeforeIsNeverProposedAgain) {
     // Opened once more: nothing left to name, and the same next number.
     const std::size_t before = platform::ShownAlerts().size();
     EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM(newutils::CurrentRegisterName(), 0), 1002);
-    if (!c.folder) EXPECT_EQ(platform::ShownAlerts().size(), before);
+    if (!c.folder) { EXPECT_EQ(platform::ShownAlerts().size(), before); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counters, CounterAfterRestore,

@@ -714,7 +714,7 @@ TEST_F(FormWindow, ARecipientPaidInTheYearGetsHerPayInABoxOrIsToldWhatIsNotLinke
     thirdRow.h = 40;
     for (const bool linked : {true, false}) {
         SCOPED_TRACE(linked ? "the links of the starting data" : "no box linked");
-        if (!linked) ASSERT_TRUE(yearend::Save1099Links(yearend::k1099Misc, yearend::Form1099Links{}));
+        if (!linked) { ASSERT_TRUE(yearend::Save1099Links(yearend::k1099Misc, yearend::Form1099Links{})); }
         const std::size_t alertsBefore = platform::ShownAlerts().size();
         yearend::FormTexts form;
         user.clear();
