@@ -29,7 +29,6 @@
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PostingJournal.h"
-#include "tests/support/KillAtEachStep.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/support/FileTree.h"
@@ -114,7 +113,10 @@ protected:
         if (pid == 0) {
             int code = 1;
             try {
-                platform::test::StopAtNthWrite(k, sig);
+                if (sig == SIGKILL)
+                    killtest::KillAtStep(k);
+                else
+                    platform::test::StopAtNthWrite(k, sig);
                 code = 0;
                 int n = 0;
                 for (const char* name : kEmployees) {
@@ -364,19 +366,22 @@ TEST_F(PostingKill, AnIncompleteJournalHasTheFilesCheckedAgainstEachOther) {
         {"cut at half", [](const std::string& b) { return b.substr(0, b.size() / 2); }},
     };
     int named = 0, agreed = 0;
-    for (const Damage& damage : damages) {
-        for (long k = 1; k <= expected.steps; ++k) {
+    for (long k = 1; k <= expected.steps; ++k) {
+        // One kill at step k; each damage of its journal starts from the files it left.
+        ASSERT_TRUE(WIFSIGNALED(RunChild(k, SIGKILL))) << "step " << k;
+        if (!fs::exists(journal)) {
+            PutBack(pristine);
+            continue;
+        }
+        const Files killed = FilesBelow(home());
+        std::string bytes;
+        {
+            std::ifstream in(journal, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        for (const Damage& damage : damages) {
             SCOPED_TRACE(std::string(damage.name) + ", stopped at disk step " + std::to_string(k));
-            ASSERT_TRUE(WIFSIGNALED(RunChild(k, SIGKILL)));
-            if (!fs::exists(journal)) {
-                PutBack(pristine);
-                continue;
-            }
-            std::string bytes;
-            {
-                std::ifstream in(journal, std::ios::binary);
-                bytes.assign(std::istreambuf_iterator<char>(in), {});
-            }
+            PutBack(killed);
             // The files before the posting that was cut short, and its files.
             const bool second = bytes.find("Roe, John") != std::string::npos;
             const Files& before = expected.states[second ? 1 : 0];

@@ -22,7 +22,29 @@
 #include "platform/Platform.h"
 #include "tests/support/FileTree.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// The sanitizer's switch of its stack-use-after-return check, read by every
+// instrumented function as it is entered.
+extern "C" int __asan_option_detect_stack_use_after_return;
+#define KILLTEST_SWITCHES_USE_AFTER_RETURN 1
+#endif
+#endif
+
 namespace killtest {
+
+// Stops this process, a forked child, by SIGKILL at its k-th disk step (0:
+// never). A child killed at a step runs only the first part of the same
+// change that the test's unstopped run makes in full with every check of the
+// sanitizers, so from here on its frames skip the stack-use-after-return
+// check: by far the costliest of them in a forked child, which copies every
+// page of its fake stacks that it writes.
+inline void KillAtStep(long k) {
+    platform::test::StopAtNthWrite(k, SIGKILL);
+#ifdef KILLTEST_SWITCHES_USE_AFTER_RETURN
+    if (k > 0) __asan_option_detect_stack_use_after_return = 0;
+#endif
+}
 
 // Runs change in a child stopped at its k-th disk step (0: never); when
 // stepsFile is given, the child writes there how many steps it made. The
@@ -33,7 +55,7 @@ inline int RunChild(long k, const std::function<bool()>& change, const std::stri
     if (pid == 0) {
         int code = 1;
         try {
-            platform::test::StopAtNthWrite(k, SIGKILL);
+            KillAtStep(k);
             code = change() ? 0 : 2;
             if (!stepsFile.empty()) std::ofstream(stepsFile) << platform::test::WriteSteps();
         } catch (...) {
