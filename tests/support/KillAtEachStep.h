@@ -37,7 +37,7 @@ namespace killtest {
 // never). A child killed at a step runs only the first part of the same
 // change that the test's unstopped run makes in full with every check of the
 // sanitizers, so from here on its frames skip the stack-use-after-return
-// check: by far the costliest of them in a forked child, which copies every
+// check, the costliest of them in a forked child, which copies every
 // page of its fake stacks that it writes.
 inline void KillAtStep(long k) {
     platform::test::StopAtNthWrite(k, SIGKILL);
