@@ -229,7 +229,8 @@ inline bool InstallStartingData(Company& c) {
 
 // The employees: each sample employee's file and pay history (both forks)
 // copied under the new names, the originals removed, "Master List" rebuilt.
-inline bool MakeEmployees(Company& c) {
+// employees: how many (the benchmarks' size unless a test asks for another).
+inline bool MakeEmployees(Company& c, int employees = EmployeeCount()) {
     const fs::path folder = platform::PathOfDirID(c.employeeFolder);
     if (folder.empty()) return c.error = "no employee folder", false;
     auto copyBoth = [&](const std::string& from, const std::string& to) {
@@ -242,7 +243,7 @@ inline bool MakeEmployees(Company& c) {
         }
         return true;
     };
-    for (int k = 1; k <= EmployeeCount(); ++k) {
+    for (int k = 1; k <= employees; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "Employee, %04d", k);
         const std::string sample = kSampleEmployees[(k - 1) % 3];
@@ -274,7 +275,7 @@ inline bool MakeEmployees(Company& c) {
         c.employees.push_back(Str255(entry.name));
     }
     FSClose(ref);
-    if (c.employees.size() != std::size_t(EmployeeCount()))
+    if (c.employees.size() != std::size_t(employees))
         return c.error = "\"Master List\" has " + std::to_string(c.employees.size()) + " employees", false;
     return true;
 }

@@ -21,6 +21,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FieldLimits.h"
 #include "platform/Files.h"
+#include "platform/FolderNames.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
@@ -213,6 +214,18 @@ inline constexpr const char* kFolderName = "Employee Files ƒ";
 // ---- Small helpers -----------------------------------------------------------------------
 
 LongInt CompanyFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+
+// The names of the company folder's entries that begin with prefix (case
+// ignored): looked up among the names alone, so that the cost does not grow
+// with the employees' files beside them.
+std::vector<std::string> NamesInFolderBeginningWith(const std::string& prefix) {
+    std::vector<std::string> out;
+    std::vector<Str255> names;
+    if (CompanyFolder() == 0 || platform::NamesBeginningWith(CompanyFolder(), Str255(prefix.c_str()), names) != noErr)
+        return out;
+    for (const Str255& name : names) out.push_back(name.utf8());
+    return out;
+}
 
 // A file of the company folder is about to be changed by the repair of the
 // waiting files (when one is under way): its journal begins now, before the
@@ -621,19 +634,16 @@ SmallInt NumberOfModifier(char c) {
 
 // The highest file ID modifier of the day among the names of the files in
 // the company folder ("ACH Transmit File 261218A.txt", "DO NOT SEND ACH
-// 261218B.txt"); 0 for none.
+// 261218B.txt", whatever the case of their letters); 0 for none. Only the
+// names of the day are looked at, not the employees' files beside them.
 SmallInt LastModifierInFolder(LongWord now) {
     const std::string day = DayKey(now).substr(2);
     SmallInt last = 0;
-    for (SmallInt index = 1; CompanyFolder() != 0; ++index) {
-        CatInfo info;
-        if (GetCatInfo(kVolumeRefNum, CompanyFolder(), index, Str255(), &info) != noErr) break;
-        const std::string name = Str255(info.name).utf8();
-        for (const std::string prefix : {"ACH Transmit File ", "DO NOT SEND ACH "}) {
-            if (name.size() < prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0 ||
-                name.compare(prefix.size(), 6, day) != 0)
-                continue;
-            last = std::max(last, NumberOfModifier(name[prefix.size() + 6]));
+    for (const std::string prefix : {"ACH Transmit File ", "DO NOT SEND ACH "}) {
+        for (const std::string& name : NamesInFolderBeginningWith(prefix + day)) {
+            if (name.size() < prefix.size() + 7) continue;
+            const char c = name[prefix.size() + 6];
+            last = std::max(last, NumberOfModifier(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c));
         }
     }
     return last;
@@ -1297,18 +1307,19 @@ void RestoreState(const PeriodState& state) {
 std::string TransmitFileName() { return g_transmitName.empty() ? std::string(kACHTransmitFileName) : g_transmitName; }
 
 namespace {
-// The files of the company folder whose names begin with prefix and end in ".txt".
+// The files of the company folder whose names begin with prefix and end in
+// ".txt", whatever the case of their letters (a file the bank could be sent
+// is one whatever its name's case): only those names are looked at.
 std::vector<std::string> TextFilesNamed(const std::string& prefix) {
     std::vector<std::string> names;
-    if (CompanyFolder() == 0) return names;
-    for (SmallInt index = 1;; ++index) {
+    for (const std::string& name : NamesInFolderBeginningWith(prefix)) {
+        if (name.size() < prefix.size() + 4 ||
+            !EqualString(Str255(name.substr(name.size() - 4).c_str()), Str255(".txt"), false, true))
+            continue;
         CatInfo info;
-        if (GetCatInfo(kVolumeRefNum, CompanyFolder(), index, Str255(), &info) != noErr) break;
-        if (info.isFolder) continue;
-        const std::string name = Str255(info.name).utf8();
-        if (name.size() >= prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
-            name.compare(name.size() - 4, 4, ".txt") == 0)
-            names.push_back(name);
+        if (GetCatInfo(kVolumeRefNum, CompanyFolder(), 0, Str255(name.c_str()), &info) == noErr && info.isFolder)
+            continue;
+        names.push_back(name);
     }
     return names;
 }

@@ -298,7 +298,8 @@ std::string TransmitFileName();
 // through the open period: its transmit file (also "ACH Transmit File.txt"
 // when that is another), the file IDs and the direct-deposit settings.
 std::vector<std::string> DepositFilesOfThePeriod();
-// The transmit files in the company folder, by name.
+// The transmit files in the company folder, by name ("ACH Transmit File….txt",
+// whatever the case of its letters).
 std::vector<std::string> TransmitFilesInFolder();
 
 // Where the deposit of a posted direct-deposit check is: in the open period's

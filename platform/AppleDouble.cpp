@@ -1,4 +1,5 @@
 #include "platform/AppleDouble.h"
+#include "platform/SysCalls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -201,7 +202,7 @@ namespace {
 // The companion at path opened for reading, its size into size; -1 with err
 // set (fnfErr for none, ioErr for what is no companion file) otherwise.
 int OpenCompanion(int dirFd, const std::string& path, off_t& size, OSErr& err) {
-    const int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = platform::sys::OpenAt(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         err = errno == ENOENT || errno == ENOTDIR ? fnfErr : ioErr;
         return -1;

@@ -1,4 +1,5 @@
 #include "platform/Durable.h"
+#include "platform/SysCalls.h"
 #include "platform/DurableOpen.h"
 
 #include <fcntl.h>
@@ -192,7 +193,7 @@ bool SyncFileSystem(int fd) {
 
 bool SyncFolder(const std::string& dirPath) {
     if (HookFails()) return false;
-    const int fd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = platform::sys::Open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = FlushToDisk(fd) == 0 || errno == EINVAL;
     if (!ok) NoteDiskFailure();
@@ -322,7 +323,7 @@ bool MakeFolder(const std::string& path, bool existingIsFine) {
     if (::mkdir(path.c_str(), kFolderMode) == 0) return ::chmod(path.c_str(), kFolderMode) == 0;
     if (errno != EEXIST || !existingIsFine) return false;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (platform::sys::Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     errno = EEXIST;
     return false;
 }
@@ -341,7 +342,7 @@ bool MakeFolders(const std::string& path, bool linkAtEnd) {
     struct stat st;
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (::lstat(folder.c_str(), &st) != 0) return false;
+    if (platform::sys::LStat(folder.c_str(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
         errno = ELOOP;
         return false;
@@ -355,10 +356,10 @@ int OpenToWrite(const std::string& path, int flags) {
     if (flags & O_CREAT) {
         // Made new, so that nothing standing at its name (a link, dangling or
         // not) is written through; else the file that is there.
-        fd = ::open(path.c_str(), how | O_CREAT | O_EXCL, kFileMode);
-        if (fd < 0 && errno == EEXIST && !(flags & O_EXCL)) fd = ::open(path.c_str(), how);
+        fd = platform::sys::Open(path.c_str(), how | O_CREAT | O_EXCL, kFileMode);
+        if (fd < 0 && errno == EEXIST && !(flags & O_EXCL)) fd = platform::sys::Open(path.c_str(), how);
     } else {
-        fd = ::open(path.c_str(), how);
+        fd = platform::sys::Open(path.c_str(), how);
     }
     if (fd < 0) return -1;
     struct stat st;

@@ -1,4 +1,6 @@
 #include "platform/Files.h"
+#include "platform/SysCalls.h"
+#include "platform/FolderNames.h"
 #include "platform/FileLinks.h"
 
 #include <dirent.h>
@@ -172,7 +174,7 @@ void Initialise(State& s) {
     s.listings.clear();
     s.pathOfId[fsRtDirID] = root;
     struct stat st;
-    if (::stat(root.c_str(), &st) == 0) {
+    if (platform::sys::Stat(root.c_str(), &st) == 0) {
         s.keyOfId[fsRtDirID] = KeyOf(st);
         s.idOfKey[KeyOf(st)] = fsRtDirID;
     }
@@ -364,7 +366,7 @@ public:
         struct stat st;
         auto& listings = S().listings;
         const auto it = listings.find(dir_);
-        current_ = it != listings.end() && ::stat(dir_.c_str(), &st) == 0 && ListingCurrent(it->second, st);
+        current_ = it != listings.end() && platform::sys::Stat(dir_.c_str(), &st) == 0 && ListingCurrent(it->second, st);
     }
     SameNamesChange(const SameNamesChange&) = delete;
     SameNamesChange& operator=(const SameNamesChange&) = delete;
@@ -373,7 +375,7 @@ public:
         const auto it = listings.find(dir_);
         if (it == listings.end()) return;
         struct stat st;
-        if (current_ && ::stat(dir_.c_str(), &st) == 0 && KeyOf(st) == it->second.key && st.st_mtim.tv_nsec != 0) {
+        if (current_ && platform::sys::Stat(dir_.c_str(), &st) == 0 && KeyOf(st) == it->second.key && st.st_mtim.tv_nsec != 0) {
             it->second.mtime = st.st_mtim;
             it->second.own = true;
         } else {
@@ -429,7 +431,7 @@ public:
         struct stat st;
         auto& listings = S().listings;
         const auto it = listings.find(dir_);
-        current_ = it != listings.end() && ::stat(dir_.c_str(), &st) == 0 && it->second.key == KeyOf(st) &&
+        current_ = it != listings.end() && platform::sys::Stat(dir_.c_str(), &st) == 0 && it->second.key == KeyOf(st) &&
                    Nanoseconds(it->second.mtime) == Nanoseconds(st.st_mtim);
     }
     NamesChange(const NamesChange&) = delete;
@@ -443,7 +445,7 @@ public:
         if (it == listings.end()) return;
         struct stat st;
         Listing& l = it->second;
-        if (!current_ || ::stat(dir_.c_str(), &st) != 0 || KeyOf(st) != l.key || st.st_mtim.tv_nsec == 0) {
+        if (!current_ || platform::sys::Stat(dir_.c_str(), &st) != 0 || KeyOf(st) != l.key || st.st_mtim.tv_nsec == 0) {
             listings.erase(it);
             return;
         }
@@ -544,7 +546,7 @@ void FolderMoved(const std::string& oldPath, const std::string& newPath) {
 
 bool IsFolderWithKey(const std::string& path, const FolderKey& key) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && KeyOf(st) == key;
+    return platform::sys::Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && KeyOf(st) == key;
 }
 
 // Searches the volume breadth-first for the folder with this id, learning the
@@ -556,7 +558,7 @@ std::string SearchFolder(LongInt id) {
     while (!queue.empty() && visited < kMaxFoldersSearched) {
         std::string dir = queue.front();
         queue.pop_front();
-        DIR* d = ::opendir(dir.c_str());
+        DIR* d = platform::sys::OpenDir(dir.c_str());
         if (!d) continue;
         while (struct dirent* e = ::readdir(d)) {
             std::string name = e->d_name;
@@ -564,7 +566,7 @@ std::string SearchFolder(LongInt id) {
             if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;  // symbolic links are not followed
             std::string path = Join(dir, name);
             struct stat st;
-            if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+            if (platform::sys::LStat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
             ++visited;
             if (IdOfFolder(path, st) == id) {
                 ::closedir(d);
@@ -585,7 +587,7 @@ std::string SearchFolder(LongInt id) {
 Listing* ListingOf(const std::string& dirPath, OSErr& err) {
     State& s = S();
     struct stat st;
-    if (::stat(dirPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (platform::sys::Stat(dirPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         err = dirNFErr;
         return nullptr;
     }
@@ -593,7 +595,7 @@ Listing* ListingOf(const std::string& dirPath, OSErr& err) {
         err = noErr;
         return &it->second;
     }
-    DIR* d = ::opendir(dirPath.c_str());
+    DIR* d = platform::sys::OpenDir(dirPath.c_str());
     if (!d) {
         err = ErrnoToErr(errno);
         return nullptr;
@@ -609,7 +611,7 @@ Listing* ListingOf(const std::string& dirPath, OSErr& err) {
         if (!MacNameOfDisk(name, mac)) continue;
         if (e->d_type != DT_DIR && e->d_type != DT_REG) {
             struct stat est;
-            if (::stat(Join(dirPath, name).c_str(), &est) != 0) continue;
+            if (platform::sys::Stat(Join(dirPath, name).c_str(), &est) != 0) continue;
             if (!S_ISDIR(est.st_mode) && !S_ISREG(est.st_mode)) continue;
         }
         l.entries.emplace_back(name, mac);
@@ -677,7 +679,7 @@ int RunFolderFd(const std::string& dirPath) {
     RunLookups& run = Run();
     if (run.depth == 0) return AT_FDCWD;
     auto [it, added] = run.folderFds.try_emplace(dirPath, -1);
-    if (added) it->second = ::open(dirPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (added) it->second = platform::sys::Open(dirPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     return it->second >= 0 ? it->second : AT_FDCWD;
 }
 
@@ -714,7 +716,7 @@ void LookUpOnDisk(const std::string& dirPath, std::string_view macName, Target& 
     t.name = Str63::fromBytes(macName);
     t.path = Join(dirPath, t.diskName);
     const AtPath at = AtPathOf(dirPath, t.diskName);
-    t.exists = ::fstatat(at.dirFd, at.path.c_str(), &t.st, 0) == 0;
+    t.exists = platform::sys::FStatAt(at.dirFd, at.path.c_str(), &t.st, 0) == 0;
     if (!t.exists) {
         OSErr err;
         if (const Listing* listing = ListingOf(dirPath, err)) {
@@ -722,7 +724,7 @@ void LookUpOnDisk(const std::string& dirPath, std::string_view macName, Target& 
             if (found != listing->byFoldedName.end()) {
                 for (const auto& [disk, mac] : found->second) {
                     std::string path = Join(dirPath, disk);
-                    if (::stat(path.c_str(), &t.st) != 0) continue;
+                    if (platform::sys::Stat(path.c_str(), &t.st) != 0) continue;
                     t.exists = true;
                     t.diskName = disk;
                     t.name = mac;
@@ -745,7 +747,7 @@ Target RootTarget() {
     t.dirPath = ParentPath(t.path);
     t.diskName = BaseName(t.path);
     t.name = Str63(kVolumeName);
-    t.exists = ::stat(t.path.c_str(), &t.st) == 0;
+    t.exists = platform::sys::Stat(t.path.c_str(), &t.st) == 0;
     t.isDir = t.exists && S_ISDIR(t.st.st_mode);
     return t;
 }
@@ -898,7 +900,7 @@ OSErr StartScratch(Fork& f, int64_t keep) {
     // The file must still be the one that was opened, not another of that name.
     if (err == noErr && (!t.exists || !t.isFile || KeyOf(t.st) != d.key)) err = fnfErr;
     if (err != noErr) return err;
-    d.dirFd = ::open(t.dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    d.dirFd = platform::sys::Open(t.dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.dirFd < 0) return ErrnoToErr(errno);
     {
         SameNamesChange change(t.dirPath);
@@ -1000,7 +1002,7 @@ OSErr PutScratchInPlace(Fork& f) {
     OSErr err = Resolve(&f.spec, t);
     if (err == noErr && (!t.exists || !t.isFile || KeyOf(t.st) != d.key)) err = fnfErr;
     struct stat dirSt, tDirSt;
-    if (err == noErr && (::fstat(d.dirFd, &dirSt) != 0 || ::stat(t.dirPath.c_str(), &tDirSt) != 0 ||
+    if (err == noErr && (::fstat(d.dirFd, &dirSt) != 0 || platform::sys::Stat(t.dirPath.c_str(), &tDirSt) != 0 ||
                          KeyOf(dirSt) != KeyOf(tDirSt)))
         err = fnfErr;
     if (err != noErr) {
@@ -1098,7 +1100,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
         if (wantWrite) {
             // (Never opened through a link: a link at the file's place is
             // replaced by the copy, not written through.)
-            const int probe = ::open(t.path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+            const int probe = platform::sys::Open(t.path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
             const int e = probe < 0 && errno != ELOOP ? errno
                           : ::access(t.dirPath.c_str(), W_OK) != 0 ? errno
                                                                    : 0;
@@ -1110,7 +1112,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
         std::shared_ptr<DataFile> data = OpenDataFile(file);
         if (!data) {
             const AtPath at = AtPathOf(t.dirPath, t.diskName);
-            const int fd = ::openat(at.dirFd, at.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            const int fd = platform::sys::OpenAt(at.dirFd, at.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0) return ErrnoToErr(errno);
             struct stat st;
             if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -1304,14 +1306,14 @@ OSErr FSpDelete(const FSSpec* spec) {
     if (t.isDir) {
         // Empty means nothing but companions left behind by files long gone.
         std::vector<std::string> leftovers;
-        DIR* d = ::opendir(t.path.c_str());
+        DIR* d = platform::sys::OpenDir(t.path.c_str());
         if (!d) return ErrnoToErr(errno);
         bool empty = true;
         while (struct dirent* e = ::readdir(d)) {
             std::string name = e->d_name;
             if (name == "." || name == "..") continue;
             struct stat st;
-            if (name.size() > 2 && name[0] == '.' && name[1] == '_' && ::lstat(Join(t.path, name).c_str(), &st) == 0 &&
+            if (name.size() > 2 && name[0] == '.' && name[1] == '_' && platform::sys::LStat(Join(t.path, name).c_str(), &st) == 0 &&
                 S_ISREG(st.st_mode)) {
                 leftovers.push_back(name);
                 continue;
@@ -1365,7 +1367,7 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
     if (other.exists && KeyOf(other.st) != KeyOf(t.st)) return dupFNErr;
     const std::string newPath = Join(t.dirPath, newDisk);
     struct stat lst;
-    if (::lstat(newPath.c_str(), &lst) == 0 && KeyOf(lst) != KeyOf(t.st)) return dupFNErr;
+    if (platform::sys::LStat(newPath.c_str(), &lst) == 0 && KeyOf(lst) != KeyOf(t.st)) return dupFNErr;
     for (const std::string& path : {t.path, CompanionPath(t.dirPath, t.diskName), newPath, CompanionPath(t.dirPath, newDisk)})
         if (!platform::FileSnapshot::NoteChangeComing(path)) return WriteErr(errno);
     NamesChange names(t.dirPath);
@@ -1377,7 +1379,7 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
 
     const std::string oldCompanion = CompanionPath(t.dirPath, t.diskName);
     const std::string newCompanion = CompanionPath(t.dirPath, newDisk);
-    if (::lstat(oldCompanion.c_str(), &lst) == 0) {
+    if (platform::sys::LStat(oldCompanion.c_str(), &lst) == 0) {
         if (!platform::durable::Rename(t.dirPath, "._" + t.diskName, "._" + newDisk)) {
             int e = errno;
             ::rename(newPath.c_str(), t.path.c_str());
@@ -1474,7 +1476,7 @@ OSErr FSpDirCreate(const FSSpec* spec, SmallInt /*scriptTag*/, LongInt* createdD
         names.Added(t.diskName);
     }
     struct stat st;
-    if (::stat(t.path.c_str(), &st) != 0) return ioErr;
+    if (platform::sys::Stat(t.path.c_str(), &st) != 0) return ioErr;
     LongInt id = IdOfFolder(t.path, st);
     if (createdDirID) *createdDirID = id;
     return noErr;
@@ -1766,7 +1768,7 @@ OSErr GetCatInfo(SmallInt vRefNum, LongInt dirID, SmallInt index, const Str255& 
     t.diskName = entry.first;
     t.name = entry.second;
     t.path = Join(dirPath, entry.first);
-    if (::stat(t.path.c_str(), &t.st) != 0) return fnfErr;
+    if (platform::sys::Stat(t.path.c_str(), &t.st) != 0) return fnfErr;
     t.exists = true;
     t.isDir = S_ISDIR(t.st.st_mode);
     t.isFile = S_ISREG(t.st.st_mode);
@@ -1783,6 +1785,37 @@ OSErr GetVolumeName(SmallInt vRefNum, Str255& name) {
 // ---- The layer's own calls ----
 
 namespace platform {
+
+OSErr NamesBeginningWith(LongInt dirID, const Str255& prefix, std::vector<Str255>& names) {
+    names.clear();
+    const std::string dirPath = PathOfDirID(dirID);
+    if (dirPath.empty()) return dirNFErr;
+    OSErr err = noErr;
+    const Listing* l = ListingOf(dirPath, err);
+    if (!l) return err;
+    // The listing's order compares names character by character ignoring
+    // case, so the names that begin with the prefix stand together, from
+    // where the prefix itself would stand; so do the names changed since the
+    // entries were last merged, which are kept in the same order.
+    const auto begins = [&](const Entry& e) {
+        const Str255 name(e.second);
+        return name.size() >= prefix.size() &&
+               RelString(Str255::fromBytes(name.bytes().substr(0, prefix.size())), prefix, false, true) == 0;
+    };
+    const Entry probe(std::string(), Str63::fromBytes(prefix.bytes().substr(0, 63)));
+    std::vector<Entry> found;
+    for (auto it = std::lower_bound(l->entries.begin(), l->entries.end(), probe, EntryBefore);
+         it != l->entries.end() && begins(*it); ++it) {
+        const auto changed = l->changed.find(*it);
+        if (changed == l->changed.end() || changed->second) found.push_back(*it);
+    }
+    for (auto it = l->changed.lower_bound(probe); it != l->changed.end() && begins(it->first); ++it)
+        if (it->second && !std::binary_search(l->entries.begin(), l->entries.end(), it->first, EntryBefore))
+            found.push_back(it->first);
+    std::sort(found.begin(), found.end(), EntryBefore);
+    for (const Entry& e : found) names.push_back(Str255(e.second));
+    return noErr;
+}
 
 std::string PathOfDirID(LongInt dirID) {
     State& s = S();
@@ -1816,7 +1849,7 @@ LongInt DirIDOfPath(const std::string& linuxPath) {
     const std::string prefix = s.root == "/" ? "/" : s.root + "/";
     if (path.compare(0, prefix.size(), prefix) != 0) return 0;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+    if (platform::sys::Stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
     return IdOfFolder(path, st);
 }
 
@@ -1829,7 +1862,7 @@ bool IsSymbolicLink(const FSSpec& spec) {
     Target t;
     if (Resolve(&spec, t) != noErr || t.isRoot || !t.exists) return false;
     struct stat st;
-    return ::lstat(t.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return platform::sys::LStat(t.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::string CompanionPathOfSpec(const FSSpec& spec) {
@@ -1843,7 +1876,7 @@ bool StatCompanionOfName(LongInt dirID, const Str255& name, struct stat* st) {
     const std::string dirPath = PathOfDirID(dirID == 0 ? fsRtDirID : dirID);
     if (dirPath.empty()) return false;
     const AtPath at = AtPathOf(dirPath, "._" + DiskName(name.bytes()));
-    return ::fstatat(at.dirFd, at.path.c_str(), st, 0) == 0;
+    return platform::sys::FStatAt(at.dirFd, at.path.c_str(), st, 0) == 0;
 }
 
 std::string DiskNameOf(const Str255& name) { return DiskName(name.bytes()); }
@@ -1899,7 +1932,7 @@ bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) {
         if (f.used && f.resource && f.file == KeyOf(t.st)) return false;
     }
     struct stat st;
-    if (::stat(CompanionPath(t.dirPath, t.diskName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (platform::sys::Stat(CompanionPath(t.dirPath, t.diskName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     stamp.device = uint64_t(st.st_dev);
     stamp.inode = uint64_t(st.st_ino);
     stamp.size = uint64_t(st.st_size);
@@ -2132,7 +2165,7 @@ OSErr RenameOver(const FSSpec& spec, const Str255& newName) {
         return WriteErr(errno);
     }
     struct stat lst;
-    if (::lstat(CompanionPath(t.dirPath, t.diskName).c_str(), &lst) == 0) {
+    if (platform::sys::LStat(CompanionPath(t.dirPath, t.diskName).c_str(), &lst) == 0) {
         if (!durable::Rename(t.dirPath, "._" + t.diskName, "._" + newDisk)) err = WriteErr(errno);
     } else {
         ::unlink(CompanionPath(t.dirPath, newDisk).c_str());  // the old file's: it has none now
@@ -2146,7 +2179,7 @@ OSErr KeepFolderPrivate(LongInt dirID) {
     const std::string path = PathOfDirID(dirID == 0 ? fsRtDirID : dirID);
     if (path.empty()) return dirNFErr;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return ErrnoToErr(errno);
+    if (platform::sys::Stat(path.c_str(), &st) != 0) return ErrnoToErr(errno);
     if ((st.st_mode & 07777) == platform::durable::kFolderMode) return noErr;
     return ::chmod(path.c_str(), platform::durable::kFolderMode) == 0 ? OSErr(noErr) : ErrnoToErr(errno);
 }

@@ -1,4 +1,5 @@
 #include "platform/Journal.h"
+#include "platform/SysCalls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,7 +97,7 @@ std::string FromRoot(const std::string& relative) {
 }
 
 bool ReadAll(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     out.clear();
     char buffer[1 << 16];
@@ -126,7 +127,7 @@ struct Record {
 
 bool Exists(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    return platform::sys::LStat(path.c_str(), &st) == 0;
 }
 
 // Removes the folder at path when it holds nothing but files whose names
@@ -135,9 +136,9 @@ bool Exists(const std::string& path) {
 // in it is no file the change made); false when it could not be removed.
 bool RemoveEmptyFolder(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (platform::sys::LStat(path.c_str(), &st) != 0) return errno == ENOENT;
     if (!S_ISDIR(st.st_mode)) return true;
-    DIR* d = ::opendir(path.c_str());
+    DIR* d = platform::sys::OpenDir(path.c_str());
     if (!d) return false;
     std::vector<std::string> leftovers;
     bool empty = true;
@@ -145,7 +146,7 @@ bool RemoveEmptyFolder(const std::string& path) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         struct stat entry {};
-        if (name.rfind("._", 0) == 0 && ::lstat(Join(path, name).c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) {
+        if (name.rfind("._", 0) == 0 && platform::sys::LStat(Join(path, name).c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) {
             leftovers.push_back(name);
             continue;
         }
@@ -447,8 +448,8 @@ bool Journal::commit() {
     struct stat journalStat {};
     const bool many = grown_.size() >= kFlushFileSystemFrom && ::fstat(fd_, &journalStat) == 0;
     for (const std::string& path : grown_) {
-        if (struct stat st {}; many && ::stat(path.c_str(), &st) == 0 && st.st_dev == journalStat.st_dev) continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (struct stat st {}; many && platform::sys::Stat(path.c_str(), &st) == 0 && st.st_dev == journalStat.st_dev) continue;
+        const int fd = platform::sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT) continue;
             return false;
@@ -492,7 +493,7 @@ Recovery Recover(const std::string& folderPath) {
         result.outcome = errno == ENOENT ? Outcome::kNone : Outcome::kUnreadable;
         // A change was open and its journal is gone: nothing could be undone.
         struct stat st{};
-        if (result.outcome == Outcome::kNone && ::stat(mark.c_str(), &st) == 0) {
+        if (result.outcome == Outcome::kNone && platform::sys::Stat(mark.c_str(), &st) == 0) {
             ::unlink(mark.c_str());
             durable::SyncFolder(folderPath);
             result.outcome = Outcome::kUndone;

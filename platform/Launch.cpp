@@ -1,4 +1,5 @@
 #include "platform/Launch.h"
+#include "platform/SysCalls.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -99,9 +100,9 @@ OSStatus LaunchApplication(OSType signature, const std::vector<std::string>& arg
 
 bool IsApplicationFile(const std::string& path) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
+    if (path.empty() || platform::sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     unsigned char magic[4] = {};
     const bool read = ::read(fd, magic, sizeof magic) == ssize_t(sizeof magic);

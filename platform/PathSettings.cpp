@@ -1,4 +1,5 @@
 #include "platform/PathSettings.h"
+#include "platform/SysCalls.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +66,7 @@ std::string ProgramOfCommand(const std::string& command) {
         if (dir.empty() || dir[0] != '/') continue;
         const std::string candidate = (dir.size() > 1 && dir.back() == '/' ? dir : dir + "/") + command;
         struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        if (platform::sys::Stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
     return {};

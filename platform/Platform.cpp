@@ -1,4 +1,6 @@
 #include "platform/Platform.h"
+#include "platform/SysCalls.h"
+#include "platform/FileCounts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +36,7 @@
 namespace platform {
 namespace {
 long gSteps = 0;
+long gAllSteps = 0;  // never reset (FileCountsSoFar)
 long gFailAt = 0;
 long gFailures = 0;
 long gStopAt = 0;
@@ -50,6 +53,7 @@ bool ReadingRefused(dev_t device, ino_t inode) {
 }
 
 bool DiskStepFails() {
+    ++gAllSteps;
     if (++gSteps == gStopAt) {
         if (gStopSignal != 0) ::raise(gStopSignal);
         if (!gSignalOnly) ::_exit(test::kStoppedAtWrite);
@@ -60,6 +64,8 @@ bool DiskStepFails() {
 }
 
 long DiskFailures() { return gFailures; }
+
+FileCounts FileCountsSoFar() { return FileCounts{sys::gOpens, sys::gStats, gAllSteps}; }
 void NoteDiskFailure() { ++gFailures; }
 
 namespace test {
@@ -80,7 +86,7 @@ void SignalAtNthWrite(long n, int sig) {
 long WriteSteps() { return gSteps; }
 void RefuseReading(const std::string& linuxPath) {
     struct stat st{};
-    gRefusing = !linuxPath.empty() && ::stat(linuxPath.c_str(), &st) == 0;
+    gRefusing = !linuxPath.empty() && platform::sys::Stat(linuxPath.c_str(), &st) == 0;
     gUnreadableDevice = gRefusing ? st.st_dev : 0;
     gUnreadableInode = gRefusing ? st.st_ino : 0;
 }

@@ -1,4 +1,5 @@
 #include "platform/Printing.h"
+#include "platform/SysCalls.h"
 #include "platform/PrintedPages.h"
 
 
@@ -184,7 +185,7 @@ std::string NameIntoPlace(const Document& doc, const std::string& base, OSErr* e
         if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
             // A file system without hard links: take the name when it is free.
             struct stat st {};
-            if (::lstat(path.c_str(), &st) == 0) continue;
+            if (platform::sys::LStat(path.c_str(), &st) == 0) continue;
             if (::rename(doc.tempPath.c_str(), path.c_str()) == 0) return path;
         }
         *err = ErrOfErrno(errno);

@@ -1,4 +1,5 @@
 #include "platform/Snapshot.h"
+#include "platform/SysCalls.h"
 #include "platform/StopSignals.h"
 
 #include <sys/stat.h>
@@ -145,7 +146,7 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
     const auto note = [&](const std::string& path) {
         if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return;
         struct stat st {};  // (one look tells the kind and the length)
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        if (platform::sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
         const std::uintmax_t length = std::uintmax_t(st.st_size);
         // A run's journal keeps a file whole once, at its first change of
         // the file: the later changes of the run need no record of it.
@@ -357,8 +358,8 @@ bool FileSnapshot::makesInJournalFolder(const std::string& path) const {
     if (IsScratch(path.substr(FolderOf(path).size() + 1))) return false;
     if (std::find(leftOut_.begin(), leftOut_.end(), path) != leftOut_.end()) return false;
     if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return false;
-    std::error_code ec;
-    return !fs::exists(fs::symlink_status(path, ec));
+    struct stat st {};
+    return platform::sys::LStat(path.c_str(), &st) != 0;
 }
 
 bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
@@ -385,12 +386,11 @@ bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
     }
     Entry e;
     e.path = path;
-    std::error_code ec;
-    e.existed = fs::is_regular_file(path, ec);
+    struct stat st {};
+    e.existed = platform::sys::Stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (e.existed && appendOnly) {
         e.lengthOnly = true;
-        e.length = fs::file_size(path, ec);
-        if (ec) e.lengthOnly = false;
+        e.length = std::uintmax_t(st.st_size);
     }
     if (e.existed && !e.lengthOnly) e.bytes = ReadWhole(path);
     if (journal_) {
@@ -420,10 +420,18 @@ void FileSnapshot::addFolder(LongInt dirID) {
     if (dir.empty()) return;
     if (std::any_of(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir; })) return;
     Folder folder{dir, {}};
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!IsScratch(name) && entry.is_regular_file(ec)) folder.names.push_back(name);
+    if (DIR* d = platform::sys::OpenDir(dir.c_str())) {
+        while (const struct dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == ".." || IsScratch(name)) continue;
+            // (A link counts as what it leads to.)
+            struct stat st {};
+            const bool unsure = e->d_type == DT_UNKNOWN || e->d_type == DT_LNK;
+            if (e->d_type == DT_REG ||
+                (unsure && platform::sys::Stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)))
+                folder.names.push_back(name);
+        }
+        ::closedir(d);
     }
     std::sort(folder.names.begin(), folder.names.end());
     folders_.push_back(std::move(folder));

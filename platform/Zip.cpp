@@ -1,4 +1,5 @@
 #include "platform/Zip.h"
+#include "platform/SysCalls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -354,7 +355,7 @@ namespace {
 bool AddTree(zip_t* za, const fs::path& path, const std::string& name, std::string* error) {
     std::error_code ec;
     struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (platform::sys::LStat(path.c_str(), &st) != 0) {
         SetError(error, path.string() + " cannot be read");
         return false;
     }
@@ -448,7 +449,7 @@ OSErr PackFolder(const std::string& folderPath, const std::string& archivePath, 
         zip_discard(za);
         return fail(" cannot be written: " + why);
     }
-    const int fd = ::open(scratch.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = platform::sys::Open(scratch.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     bool ok = fd >= 0 && ::fchmod(fd, durable::kFileMode) == 0 && durable::Sync(fd);
     const int e = errno;
     if (fd >= 0) ::close(fd);
@@ -475,7 +476,7 @@ OSErr CopyFileIntoVolume(const std::string& sourcePath, LongInt dirID, const Str
     const std::string target = platform::PathOfSpec(spec);
     if (fs::is_directory(fs::symlink_status(target, ec))) return dupFNErr;
 
-    const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = platform::sys::Open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return fnfErr;
     // The copy is made beside the target under a scratch name no listing
     // shows (owner-only), flushed, renamed over the target, and the folder

@@ -14,6 +14,7 @@
 
 #include "platform/AppleDouble.h"
 #include "platform/Dates.h"
+#include "platform/FolderNames.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Packed.h"
 
@@ -185,6 +186,42 @@ TEST_F(FilesTest, TheListingStaysInOrderThroughTheProgramsOwnChanges) {
     writeFile("Names/Zz", "");
     std::remove((home() + "/Names/Zz").c_str());
     EXPECT_EQ(Listing(dir), kept);
+}
+
+// The names that begin with a prefix, case ignored, come from the folder's
+// listing as the program's own changes and another program's leave it.
+TEST_F(FilesTest, NamesBeginningWithAPrefixFollowTheFoldersChanges) {
+    LongInt dir = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Bank"), &dir), noErr);
+    for (const char* name : {"ACH Transmit File.txt", "ACH", "ACH Prefs", "Abel, Ann", "ach transmit file 261218A.txt",
+                             "Zeta, Zoe", "ACH Transmit Fil"})
+        ASSERT_EQ(HCreate(0, dir, Str255(name), kCreator, kType), noErr) << name;
+    const auto names = [&](const char* prefix) {
+        std::vector<Str255> found;
+        EXPECT_EQ(platform::NamesBeginningWith(dir, Str255(prefix), found), noErr);
+        std::vector<std::string> out;
+        for (const Str255& n : found) out.push_back(n.utf8());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names("ACH Transmit File"), (Names{"ach transmit file 261218A.txt", "ACH Transmit File.txt"}));
+    EXPECT_EQ(names("ACH TRANSMIT FILE 261218"), (Names{"ach transmit file 261218A.txt"}));
+    EXPECT_EQ(names("Nobody"), Names{});
+
+    // The program's own changes, the listing kept.
+    ASSERT_EQ(HCreate(0, dir, Str255("ACH Transmit File 261218B.TXT"), kCreator, kType), noErr);
+    ASSERT_EQ(HDelete(0, dir, Str255("ACH Transmit File.txt")), noErr);
+    LongInt sub = 0;
+    ASSERT_EQ(DirCreate(0, dir, Str255("ACH Transmit File 261218C"), &sub), noErr);
+    EXPECT_EQ(names("ACH Transmit File"), (Names{"ach transmit file 261218A.txt", "ACH Transmit File 261218B.TXT",
+                                                 "ACH Transmit File 261218C"}));
+    // Another program's file.
+    writeFile("Bank/ACH Transmit File 261218D.txt", "");
+    EXPECT_EQ(names("ach transmit file 261218"),
+              (Names{"ach transmit file 261218A.txt", "ACH Transmit File 261218B.TXT", "ACH Transmit File 261218C",
+                     "ACH Transmit File 261218D.txt"}));
+    std::vector<Str255> found;
+    EXPECT_EQ(platform::NamesBeginningWith(123456, Str255("ACH"), found), dirNFErr);
 }
 
 // A file put in another's place by a rename: both forks of the old file are

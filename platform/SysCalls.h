@@ -1,0 +1,41 @@
+// The calls of the file layer that look a path up on disk (opening a file or
+// a folder, reading an entry's status), counted on their way to the system,
+// so that a test can see what an operation costs whatever the clock says
+// (FileCountsSoFar, Platform.h). Only the platform layer includes this.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace platform::sys {
+
+inline long gOpens = 0;  // open, openat, opendir
+inline long gStats = 0;  // stat, lstat, fstatat
+
+inline int Open(const char* path, int flags, mode_t mode = 0) {
+    ++gOpens;
+    return ::open(path, flags, mode);
+}
+inline int OpenAt(int dirFd, const char* path, int flags, mode_t mode = 0) {
+    ++gOpens;
+    return ::openat(dirFd, path, flags, mode);
+}
+inline DIR* OpenDir(const char* path) {
+    ++gOpens;
+    return ::opendir(path);
+}
+inline int Stat(const char* path, struct stat* st) {
+    ++gStats;
+    return ::stat(path, st);
+}
+inline int LStat(const char* path, struct stat* st) {
+    ++gStats;
+    return ::lstat(path, st);
+}
+inline int FStatAt(int dirFd, const char* path, struct stat* st, int flags) {
+    ++gStats;
+    return ::fstatat(dirFd, path, st, flags);
+}
+
+}  // namespace platform::sys

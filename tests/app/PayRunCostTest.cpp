@@ -1,0 +1,221 @@
+// What each check of the real pay run costs on disk does not grow with the
+// company: the path a person takes (the Process Payroll tab, Process All,
+// the queue's Print All, Record) is played on a generated company of 50
+// employees and on one of 200, and the file layer's counts of opens, stats
+// and disk steps are read around it and around each posted check. A check
+// that looked through the employee folder, or read a file of every employee,
+// would cost four times as much in the larger company.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/NewPrefsPasswords.h"
+#include "app/Program.h"
+#include "bench/BenchCompany.h"
+#include "company/DiskUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/FileCounts.h"
+#include "platform/Platform.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+
+namespace {
+
+using platform::FileCounts;
+
+FileCounts Minus(const FileCounts& a, const FileCounts& b) {
+    return FileCounts{a.opens - b.opens, a.stats - b.stats, a.diskSteps - b.diskSteps};
+}
+
+std::string Text(const FileCounts& c) {
+    return std::to_string(c.opens) + " opens, " + std::to_string(c.stats) + " stats, " +
+           std::to_string(c.diskSteps) + " disk steps";
+}
+
+// The start on the generated company (its first start's questions
+// answered), up to the Employees tab, as the pay-run benchmark plays it.
+const char* const kStartScript = R"(
+if dialog 21090
+click item 2
+end
+if alert "support files"
+alert button 1
+end
+wait dialog 660
+click item 1
+if alert
+alert button 2
+end
+wait dialog 735
+type "payclerk"
+key return
+wait dialog 9403
+click item 1
+wait dialog 19004
+click item 2
+if alert
+alert button 1
+end
+wait dialog 22000
+click item 6
+)";
+
+// Process All on the Process Payroll tab, dated 01/02/26.
+const char* const kProcessAll = R"(
+click at 360 47
+wait window "Sample Company [ Process Payroll ]"
+menu 15007 5
+wait dialog 670
+key tab
+type "01/02/26"
+key tab
+type "01/02/26"
+click item 1
+click at 85 170
+menu 15007 11
+wait alert
+alert button 1
+wait window "Sample Company [ Process Payroll ]"
+)";
+
+// The queue's Print All, up to the question whether the checks printed well.
+const char* const kPrintAll = R"(
+click at 650 108
+wait dialog 671
+click at 328 163
+wait dialog 670
+key tab
+type "01/02/26"
+key tab
+type "01/02/26"
+click item 1
+wait dialog 138
+key escape
+wait dialog 677
+)";
+
+// The checks recorded.
+const char* const kRecord = R"(
+click item 1
+)";
+
+// The quit (after the counts are read).
+const char* const kQuit = R"(
+menu 15001 20
+if alert "Direct Deposit file"
+alert button 1
+end
+if alert 1059 "A backup for this date already exists"
+alert button 2
+end
+if alert "The backup was not made"
+alert button 1
+end
+)";
+
+struct RunCounts {
+    std::string error;
+    int checks = 0;
+    FileCounts path;                     // from the Process Payroll tab to the end of Record
+    FileCounts processAll, printAll, record;
+    FileCounts mostForOneCheck;          // the most one check of Record cost (the first left out)
+};
+
+FileCounts Most(const FileCounts& a, const FileCounts& b) {
+    return FileCounts{std::max(a.opens, b.opens), std::max(a.stats, b.stats), std::max(a.diskSteps, b.diskSteps)};
+}
+
+// A generated company of `employees` paid through the program's commands for
+// the week of 2 January 2026.
+RunCounts PayRun(int employees) {
+    RunCounts out;
+    benchcompany::Company c;
+    if (!benchcompany::InstallStartingData(c) || !benchcompany::OpenForPayRun(c)) return out.error = c.error, out;
+    GLOBALVARIABLES_CHECKNUMBER = benchcompany::kFirstCheckNumber;
+    if (!benchcompany::MakeEmployees(c, employees)) return out.error = c.error, out;
+    DISKUTILS_NEWCLOSEFILE();
+
+    // A new process's state on the run's date.
+    platform::ResetForTesting();
+    GLOBALVARIABLES_RESETALL();
+    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return out.error = "no resource file", out;
+    initutils::SetInstallationFolderForTesting(
+        std::filesystem::path(PAYROLL_STARTING_DATA).parent_path().string());
+    newprefs::SetFastPasswordHashingForTesting(true);
+    platform::SetClockForTesting(platform::MacSeconds(2026, 1, 2, 9, 0, 0));
+    setenv("PAYROLL_RUN_DATE", "01/02/26", 1);
+
+    FileCounts start, afterProcessAll, afterPrintAll, afterRecord, lastCheck;
+    setprintunit::SetPostingObserver([&](const setprintunit::PostedNote&) {
+        const FileCounts now = platform::FileCountsSoFar();
+        if (out.checks > 0) out.mostForOneCheck = Most(out.mostForOneCheck, Minus(now, lastCheck));
+        lastCheck = now;
+        ++out.checks;
+    });
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.clear();
+    user.setIdleLimit(10000000);  // the backup at the quit looks for input once a file
+    user.parse(kStartScript);
+    user.waitWindow("Sample Company [ Employees ]").then([&] { start = platform::FileCountsSoFar(); });
+    user.parse(kProcessAll);
+    user.then([&] { afterProcessAll = platform::FileCountsSoFar(); });
+    user.parse(kPrintAll);
+    user.then([&] { afterPrintAll = lastCheck = platform::FileCountsSoFar(); });
+    user.parse(kRecord);
+    user.then([&] { afterRecord = platform::FileCountsSoFar(); });
+    user.parse(kQuit);
+    int result = -1;
+    try {
+        result = RunPayroll();
+    } catch (const std::exception& e) {
+        out.error = std::string("the run stopped: ") + e.what() + "\n" + user.describeScreen();
+    }
+    setprintunit::SetPostingObserver(nullptr);
+    unsetenv("PAYROLL_RUN_DATE");
+    if (out.error.empty() && result != 0) out.error = "the program ended with " + std::to_string(result);
+    if (out.error.empty() && !user.finished()) out.error = "the script was not played to its end";
+    out.path = Minus(afterRecord, start);
+    out.processAll = Minus(afterProcessAll, start);
+    out.printAll = Minus(afterPrintAll, afterProcessAll);
+    out.record = Minus(afterRecord, afterPrintAll);
+    return out;
+}
+
+TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
+    const RunCounts small = PayRun(50);
+    ASSERT_EQ(small.error, "");
+    ASSERT_EQ(small.checks, 50);
+    const RunCounts large = PayRun(200);
+    ASSERT_EQ(large.error, "");
+    ASSERT_EQ(large.checks, 200);
+
+    // Each recorded check after the first (which begins the pass's journal)
+    // costs the same at both sizes.
+    const FileCounts a = small.mostForOneCheck, b = large.mostForOneCheck;
+    EXPECT_EQ(b.opens, a.opens) << "the most a recorded check cost: 50 employees " << Text(a) << "; 200 " << Text(b);
+    EXPECT_EQ(b.stats, a.stats) << "50 employees " << Text(a) << "; 200 " << Text(b);
+    EXPECT_EQ(b.diskSteps, a.diskSteps) << "50 employees " << Text(a) << "; 200 " << Text(b);
+
+    // Each step of the path costs no more a check in the larger company (what
+    // a step costs once, whatever the size, weighs less there).
+    struct Step {
+        const char* name;
+        FileCounts RunCounts::*counts;
+    };
+    for (const Step& s : {Step{"the whole path", &RunCounts::path}, Step{"Process All", &RunCounts::processAll},
+                          Step{"Print All", &RunCounts::printAll}, Step{"Record", &RunCounts::record}}) {
+        const FileCounts& x = small.*s.counts;
+        const FileCounts& y = large.*s.counts;
+        const std::string both = std::string(s.name) + ": 50 employees " + Text(x) + "; 200 employees " + Text(y);
+        EXPECT_LE(y.opens * 50, x.opens * 200) << both;
+        EXPECT_LE(y.stats * 50, x.stats * 200) << both;
+        EXPECT_LE(y.diskSteps * 50, x.diskSteps * 200) << both;
+    }
+}
+
+}  // namespace
