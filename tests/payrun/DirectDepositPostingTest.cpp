@@ -1009,6 +1009,34 @@ TEST_F(DirectDepositPosting, AListCopiedFromAnotherWaitingFileLeavesEveryDeposit
     EXPECT_EQ(held, (std::vector<std::pair<std::string, LongWord>>{expected[1], expected[0]}));
 }
 
+// A copy of a waiting file whose name differs only by the case of its
+// letters ("ACH Transmit File.TXT") is a file the bank could be sent: the
+// start finds it, and its deposits stand in one sendable file.
+TEST_F(DirectDepositPosting, ACopyNamedInOtherCaseIsFoundAndSetAside) {
+    twoDepositsWaiting();
+    ASSERT_FALSE(HasFailure());
+    const std::string good = fileBytes(kACHTransmitFileName);
+    const std::string copy = "ACH Transmit File.TXT";
+    std::ofstream(std::filesystem::path(dataPath(kACHTransmitFileName)).parent_path() / copy, std::ios::binary)
+        << good;
+    std::filesystem::copy_file(companionPath(kACHTransmitFileName),
+                               std::filesystem::path(companionPath(kACHTransmitFileName)).parent_path() / ("._" + copy));
+    EXPECT_EQ(achsupport::TransmitFilesInFolder(), (std::vector<std::string>{copy, kACHTransmitFileName}));
+
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.clear();
+    user.alertButton(1).alertButton(1);
+    ACHSUPPORT_ACHINITIALIZE();
+    const std::vector<std::string> told = AlertsSince(shown);
+    ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
+    EXPECT_EQ(told[0].rfind("The Direct Deposit file \"" + copy + "\" does not agree with the pay histories", 0), 0u)
+        << told[0];
+    EXPECT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
+    EXPECT_EQ(fileBytes(kACHTransmitFileName), good);
+    ASSERT_EQ(achsupport::SetAsideTransmitFilePaths().size(), 1u);
+    EXPECT_EQ(linuxBytes(achsupport::SetAsideTransmitFilePaths()[0]), good);
+}
+
 // A waiting file whose bytes cannot be read (as mode 000 makes it) is named
 // and set aside at the start, never left listed as ready to send; the
 // deposits its list names are written again from the pay histories.
