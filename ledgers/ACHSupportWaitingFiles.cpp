@@ -965,6 +965,9 @@ WaitingFilesCheck RepairEachWaitingFile(bool afterRestore) {
     if (CompanyFolder() == 0) return out;
     // The deposits of the books that files set aside held with another amount.
     std::vector<HeldDeposit> changedDeposits;
+    // Deposits a list named that was not its file's own (its list made again
+    // from its entries), which the file does not hold.
+    std::vector<HeldDeposit> droppedDeposits;
     // The waiting files are compared with the books together: a deposit of
     // the books stands in one of them at most. The open period's file holds
     // its deposits first, then the files named as the program names them
@@ -1048,6 +1051,8 @@ WaitingFilesCheck RepairEachWaitingFile(bool afterRestore) {
         // (A file that cannot be completed is named for that first.)
         const std::string cannotComplete = left.kind == LeftFile::Unfinished ? CompletionProblem(left) : "";
         const std::string breaksFormat = left.kind == LeftFile::Damaged ? std::string() : FormatProblem(*bytes);
+        const bool listChecked = cannotTakeOut.empty() && left.kind != LeftFile::Damaged && cannotComplete.empty() &&
+                                 breaksFormat.empty() && listLost.empty();
         std::string why = !cannotTakeOut.empty()           ? cannotTakeOut
                           : left.kind == LeftFile::Damaged ? left.why
                           : !cannotComplete.empty()        ? cannotComplete
@@ -1055,6 +1060,9 @@ WaitingFilesCheck RepairEachWaitingFile(bool afterRestore) {
                           : !listLost.empty()              ? listLost
                                                            : LinksProblem(left, links);
         bool disagrees = why == listLost && !listLost.empty();
+        // Its list does not fit its entries (another file's list copied
+        // onto it): its entries may still be its own deposits (below).
+        bool listNotItsOwn = listChecked && !why.empty();
         if (why.empty() && left.kind == LeftFile::Complete) {
             // Every deposit it holds is of a check of the pay histories.
             const std::vector<std::size_t> gone = DepositsWithoutCheck(links);
@@ -1069,31 +1077,40 @@ WaitingFilesCheck RepairEachWaitingFile(bool afterRestore) {
         if (why.empty()) {
             why = BooksProblem(name, left, links, books);
             disagrees = !why.empty();
-            // A list that names deposits of other checks (another file's list
-            // copied onto it): when its entries are exactly deposits of the
-            // books that no other file holds, the file is sound and its list
-            // is made again from them.
-            if (disagrees && listLost.empty() && !left.entries.empty() &&
-                (left.kind == LeftFile::Complete || left.kind == LeftFile::Unfinished)) {
-                std::string entriesWhy;
-                const std::vector<PaycheckLink> fromEntries = LinksFromEntries(left, books, entriesWhy);
-                if (entriesWhy.empty() && !fromEntries.empty() && BooksProblem(name, left, fromEntries, books).empty()) {
-                    V11LOGGER_ADDTOLOGFILE(Str255(("The list of checks of the Direct Deposit file \"" + name +
-                                                   "\" did not agree with the pay histories (" + why + ")")
-                                                      .c_str()));
-                    links = fromEntries;
-                    why.clear();
-                    disagrees = false;
-                    RepairComing();
-                    SaveLinks(name, links);
-                    if (!SameLinks(LoadLinks(name), links))
-                        why = "its list of checks did not agree with its entries, and could not be made again";
-                    else
-                        Tell("The Direct Deposit file " + Quoted(name) + " had a list of checks that is not its " +
-                                 "own.  Its entries are exactly deposits of the pay histories that no other file " +
-                                 "holds, so its list was made again from them.",
-                             false);
-                }
+            listNotItsOwn = disagrees && listLost.empty();
+        }
+        // A list that names deposits of other checks, or that does not
+        // fit the entries (another file's list copied onto it): when its
+        // entries are exactly deposits of the books that no other file
+        // holds, the file is sound and its list is made again from them.
+        if (listNotItsOwn && !left.entries.empty() &&
+            (left.kind == LeftFile::Complete || left.kind == LeftFile::Unfinished)) {
+            std::string entriesWhy;
+            const std::vector<PaycheckLink> fromEntries = LinksFromEntries(left, books, entriesWhy);
+            if (entriesWhy.empty() && !fromEntries.empty() && BooksProblem(name, left, fromEntries, books).empty()) {
+                V11LOGGER_ADDTOLOGFILE(Str255(("The list of checks of the Direct Deposit file \"" + name +
+                                               "\" did not agree with the pay histories (" + why + ")")
+                                                  .c_str()));
+                // The checks its list named that its entries do not hold:
+                // written again at the end unless another file holds them.
+                for (const PaycheckLink& l : links)
+                    if (!std::any_of(fromEntries.begin(), fromEntries.end(), [&](const PaycheckLink& e) {
+                            return e.postingDate == l.postingDate && e.net == l.net &&
+                                   EqualString(e.employee, l.employee, false, false);
+                        }))
+                        droppedDeposits.push_back({name, l});
+                links = fromEntries;
+                why.clear();
+                disagrees = false;
+                RepairComing();
+                SaveLinks(name, links);
+                if (!SameLinks(LoadLinks(name), links))
+                    why = "its list of checks did not agree with its entries, and could not be made again";
+                else
+                    Tell("The Direct Deposit file " + Quoted(name) + " had a list of checks that is not its " +
+                             "own.  Its entries are exactly deposits of the pay histories that no other file " +
+                             "holds, so its list was made again from them.",
+                         false);
             }
         }
         if (why.empty() && !links.empty() && companionDamaged) {
@@ -1153,45 +1170,50 @@ WaitingFilesCheck RepairEachWaitingFile(bool afterRestore) {
         for (const PaycheckLink& l : changedRuns) changedDeposits.push_back({name, l});
     }
     // From the books toward the files: a deposit of the books that a file set
-    // aside held with another amount, and that no sendable file holds after
-    // all the files were checked, is written again as booked.
-    std::vector<PaycheckLink> missing;
-    std::vector<std::string> from;
-    for (const HeldDeposit& d : changedDeposits) {
-        if (const std::optional<DepositBooks::Check> c = books.checkOf(d.check)) {
-            books.claim(d.check.employee, c->id, d.file);
-            missing.push_back(d.check);
-            if (std::find(from.begin(), from.end(), d.file) == from.end()) from.push_back(d.file);
+    // aside held with another amount, or that a list not its file's own
+    // named, and that no sendable file holds after all the files were
+    // checked, is written again as booked.
+    const auto writeAgain = [&](const std::vector<HeldDeposit>& deposits, const std::string& how) {
+        std::vector<PaycheckLink> missing;
+        std::vector<std::string> from;
+        for (const HeldDeposit& d : deposits) {
+            if (const std::optional<DepositBooks::Check> c = books.checkOf(d.check)) {
+                books.claim(d.check.employee, c->id, d.file);
+                missing.push_back(d.check);
+                if (std::find(from.begin(), from.end(), d.file) == from.end()) from.push_back(d.file);
+            }
         }
-    }
-    if (missing.empty()) return out;
-    std::vector<PaycheckLink> notWritten;
-    RepairComing();
-    const std::vector<std::string> written = WriteDepositsFromBooks(missing, true, notWritten);
-    for (const std::string& w : written) out.written.push_back(w);
-    for (const std::string& f : from) books.moveClaims(f, written.empty() ? std::string() : written.back());
-    std::string which, files, sources;
-    int64_t total = 0;
-    for (const PaycheckLink& l : missing) {
-        if (std::any_of(notWritten.begin(), notWritten.end(), [&](const PaycheckLink& n) {
-                return n.postingDate == l.postingDate && EqualString(n.employee, l.employee, false, false);
-            }))
-            continue;
-        Str255 date;
-        DateString(l.postingDate, shortDate, date);
-        which += (which.empty() ? "" : ", ") + l.employee.utf8() + " of " + date.utf8();
-        total += l.net;
-    }
-    for (const std::string& w : written) files += (files.empty() ? "" : ", ") + Quoted(w);
-    for (const std::string& f : from) sources += (sources.empty() ? "" : ", ") + Quoted(f);
-    if (!written.empty())
-        Tell("The booked deposits of " + which + " (" + Dollars(total) + "), which " + sources +
-                 " held with another amount, are now in " + files + ", as the pay histories hold them.",
-             false);
-    if (!notWritten.empty())
-        Tell(std::to_string(notWritten.size()) + " booked deposits that " + sources +
-                 " held with another amount could not be written again: make them with the late Direct Deposit file.",
-             true);
+        if (missing.empty()) return;
+        std::vector<PaycheckLink> notWritten;
+        RepairComing();
+        const std::vector<std::string> written = WriteDepositsFromBooks(missing, true, notWritten);
+        for (const std::string& w : written) out.written.push_back(w);
+        for (const std::string& f : from) books.moveClaims(f, written.empty() ? std::string() : written.back());
+        std::string which, files, sources;
+        int64_t total = 0;
+        for (const PaycheckLink& l : missing) {
+            if (std::any_of(notWritten.begin(), notWritten.end(), [&](const PaycheckLink& n) {
+                    return n.postingDate == l.postingDate && EqualString(n.employee, l.employee, false, false);
+                }))
+                continue;
+            Str255 date;
+            DateString(l.postingDate, shortDate, date);
+            which += (which.empty() ? "" : ", ") + l.employee.utf8() + " of " + date.utf8();
+            total += l.net;
+        }
+        for (const std::string& w : written) files += (files.empty() ? "" : ", ") + Quoted(w);
+        for (const std::string& f : from) sources += (sources.empty() ? "" : ", ") + Quoted(f);
+        if (!written.empty())
+            Tell("The booked deposits of " + which + " (" + Dollars(total) + "), which " + sources + " " + how +
+                     ", are now in " + files + ", as the pay histories hold them.",
+                 false);
+        if (!notWritten.empty())
+            Tell(std::to_string(notWritten.size()) + " booked deposits that " + sources + " " + how +
+                     " could not be written again: make them with the late Direct Deposit file.",
+                 true);
+    };
+    writeAgain(changedDeposits, "held with another amount");
+    writeAgain(droppedDeposits, "named in its list of checks though its entries are other deposits");
     return out;
 }
 

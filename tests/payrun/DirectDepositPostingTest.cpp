@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -1035,6 +1036,79 @@ TEST_F(DirectDepositPosting, ACopyNamedInOtherCaseIsFoundAndSetAside) {
     EXPECT_EQ(fileBytes(kACHTransmitFileName), good);
     ASSERT_EQ(achsupport::SetAsideTransmitFilePaths().size(), 1u);
     EXPECT_EQ(linuxBytes(achsupport::SetAsideTransmitFilePaths()[0]), good);
+}
+
+// One waiting file's list of checks, or its contents, copied over another's
+// (James Carter's deposit of 12/11 in one file, his and Maria Lopez's of
+// 12/18 in the next): after the start's check every direct deposit of the
+// books stands in exactly one sendable file, whose list and entries agree.
+TEST_F(DirectDepositPosting, EveryBookedDepositIsInOneSendableFileWhateverWaitingFileWasCopiedOverAnother) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kCarter));
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 18, 1, 1, 1));
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_TRUE(postDeposit(kCarter));
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::vector<std::string> files = achsupport::TransmitFilesInFolder();
+    ASSERT_EQ(files.size(), 2u);
+    const std::string first = kACHTransmitFileName;
+    const std::string second = files[0] == first ? files[1] : files[0];
+    const std::map<std::string, std::string> kept = {
+        {dataPath(first), linuxBytes(dataPath(first))},        {companionPath(first), linuxBytes(companionPath(first))},
+        {dataPath(second), linuxBytes(dataPath(second))},      {companionPath(second), linuxBytes(companionPath(second))},
+    };
+    // The direct deposits of the books: employee, posting date, net pay.
+    std::vector<std::tuple<std::string, LongWord, LongInt>> booked;
+    for (const char* e : {kLopez, kCarter})
+        for (const setprintunit::PostedCheck& c : history(e))
+            if (c.index.checkNumber == kDirectDepositCheckNumber)
+                booked.emplace_back(e, c.index.postingDate, LongInt(neweditytd::NetPayOfRows(c.rows)));
+    ASSERT_EQ(booked.size(), 3u);
+
+    const std::filesystem::path folder = std::filesystem::path(dataPath(first)).parent_path();
+    struct Case {
+        const char* what;
+        bool list;  // the list (the companion), else the contents (the data fork)
+        bool firstOverSecond;
+    } cases[] = {{"the first file's list over the second's", true, true},
+                 {"the second file's list over the first's", true, false},
+                 {"the first file's contents over the second's", false, true},
+                 {"the second file's contents over the first's", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            for (const std::string prefix : {"ACH Transmit File", "._ACH Transmit File", "DO NOT SEND", "._DO NOT SEND"})
+                if (name.rfind(prefix, 0) == 0) std::filesystem::remove(entry.path());
+        }
+        for (const auto& [path, bytes] : kept) std::ofstream(path, std::ios::binary) << bytes;
+        const std::string from = c.firstOverSecond ? first : second, to = c.firstOverSecond ? second : first;
+        std::ofstream(c.list ? companionPath(to) : dataPath(to), std::ios::binary | std::ios::trunc)
+            << kept.at(c.list ? companionPath(from) : dataPath(from));
+        user.clear();
+        for (int k = 0; k < 6; ++k) user.alertButton(1);
+        ACHSUPPORT_ACHINITIALIZE();
+
+        const std::vector<achsupport::HeldDeposit> held = achsupport::DepositsOfWaitingFiles();
+        for (const auto& [employee, date, net] : booked) {
+            const auto holds = [&](const achsupport::HeldDeposit& d) {
+                return d.check.employee == Str255(employee.c_str()) && d.check.postingDate == date &&
+                       d.check.net == net;
+            };
+            EXPECT_EQ(std::count_if(held.begin(), held.end(), holds), 1) << employee << " " << date;
+        }
+        EXPECT_EQ(held.size(), booked.size());
+        for (const std::string& file : achsupport::TransmitFilesInFolder()) {
+            const achtest::AchFile read = achtest::ReadAch(fileBytes(file));
+            EXPECT_TRUE(read.problems.empty()) << file << ": " << ::testing::PrintToString(read.problems);
+            long long listed = 0;
+            for (const achsupport::HeldDeposit& d : held)
+                if (d.file == file) listed += d.check.net;
+            long long entries = 0;
+            for (long long amount : deposits(read)) entries += amount;
+            EXPECT_EQ(entries, listed) << file;
+        }
+    }
 }
 
 // A waiting file whose bytes cannot be read (as mode 000 makes it) is named
