@@ -1039,11 +1039,19 @@ TEST_F(DirectDepositPosting, ACopyNamedInOtherCaseIsFoundAndSetAside) {
 }
 
 // One waiting file's list of checks, or its contents, copied over another's
-// (James Carter's deposit of 12/11 in one file, his and Maria Lopez's of
-// 12/18 in the next): after the start's check every direct deposit of the
-// books stands in exactly one sendable file, whose list and entries agree.
-TEST_F(DirectDepositPosting, EveryBookedDepositIsInOneSendableFileWhateverWaitingFileWasCopiedOverAnother) {
+// (James Carter's deposit of 12/11, with Maria Lopez's or alone, in one
+// file, both of theirs of 12/18 in the next): after the start's check every
+// direct deposit of the books stands in exactly one sendable file, whose
+// list and entries agree.
+class WaitingFilesCopied : public DirectDepositPosting, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(FirstFileWithLopez, WaitingFilesCopied, ::testing::Bool());
+
+TEST_P(WaitingFilesCopied, EveryBookedDepositIsInOneSendableFileWhateverFileWasCopiedOverAnother) {
+    const bool lopezFirst = GetParam();
     storeAccounts = true;
+    if (lopezFirst) {
+        ASSERT_TRUE(postDeposit(kLopez));
+    }
     ASSERT_TRUE(postDeposit(kCarter));
     GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 18, 1, 1, 1));
     ASSERT_TRUE(postDeposit(kLopez));
@@ -1063,7 +1071,7 @@ TEST_F(DirectDepositPosting, EveryBookedDepositIsInOneSendableFileWhateverWaitin
         for (const setprintunit::PostedCheck& c : history(e))
             if (c.index.checkNumber == kDirectDepositCheckNumber)
                 booked.emplace_back(e, c.index.postingDate, LongInt(neweditytd::NetPayOfRows(c.rows)));
-    ASSERT_EQ(booked.size(), 3u);
+    ASSERT_EQ(booked.size(), lopezFirst ? 4u : 3u);
 
     const std::filesystem::path folder = std::filesystem::path(dataPath(first)).parent_path();
     struct Case {
