@@ -134,6 +134,13 @@ FileCounts Most(const FileCounts& a, const FileCounts& b) {
 // the week of 2 January 2026.
 RunCounts PayRun(int employees) {
     RunCounts out;
+    // (The company's scratch home stands in for HOME while it lives.)
+    const char* home = std::getenv("HOME");
+    struct HomeBack {
+        std::string path;
+        bool had;
+        ~HomeBack() { had ? setenv("HOME", path.c_str(), 1) : unsetenv("HOME"); }
+    } homeBack{home ? home : "", home != nullptr};
     benchcompany::Company c;
     if (!benchcompany::InstallStartingData(c) || !benchcompany::OpenForPayRun(c)) return out.error = c.error, out;
     GLOBALVARIABLES_CHECKNUMBER = benchcompany::kFirstCheckNumber;
