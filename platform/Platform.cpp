@@ -65,7 +65,7 @@ bool DiskStepFails() {
 
 long DiskFailures() { return gFailures; }
 
-FileCounts FileCountsSoFar() { return FileCounts{sys::gOpens, sys::gStats, gAllSteps}; }
+FileCounts FileCountsSoFar() { return FileCounts{sys::gOpens.load(), sys::gStats.load(), gAllSteps}; }
 void NoteDiskFailure() { ++gFailures; }
 
 namespace test {

@@ -8,33 +8,36 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+
 namespace platform::sys {
 
-inline long gOpens = 0;  // open, openat, opendir
-inline long gStats = 0;  // stat, lstat, fstatat
+// (Atomic: a front end's thread may look a file up too.)
+inline std::atomic<long> gOpens{0};  // open, openat, opendir
+inline std::atomic<long> gStats{0};  // stat, lstat, fstatat
 
 inline int Open(const char* path, int flags, mode_t mode = 0) {
-    ++gOpens;
+    gOpens.fetch_add(1, std::memory_order_relaxed);
     return ::open(path, flags, mode);
 }
 inline int OpenAt(int dirFd, const char* path, int flags, mode_t mode = 0) {
-    ++gOpens;
+    gOpens.fetch_add(1, std::memory_order_relaxed);
     return ::openat(dirFd, path, flags, mode);
 }
 inline DIR* OpenDir(const char* path) {
-    ++gOpens;
+    gOpens.fetch_add(1, std::memory_order_relaxed);
     return ::opendir(path);
 }
 inline int Stat(const char* path, struct stat* st) {
-    ++gStats;
+    gStats.fetch_add(1, std::memory_order_relaxed);
     return ::stat(path, st);
 }
 inline int LStat(const char* path, struct stat* st) {
-    ++gStats;
+    gStats.fetch_add(1, std::memory_order_relaxed);
     return ::lstat(path, st);
 }
 inline int FStatAt(int dirFd, const char* path, struct stat* st, int flags) {
-    ++gStats;
+    gStats.fetch_add(1, std::memory_order_relaxed);
     return ::fstatat(dirFd, path, st, flags);
 }
 
