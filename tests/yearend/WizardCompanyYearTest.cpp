@@ -279,19 +279,25 @@ TEST_F(WizardCompanyYear, ItsFormsAgreeWithItsChecks) {
     FSSpec list{};
     list.parID = GLOBALVARIABLES_ALTVREFS[1];
     list.name = Str63("Master List");
-    const std::string file = home() + "/Documents/Unemployment Summary.txt";
-    user.waitDialog(820).pressItemChoosing(7, SmallInt(futa + 1)).pressItemChoosing(8, SmallInt(suta + 1)).clickItem(1);
-    user.answerSave(file).waitDialog(kTextProgramDialogID).key("return");
-    PV75REPORTS_UNEMPLOYMENTSUMMARY(TextFile, list);
-    EXPECT_TRUE(user.finished()) << user.describeScreen();
-    user.clear();
-    const textreport::Lines lines = textreport::ReadReport(file);
-    const auto line = [&](const char* label) -> int64_t {
+    // The Unemployment Summary as a text file: its lines.
+    int run = 0;
+    const auto unemploymentSummary = [&] {
+        const std::string file = home() + "/Documents/Unemployment Summary " + std::to_string(++run) + ".txt";
+        user.waitDialog(820).pressItemChoosing(7, SmallInt(futa + 1)).pressItemChoosing(8, SmallInt(suta + 1)).clickItem(1);
+        user.answerSave(file).waitDialog(kTextProgramDialogID).key("return");
+        PV75REPORTS_UNEMPLOYMENTSUMMARY(TextFile, list);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        user.clear();
+        return textreport::ReadReport(file);
+    };
+    const auto lineOf = [](const textreport::Lines& lines, const char* label) -> int64_t {
         for (const auto& l : lines)
             if (!l.empty() && l[0].rfind(label, 0) == 0 && l.size() == 6) return Cents(l[5]);
         ADD_FAILURE() << "no " << label;
         return -1;
     };
+    const textreport::Lines lines = unemploymentSummary();
+    const auto line = [&](const char* label) { return lineOf(lines, label); };
     const int64_t line3 = ann.gross + bob.gross, line4 = ann.health + bob.health, line7 = ann.futaWages + bob.futaWages;
     EXPECT_EQ(line("Line 3:"), line3);
     EXPECT_EQ(line("Line 4:"), line4);
@@ -358,6 +364,33 @@ TEST_F(WizardCompanyYear, ItsFormsAgreeWithItsChecks) {
     EXPECT_EQ(platform::ShownAlerts().size(), alerts);
     EXPECT_EQ(yearend::ParseCents(W2REPORTUTILS_THEW2DATA.box[yearend::kMiscNonemployee].bytes()), gail.gross);
     EXPECT_EQ(yearend::ParseCents(W2REPORTUTILS_THEW2DATA.box[yearend::kMiscFederalTax].bytes()), 0);
+
+    // Bob marked a 1099 recipient with his taxed checks kept: the 941 and
+    // the 940 both leave him out, his count, pay and taxes alike.
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(kBob), fsRdWrPerm, &ref), noErr);
+        NewRecord rec{};
+        LongInt count = sizeof rec;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")), noErr);
+        rec.flags |= LongInt(1) << ef1099Recipient;
+        count = sizeof rec;
+        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    const Sums q4 = sums(kAnn, 10, 12);
+    NINE41UTILS_THE941DATA = NFOData{};
+    NINE41UTILS_THE941DATA.year = kYear;
+    NINE41UTILS_THE941DATA.quarter = 4;
+    ASSERT_TRUE(NINE41UTILS_READIN941DATA(Str255("Master List"), GLOBALVARIABLES_ALTVREFS[1]));
+    EXPECT_EQ(NINE41UTILS_THE941DATA.employees, 1);
+    EXPECT_EQ(NINE41UTILS_THE941DATA.federalWages, q4.fedWages);
+    EXPECT_EQ(NINE41UTILS_THE941DATA.ssTax, q4.ssTax + q4.ssMatch);
+    const textreport::Lines without = unemploymentSummary();
+    EXPECT_EQ(lineOf(without, "Line 3:"), ann.gross);
+    EXPECT_EQ(lineOf(without, "Line 4:"), ann.health);
+    EXPECT_EQ(lineOf(without, "Line 7:"), ann.futaWages);
 }
 
 }  // namespace
