@@ -162,132 +162,131 @@ void SETPRINTUNIT_DRAWDETAILCOLUMN(TemplateHndl field, SmallInt verticalOffset) 
     const auto left = [&](const Str255& text) {
         if (!measuring) DrawAt(text, x, baseline());
     };
-    const auto face = [&](Style style) {
-        if (!measuring) TextFace(style);
-    };
+    // Faces change in both passes: a bold amount is measured bold.
+    const auto face = [](Style style) { TextFace(style); };
     const int startY = y;
 
     for (int pass = 0; pass < 2; ++pass) {
-    measuring = pass == 0;
-    y = startY;
-    place();
-    if (headers) {
-        // The headers stand over their columns: each ends at its column's right edge.
-        face(normal);
-        face(underline);
-        left(Str255("Description"));
+        measuring = pass == 0;
+        y = startY;
+        place();
+        if (headers) {
+            // The headers stand over their columns: each ends at its column's right edge.
+            face(normal);
+            face(underline);
+            left(Str255("Description"));
+            if (incomes) {
+                right(Str255("Rate"), 0);
+                right(Str255("Hours"), 1);
+                right(Str255("Current"), 2);
+                right(Str255("YTD"), 3);
+            } else {
+                right(Str255("Current"), 0);
+                right(Str255("YTD"), 1);
+            }
+            y += lineHeight + 4;
+            face(normal);
+        }
+
+        int64_t currentTotal = 0, ytdHours = 0;
+        for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+            const YTDRecinMem line = **h;
+            const YTDRecord& r = line.rec;
+            // An income with nothing on this check still has its row when it was
+            // paid earlier in the year (overtime on an earlier check, say), so
+            // that the year-to-date rows add up to the year-to-date gross.
+            const bool eicLine = r.kind == ytdGeneral && r.item == ytdCodeEICPayment;
+            if (!IsDeductionOrEmployer(r) && !SETPRINTUNIT_NOTZERO(h) && TotalAmount(r) == 0 &&
+                (eicLine ? NEWTYPES_EICPAYMENTYTD : line.ytdAmount) == 0)
+                continue;
+            if (IsDeductionOrEmployer(r)) {
+                if (incomes || r.kind != ownKind) continue;
+                left(Str255(line.title));
+                right(Money(r.amount), 0);
+                right(Money(int64_t(r.amount) + line.ytdAmount), 1);
+                currentTotal += r.amount;
+                y += lineHeight;
+                continue;
+            }
+            if (!incomes) continue;
+            ytdHours += TotalHours(r) + line.ytdHours;
+            const bool noRate = SETPRINTUNIT_NOTHOURLYRATE(h);
+            // A built-in pay line is named as on a queued check, wherever the check was made.
+            left(r.kind == ytdGeneral ? printqueue::LineTitle(r.kind, r.item, false) : Str255(line.title));
+            if (noRate)
+                right(Money(r.amount), 0);
+            else if (r.hours != 0)
+                right(Money(RateOf(r.amount, r.hours)), 0);
+            right(Hours(r.hours), 1);
+            right(Money(r.amount), 2);
+            const bool eic = r.kind == ytdGeneral && r.item == ytdCodeEICPayment;
+            right(Money(TotalAmount(r) + (eic ? NEWTYPES_EICPAYMENTYTD : line.ytdAmount)), 3);
+            y += lineHeight;
+            // The second- and third-rate parts of the line, each on a row of its own.
+            const struct {
+                const char* title;
+                LongInt hours, amount;
+            } parts[] = {{"   Overtime", r.hours2, r.amount2}, {"   Double Overtime", r.hours3, r.amount3}};
+            for (const auto& part : parts) {
+                if (part.hours <= 0) continue;
+                left(Str255(part.title));
+                right(Money(noRate ? part.amount : RateOf(part.amount, part.hours)), 0);
+                right(Hours(part.hours), 1);
+                right(Money(part.amount), 2);
+                y += lineHeight;
+            }
+        }
+        for (RecInMemHndl item : earlierOnly) {
+            left(Str255((**item).title));
+            right(Money(0), 0);
+            right(Money((**item).ytdAmount), 1);
+            y += lineHeight;
+        }
+
+        // A blank row before the totals keeps them on the rows of the column
+        // beside, so that the stub's incomes and deductions read across.
+        y += lineHeight;
+        const int64_t ytdGross = int64_t(NEWTYPES_YTDGROSS) + SETPRINTUNIT_GROSSPAY;
+        const int64_t ytdNet = int64_t(NEWTYPES_YTDNET) + SETPRINTUNIT_NETPAY;
         if (incomes) {
-            right(Str255("Rate"), 0);
-            right(Str255("Hours"), 1);
-            right(Str255("Current"), 2);
-            right(Str255("YTD"), 3);
-        } else {
-            right(Str255("Current"), 0);
-            right(Str255("YTD"), 1);
-        }
-        y += lineHeight + 4;
-        face(normal);
-    }
-
-    int64_t currentTotal = 0, ytdHours = 0;
-    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
-        const YTDRecinMem line = **h;
-        const YTDRecord& r = line.rec;
-        // An income with nothing on this check still has its row when it was
-        // paid earlier in the year (overtime on an earlier check, say), so
-        // that the year-to-date rows add up to the year-to-date gross.
-        const bool eicLine = r.kind == ytdGeneral && r.item == ytdCodeEICPayment;
-        if (!IsDeductionOrEmployer(r) && !SETPRINTUNIT_NOTZERO(h) && TotalAmount(r) == 0 &&
-            (eicLine ? NEWTYPES_EICPAYMENTYTD : line.ytdAmount) == 0)
-            continue;
-        if (IsDeductionOrEmployer(r)) {
-            if (incomes || r.kind != ownKind) continue;
-            left(Str255(line.title));
-            right(Money(r.amount), 0);
-            right(Money(int64_t(r.amount) + line.ytdAmount), 1);
-            currentTotal += r.amount;
-            y += lineHeight;
-            continue;
-        }
-        if (!incomes) continue;
-        ytdHours += TotalHours(r) + line.ytdHours;
-        const bool noRate = SETPRINTUNIT_NOTHOURLYRATE(h);
-        // A built-in pay line is named as on a queued check, wherever the check was made.
-        left(r.kind == ytdGeneral ? printqueue::LineTitle(r.kind, r.item, false) : Str255(line.title));
-        if (noRate)
-            right(Money(r.amount), 0);
-        else if (r.hours != 0)
-            right(Money(RateOf(r.amount, r.hours)), 0);
-        right(Hours(r.hours), 1);
-        right(Money(r.amount), 2);
-        const bool eic = r.kind == ytdGeneral && r.item == ytdCodeEICPayment;
-        right(Money(TotalAmount(r) + (eic ? NEWTYPES_EICPAYMENTYTD : line.ytdAmount)), 3);
-        y += lineHeight;
-        // The second- and third-rate parts of the line, each on a row of its own.
-        const struct {
-            const char* title;
-            LongInt hours, amount;
-        } parts[] = {{"   Overtime", r.hours2, r.amount2}, {"   Double Overtime", r.hours3, r.amount3}};
-        for (const auto& part : parts) {
-            if (part.hours <= 0) continue;
-            left(Str255(part.title));
-            right(Money(noRate ? part.amount : RateOf(part.amount, part.hours)), 0);
-            right(Hours(part.hours), 1);
-            right(Money(part.amount), 2);
-            y += lineHeight;
-        }
-    }
-    for (RecInMemHndl item : earlierOnly) {
-        left(Str255((**item).title));
-        right(Money(0), 0);
-        right(Money((**item).ytdAmount), 1);
-        y += lineHeight;
-    }
-
-    // A blank row before the totals keeps them on the rows of the column
-    // beside, so that the stub's incomes and deductions read across.
-    y += lineHeight;
-    const int64_t ytdGross = int64_t(NEWTYPES_YTDGROSS) + SETPRINTUNIT_GROSSPAY;
-    const int64_t ytdNet = int64_t(NEWTYPES_YTDNET) + SETPRINTUNIT_NETPAY;
-    if (incomes) {
-        const bool stubTotals = StubTotalsOn();
-        const LongInt allHours = SETPRINTUNIT_ALLHOURS();
-        face(bold);
-        left(Str255("Gross Pay"));
-        face(normal);
-        if (stubTotals && allHours != 0) right(Money(RateOf(SETPRINTUNIT_GROSSPAY, allHours)), 0);
-        right(Hours(allHours), 1);
-        right(Money(SETPRINTUNIT_GROSSPAY), 2);
-        right(Money(ytdGross), 3);
-        y += lineHeight;
-        face(bold);
-        left(Str255("Net Pay"));
-        face(normal);
-        right(Money(SETPRINTUNIT_NETPAY), 2);
-        right(Money(ytdNet), 3);
-        if (stubTotals) {
+            const bool stubTotals = StubTotalsOn();
+            const LongInt allHours = SETPRINTUNIT_ALLHOURS();
+            face(bold);
+            left(Str255("Gross Pay"));
+            face(normal);
+            if (stubTotals && allHours != 0) right(Money(RateOf(SETPRINTUNIT_GROSSPAY, allHours)), 0);
+            right(Hours(allHours), 1);
+            right(Money(SETPRINTUNIT_GROSSPAY), 2);
+            right(Money(ytdGross), 3);
             y += lineHeight;
             face(bold);
-            left(Str255("YTD Gross"));
+            left(Str255("Net Pay"));
             face(normal);
-            if (ytdHours != 0) right(Money(RateOf(ytdGross, ytdHours)), 0);
-            right(Hours(ytdHours), 1);
-            right(Money(ytdGross), 3);
+            right(Money(SETPRINTUNIT_NETPAY), 2);
+            right(Money(ytdNet), 3);
+            if (stubTotals) {
+                y += lineHeight;
+                face(bold);
+                left(Str255("YTD Gross"));
+                face(normal);
+                if (ytdHours != 0) right(Money(RateOf(ytdGross, ytdHours)), 0);
+                right(Hours(ytdHours), 1);
+                right(Money(ytdGross), 3);
+            }
+        } else {
+            // The deductions' year-to-date total is the year's: gross less net,
+            // whatever lines this check carries.
+            int64_t ytdTotal = ytdGross - ytdNet;
+            if (!deductions) {
+                ytdTotal = 0;
+                for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
+                    if ((**h).rec.kind == ownKind) ytdTotal += int64_t((**h).rec.amount) + (**h).ytdAmount;
+            }
+            face(bold);
+            left(Str255("Totals"));
+            right(Money(currentTotal), 0);
+            right(Money(ytdTotal), 1);
         }
-    } else {
-        // The deductions' year-to-date total is the year's: gross less net,
-        // whatever lines this check carries.
-        int64_t ytdTotal = ytdGross - ytdNet;
-        if (!deductions) {
-            ytdTotal = 0;
-            for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
-                if ((**h).rec.kind == ownKind) ytdTotal += int64_t((**h).rec.amount) + (**h).ytdAmount;
-        }
-        face(bold);
-        left(Str255("Totals"));
-        right(Money(currentTotal), 0);
-        right(Money(ytdTotal), 1);
-    }
     }
 
     TextFont(savedFont);
