@@ -31,6 +31,9 @@
 #include "taxtables/RivodadiSupportPayroll.h"
 #include "taxtables/engine/RBQueries.h"
 #include "ui/Utilities.h"
+#include "yearend/BoxMapping.h"
+#include "yearend/FormData.h"
+#include "yearend/W2ReportUtils.h"
 
 namespace {
 
@@ -269,7 +272,8 @@ void FillMasterRecord(const CWEmployeeRec& e, NewRecord& r) {
 
 // The employee's data fork: the master record, then the allowances and extra
 // withholding of the federal and state income-tax deductions, each record
-// changed in place.
+// changed in place. A 1099 recipient keeps none of the payroll tax items:
+// the records after them move up and the file ends after the last one kept.
 OSErr FillEmployeeData(const CWEmployeeRec& e, const Str255& file, LongInt folder) {
     SmallInt ref = 0;
     OSErr err = CARBONSUPPORT_FSOPEN(file, folder, &ref);
@@ -283,25 +287,35 @@ OSErr FillEmployeeData(const CWEmployeeRec& e, const Str255& file, LongInt folde
         count = kNewRecordSize;
         if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &master, "NewRecord");
     }
+    LongInt kept = kNewRecordSize;
+    bool dropped = false;
     for (LongInt at = kNewRecordSize; err == noErr; at += kOtherRecordSize) {
         OtherRecord rec{};
         count = kOtherRecordSize;
         if (SetFPos(ref, fsFromStart, at) != noErr || PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, "OtherRecord") != noErr ||
             count != kOtherRecordSize)
             break;
-        if (rec.kind != kItemDeduction) continue;
+        if (e.eicOther && diskutils::IsEmployeeTaxItem(rec)) {
+            dropped = true;
+            continue;
+        }
         int side = -1;
-        if (BITCHECKER_DEDISFEDERAL(rec.typeWord))
+        if (rec.kind == kItemDeduction && BITCHECKER_DEDISFEDERAL(rec.typeWord))
             side = 0;
-        else if (BITCHECKER_DEDISSTATE(rec.typeWord))
+        else if (rec.kind == kItemDeduction && BITCHECKER_DEDISSTATE(rec.typeWord))
             side = 1;
-        if (side < 0) continue;
-        rec.claims = e.allowances[side];
-        rec.extra = double(e.extraWithholding[side]) / 100.0;
-        count = kOtherRecordSize;
-        err = SetFPos(ref, fsFromStart, at);
-        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "OtherRecord");
+        if (side >= 0) {
+            rec.claims = e.allowances[side];
+            rec.extra = double(e.extraWithholding[side]) / 100.0;
+        }
+        if (side >= 0 || kept != at) {
+            count = kOtherRecordSize;
+            err = SetFPos(ref, fsFromStart, kept);
+            if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "OtherRecord");
+        }
+        kept += kOtherRecordSize;
     }
+    if (err == noErr && dropped) err = SetEOF(ref, kept);
     const OSErr flushed = UTILITIES_MYFLUSHFILE(ref);
     const OSErr closed = FSClose(ref);
     if (err == noErr) err = flushed != noErr ? flushed : closed;
@@ -464,6 +478,12 @@ bool COMPANYWIZARD_CWBUILDCOMPANYFILE() {
     state.secondID = PStr<32>(Answer(kCWStateID2));
     GLOBALVARIABLES_THEERR = EDITCOMPINFO_PUTRESOURCE(name, defaults, kStateIDType, kCompanyResID, &state,
                                                       Size(sizeof(state)), "NewStateIDHndl");
+    // A contractor's pay is his nonemployee compensation (box 1 of the
+    // 1099-NEC): the Misc form's box links start so, as the sample company's.
+    yearend::Form1099Links ten99;
+    ten99.kinds[yearend::kMiscNonemployee] = lkGeneral;
+    ten99.items[yearend::kMiscNonemployee] = glGrossPay;
+    if (!yearend::Save1099Links(yearend::k1099Misc, ten99)) GLOBALVARIABLES_THEERR = ioErr;
     return true;
 }
 

@@ -1463,6 +1463,40 @@ void DisposeItemChain(RecInMemHndl& head) {
     head = nullptr;
 }
 
+bool IsEmployeeTaxItem(const OtherRecord& rec) {
+    if (rec.kind != kItemDeduction && rec.kind != kItemEmployer) return false;
+    if (rec.taxItemID > 0) return true;
+    const LongInt t = rec.typeWord;
+    if (rec.kind == kItemDeduction)
+        return BITCHECKER_DEDISFEDERAL(t) || BITCHECKER_DEDISSS(t) || BITCHECKER_DEDISMEDICARE(t) ||
+               BITCHECKER_DEDISSTATE(t) || BITCHECKER_DEDISLOCAL(t) || CARBONSUPPORT_BTST(t, dtUnemployment);
+    return BITCHECKER_CONTISFUTA(t) || BITCHECKER_CONTISSS(t) || BITCHECKER_CONTISMEDICARE(t) ||
+           BITCHECKER_CONTISSUTA(t);
+}
+
+Handle LoadEmployeeShelterList(LongInt id, const Str255& employee, LongInt folder) {
+    return LoadShelterList(id, employee, folder);
+}
+
+int DropEmployeeTaxItems() {
+    int dropped = 0;
+    for (RecInMemHndl* head : {&GLOBALVARIABLES_FIRSTWITHHOLDING, &GLOBALVARIABLES_FIRSTEMPLOYER}) {
+        for (RecInMemHndl* at = head; *at;) {
+            const RecInMemHndl node = *at;
+            if (!IsEmployeeTaxItem((**node).rec)) {
+                at = &(**node).next;
+                continue;
+            }
+            *at = (**node).next;
+            (**node).next = nullptr;
+            RecInMemHndl one = node;
+            DisposeItemChain(one);
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
 void SetEmployeeScreenSave(ScreenSave hook) { gScreenSave = hook; }
 ScreenSave EmployeeScreenSave() { return gScreenSave; }
 

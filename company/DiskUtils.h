@@ -452,6 +452,19 @@ double OvertimeMultiplier(LongInt word, LongInt storedMultiplier);
 std::vector<OtherRecord> ReadItemSettings(const Str255& employee);
 // Releases one item chain node by node (shelter lists and job assignments too).
 void DisposeItemChain(RecInMemHndl& head);
+// An item setting that is a payroll tax of an employee: a deduction or
+// employer item computed through the tax tables, or whose type is federal,
+// Social Security, Medicare, state, local or unemployment tax (employer:
+// FUTA, Social Security, Medicare, state unemployment). A 1099 recipient has
+// none of them.
+bool IsEmployeeTaxItem(const OtherRecord& rec);
+// Removes every employee tax item from the open employee's deduction and
+// employer chains; the number removed.
+int DropEmployeeTaxItems();
+// The exemption (shelter) list 'peXp' id of an employee file as a packed
+// item list in host order (the caller disposes of it); nil for id 0 or when
+// the file has no such list.
+Handle LoadEmployeeShelterList(LongInt id, const Str255& employee, LongInt folder);
 
 // The employee screen's save step (see DISKUTILS_V14SAVEEZDIALOG); nullptr removes it.
 using ScreenSave = bool (*)();

@@ -507,6 +507,11 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
 
     // The pay change and the second date.
     NewRecord& rec = **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK);
+    // An employee who becomes a 1099 recipient (a new one, or the box just
+    // ticked) keeps no payroll tax items: a contractor is neither withheld
+    // from nor taxed as an employee.
+    if (!isTemplate && CARBONSUPPORT_BTST(rec.flags, ef1099Recipient) && (isNew || !wasContractor))
+        diskutils::DropEmployeeTaxItems();
     if (rec.payRate != DISKUTILS_ORIGGENERALPAY) AppendPayChange(DISKUTILS_ORIGGENERALPAY, rec.payRate);
     if (rec.secondDate == 0) rec.secondDate = rec.hireDate;
 

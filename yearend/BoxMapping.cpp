@@ -466,6 +466,22 @@ bool Save1099Links(int which1099, const Form1099Links& links) {
     return err == noErr;
 }
 
+std::string UnmappedW2Boxes(const W2MatchRec& match) {
+    const struct {
+        SmallInt choice;
+        const char* boxes;
+    } taxes[] = {{match.federal, "boxes 1 and 2 (federal income tax)"},
+                 {match.socialSecurity, "boxes 3 and 4 (social security)"},
+                 {match.medicare, "boxes 5 and 6 (Medicare)"}};
+    std::vector<std::string> named;
+    for (const auto& t : taxes)
+        if (ChoiceIndex(t.choice) < 0) named.emplace_back(t.boxes);
+    std::string text;
+    for (std::size_t i = 0; i < named.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+    return text;
+}
+
 bool SaveNextControlNumber() {
     CompanyFork fork;
     if (!fork.ok()) return false;

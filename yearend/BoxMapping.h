@@ -163,6 +163,10 @@ void SetBox14Code(W2MatchRec& match, int line, const std::string& code);
 // for the state whose postal abbreviation begins text (the title of a state
 // tax item); empty when it has none.
 Str255 ReturnStateIDLoc(const Str255& text);
+// The W-2 boxes of the federal taxes that the mapping leaves at None, as
+// they are named to the person ("boxes 1 and 2 (federal income tax), boxes 3
+// and 4 (social security)"); empty when the three taxes are mapped.
+std::string UnmappedW2Boxes(const W2MatchRec& match);
 // Fills the tail of a record read in the older 248-byte form from its
 // one-character codes.
 void UpgradeOldW2Match(W2MatchRec& match);

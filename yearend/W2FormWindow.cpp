@@ -757,6 +757,16 @@ void RunWindow(Run& run, SmallInt year, bool straightToQueue) {
         giveUp();
         return;
     }
+    // Boxes whose tax the mapping leaves at None would read 0.00 on every
+    // form: the person is told which before the first one.
+    if (!run.is1099) {
+        const std::string unmapped = yearend::UnmappedW2Boxes(W2REPORTUTILS_THEW2MATCH);
+        if (!unmapped.empty())
+            utilities::MessageAlert(utilities::MessageIcon::Caution,
+                                    Str255("The W-2 box mapping has no item for " + unmapped +
+                                           ", so they show 0.00 on every W-2.  Choose their items in the box mapping "
+                                           "the next time W-2s are made."));
+    }
 
     // The menu "Report" in a bar of disabled menus.
     W2REPORTUTILS_TEMPMENU = BuildReportMenu(run);

@@ -552,17 +552,30 @@ bool W2REPORTUTILS_READTHE1099(const Str255& fileName, LongInt dirID) {
     if (federalField <= last && W2REPORTUTILS_THELINKS[federalField].kind == lkNone)
         PutCents(federalField, sums.totals[w2tFederalTax]);
 
-    // A recipient paid in the year whose form would show nothing but 0.00:
-    // the person is told what was paid that no box is linked to.
+    // A recipient paid in the year whose pay, or part of it, lies in no box
+    // of the form is told which items of pay no box is linked to (and when
+    // the form would show nothing but 0.00, that too).
     bool anyAmount = federalField <= last && W2REPORTUTILS_THELINKS[federalField].kind == lkNone &&
                      sums.totals[w2tFederalTax] != 0;
-    for (int field = yearend::k1099Account + 1; field <= last; ++field)
-        if (W2REPORTUTILS_THELINKS[field].kind != lkNone && sums.link[field] != 0) anyAmount = true;
-    if (sums.gross > 0 && !anyAmount) {
-        std::vector<std::pair<std::string, int64_t>> paid;  // each line paid, by name, in the order first paid
+    bool totalLinked = false;
+    for (int field = yearend::k1099Account + 1; field <= last; ++field) {
+        const LinkVar& link = W2REPORTUTILS_THELINKS[field];
+        if (link.kind != lkNone && sums.link[field] != 0) anyAmount = true;
+        if (link.kind == lkGeneral && link.item >= glGrossPay && link.item <= glNetPay) totalLinked = true;
+    }
+    const auto inABox = [&](const YTDRecord& row) {
+        if (totalLinked) return true;
+        for (int field = yearend::k1099Account + 1; field <= last; ++field) {
+            const LinkVar& link = W2REPORTUTILS_THELINKS[field];
+            if (link.kind != lkNone && link.kind == LinkKindOfLine(row) && link.item == row.item) return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<std::string, int64_t>> unlinked;  // each line paid, by name, in the order first paid
+    if (sums.gross > 0) {
         Sums again;
         WalkIncludedLines(checks, again, [&](const YTDRecord& row) {
-            if (row.kind == ytdDeduction || row.kind == ytdEmployer || FullAmount(row) == 0) return;
+            if (row.kind == ytdDeduction || row.kind == ytdEmployer || FullAmount(row) == 0 || inABox(row)) return;
             std::string name;
             if (row.kind == ytdGeneral) {
                 static const char* const kLines[] = {"Regular Pay", "Overtime", "Double Overtime", "Commission",
@@ -572,19 +585,24 @@ bool W2REPORTUTILS_READTHE1099(const Str255& fileName, LongInt dirID) {
                 name = item.title.utf8();
             }
             if (name.empty()) name = "an income item";
-            auto at = std::find_if(paid.begin(), paid.end(), [&](const auto& p) { return p.first == name; });
-            if (at == paid.end())
-                paid.emplace_back(name, FullAmount(row));
+            auto at = std::find_if(unlinked.begin(), unlinked.end(), [&](const auto& p) { return p.first == name; });
+            if (at == unlinked.end())
+                unlinked.emplace_back(name, FullAmount(row));
             else
                 at->second += FullAmount(row);
         });
+    }
+    if (!unlinked.empty()) {
         std::string lines;
-        for (const auto& [name, cents] : paid)
+        for (const auto& [name, cents] : unlinked)
             lines += (lines.empty() ? "" : ", ") + name + " (" + yearend::CentsText(cents) + ")";
+        const std::string what = anyAmount ? "no box of this 1099 is linked to part of what was paid, so that part "
+                                             "is on no box of the form"
+                                           : "no box of this 1099 is linked to what was paid, so every amount on it is "
+                                             "0.00";
         utilities::MessageAlert(utilities::MessageIcon::Caution,
                                 Str255(Str255(rec.name).utf8() + " was paid " + yearend::CentsText(sums.gross) +
-                                       " in the year, but no box of this 1099 is linked to what was paid, so every "
-                                       "amount on it is 0.00.  Link a box with Get Value.  Not linked: " +
+                                       " in the year, but " + what + ".  Link a box with Get Value.  Not linked: " +
                                        lines + "."));
     }
     return true;

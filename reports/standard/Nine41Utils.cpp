@@ -176,6 +176,9 @@ int64_t Above(int64_t before, int64_t amount, int64_t limit) {
 
 bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
     NFOData& data = NINE41UTILS_THE941DATA;
+    // A 1099 recipient is no employee: neither his pay nor anything withheld
+    // from it belongs to the 941, as he is no employee of the 940 either.
+    if (nine41::Is1099Recipient(employee, dirID)) return true;
     DISKUTILS_CHECKRECSFILE(employee, dirID);
     bool counted = false;
     // The checks of the period, and those of its year before it for the
@@ -245,7 +248,7 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
     data.additionalMedicareWages += Above(medicareBefore, medicareInPeriod, nine41::kAdditionalMedicareThreshold);
     // The progress dialog is asked once for each employee whose checks were counted.
     if (counted && !GoOn()) return false;
-    if (counted && !nine41::Is1099Recipient(employee, dirID)) ++data.employees;
+    if (counted) ++data.employees;
     return true;
 }
 

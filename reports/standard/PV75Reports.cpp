@@ -23,6 +23,7 @@
 #include "reports/framework/ReportCriteria.h"
 #include "reports/standard/PageFrame.h"
 #include "reports/standard/ReportFrame.h"
+#include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
 #include "yearend/BoxMapping.h"
@@ -310,30 +311,57 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list) {
 
     std::vector<int64_t> totals(5, 0);
     // The yearly return's total payments to employees (1099 recipients are
-    // no employees), and of them those exempt from the tax and those above
-    // each employee's wage base, worked out employee by employee.
-    int64_t payments = 0, exempt = 0, over = 0;
+    // no employees: neither their payments nor their FUTA wages count), and
+    // of them those exempt from the tax (the deductions taken before it) and
+    // those above each employee's wage base once the exempt payments are
+    // left out, worked out employee by employee and check by check.
+    int64_t payments = 0, exempt = 0, over = 0, taxable = 0, futaTax = 0;
     for (const Employee& e : ListedEmployees(list)) {
         std::vector<int64_t> row(5, 0);
         std::map<int, int64_t> paidYear;
         int64_t paid = 0, overBase = 0;
-        ForEachRow(e.name, [&](const YTDRecord& r, LongWord date, bool in) {
-            if (r.kind != ytdDeduction && r.kind != ytdEmployer && !BITCHECKER_INCISANYREIMBURSEMENT(r.typeWord)) {
-                const int64_t full = pageframe::FullAmount(r);
-                int64_t& before = paidYear[YearOf(date)];
-                if (in) paid += full, overBase += Above(before, full, kFutaWageBase);
-                before += full;
-            }
-            if (!in || r.kind != ytdEmployer) return;
-            if (r.item == futa) row[0] += r.rate, row[2] += r.amount;
-            if (r.item == suta) row[1] += r.rate, row[3] += r.amount;
-        });
+        // The employee's shelter lists, each read once.
+        std::map<LongInt, Handle> shelters;
+        auto sheltersFuta = [&](LongInt id) {
+            auto [at, added] = shelters.try_emplace(id, nullptr);
+            if (added) at->second = diskutils::LoadEmployeeShelterList(id, e.name, GLOBALVARIABLES_ALTVREFS[1]);
+            return futa >= 0 && BITCHECKER_ITEMISINPACKEDHANDLE(at->second, kItemEmployer, futa);
+        };
+        reportframe::ForEachPostedCheck(
+            e.name, GLOBALVARIABLES_ALTVREFS[1], [](LongWord) { return true; },
+            [&](const YTDIndexRec& index, const YTDRecord* rows, int count) {
+                const bool in = PV75REPORTS_P75THISDATEINCLUDED(index.postingDate);
+                int64_t full = 0, sheltered = 0;
+                bool sheltersCount = true;
+                for (int i = 0; i < count; ++i) {
+                    const YTDRecord& r = rows[i];
+                    if (r.kind == ytdDeduction) {
+                        if (r.exemption != 0 && sheltersFuta(r.exemption)) sheltered += r.amount;
+                    } else if (r.kind == ytdEmployer) {
+                        if (r.item == futa && CARBONSUPPORT_BTST(r.empFlags, mwNoShelterReduces)) sheltersCount = false;
+                        if (!in) continue;
+                        if (r.item == futa) row[0] += r.rate, row[2] += r.amount;
+                        if (r.item == suta) row[1] += r.rate, row[3] += r.amount;
+                    } else if (!BITCHECKER_INCISANYREIMBURSEMENT(r.typeWord)) {
+                        full += pageframe::FullAmount(r);
+                    }
+                }
+                const int64_t counted = full - (sheltersCount ? sheltered : 0);
+                int64_t& before = paidYear[YearOf(index.postingDate)];
+                if (in) paid += full, overBase += Above(before, counted, kFutaWageBase);
+                before += counted;
+                return true;
+            });
+        for (auto& [id, h] : shelters)
+            if (h) DisposeHandle(h);
         if (!((LongWord(e.record.flags) >> ef1099Recipient) & 1u)) {
             const int64_t notTaxable = std::max<int64_t>(0, paid - row[0]);
             const int64_t overHere = std::min(overBase, notTaxable);
             payments += paid;
             over += overHere;
             exempt += notTaxable - overHere;
+            taxable += row[0];
+            futaTax += row[2];
         }
         row[4] = row[2] + row[3];
         AmountRow(pen, Str255(e.record.name), t + 3, row);
@@ -364,7 +392,6 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list) {
     // the payments exempt from the tax and those above each employee's wage
     // base, the taxable wages, the tax at the net rate, and the credit
     // reduction as the posted tax holds it beyond that rate.
-    const int64_t taxable = totals[0];
     const int64_t beforeAdjustments = (taxable * kFutaNetRateTenths + 500) / 1000;
     const struct {
         const char* label;
@@ -375,7 +402,7 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list) {
                  {"Line 6: Subtotal (line 4 + line 5)", exempt + over},
                  {"Line 7: Total taxable FUTA wages", taxable},
                  {"Line 8: FUTA tax before adjustments", beforeAdjustments},
-                 {"Line 11: Credit reduction", std::max<int64_t>(0, totals[2] - beforeAdjustments)}};
+                 {"Line 11: Credit reduction", std::max<int64_t>(0, futaTax - beforeAdjustments)}};
     for (const auto& l : lines) {
         pen.left(10, Str255(l.label));
         if (pen.text)

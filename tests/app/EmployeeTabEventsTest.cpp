@@ -258,8 +258,19 @@ TEST_F(EmployeeTabEvents, DatedStatusBoxFillsTodayAndEnablesItsDate) {
 // employees on the Employees tab. Saved, the employee file holds flag bit 5,
 // so the 941 leaves him out of its employees, and the standard lists move him
 // between "Employee List" and "1099 Recipients"; the box shows the bit when
-// the employee is loaded again.
+// the employee is loaded again. Made a 1099 recipient, he keeps none of
+// the payroll tax items (a contractor is neither withheld from nor taxed as
+// an employee); made an employee again, he is given them back by hand.
 TEST_F(EmployeeTabEvents, The1099BoxMakesTheEmployeeARecipientListedApart) {
+    const auto taxItems = [] {
+        int n = 0;
+        for (const OtherRecord& o : diskutils::ReadItemSettings(Str255("Carter, James")))
+            n += diskutils::IsEmployeeTaxItem(o) ? 1 : 0;
+        return n;
+    };
+    const std::size_t itemsBefore = diskutils::ReadItemSettings(Str255("Carter, James")).size();
+    const int taxesBefore = taxItems();
+    ASSERT_GE(taxesBefore, 7) << "federal, Social Security, Medicare, state; FUTA, the matches, SUTA";
     const auto listed = [](const char* list) {
         std::vector<EZEntryRec> entries;
         EZReadList(Str255(list), entries);
@@ -277,6 +288,8 @@ TEST_F(EmployeeTabEvents, The1099BoxMakesTheEmployeeARecipientListedApart) {
         EXPECT_TRUE(TheTabData().changed);
         ASSERT_TRUE(MULTIMAINDLOGS_SAVEEMPDATA());
         EXPECT_EQ(nine41::Is1099Recipient(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1]), contractor);
+        EXPECT_EQ(taxItems(), 0);
+        EXPECT_EQ(diskutils::ReadItemSettings(Str255("Carter, James")).size(), itemsBefore - std::size_t(taxesBefore));
         EXPECT_EQ(listed("1099 Recipients"), contractor);
         EXPECT_EQ(listed("Employee List"), !contractor);
         openEmployee("Carter, James");

@@ -123,7 +123,9 @@ protected:
         if (outcome == Outcome::Note) {
             user.waitAlert().alertButton(1);
         } else if (outcome == Outcome::Form) {
-            if (number == 27) user.waitAlert().alertButton(1).waitDialog(3505).clickItem(1);
+            // The sample company's W-2 box mapping maps no tax: the form
+            // window says which boxes show 0.00 before the first W-2.
+            if (number == 27) user.waitAlert().alertButton(1).waitDialog(3505).clickItem(1).waitAlert().alertButton(1);
             if (number == 2) user.waitDialog(kWhich1099Dialog).clickItemAt(kWhich1099ListItem, Point{27, 40}).clickItem(1);
         } else if (menuItem == kText) {
             user.answerSave("~/Documents/" + name + ".txt").waitDialog(kTextProgramDialogID).key("return");

@@ -467,6 +467,44 @@ TEST_F(CompanyWizardBuild, EmployeesGetTheirFilesWithTheAnswersTyped) {
     EXPECT_EQ(BEDouble(l, 342), 2500.0);
 }
 
+// A 1099 recipient typed in the wizard gets none of the payroll tax items
+// (federal, Social Security, Medicare, state tax; FUTA and the employer's
+// matches), only the other items chosen; an employee gets them all. The
+// company's 1099-MISC/NEC links put a contractor's gross pay in box 1
+// (nonemployee compensation), as the sample company's do.
+TEST_F(CompanyWizardBuild, AContractorGetsNoTaxItemsAndHisPayIsBoxOneOfHis1099) {
+    COMPANYWIZARD_DEDOPTIONS[4] = Choice("Colorado Income Tax", kColoradoTax);
+    COMPANYWIZARD_DEDOPTIONS[5] = Choice("Health Insurance", kCWHealthTaxID, true, 50.0);
+    addEmployee("Gail Grant").eicOther = true;
+    addEmployee("Hal Hire");
+    ASSERT_TRUE(COMPANYWIZARD_CWBUILDCOMPANY());
+    EXPECT_TRUE(alerts().empty());
+    const auto settings = [&](const std::string& file) {
+        const std::string e = readFile(employees("Acme Tools") + "/" + file);
+        std::vector<std::pair<SmallInt, LongInt>> kinds;  // kind, tax-table id
+        for (std::size_t at = 806; at + 104 <= e.size(); at += 104) kinds.emplace_back(BE16(e, at), BE32(e, at + 84));
+        EXPECT_EQ((e.size() - 806) % 104, 0u) << file;
+        return kinds;
+    };
+    const std::vector<std::pair<SmallInt, LongInt>> employee = {
+        {kItemDeduction, kFederal}, {kItemDeduction, kSocialSecurity}, {kItemDeduction, kMedicare},
+        {kItemDeduction, kColoradoTax}, {kItemDeduction, kCWHealthTaxID}, {kItemEmployer, kFUTA},
+        {kItemEmployer, kSocialSecurity}, {kItemEmployer, kMedicare}};
+    EXPECT_EQ(settings("Hire, Hal"), employee);
+    EXPECT_EQ(settings("Grant, Gail"), (std::vector<std::pair<SmallInt, LongInt>>{{kItemDeduction, kCWHealthTaxID}}));
+    EXPECT_NE(BE32(readFile(employees("Acme Tools") + "/Grant, Gail"), 280) & Bit(ef1099Recipient), 0);
+
+    // Box 1 of the Misc form is linked to gross pay, the other fields to nothing.
+    const std::string links = resource(kDefaultsDir + "/Acme Tools", FourCC("T9lk"), 131);
+    ASSERT_EQ(links.size(), 150u);
+    for (int field = 1; field <= 50; ++field) {
+        const std::size_t at = 3 * std::size_t(field - 1);
+        const bool box1 = field == 14;
+        EXPECT_EQ(uint8_t(links[at]), box1 ? 8 : 0) << field;
+        EXPECT_EQ(BE16(links, at + 1), box1 ? 7 : 0) << field;
+    }
+}
+
 TEST_F(CompanyWizardBuild, EmployeeFileNamesComeFromTheLastNameAndStayInTheFolder) {
     const struct {
         const char* typed;

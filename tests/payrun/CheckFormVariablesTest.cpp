@@ -807,9 +807,11 @@ TEST_F(StubColumns, DeductionsAndEmployerColumns) {
                  {"Illinois Income Tax", 0, 3 * lh},
                  {"40.71", 1, 3 * lh},
                  {"40.71", 2, 3 * lh},
+                 // This check's deductions; the year's: gross less net
+                 // (5,878.75 - 4,707.29), whatever lines the check carries.
                  {"Totals", 0, 5 * lh},
                  {"158.72", 1, 5 * lh},
-                 {"1,158.72", 2, 5 * lh}},
+                 {"1,171.46", 2, 5 * lh}},
                 100 + firstLine_);
     if (!HasFailure()) {
         for (std::size_t i = 12; i < 15; ++i) EXPECT_EQ(deductions[i].face, Style(bold));
@@ -824,6 +826,58 @@ TEST_F(StubColumns, DeductionsAndEmployerColumns) {
     EXPECT_EQ(employer[12].text, "Illinois Unemployment");
     EXPECT_EQ(employer[13].text, "27.90");
     EXPECT_EQ(employer[16].text, "100.39");
+}
+
+// A deduction withheld earlier in the year that this check does not carry
+// (Social Security past its wage base) keeps its row, 0.00 now and its
+// year-to-date amount, and the deductions' year-to-date total is the year's
+// gross less net.
+TEST_F(StubColumns, AnItemWithheldEarlierInTheYearKeepsItsRowAndTheTotalIsTheYears) {
+    YTDRecInMemHndl* at = &GLOBALVARIABLES_FIRSTYTD;
+    while (*at && (***at).title.utf8() != "Social Security") at = &(***at).next;
+    ASSERT_NE(*at, nullptr);
+    const SmallInt item = (***at).rec.item;
+    const YTDRecInMemHndl dropped = *at;
+    *at = (**dropped).next;
+    DisposeHandle(reinterpret_cast<Handle>(dropped));
+    RecInMemHndl ss = GLOBALVARIABLES_FIRSTWITHHOLDING;
+    while (ss && (**ss).rec.itemIndex != item) ss = (**ss).next;
+    ASSERT_NE(ss, nullptr);
+    (**ss).ytdAmount = 1143900;
+    const std::vector<Drawn> drawn = draw(17);
+    std::vector<std::string> texts;
+    for (const Drawn& d : drawn) texts.push_back(d.text);
+    const auto row = std::find(texts.begin(), texts.end(), "Social Security");
+    ASSERT_NE(row, texts.end()) << ::testing::PrintToString(texts);
+    ASSERT_LT(row + 2, texts.end());
+    EXPECT_EQ(*(row + 1), "0.00");
+    EXPECT_EQ(*(row + 2), "11,439.00");
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[texts.size() - 3], "Totals");
+    EXPECT_EQ(texts.back(), "1,171.46") << "the year's gross less net";
+}
+
+// Amounts of a million or more are printed whole, each in its column: no
+// two texts of a row run into each other, in the income and deduction columns.
+TEST_F(StubColumns, AmountsOfAMillionOrMoreStayInTheirColumns) {
+    NEWTYPES_YTDGROSS = 260000000;
+    NEWTYPES_YTDNET = 150000000;
+    (**lineOf(ytdDeduction, 0)).ytdAmount = 100000000;
+    (**lineOf(ytdGeneral, ytdCodeRegular)).ytdAmount = 250000000;
+    for (LongInt variable : {14, 17}) {
+        SCOPED_TRACE(variable);
+        const std::vector<Drawn> drawn = draw(variable);
+        bool million = false;
+        for (std::size_t a = 0; a < drawn.size(); ++a) {
+            million |= drawn[a].text.size() >= 12;  // "1,000,000.00"
+            for (std::size_t b = a + 1; b < drawn.size(); ++b) {
+                if (drawn[a].baseline != drawn[b].baseline) continue;
+                EXPECT_TRUE(drawn[a].right <= drawn[b].left || drawn[b].right <= drawn[a].left)
+                    << drawn[a].text << " and " << drawn[b].text;
+            }
+        }
+        EXPECT_TRUE(million) << "the case is not made";
+    }
 }
 
 // ---- Income slots ------------------------------------------------------------------

@@ -561,6 +561,28 @@ TEST_F(FormWindow, CancellingTheBoxMappingOpensNoWindow) {
     EXPECT_TRUE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), kQuitItem));
 }
 
+// W-2s made with taxes of the box mapping left at None are preceded by a
+// caution naming the boxes that would show 0.00; with every tax mapped
+// nothing is said (the other tests of the window).
+TEST_F(FormWindow, W2sWithBoxesMappedToNoneSayWhichBoxes) {
+    ASSERT_TRUE(yearend::LoadW2Match());
+    W2REPORTUTILS_THEW2MATCH.socialSecurity = yearend::kNoChoice;
+    W2REPORTUTILS_THEW2MATCH.medicare = yearend::kNoChoice;
+    ASSERT_TRUE(yearend::SaveW2Match());
+    const std::size_t before = platform::ShownAlerts().size();
+    std::string wages;
+    user.waitDialog(kMappingDialog).clickItem(1).alertButton(1);
+    user.then([&] { wages = shown().text[yearend::kW2SSWages]; });
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+              "The W-2 box mapping has no item for boxes 3 and 4 (social security) and boxes 5 and 6 (Medicare), so "
+              "they show 0.00 on every W-2.  Choose their items in the box mapping the next time W-2s are made.");
+    EXPECT_EQ(yearend::ParseCents(wages), 0);
+}
+
 TEST_F(FormWindow, TabOrderAndGetValueByField) {
     const struct {
         int kind, field, next;

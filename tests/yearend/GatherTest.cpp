@@ -495,6 +495,43 @@ TEST_F(Gather, Every1099KindReadsThePayHistory) {
     }
 }
 
+// A recipient whose form has a figure (her federal tax) but whose pay lies
+// in no box is told which items of pay no box is linked to; linked to
+// gross pay, her pay is in box 1 and nothing is said.
+TEST_F(Gather, A1099WithPayInNoBoxNamesWhatIsNotLinked) {
+    const char* file = "Lopez, Maria";
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "box 1 linked to gross pay" : "no box linked");
+        for (LinkVar& link : W2REPORTUTILS_THELINKS) link = LinkVar{};
+        if (linked) W2REPORTUTILS_THELINKS[yearend::kMiscNonemployee] = {lkGeneral, glGrossPay};
+        W2REPORTUTILS_THEW2DATA = W2Data{};
+        W2REPORTUTILS_THEW2DATA.year = kYear;
+        W2REPORTUTILS_WHICH1099 = yearend::k1099Misc;
+        W2REPORTUTILS_MAXIMUMFIELDS = SmallInt(yearend::FieldCountOf1099(yearend::k1099Misc));
+        W2REPORTUTILS_W2FEDERALIS = SmallInt(federal + 1);
+        const std::size_t before = platform::ShownAlerts().size();
+        if (!linked) user.alertButton(1);
+        ASSERT_TRUE(W2REPORTUTILS_READTHE1099(Str255(file), GLOBALVARIABLES_ALTVREFS[1]));
+        EXPECT_TRUE(user.finished());
+        EXPECT_NE(box(yearend::kMiscFederalTax), money(0));
+        const std::vector<platform::ShownAlert> alerts(platform::ShownAlerts().begin() + long(before),
+                                                       platform::ShownAlerts().end());
+        if (linked) {
+            EXPECT_EQ(box(yearend::kMiscNonemployee), money(gross(file)));
+            EXPECT_TRUE(alerts.empty());
+            continue;
+        }
+        EXPECT_EQ(box(yearend::kMiscNonemployee), money(0));
+        ASSERT_EQ(alerts.size(), 1u);
+        const std::string& text = alerts[0].texts.at(0);
+        EXPECT_NE(text.find("Maria Lopez was paid " + money(gross(file)) + " in the year, but no box of this 1099 is "
+                            "linked to part of what was paid"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Not linked: Regular Pay (" + money(gross(file)) + ")"), std::string::npos) << text;
+    }
+}
+
 // The list walk: a 1099 run loads the federal-form items at its first
 // employee; the walk ends past the list's last entry.
 TEST_F(Gather, TheListWalkLoadsTheFederalItemsForA1099Run) {
