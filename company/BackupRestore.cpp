@@ -385,6 +385,7 @@ void ShowStop(const char* text) {
 // took a third of a backup. lastTick: the tick of the last drawing (0: none yet).
 void UpdateStatusDialog(DialogPtr dialog, const Str255& name, unsigned long& lastTick) {
     if (!dialog) return;
+    NoteProgress();
     EventRecord event{};
     const unsigned long now = TickCount();
     if (lastTick != 0 && now == lastTick) {
