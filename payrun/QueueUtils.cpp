@@ -356,7 +356,8 @@ QueueRoom RoomInQueue(LongInt folder) {
     }
     const std::size_t most = platform::rfork::MaxReferences(types.size());
     const std::size_t free = most > references ? most - references : 0;
-    room.more = LongInt(std::min<std::size_t>(free / perCheck, std::size_t(std::max<LongInt>(kMaxQueueEntries - room.queued, 0))));
+    const std::size_t idsLeft = std::size_t(std::max<LongInt>(kMaxQueueEntries - room.queued, 0));
+    room.more = LongInt(std::min(free / perCheck, idsLeft));
     return room;
 }
 

@@ -403,13 +403,10 @@ bool WriteOwnersFile(const std::string& path, const std::string& bytes) {
 bool KeepOwnersAlone(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-    unsigned mode = 0;
-    if (S_ISDIR(st.st_mode))
-        mode = kFolderMode;
-    else if (S_ISREG(st.st_mode))
-        mode = (st.st_mode & S_IXUSR) ? kFolderMode : kFileMode;
-    else
-        return true;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return true;
+    // Whatever others were given goes; the owner's own bits stay (a file
+    // made read-only is not made writable, one its owner runs still runs).
+    const unsigned mode = unsigned(st.st_mode) & 0700u;
     if ((st.st_mode & 07777) == mode) return true;
     // (Should a link take its place meanwhile, it is not followed: EOPNOTSUPP.)
     return ::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;

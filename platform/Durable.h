@@ -88,11 +88,12 @@ bool MakeFolder(const std::string& path, bool existingIsFine);
 // the folder itself must be a folder, not a symbolic link to one (ELOOP): the
 // folder the program writes its own files into (the parents may be links).
 bool MakeFolders(const std::string& path, bool linkAtEnd = true);
-// Makes the file or folder at path the owner's alone, as the program makes
-// its own: a folder 0700, a file 0600 (0700 when its owner may run it),
-// whatever it was given since. A link (dangling or not) and anything else
-// is left as it is, and nothing is followed. True when it is so now or
-// there is nothing at path; false with errno set.
+// Makes the file or folder at path the owner's alone whatever it was given
+// since the program made it: every right of others goes, the owner's stay
+// (a folder 0777 becomes 0700, a file 0666 0600; a file made read-only stays
+// so). A link (dangling or not) and anything else is left as it is, and
+// nothing is followed. True when it is so now or there is nothing at path;
+// false with errno set.
 bool KeepOwnersAlone(const std::string& path);
 // The same for the folder at path and everything below it (links are not
 // followed): the folders the program keeps whole, such as its payroll

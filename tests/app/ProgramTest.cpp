@@ -177,10 +177,10 @@ TEST_F(Program, EveryFileItWritesOrKeepsIsTheOwnersAloneAfterAWideChmod) {
         ++checked;
     }
     EXPECT_GT(checked, 20u);
-    for (const std::string& rel : {kept + "Payroll Backup", kept + "._Payroll Backup",
-                                   std::string("Documents/Payroll Backups"), std::string("Documents/Zeruvu Debug Log.txt"),
-                                   std::string("Documents/._Zeruvu Debug Log.txt"),
-                                   std::string("Documents/.Zeruvu Varezev.lock")})
+    for (const std::string& rel :
+         {kept + "Payroll Backup", kept + "._Payroll Backup", std::string("Documents/Payroll Backups"),
+          std::string("Documents/Zeruvu Debug Log.txt"), std::string("Documents/._Zeruvu Debug Log.txt"),
+          std::string("Documents/.Zeruvu Varezev.lock")})
         EXPECT_TRUE(exists(rel)) << rel;
 }
 
