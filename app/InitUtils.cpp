@@ -18,6 +18,7 @@
 #include "ledgers/V9Registers.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/Durable.h"
 #include "platform/DurableScratch.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
@@ -1148,9 +1149,13 @@ bool TakePayrollFolderLock(std::string* refusal) {
     std::error_code ec;
     platform::FolderLock result = platform::FolderLock::kTaken;
     std::string lockPath;
+    const std::string besidePath = documents + "/." + platform::DiskNameOf(Str255(kPayrollFolderName)) + ".lock";
     if (!std::filesystem::is_directory(payroll, ec)) {
-        lockPath = documents + "/." + platform::DiskNameOf(Str255(kPayrollFolderName)) + ".lock";
+        lockPath = besidePath;
         result = platform::LockFileForProcess(lockPath);
+    } else {
+        // The lock file beside the folder, kept since the folder was made.
+        platform::durable::KeepOwnersAlone(besidePath);
     }
     if (result == platform::FolderLock::kTaken && std::filesystem::is_directory(payroll, ec)) {
         lockPath = payroll + "/" + platform::kFolderLockName;
@@ -1314,6 +1319,9 @@ void CleanUpAfterEarlierRuns() {
     const LongInt payroll = GLOBALVARIABLES_ORIGINALVREFNUM;
     const std::string payrollPath = payroll != 0 ? platform::PathOfDirID(payroll) : std::string();
     if (payrollPath.empty()) return;
+    // Everything the payroll folder keeps is the owner's alone, whatever
+    // modes it was given since it was written.
+    platform::durable::KeepTreeOwnersAlone(payrollPath);
     postingjournal::RecoverPayrollFolder(payrollPath);
     // The files a restore's members replaced are its to put back while its
     // journal waits (one that could not be undone now, kept for the opening

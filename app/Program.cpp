@@ -117,9 +117,10 @@ bool StartUp(GrafPtr basePort) {
     }
 
     // The program's own login; a refusal ends the run without saving (three
-    // wrong passwords with a status of their own, a cancel as a normal end).
+    // wrong passwords or settings nobody can sign in with end with a status
+    // of their own, a cancel as a normal end).
     if (!GetP7Password()) {
-        initutils::EndRun(LoginRefusedForWrongPasswords() ? initutils::kExitLoginRefused : 0);
+        initutils::EndRun(LoginRefused() ? initutils::kExitLoginRefused : 0);
         return false;
     }
     CARBONSUPPORT_INITIALIZECARBONSUPPORT(0);

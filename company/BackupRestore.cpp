@@ -385,6 +385,7 @@ void ShowStop(const char* text) {
 // took a third of a backup. lastTick: the tick of the last drawing (0: none yet).
 void UpdateStatusDialog(DialogPtr dialog, const Str255& name, unsigned long& lastTick) {
     if (!dialog) return;
+    NoteProgress();
     EventRecord event{};
     const unsigned long now = TickCount();
     if (lastTick != 0 && now == lastTick) {
@@ -512,6 +513,8 @@ SmallInt BACKUPRESTORE_RETURNFOLDERVREFNUM(LongInt& dirID, SmallInt vRefNum, Lon
             (FSMakeFSSpec(vRefNum, parentDirID, name, &spec) == noErr && platform::IsSymbolicLink(spec)))
             return dirNFErr;
         dirID = info.dirID;
+        // A folder a backup is written into is the owner's alone, as when made.
+        if (create) platform::KeepFolderPrivate(dirID);
         return noErr;
     }
     if (err == fnfErr && create) {
@@ -943,6 +946,8 @@ void CleanUpUnfinishedBackups() {
     if (GetCatInfo(vRefNum, documents, 0, Str255("Payroll Backups"), &info) != noErr || !info.isFolder) return;
     const fs::path backups = platform::PathOfDirID(info.dirID);
     if (backups.empty()) return;
+    // The backups hold whole companies: the owner's alone, kept ones too.
+    platform::durable::KeepTreeOwnersAlone(backups.string());
     std::error_code ec;
     // "Payroll Backups/<company>/<date> backup/"; scratch copies anywhere below.
     for (const fs::directory_entry& company : fs::directory_iterator(backups, ec)) {

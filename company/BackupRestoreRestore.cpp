@@ -1110,7 +1110,8 @@ void UndoRunChanges() {
     if (c.journal) {
         c.journal->abandon();
         const platform::journal::Recovery r = platform::journal::Recover(c.journalFolder);
-        if (r.outcome == platform::journal::Outcome::kUnreadable || r.outcome == platform::journal::Outcome::kFailed) {
+        if (r.outcome == platform::journal::Outcome::kUnreadable || r.outcome == platform::journal::Outcome::kFailed ||
+            r.outcome == platform::journal::Outcome::kBlocked) {
             LogFailure("A restore could not be undone now; the next start undoes it: " + r.failedPath, ioErr);
             left.push_back(std::filesystem::path(r.failedPath.empty() ? c.journalFolder : r.failedPath)
                                .filename()

@@ -34,11 +34,11 @@ enum class LoginKind { StartUp, FullAccessOnly };
 
 // This run's login at start-up took the full-access password.
 bool gFullAccessLogin = false;
-// The last login was refused after three wrong passwords.
-bool gRefusedForWrongPasswords = false;
+// The last login was refused: three wrong passwords, or nobody could sign in.
+bool gLoginRefused = false;
 void ResetLoginModule() {
     gFullAccessLogin = false;
-    gRefusedForWrongPasswords = false;
+    gLoginRefused = false;
 }
 const GlobalReset kResetLogin(&ResetLoginModule);
 
@@ -148,12 +148,19 @@ bool RefusedForDamagedDefaults() {
 }
 
 bool RunLogin(LoginKind kind) {
-    gRefusedForWrongPasswords = false;
-    if (RefusedForDamagedDefaults()) return false;
+    gLoginRefused = false;
+    // Settings that let nobody sign in refuse the login, as wrong passwords do.
+    if (RefusedForDamagedDefaults()) {
+        gLoginRefused = true;
+        return false;
+    }
     newprefs::EnsurePasswordsLoaded();
     DialogPtr dialog = GetNewDialog(kLoginDialog, nullptr, kFirstWindowOfClass);
     // Without its dialog nobody can sign in.
-    if (!dialog) return false;
+    if (!dialog) {
+        gLoginRefused = true;
+        return false;
+    }
     SetDialogDefaultItem(dialog, 1);
     HiddenText hidden;
     ShowBullets(dialog, 0);
@@ -219,7 +226,7 @@ bool RunLogin(LoginKind kind) {
                                    " wrong passwords (" +
                                    (kind == LoginKind::StartUp ? "at start-up" : "for a full-access command") + ")",
                                permErr);
-                    gRefusedForWrongPasswords = true;
+                    gLoginRefused = true;
                     StopAlert(kLoginRefusedAlert, nullptr);
                     result = false;
                     done = true;
@@ -247,7 +254,7 @@ bool GetP7Password() {
 
 bool SignedInWithFullAccess() { return gFullAccessLogin; }
 
-bool LoginRefusedForWrongPasswords() { return gRefusedForWrongPasswords; }
+bool LoginRefused() { return gLoginRefused; }
 
 bool RequireFullAccessLogin() {
     if (PasswordsOff()) return true;

@@ -26,9 +26,11 @@ inline bool MULTIMAINDLOGS_GETP7PASSWORD() { return GetP7Password(); }
 // password (false when passwords are off: nobody signed in).
 bool SignedInWithFullAccess();
 
-// Whether the last login (either kind) was refused after kLoginTries wrong
-// passwords, not cancelled; the refusal is in the diagnostic log.
-bool LoginRefusedForWrongPasswords();
+// Whether the last login (either kind) was refused, not cancelled: after
+// kLoginTries wrong passwords, or because nobody can sign in (the passwords
+// of "Pay Defaults" cannot be read, the login's dialog is missing). The
+// refusal is in the diagnostic log.
+bool LoginRefused();
 
 // The company choice's guard for deleting, restoring and backing up a
 // company: true at once when passwords are off (pfNoPassword); otherwise the

@@ -1254,6 +1254,7 @@ void DisposeProgress() {
 // The progress shown before an entry goes: its employee's name.
 // (The dialogs were drawn whole when shown: setting the item draws it.)
 void ShowEntryInProgress(const Str255& name) {
+    NoteProgress();
     if (DialogPtr d = PrintProgress(); d && IsWindowVisible(GetDialogWindow(d)))
         utilities::SetDialogItemString(d, kProgressCheck, name);
     if (gRecordProgress) utilities::SetDialogItemString(gRecordProgress, kRecordProgressCheck, name);

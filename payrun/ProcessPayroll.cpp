@@ -312,6 +312,16 @@ namespace processpayroll {
 
 Rect CheckAreaRect() { return CheckArea(); }
 
+LongInt ChecksLeftInList() {
+    ListHandle list = GLOBALVARIABLES_EZEMPLIST;
+    const SmallInt rows = list ? LRowCount(list) : 0;
+    const SmallInt selected = SelectedRow();
+    LongInt checks = 1;
+    for (SmallInt row = SmallInt(selected + 1); row < rows; ++row)
+        if (!MarkedText(RowText(list, row))) ++checks;
+    return checks;
+}
+
 void RedrawCheckArea() {
     if (!HaveWindow()) return;
     GrafPtr saved = nullptr;

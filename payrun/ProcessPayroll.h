@@ -125,6 +125,9 @@ bool OutputCheck(Output how);
 // is none, hours below zero): the field stays open to be corrected, and the
 // check does not go out.
 bool FieldRefused();
+// The checks Process All would queue from the employee shown: that one and
+// every employee after it in the list not yet done (0 without an employee).
+LongInt ChecksLeftInList();
 // Recomputes an income line's amounts from its rate (in 1/divisor dollars)
 // and hours, exactly and by the calculation's own routines: the amount
 // rounded once to the cent by the line's method (plain, table or the item's

@@ -141,6 +141,8 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     }
     // A screen without an employee has no check to queue.
     if (IsUntitled(TabEmployeeName())) return;
+    // A run the queue's file cannot hold is refused before any check goes in.
+    if (queueutils::RefuseRunBeyondQueue(GLOBALVARIABLES_ALTVREFS[1], processpayroll::ChecksLeftInList())) return;
     WindowPtr main = MainWindow();
     if (main) HideWindow(main);
     DialogPtr dialog = GetNewDialog(kAutoProcessDialog, nullptr, kFirstWindowOfClass);
@@ -164,6 +166,7 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
         const platform::LookupsOfOneRun lookups;
         if (go) go = QUEUEUTILS_ADDTOQUEUE();
         if (go) PROCESSPAYROLL_GOTONEXTEMPLOYEE(true);
+        NoteProgress();
     } while (go && !IsUntitled(TabEmployeeName()));
     if (!run.finish())
         utilities::StopMessage(Str255("The checks just added to the payroll queue could not be written to the disk.  "
@@ -182,12 +185,20 @@ SmallInt MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(bool onlyMissing) {
     if (onlyMissing)
         for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]))
             queued.push_back(Str255(c.entry.employee));
+    const auto isQueued = [&](const Str255& name) {
+        return std::any_of(queued.begin(), queued.end(),
+                           [&](const Str255& q) { return EqualString(q, name, false, false); });
+    };
+    const std::vector<EZEntryRec> employees = yearcloser::EmployeesOf(listName);
+    // Every employee of the list counts (a terminated one is known only
+    // once his file is read): a run the queue cannot hold queues nothing.
+    const LongInt toQueue = LongInt(std::count_if(employees.begin(), employees.end(),
+                                                  [&](const EZEntryRec& e) { return !isQueued(Str255(e.name)); }));
+    if (queueutils::RefuseRunBeyondQueue(GLOBALVARIABLES_ALTVREFS[1], toQueue)) return -1;
     SmallInt added = 0;
-    for (const EZEntryRec& e : yearcloser::EmployeesOf(listName)) {
+    for (const EZEntryRec& e : employees) {
         const Str255 name(e.name);
-        if (std::any_of(queued.begin(), queued.end(),
-                        [&](const Str255& q) { return EqualString(q, name, false, false); }))
-            continue;
+        if (isQueued(name)) continue;
         MULTIMAINDLOGS_V17LOADEMPLOYEE(name);
         const bool terminated =
             GLOBALVARIABLES_MAINBLOCK &&

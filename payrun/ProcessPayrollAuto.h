@@ -29,5 +29,6 @@ void MULTIMAINDLOGS_V17GETQUEUECHECKDECISION(const Str255& name, Str255& print, 
 
 // Queues a fresh check for every employee of the chosen employee list (the
 // defaults' list) who is not terminated and, with onlyMissing, has no entry
-// in the queue yet. The number of checks queued.
+// in the queue yet. The number of checks queued; -1, nothing queued, when
+// the queue cannot hold a check for every one of them (the person is told).
 SmallInt MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(bool onlyMissing);

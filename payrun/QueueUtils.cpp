@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -19,6 +20,7 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "platform/ResourceFork.h"
 #include "platform/Resources.h"
 #include "platform/Snapshot.h"
 #include "storage/CarbonSupport.h"
@@ -320,6 +322,59 @@ bool VacationTracking() {
 }  // namespace
 
 namespace queueutils {
+
+namespace {
+// A count as the messages show it: 5,458.
+std::string Grouped(LongInt n) {
+    std::string digits = std::to_string(n < 0 ? -int64_t(n) : int64_t(n));
+    for (std::ptrdiff_t at = std::ptrdiff_t(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
+    return n < 0 ? "-" + digits : digits;
+}
+}  // namespace
+
+QueueRoom RoomInQueue(LongInt folder) {
+    const std::size_t perCheck = VacationTracking() ? 2 : 1;
+    std::set<ResType> types{kQueueIndexType};
+    if (perCheck == 2) types.insert(kQueueVacationType);
+    QueueRoom room;
+    room.limit = LongInt(std::min<std::size_t>(platform::rfork::MaxReferences(types.size()) / perCheck,
+                                               std::size_t(kMaxQueueEntries)));
+    std::size_t references = 0;
+    if (QueueExists(folder)) {
+        diskutils::EmployeeResFork fork(QueueName(), folder, fsRdPerm);
+        if (fork.ok()) {
+            fork.use();
+            const SmallInt typeCount = Count1Types();
+            for (SmallInt i = 1; i <= typeCount; ++i) {
+                ResType type = 0;
+                Get1IndType(&type, i);
+                types.insert(type);
+                references += std::size_t(std::max<SmallInt>(Count1Resources(type), 0));
+            }
+            room.queued = std::max<SmallInt>(Count1Resources(kQueueIndexType), 0);
+        }
+    }
+    const std::size_t most = platform::rfork::MaxReferences(types.size());
+    const std::size_t free = most > references ? most - references : 0;
+    const std::size_t idsLeft = std::size_t(std::max<LongInt>(kMaxQueueEntries - room.queued, 0));
+    room.more = LongInt(std::min(free / perCheck, idsLeft));
+    return room;
+}
+
+bool RefuseRunBeyondQueue(LongInt folder, LongInt checks) {
+    const QueueRoom room = RoomInQueue(folder);
+    if (checks <= room.more) return false;
+    std::string text = "This run would queue " + Grouped(checks) + " checks, but the payroll queue holds at most " +
+                       Grouped(room.limit) + " checks";
+    if (room.queued > 0) text += " (" + Grouped(room.queued) + " entries are in it now)";
+    text += ".  Nothing was queued.  Pay the company by employee lists of at most " + Grouped(room.limit) +
+            " employees, printing or recording the queue after each list.";
+    LogFailure("A run of " + Grouped(checks) + " checks was refused: the payroll queue holds at most " +
+                   Grouped(room.limit) + " checks, " + Grouped(room.more) + " more now",
+               dskFulErr);
+    utilities::StopMessage(Str255(text));
+    return true;
+}
 
 QueueRec QueueRowOf(const YTDRecinMem& line) {
     const YTDRecord r = line.rec;
@@ -700,9 +755,10 @@ bool QUEUEUTILS_ADDTOQUEUE() {
         utilities::StopMessage(ErrorText(err, " while opening the queue file.  Operation aborted."));
         return false;
     }
-    if (count >= kMaxQueueEntries) {
-        utilities::StopMessage(Str255("Sorry, but you can only have 32,000 people in the queue.  Please print the "
-                                      "queue before adding more entries."));
+    if (const queueutils::QueueRoom room = queueutils::RoomInQueue(folder); room.more < 1) {
+        utilities::StopMessage(Str255("The payroll queue is full: it holds at most " +
+                                      queueutils::Grouped(room.limit) +
+                                      " checks.  Print or record the queue before adding more checks."));
         return false;
     }
 

@@ -27,7 +27,8 @@ inline constexpr const char* kPayrollQueueName = "Payroll Queue";
 constexpr OSType kPayrollQueueFileType = FourCC("PWPq");
 constexpr ResType kQueueIndexType = FourCC("QEnt");
 constexpr ResType kQueueVacationType = FourCC("Vhrs");
-// The most checks the queue holds.
+// The most ids of checks the queue gives; its file holds fewer (see
+// queueutils::RoomInQueue).
 constexpr SmallInt kMaxQueueEntries = 32000;
 
 // Process choices of a queued check, set by the wizard's employee list.
@@ -198,7 +199,8 @@ OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::strin
 // the rows go to the end of the data fork, entry gets their start and end
 // offsets and is added as 'QEnt' with id n + 1 (the first free id when a
 // damaged queue has n + 1 already), and hours, when given, as 'Vhrs' under
-// the same id. id receives the new id. dskFulErr with 32,000 entries; on any
+// the same id. id receives the new id. dskFulErr with 32,000 entries, or
+// when the fork's map cannot list one more (see RoomInQueue); on any
 // failure the queue is as it was.
 OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<QueueRec>& rows,
                        const VCHoursRec* hours, SmallInt& id);
@@ -216,6 +218,23 @@ OSErr EmptyQueueEntry(LongInt folder, SmallInt id);
 // left the file goes. noErr without a queue; else the error, the queue as
 // it was.
 OSErr TakeOutEntries(LongInt folder, const std::function<bool(const QueueIndexRec&)>& leaves);
+
+// What the queue's file can hold. Its resource map lists one 'QEnt' for
+// each check (and, with vacation tracking, one 'Vhrs'), and the map's layout
+// caps the number of its references (platform::rfork::MaxReferences): at
+// most 5,458 checks, 2,728 with vacation tracking. Entries kept for checks
+// already printed or recorded (until the queue is taken out) and the job
+// allocations of a check's lines take room as well.
+struct QueueRoom {
+    LongInt limit = 0;   // the checks an empty queue holds
+    LongInt queued = 0;  // the entries in it now
+    LongInt more = 0;    // the checks that can still be added
+};
+QueueRoom RoomInQueue(LongInt folder);
+// A run that would add `checks` checks to the queue in folder is refused
+// before anything is queued when they do not all fit: the person is told
+// the limit and to pay the company by employee lists. True when refused.
+bool RefuseRunBeyondQueue(LongInt folder, LongInt checks);
 
 // The row of a check line.
 QueueRec QueueRowOf(const YTDRecinMem& line);

@@ -918,7 +918,7 @@ void HandleV17PPWizardStep1PrintAll() {
 bool V17WIZARD_V17PROCESSPAYROLLSCRIPTING() {
     // A queue left from before is paid as it stands, or replaced when the script says so.
     if (GLOBALVARIABLES_G_SCRIPTINGOVERWRITE && QueueExists() && !DeleteQueue()) return false;
-    if (!QueueExists()) MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(false);
+    if (!QueueExists() && MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(false) < 0) return false;
     for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(QueueFolder())) {
         if (QueueRowCount(c.entry) == 0 || c.entry.process == qpDirectDeposit) continue;
         QUEUEUTILS_CHANGEQUEUEPROCESS(c.id, SmallInt(GLOBALVARIABLES_G_SCRIPTINGPRINTCHECKS ? qpPrint : qpRecordOnly));

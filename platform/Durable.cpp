@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -398,6 +399,30 @@ bool WriteOwnersFile(const std::string& path, const std::string& bytes) {
     if (::close(fd) != 0 && ok) return false;
     errno = e;
     return ok;
+}
+
+bool KeepOwnersAlone(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return true;
+    // Whatever others were given goes; the owner's own bits stay (a file
+    // made read-only is not made writable, one its owner runs still runs).
+    const unsigned mode = unsigned(st.st_mode) & 0700u;
+    if ((st.st_mode & 07777) == mode) return true;
+    // (Should a link take its place meanwhile, it is not followed: EOPNOTSUPP.)
+    return ::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void KeepTreeOwnersAlone(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    KeepOwnersAlone(path);
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    // (The iterator does not follow links to folders.)
+    for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+        KeepOwnersAlone(it->path().string());
 }
 
 int OpenForAppend(const std::string& path) { return OpenToWrite(path, O_RDWR | O_CREAT | O_APPEND); }

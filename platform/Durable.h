@@ -88,6 +88,17 @@ bool MakeFolder(const std::string& path, bool existingIsFine);
 // the folder itself must be a folder, not a symbolic link to one (ELOOP): the
 // folder the program writes its own files into (the parents may be links).
 bool MakeFolders(const std::string& path, bool linkAtEnd = true);
+// Makes the file or folder at path the owner's alone whatever it was given
+// since the program made it: every right of others goes, the owner's stay
+// (a folder 0777 becomes 0700, a file 0666 0600; a file made read-only stays
+// so). A link (dangling or not) and anything else is left as it is, and
+// nothing is followed. True when it is so now or there is nothing at path;
+// false with errno set.
+bool KeepOwnersAlone(const std::string& path);
+// The same for the folder at path and everything below it (links are not
+// followed): the folders the program keeps whole, such as its payroll
+// folder and its backups. Entries it cannot change are passed over.
+void KeepTreeOwnersAlone(const std::string& path);
 // Opens (creating it when missing) a file the program appends to: never
 // through a symbolic link in its last part (ELOOP), a regular file only, the
 // owner's alone (0600, made so whatever the umask or its earlier mode). The

@@ -182,6 +182,14 @@ bool EventAvail(EventMask mask, EventRecord* event) {
     return false;
 }
 
+void NoteProgress() {
+    // Updates of a window on either side of a piece of work are two updates,
+    // not one the program never handles.
+    S().lastUpdate = nullptr;
+    S().sameUpdateCount = 0;
+    platform::ScriptedUser::Get().noteEventDelivered();
+}
+
 void FlushEvents(EventMask whichMask, EventMask stopMask) {
     auto& q = S().queue;
     for (auto it = q.begin(); it != q.end();) {

@@ -167,6 +167,12 @@ bool EventAvail(EventMask mask, EventRecord* event);
 // Removes the queued events of the kinds in whichMask, up to the first event
 // of a kind in stopMask.
 void FlushEvents(EventMask whichMask, EventMask stopMask);
+// A loop that shows a progress dialog while it works (Process All, a backup)
+// calls it for each piece of work done: the polls it makes for a Stop click
+// are a working program's, not a wait for input, so a script's step that
+// waits for a window goes on waiting however long the work takes. A loop
+// that does no work still runs out the script's idle limit at once.
+void NoteProgress();
 // Queues an event (mouse, key, disk, operating-system or an application's
 // own kind); the position is the mouse's and the modifiers those of the
 // moment. noErr, or evtNotEnb (1) for a kind that cannot be posted.

@@ -815,6 +815,12 @@ std::string CompanionPath(const std::string& dirPath, const std::string& diskNam
     return Join(dirPath, "._" + diskName);
 }
 
+// Both forks of an existing file the owner's alone (0600).
+void KeepFilePrivate(const Target& t) {
+    platform::durable::KeepOwnersAlone(t.path);
+    platform::durable::KeepOwnersAlone(CompanionPath(t.dirPath, t.diskName));
+}
+
 // Reads a file's companion; a missing one is the empty companion.
 OSErr ReadCompanionOf(const Target& t, ad::Companion& c) {
     const AtPath at = AtPathOf(t.dirPath, "._" + t.diskName);
@@ -1094,6 +1100,8 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
     f.spec.vRefNum = kVolumeRefNum;
     f.spec.parID = spec->parID == 0 ? fsRtDirID : spec->parID;
     f.spec.name = t.name;
+    // A file opened to be written is the owner's alone, both forks.
+    if (wantWrite) KeepFilePrivate(t);
     if (!resource) {
         // Writing goes to a copy made beside the file, which then takes its
         // place: the file and its folder must both allow writing.
@@ -1265,6 +1273,8 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
     Target t;
     OSErr err = Resolve(spec, t);
     if (err != noErr) return err;
+    // A file the program asks for is its own, also when it was there.
+    if (t.exists && t.isFile) KeepFilePrivate(t);
     if (t.exists || t.isRoot) return dupFNErr;
     if (!Step()) return ioErr;
     if (!platform::FileSnapshot::NoteChangeComing(t.path) ||
@@ -1466,6 +1476,8 @@ OSErr FSpDirCreate(const FSSpec* spec, SmallInt /*scriptTag*/, LongInt* createdD
     Target t;
     OSErr err = Resolve(spec, t);
     if (err != noErr) return err;
+    // A folder the program asks for is its own, also when it was there.
+    if (t.exists && t.isDir) platform::durable::KeepOwnersAlone(t.path);
     if (t.exists || t.isRoot) return dupFNErr;
     {
         NamesChange names(t.dirPath);
@@ -2124,6 +2136,7 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
     // Never through a symbolic link at the file's place.
     const int fd = platform::durable::OpenToWrite(t.path, O_WRONLY | O_APPEND);
     if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);
+    platform::durable::KeepOwnersAlone(CompanionPath(t.dirPath, t.diskName));  // (the data fork: OpenToWrite)
     bool ok = true;
     const char* p = static_cast<const char*>(bytes);
     for (std::size_t done = 0; ok && done < size;) {

@@ -488,6 +488,16 @@ Recovery Recover(const std::string& folderPath) {
     Recovery result;
     const std::string path = Join(folderPath, kJournalName);
     const std::string mark = Join(folderPath, kOpenMarkName);
+    // The program makes both as plain files: anything else at their names
+    // was put there, and no change can be recorded past it.
+    for (const std::string& name : {path, mark}) {
+        struct stat st{};
+        if (::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            result.outcome = Outcome::kBlocked;
+            result.failedPath = name;
+            return result;
+        }
+    }
     std::string bytes;
     if (!ReadAll(path, bytes)) {
         result.outcome = errno == ENOENT ? Outcome::kNone : Outcome::kUnreadable;

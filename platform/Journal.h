@@ -151,12 +151,15 @@ enum class Outcome {
     kUndone,      // a journal was there: every file it names is as it was
     kUnreadable,  // a journal that cannot be read: kept, nothing changed
     kFailed,      // a file could not be put back: the journal is kept
+    kBlocked,     // the journal's or its mark's name holds what the program
+                  // never makes there (a link, dangling or not, a folder):
+                  // nothing is read or written through it (failedPath names it)
 };
 struct Recovery {
     Outcome outcome = Outcome::kNone;
     std::string operation;  // from the header, when it could be read
     std::string subject;
-    std::string failedPath;  // the file that could not be put back (kFailed)
+    std::string failedPath;  // the file that could not be put back (kFailed), or in the way (kBlocked)
     // Whether the journal was read whole (kUndone): false when it was gone
     // (its open mark left alone), empty, its header cut short, nothing
     // followed its header, or its last record was torn. A change stopped by the end of the process leaves such a

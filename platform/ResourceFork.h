@@ -37,6 +37,16 @@ constexpr std::size_t kRefEntrySize = 12;
 constexpr uint16_t kNoName = 0xFFFF;
 constexpr std::size_t kMaxDataOffset = 0xFFFFFF;  // three bytes
 
+// The most resources a fork of typeCount types can list: the map's offset
+// of its name list (16 bits, from the start of the map) comes after every
+// reference, so it caps their number whatever their data (5,458 references
+// of one type, 5,457 of two types).
+constexpr std::size_t MaxReferences(std::size_t typeCount) {
+    const std::size_t fixed = kMapHeaderSize + 2 + typeCount * kTypeEntrySize;
+    return fixed > 0xFFFF ? 0 : (0xFFFF - fixed) / kRefEntrySize;
+}
+static_assert(MaxReferences(1) == 5458 && MaxReferences(2) == 5457);
+
 struct Resource {
     ResID id = 0;
     bool hasName = false;  // false: the reference's name offset is -1

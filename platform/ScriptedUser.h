@@ -270,7 +270,8 @@ public:
     // has queued events or set a pending choice (true), or none can be taken
     // now (false). Throws ScriptExhausted once the idle limit is reached.
     bool supplyInput(bool countIdle);
-    // Called when an event was handed to the program.
+    // Called when an event was handed to the program, and for each piece of
+    // work a progress dialog shows (NoteProgress): the idle count starts again.
     void noteEventDelivered();
     // Called for an idle call that cannot take a step (events of the script
     // are still queued for another kind of call); counts towards the limit.

@@ -191,6 +191,17 @@ bool Recover(const std::string& companyPath, const std::string& companyName, boo
                                            "\" cannot be read.  It was kept and the company was not opened; "
                                            "restore the company from a backup."));
             return false;
+        case Outcome::kBlocked:
+            // (A change could not even begin: nothing was written through it.)
+            LogFailure("The company folder holds a link or folder where the program keeps the record of its "
+                           "changes: " + r.failedPath,
+                       ioErr);
+            utilities::StopMessage(Str255("\"" + companyName + "\" was not opened: its folder holds \"" +
+                                           NameOf(r.failedPath) +
+                                           "\", a link or folder where the program keeps the record of its "
+                                           "changes, so nothing could be posted safely.  Nothing was written "
+                                           "through it.  Delete it, then start again."));
+            return false;
         case Outcome::kFailed:
             LogFailure("An unfinished change could not be undone: " + r.failedPath, ioErr);
             utilities::StopMessage(Str255("An unfinished change of \"" + companyName + "\" could not be undone: \"" +

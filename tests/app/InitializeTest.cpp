@@ -308,6 +308,32 @@ TEST_F(Initialize, ACompanyWhoseJournalCannotBeReadIsNotOpened) {
     EXPECT_EQ(readFile(kEmployeesDir + "/Adams, Bob"), employee);
 }
 
+// A link (dangling or not) or a folder where the company keeps the mark of
+// an open change is named at start with what to do, and the company is not
+// opened: nothing is written through it, and nothing of the company changes.
+TEST_F(Initialize, ALinkWhereTheJournalsMarkGoesIsNamedAtTheStart) {
+    payrollFolder({"Adams, Bob"}, {"Adams, Bob"}, true, [](DefaultBlock&) {});
+    const std::string mark = kPayroll + "/Acme/.journal-open";
+    fs::create_symlink(home() + "/planted", home() + "/" + mark);
+    const std::string employee = readFile(kEmployeesDir + "/Adams, Bob");
+    user.waitDialog(kAgreementDialog).clickItem(kAgreementAccept);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(1);
+    run();
+    EXPECT_EQ(gEndRuns, 1);
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    const std::string told = platform::ShownAlerts().back().texts.at(0);
+    EXPECT_NE(told.find("\"Acme\" was not opened: its folder holds \".journal-open\", a link or folder"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("Delete it, then start again."), std::string::npos) << told;
+    EXPECT_TRUE(fs::is_symlink(home() + "/" + mark));
+    EXPECT_FALSE(fs::exists(home() + "/planted")) << "nothing written through the link";
+    EXPECT_EQ(readFile(kEmployeesDir + "/Adams, Bob"), employee);
+    EXPECT_NE(readFile(kLogFile).find("The company folder holds a link or folder where the program keeps"),
+              std::string::npos);
+}
+
 // An employee file whose companion cannot be read is named at the start and
 // in the diagnostic log, not dropped from the lists without a word.
 TEST_F(Initialize, ADamagedEmployeeFileIsNamedAtTheStart) {

@@ -8,6 +8,7 @@
 
 #include "tests/app/ProgramRunFixture.h"
 #include "app/InitUtilsRunEnd.h"
+#include "app/NewPrefsPasswords.h"
 
 namespace {
 
@@ -41,6 +42,38 @@ TEST_F(LoginRefusal, ThreeWrongPasswordsEndTheRunWithItsOwnStatusAndALogLine) {
     EXPECT_NE(log.find("The login was refused after 3 wrong passwords (at start-up)"), std::string::npos) << log;
     for (const char* typed : {"Guess-one", "Guess-two", "Guess-three"})
         EXPECT_EQ(log.find(typed), std::string::npos) << typed;
+}
+
+// The passwords of "Pay Defaults" and of the copy kept at quit both damaged:
+// nobody can sign in, and the start ends as a refused login does.
+TEST_F(LoginRefusal, SettingsNobodyCanSignInWithEndTheRunAsARefusedLogin) {
+    FirstStart();
+    user.menu(15001, 20);  // quit: the copy of the settings is kept
+    runToEnd();
+    if (HasFatalFailure()) return;
+    const std::string backupCompanion =
+        std::string("Documents/Zeruvu Varezev/Defaults ƒ/._") + newprefs::kPayDefaultsBackupName;
+    for (const std::string& companion : {std::string(kDefaultsCompanion), backupCompanion}) {
+        ASSERT_TRUE(exists(companion)) << companion;
+        std::string bytes = readFile(companion);
+        const std::size_t at = bytes.find("$argon2id$");
+        ASSERT_NE(at, std::string::npos) << companion;
+        bytes[at + 60] = char(bytes[at + 60] ^ 0x04);  // one bit of the first password's hash
+        writeFile(companion, bytes);
+    }
+    NewProcess();
+    user.clear();
+    FormsProgramMissingIfSaid(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(1);  // nobody can sign in
+    EXPECT_NE(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_NE(platform::ScriptedUser::Get().lastAlert(), nullptr);
+    EXPECT_NE(platform::ScriptedUser::Get().lastAlert()->texts.at(0).find("nobody can sign in"), std::string::npos)
+        << platform::ScriptedUser::Get().lastAlert()->texts.at(0);
+    EXPECT_EQ(initutils::EndRunStatus(), initutils::kExitLoginRefused);
+    EXPECT_NE(diagnosticLog().find("The login was refused: the passwords of \"Pay Defaults\" cannot be read"),
+              std::string::npos);
 }
 
 TEST_F(LoginRefusal, ACancelledLoginEndsAsANormalRunWithoutALogLine) {

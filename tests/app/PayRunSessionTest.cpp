@@ -214,6 +214,83 @@ TEST_F(PayRunSession, TheAutomaticPayRunQueuesEveryEmployeeOfTheList) {
     }
 }
 
+// Process All of more checks than the payroll queue's file can list is
+// refused before any check goes in, naming the limit and what to do. The
+// queue is filled to two checks short of its limit of 5,458 (entries of
+// checks already done: no lines), and the list has three employees.
+TEST_F(PayRunSession, ARunBeyondWhatTheQueueHoldsIsRefusedBeforeAnythingIsQueued) {
+    constexpr ResID kFilled = 5456;
+    FirstStart();
+    user.clickAt(Point{47, 360});  // the Process Payroll tab
+    user.popup(kMainListPopupItem, "Active Employees");
+    std::string queueBefore;
+    user.then([&] {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+        ASSERT_EQ(queueutils::RoomInQueue(folder).limit, 5458);
+        ASSERT_EQ(HCreate(0, folder, Str255(kPayrollQueueName), FourCC("DivA"), kPayrollQueueFileType), noErr);
+        HCreateResFile(0, folder, Str255(kPayrollQueueName));
+        const SmallInt ref = HOpenResFile(0, folder, Str255(kPayrollQueueName), fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        for (ResID id = 1; id <= kFilled; ++id)
+            AddResource(NewHandleClear(sizeof(QueueIndexRec)), kQueueIndexType, id, Str255());
+        CloseResFile(ref);
+        const queueutils::QueueRoom room = queueutils::RoomInQueue(folder);
+        EXPECT_EQ(room.queued, kFilled);
+        EXPECT_EQ(room.more, 2);
+        queueBefore = bytesOf((std::string(kCompany) + "/Employee Files ƒ/._Payroll Queue").c_str());
+        clickRow(0);
+        user.menu(15007, 11);            // Process All
+        user.waitAlert().alertButton(1);  // go ahead
+        user.waitAlert().alertButton(1);  // refused
+        user.then([&] {
+            const std::string told = user.lastAlert()->texts.at(0);
+            EXPECT_NE(told.find("This run would queue 3 checks, but the payroll queue holds at most 5,458 checks "
+                                "(5,456 entries are in it now).  Nothing was queued.  Pay the company by employee "
+                                "lists of at most 5,458 employees"),
+                      std::string::npos)
+                << told;
+            EXPECT_EQ(bytesOf((std::string(kCompany) + "/Employee Files ƒ/._Payroll Queue").c_str()), queueBefore);
+            EXPECT_EQ(queueutils::RoomInQueue(GLOBALVARIABLES_ALTVREFS[1]).queued, kFilled);
+            EXPECT_EQ(TheTabData().title.utf8(), "Carter, James") << "no check went out";
+            user.menu(15001, 20);
+            user.parse("if dialog 1017\nalert button 1\nend\n");
+        });
+    });
+    runToEnd();
+}
+
+// A script's wait for a window goes on while a progress dialog works
+// (Process All queueing checks, a backup copying files), however long: the
+// polls of a working program for a Stop click are not a wait for input.
+// The idle limit is set far below the polls each run makes.
+TEST_F(PayRunSession, AScriptWaitsForAWindowWhileAProgressDialogWorks) {
+    FirstStart();
+    user.clickAt(Point{47, 360});  // the Process Payroll tab
+    user.popup(kMainListPopupItem, "Active Employees");
+    user.then([&] {
+        const SmallInt mainWindow = platform::WindowResourceID(EZWindow());
+        clickRow(0);
+        user.menu(15007, 11);  // Process All
+        user.waitAlert().then([&] { user.setIdleLimit(2); }).alertButton(1);
+        // The main window comes back when the three checks are queued.
+        user.waitDialog(mainWindow).then([&, mainWindow] {
+            EXPECT_EQ(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).size(), 3u);
+            user.menu(15001, 18);  // Backup
+            user.waitDialog(mainWindow).then([&] {
+                user.setIdleLimit(1000);
+                std::error_code ec;
+                bool archived = false;
+                for (const auto& f : fs::recursive_directory_iterator(home() + "/Documents/Payroll Backups", ec))
+                    archived |= f.path().filename() == kBackupArchiveName;
+                EXPECT_TRUE(archived);
+                user.menu(15001, 20);
+                user.expectDialog(1017).alertButton(1);
+            });
+        });
+    });
+    runToEnd();
+}
+
 // A queued check taken back with the queue window's Edit command is shown on
 // the pay-run screen in its queue-editing mode; ending the edit saves it in
 // its place and brings the queue window back.

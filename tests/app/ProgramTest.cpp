@@ -4,6 +4,8 @@
 // defaults back; an early end of the start-up writes nothing back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +132,56 @@ TEST_F(Program, ARestartWithTheTaxTableFileRemovedInstallsTheProgramsCopy) {
     user.menu(15001, 20);
     EXPECT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
+}
+
+// After every file of the account was opened to everyone (chmod -R a+rwX),
+// a run leaves every file and folder the program writes or keeps under
+// Documents the owner's alone: the payroll folder and all it holds, the
+// backups and their folders (an earlier backup kept as it is), the
+// diagnostic log with its companion and the lock file beside the payroll
+// folder. Folders that are not the program's (home, Documents) stay as they are.
+TEST_F(Program, EveryFileItWritesOrKeepsIsTheOwnersAloneAfterAWideChmod) {
+    FirstRun();
+    if (HasFatalFailure()) return;
+    const std::string kept = "Documents/Payroll Backups/Sample Company/12:04:26 backup/";
+    writeFile(kept + "Payroll Backup", "an earlier backup");
+    writeFile(kept + "._Payroll Backup", "its companion");
+    for (const char* made : {"Documents/.Zeruvu Varezev.lock", "Documents/._Zeruvu Debug Log.txt"})
+        ASSERT_TRUE(exists(made)) << made;
+    const auto openToEveryone = [](const fs::path& p) {
+        if (fs::is_symlink(p)) return;
+        fs::permissions(p, fs::is_directory(p) ? fs::perms(0777) : fs::perms(0666), fs::perm_options::add);
+    };
+    openToEveryone(home());
+    for (const auto& e : fs::recursive_directory_iterator(home())) openToEveryone(e.path());
+
+    NewProcess();
+    OpenSampleCompany(user, false);
+    user.menu(15001, 20);
+    EXPECT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+
+    const auto mode = [](const fs::path& p) {
+        struct stat st{};
+        EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        return unsigned(st.st_mode & 07777);
+    };
+    EXPECT_EQ(mode(home()), 0777u);
+    EXPECT_EQ(mode(home() + "/Documents"), 0777u);
+    std::size_t checked = 0;
+    for (const auto& e : fs::recursive_directory_iterator(home() + "/Documents")) {
+        if (e.is_symlink()) continue;
+        const unsigned m = mode(e.path());
+        // (A file its owner may run, a plug-in, keeps that: 0700.)
+        EXPECT_EQ(m, e.is_directory() || (m & 0100) ? 0700u : 0600u) << e.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 20u);
+    for (const std::string& rel :
+         {kept + "Payroll Backup", kept + "._Payroll Backup", std::string("Documents/Payroll Backups"),
+          std::string("Documents/Zeruvu Debug Log.txt"), std::string("Documents/._Zeruvu Debug Log.txt"),
+          std::string("Documents/.Zeruvu Varezev.lock")})
+        EXPECT_TRUE(exists(rel)) << rel;
 }
 
 // Declining the agreement, quitting the company choice or failing the login

@@ -375,32 +375,40 @@ TEST_F(PayrollQueue, VacationHoursGoWithTheEntryOnlyWhenTracked) {
     EXPECT_TRUE(ResBytes(kQueue, kQueueVacationType, 2));
 }
 
-// With 32,000 entries a check is refused with the message and nothing changes.
+// A queue whose file's map lists as many entries as its layout allows
+// (5,458: the map's offset of its name list is 16 bits) refuses the next
+// check with the limit named, and nothing changes.
 TEST_F(PayrollQueue, AFullQueueRefusesTheCheck) {
     LoadCheck("Poe, Ed", 1000);
     ASSERT_TRUE(Add());
     const FolderBytes before = ReadFolder(FolderPath());
+    EXPECT_EQ(qu::RoomInQueue(emp_).limit, 5458);
     // The entries are put into the queue's open map, which is never written.
     const SmallInt held = HOpenResFile(0, emp_, kQueue, fsRdWrPerm);
     ASSERT_GT(held, 0);
-    for (ResID id = 2; id <= kMaxQueueEntries; ++id) {
+    constexpr ResID kLimit = 5458;
+    for (ResID id = 2; id <= kLimit; ++id) {
         Handle h = NewHandleClear(4);
         AddResource(h, kQueueIndexType, id, Str255());
     }
-    ASSERT_EQ(Count1Resources(kQueueIndexType), kMaxQueueEntries);
+    ASSERT_EQ(Count1Resources(kQueueIndexType), kLimit);
+    EXPECT_EQ(qu::RoomInQueue(emp_).more, 0);
     EXPECT_FALSE(Add());
     EXPECT_EQ(scriptedanswers::AlertMessages(),
-              std::vector<std::string>{"Sorry, but you can only have 32,000 people in the queue.  Please print the "
-                                       "queue before adding more entries."});
+              std::vector<std::string>{"The payroll queue is full: it holds at most 5,458 checks.  Print or record "
+                                       "the queue before adding more checks."});
     UseResFile(held);
-    EXPECT_EQ(Count1Resources(kQueueIndexType), kMaxQueueEntries);
-    for (ResID id = 2; id <= kMaxQueueEntries; ++id) {
+    EXPECT_EQ(Count1Resources(kQueueIndexType), kLimit);
+    for (ResID id = 2; id <= kLimit; ++id) {
         Handle h = Get1Resource(kQueueIndexType, id);
         RemoveResource(h);
         DisposeHandle(h);
     }
     CloseResFile(held);
     EXPECT_EQ(ReadFolder(FolderPath()), before);
+    // With vacation tracking each check takes an hours record as well.
+    TheDefaults().prefFlags |= Bit(pfHoursAccumulator);
+    EXPECT_EQ(qu::RoomInQueue(emp_).limit, 2728);
 }
 
 // A damaged queue (entries past the end, reversed or before the file, a
