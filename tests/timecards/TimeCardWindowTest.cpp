@@ -147,6 +147,40 @@ TEST_F(TimeCardWindow, TheListHoldsOnlyEmployeesAndItsHighlightFollowsTheLoadedO
     EXPECT_EQ(seen[1].name, "Ross, Bob");
 }
 
+// The employee's name above the grid is drawn in one size, whatever the
+// grid's drawing left in the port before another employee is chosen.
+TEST_F(TimeCardWindow, TheNameCaptionKeepsItsSize) {
+    select(1);
+    std::vector<std::pair<std::string, int>> drawn;  // the caption's text and size, each time it is drawn
+    user.waitDialog(9000).then([&] {
+        WindowPtr w = FrontWindow();
+        GrafPtr port = reinterpret_cast<GrafPtr>(GetWindowPort(w));
+        platform::SetDrawOpLogging(port, true);
+        platform::ClearDrawOps(port);
+        SetPortWindowPort(w);
+        TextFont(kFontIDGeneva);  // as the grid's fields leave the port
+        TextSize(9);
+        ListHandle list = timecard::WindowEmployeeList();
+        const Rect view = (*list).rView;
+        const Rect item = platform::DialogItemRect(GetDialogFromWindow(w), 2);
+        user.clickItemAt(2, Point{SmallInt(view.top - item.top + (*list).cellSize.v * 3 / 2),
+                                  SmallInt(view.left - item.left + 8)});
+        const Rect caption = platform::DialogItemRect(GetDialogFromWindow(w), kNameItem);
+        user.then([&, port, caption] {
+            for (const platform::DrawOp& op : platform::DrawOps(port))
+                if (op.op == "Text" && op.text == "Ross, Bob" && op.rect.left >= caption.left &&
+                    op.rect.top >= caption.top - 4 && op.rect.bottom <= caption.bottom + 4)
+                    drawn.push_back({op.text, op.size});
+            platform::SetDrawOpLogging(port, false);
+        });
+        user.clickItem(kCloseItem);
+    });
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& [text, size] : drawn) EXPECT_EQ(size, 12) << text;
+}
+
 // A time out before the time in is the next day's, and the hours shown and
 // stored are those between the two times stored: in at 9:00 AM and out at
 // 8:00 AM is 23 hours, never the 11 hours of an out read as 8:00 PM.
