@@ -1,6 +1,7 @@
 // The states of the shared menus, brought up to date just before the menu bar
 // is used (a click in it or a Command key).
 #include "app/MainLoops.h"
+#include "ui/EditUndo.h"
 #include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "company/DiskUtils.h"
@@ -226,7 +227,8 @@ void MAINLOOPS_NEWCHECKMENUS() {
     // 1. Another window in front (or no company window yet): the edit
     // commands are that window's to use.
     if (!EZDialog() || FrontNonFloatingWindow() != EZWindow()) {
-        Enable(kEditSlot, kEditUndo, true);
+        // Undo only where the window's field has a change to undo.
+        Enable(kEditSlot, kEditUndo, platform::TECanUndo(platform::ActiveTextIn(FrontNonFloatingWindow())));
         EnableRange(kEditSlot, kEditCut, kEditClear, true);
         FinalSteps(mode);
         return;

@@ -38,17 +38,13 @@ Str255 Hundredths(LongInt v) {
     UTILITIES_DOLLARTOSTRING(v, text, 2);
     return text;
 }
-// Thousandths of an hour with their three decimals ("8.000").
-Str255 Thousandths(LongInt v) {
-    const int64_t magnitude = v < 0 ? -int64_t(v) : v;
-    std::string fraction = std::to_string(magnitude % 1000);
-    fraction.insert(0, 3 - fraction.size(), '0');
-    Str255 whole;
-    UTILITIES_DOLLARTOSTRING(Held(magnitude / 1000 * 100), whole, 2);
-    std::string text = whole.utf8();
-    text.resize(text.size() - 3);
-    return Str255((v < 0 ? "-" : "") + text + "." + fraction);
+// Thousandths of an hour to hundredths, rounded half away from zero.
+int64_t ToHundredths(int64_t thousandths) {
+    return thousandths >= 0 ? (thousandths + 5) / 10 : -((-thousandths + 5) / 10);
 }
+// Hours taken, kept in thousandths, shown with two decimals as the columns
+// beside them ("8.00").
+Str255 Thousandths(LongInt v) { return Hundredths(Held(ToHundredths(v))); }
 Str255 Dollars(LongInt cents) { return Str255("$ " + reportframe::Money(cents).utf8()); }
 
 // The common head of both reports: title, criteria and date limit, date and
@@ -207,7 +203,7 @@ void HOURSCALCULATORS_SPECIALHOURSREPORT(uint8_t where, const FSSpec& spec, Smal
             // The balance the period's checks started from: what they left,
             // less what they earned, plus what they took (thousandths to
             // hundredths, rounded half away from zero).
-            const int64_t takenHundredths = taken >= 0 ? (taken + 5) / 10 : -((-taken + 5) / 10);
+            const int64_t takenHundredths = ToHundredths(taken);
             const Str255 second =
                 withMoney ? Hundredths(Held(int64_t(available) - earned + takenHundredths)) : Str255(master.ssn);
             out.line({{kNameCol, Str255(master.name)},

@@ -100,15 +100,19 @@ void RemoveField() {
     g.edited = false;
 }
 
-// Whether the open field's share can be taken; one that is not a number is
-// named and its text selected, and the field stays open.
+// Whether the open field's share can be taken; one that is not a number, or
+// is below zero, is named and its text selected, and the field stays open.
 bool FieldReadable() {
     if (!g.field || !g.edited) return true;
     const Str255 text = Str255::fromBytes(platform::TEText((**g.field).te));
     LongInt share = 0;
-    if (utilities::ReadFieldNumber(text, 2, share)) return true;
-    utilities::StopMessage(Str255("The share \"" + text.utf8() +
-                                  "\" is not a number.  Please type an amount or a percentage such as 25.00."));
+    const bool number = utilities::ReadFieldNumber(text, 2, share);
+    if (number && share >= 0) return true;
+    utilities::StopMessage(Str255(
+        "The share \"" + text.utf8() +
+        (number ? "\" is below zero: a job's share is 0.00 or more.  Please type an amount or a percentage such as "
+                  "25.00."
+                : "\" is not a number.  Please type an amount or a percentage such as 25.00.")));
     TESetSelect(0, 32767, (**g.field).te);
     return false;
 }

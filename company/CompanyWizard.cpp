@@ -196,11 +196,7 @@ void SetItemFont(DialogItemIndex item, bool bold) {
 }
 
 // Buttons are dimmed and take no clicks; other items only stop taking clicks.
-void EnableItem(DialogItemIndex item, bool enabled) {
-    utilities::EnableDialogItem(Wizard(), item, enabled);
-    if ((platform::DialogItemKind(Wizard(), item) & ~itemDisable) == (ctrlItem | btnCtrl))
-        if (ControlHandle control = ItemControl(item)) HiliteControl(control, enabled ? 0 : 255);
-}
+void EnableItem(DialogItemIndex item, bool enabled) { utilities::EnableDialogItem(Wizard(), item, enabled); }
 
 void InvalidateWizard() {
     Rect all{};

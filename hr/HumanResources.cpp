@@ -322,24 +322,31 @@ void InMainWindow(const std::function<void(WindowPtr)>& draw) {
     SetPort(saved);
 }
 
-// The window's background is as before afterwards: the next update erases
-// the window with its own background, not with the one used here.
-void EraseItems(std::initializer_list<SmallInt> items) {
+namespace {
+// Erases rects with the window's own ground (box false: nothing is left, as
+// the next update leaves it) or in the theme's grey (box true: the box a
+// balance is shown in); the window's background is as before afterwards.
+void EraseRects(const std::vector<Rect>& rects, bool box) {
     InMainWindow([&](WindowPtr window) {
         ThemeDrawingState state = nullptr;
         GetThemeDrawingState(&state);
-        CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
-        for (SmallInt item : items) {
-            const Rect r = platform::DialogItemRect(EZDialog(), item);
-            EraseRect(&r);
-        }
+        if (box) CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
+        for (const Rect& r : rects) EraseRect(&r);
         if (state != nullptr) SetThemeDrawingState(state, true);
     });
 }
+}  // namespace
+
+void EraseItems(std::initializer_list<SmallInt> items) {
+    std::vector<Rect> rects;
+    for (SmallInt item : items) rects.push_back(platform::DialogItemRect(EZDialog(), item));
+    EraseRects(rects, false);
+}
 
 void DrawBalance(SmallInt item, LongInt cents, Rect& where) {
+    where = platform::DialogItemRect(EZDialog(), item);
+    EraseRects({where}, true);
     InMainWindow([&](WindowPtr) {
-        where = platform::DialogItemRect(EZDialog(), item);
         Str255 amount("0.00");
         if (cents != -1) UTILITIES_DOLLARTOSTRING(cents, amount, 2);
         DrawThemeTextBox(Str255("$ " + std::string(amount.bytes())), kThemeSystemFont, kThemeStateActive, false,

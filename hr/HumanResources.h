@@ -160,9 +160,9 @@ SmallInt PopupValueOf(LongInt index);
 SmallInt PopupIndex(SmallInt item);
 // Runs draw in the main window's port; the caller's port is put back.
 void InMainWindow(const std::function<void(WindowPtr)>& draw);
-// Erases the rectangles of the main window's items.
+// Erases the rectangles of the main window's items to the window's ground: no box is left.
 void EraseItems(std::initializer_list<SmallInt> items);
-// Draws "$ " and the balance (0.00 for -1, no figure) flush right in the item's rectangle.
+// Draws "$ " and the balance (0.00 for -1, no figure) flush right in the item's grey box.
 void DrawBalance(SmallInt item, LongInt cents, Rect& where);
 // Marks the section shown changed and enables its Save button.
 void MarkChanged(SmallInt saveCommand);

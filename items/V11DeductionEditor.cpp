@@ -268,11 +268,26 @@ void Choose(DialogPtr d, DialogItemIndex item, MenuRef m, SmallInt entry) {
 Str255 FieldText(Editor& ed, SmallInt n) { return RCNFUTILS_RCNFGETTEXT(n, ed.fields); }
 void SetFieldText(Editor& ed, SmallInt n, const Str255& text) { RCNFUTILS_SETRCNFTEXTFROMINDEX(ed.fields, n, text); }
 
+void UseGround(Editor& ed);
+
+// A field hidden leaves the editor's own ground where it was, not the
+// system's dialog grey.
 void ShowField(Editor& ed, SmallInt n, bool shown) {
-    if (shown)
+    if (shown) {
         RCNFUTILS_SHOWRCNFFIELD(ed.dialog, ed.fields, ed.current, n);
-    else
-        RCNFUTILS_HIDERCNFFIELD(ed.dialog, ed.fields, ed.current, n);
+        return;
+    }
+    BassTextHndl f = RCNFUTILS_RETURNTFIELD(ed.fields, n);
+    const bool wasShown = f && !(**f).hidden && (**f).te;
+    Rect r = wasShown ? (**(**f).te).destRect : Rect{};
+    RCNFUTILS_HIDERCNFFIELD(ed.dialog, ed.fields, ed.current, n);
+    if (!wasShown) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    UseGround(ed);
+    InsetRect(&r, -3, -3);
+    EraseRect(&r);
+    SetPort(saved);
 }
 
 void Activate(BassTextHndl field) {
@@ -984,8 +999,14 @@ void HandleKey(Editor& ed, const EventRecord& ev, DialogItemIndex& item) {
             if (TEHandle te = GetDialogTextEditHandle(ed.dialog)) platform::TextFieldEditKey(te, ev);
             return;
         }
-        // Tab leaves the page for the editor's own fields.
+        // Tab leaves the page for the editor's own fields; where the editor
+        // has none to take the focus, the page's field keeps it, its text
+        // selected.
         if (c == kTabCharCode) {
+            if (!RCNFUTILS_RETURNFIRSTAPPLICABLEFIELD(ed.fields)) {
+                SelectDialogItemText(ed.dialog, PageTextItem(ed), 0, 32767);
+                return;
+            }
             TypeInFields(ed);
             RCNFUTILS_HANDLERCNFTAB(shift, ed.current, ed.fields);
             return;

@@ -2,6 +2,7 @@
 // prompt dialogs that complete them) and the special fields of government
 // and shared report layouts, and the pop-up menus they choose from.
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,20 @@ constexpr Special kSpecials[] = {{4, 12, 210}, {5, 13, 211}, {6, 14, 220}, {7, 1
 MenuRef Popup(int slot) {
     if (!SGLOBALVARIABLES_POPUPS[1]) SUTILITIES_LOADPOPUPS(true);
     return slot >= 1 && slot <= 20 ? SGLOBALVARIABLES_POPUPS[slot] : nullptr;
+}
+
+// The menus of the pop-ups keep a mark of their own (the choice last made):
+// in a dialog the menu marks only the value its pop-up shows, so no second
+// check mark shows beside it.
+void MarkShownValues(DialogPtr dialog, std::initializer_list<DialogItemIndex> popups) {
+    for (DialogItemIndex item : popups) {
+        ControlHandle popup = nullptr;
+        if (GetDialogItemAsControl(dialog, item, &popup) != noErr || !popup) continue;
+        MenuRef menu = GetControlPopupMenuHandle(popup);
+        if (!menu) continue;
+        const SmallInt value = GetControlValue(popup);
+        for (SmallInt i = 1; i <= CountMenuItems(menu); ++i) CheckMenuItem(menu, i, i == value);
+    }
 }
 
 SmallInt GroupOfItem(SmallInt item) { return item >= 10 ? SmallInt(item + 8) : SmallInt(item + 2); }
@@ -442,6 +457,7 @@ void SDISKUTILS_ADDNORMAL(bool editing) {
     if (category == 6 || category == 7) showChoosers(false);
     bool done = false;
     for (;;) {
+        MarkShownValues(dialog, {4, 5, 6});
         const DialogItemIndex item = utilities::NextModalDialogItem(dialog);
         if (item == 2) break;
         if (item == 4) {
@@ -555,6 +571,7 @@ void SDISKUTILS_ADDSPECIAL(bool editing) {
     SelectDialogItemText(dialog, 13, 0, 32767);
     bool done = false;
     for (;;) {
+        MarkShownValues(dialog, {9});
         const DialogItemIndex item = utilities::NextModalDialogItem(dialog);
         if (item == 2) break;
         if (item == 9) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "layout/SUContent.h"
+#include "layout/Setup.h"
 #include "layout/SUtilities.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -203,7 +204,15 @@ void SUCONTENT_DODRAWING(const EventRecord& event, SURectManagePtr element, Temp
         for (SURectManagePtr x = SGLOBALVARIABLES_SFIRSTRECT; x && x != rect; x = x->next) ++index;
         SGLOBALVARIABLES_FIELDSELECTED = SmallInt(index);
     }
-    if (resize || !command) SGLOBALVARIABLES_CURMODE = ToolMode::Selecting;
+    if ((resize || !command) && SGLOBALVARIABLES_CURMODE != ToolMode::Selecting) {
+        SGLOBALVARIABLES_CURMODE = ToolMode::Selecting;
+        // The palette shows the tool now in use: it is drawn again.
+        if (WindowPtr palette = SETUP_TOOLSWINDOW()) {
+            Rect all{};
+            GetWindowPortBounds(palette, &all);
+            InvalWindowRect(palette, &all);
+        }
+    }
     Cursor arrow{};
     SetCursor(GetQDGlobalsArrow(&arrow));
     SUTILITIES_SMAKEDIRTY();

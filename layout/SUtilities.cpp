@@ -416,8 +416,19 @@ void SwapUndo() {
     std::swap(SGLOBALVARIABLES_SFIRSTLOCATION, SGLOBALVARIABLES_UNDO1);
     std::swap(SGLOBALVARIABLES_SFIRSTRECT, SGLOBALVARIABLES_UNDO2);
     SGLOBALVARIABLES_UNDOWHAT = SmallInt(-SGLOBALVARIABLES_UNDOWHAT);
+    // The fields that come back selected are the selection the keys and the
+    // Edit menu act on, as after a click on them.
     SGLOBALVARIABLES_FIELDSELECTED = 0;
+    SmallInt index = 0;
+    for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next) {
+        ++index;
+        if (r->selected) {
+            SGLOBALVARIABLES_FIELDSELECTED = index;
+            break;
+        }
+    }
     SGLOBALVARIABLES_MAJORRECT = Rect{32000, 32000, 0, 0};
+    WidenBySelection(SGLOBALVARIABLES_MAJORRECT);
     SUTILITIES_SMAKEDIRTY();
 }
 

@@ -94,7 +94,7 @@ void SETUP_SINITIALIZE(bool firstTime, SmallInt kind, const FSSpec& file) {
 }
 
 bool SETUP_SETUPDIES() {
-    if (!SDISKUTILS_CLOSEIT(Str255("switching"))) return false;
+    if (!SDISKUTILS_CLOSEIT(Str255("leaving the layout editor"))) return false;
     for (SmallInt id : {kEditorFileMenu, kEditorEditMenu, kEditorFieldsMenu, kEditorViewMenu, kEditorFontMenu,
                         kEditorSizeMenu, kEditorHeaderMenu, kEditorFooterMenu, kEditorOptionsMenu})
         DeleteMenu(id);

@@ -627,7 +627,7 @@ void Post() {
     // 1.
     const Str255 net = LastTotalsAccount(true);
     if (net.empty() && !IsQIFTarget(g.target)) {
-        Str255 message("You must link \"Net Pay\" the the account which ");
+        Str255 message("You must link \"Net Pay\" to the account which ");
         message += Str255(QUICKBOOKSLINK_LINKTOAPPNAME);
         message += Str255(" uses to track the account payroll checks are written from.");
         utilities::StopMessage(message);

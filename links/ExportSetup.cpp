@@ -701,7 +701,9 @@ void ExportItem() {
 // Done: true when the dialog may close.
 bool CloseItem() {
     if (!EXPORTUPDATE_SETUPDIRTY) return true;
-    ParamText(MarkedFormatName(), Str255("closing"), Str255(), Str255());
+    // With no format marked the question names the window itself.
+    const Str255 name = MarkedFormatName();
+    ParamText(name.empty() ? Str255("Send/Post Payroll") : name, Str255("closing"), Str255(), Str255());
     switch (CautionAlert(kSaveChangesAlertID, nullptr)) {
     case 1: return SaveFormat();
     case 2: return true;

@@ -1,4 +1,5 @@
 #include "payrun/V17Wizard.h"
+#include "ui/EditUndo.h"
 #include "app/MainLoopsRights.h"
 
 #include <algorithm>
@@ -453,14 +454,19 @@ void InsertManualMenus() {
 bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileMenu, void (*file)(SmallInt)) {
     // The menus it serves; the rest of the bar is shown dimmed.
     platform::ServeMenusIn(GetDialogWindow(dialog), {fileMenu, kMainEditMenu, kHelpMenuID});
+    // Undo acts on the check view's open field, else on the dialog's text.
+    TEHandle undoable = V17WIZARD_G_V17PROCESSPAYROLLTEEDIT;
+    if (!undoable) undoable = GetDialogTextEditHandle(dialog);
     long choice = 0;
     if (event.what == mouseDown) {
         WindowPtr window = nullptr;
         if (FindWindow(event.where, &window) != inMenuBar) return false;
         mainloops::DimRefusedCommands();
+        utilities::OfferUndoFor(undoable);
         choice = MenuSelect(event.where);
     } else if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey)) {
         mainloops::DimRefusedCommands();
+        utilities::OfferUndoFor(undoable);
         choice = mainloops::MenuKeyForLogin(SmallInt(event.message & charCodeMask));
     } else {
         return false;

@@ -1,5 +1,6 @@
 // The process-payroll wizard's check view and its in-place editing.
 #include "payrun/V17WizardCheckView.h"
+#include "ui/EditUndo.h"
 
 #include <algorithm>
 #include <limits>
@@ -750,6 +751,7 @@ bool EditCommand(EventRecord& event) {
 bool EditMenuItem(SmallInt item) {
     char key = 0;
     switch (item) {
+    case kEditUndoItem: key = 'z'; break;
     case kEditCutItem: key = 'x'; break;
     case kEditCopyItem: key = 'c'; break;
     case kEditPasteItem: key = 'v'; break;

@@ -247,7 +247,7 @@ void Post() {
     bool refused = false;
     const Str255 net = LastTotalsAccount(true);
     if (net.empty() && !IsQIFTarget()) {
-        utilities::StopMessage(Str255("You must link \"Net Pay\" the the account which ") +
+        utilities::StopMessage(Str255("You must link \"Net Pay\" to the account which ") +
                                Str255(QUICKBOOKSLINK_LINKTOAPPNAME) +
                                Str255(" uses to track the account payroll checks are written from."));
         refused = true;

@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/TextUndo.h"
 #include "platform/DialogParams.h"
 #include "platform/FieldLimits.h"
 
@@ -1068,6 +1069,8 @@ bool TextFieldEditKey(TEHandle te, const EventRecord& e) {
     case 'X': TECut(te); return true;
     case 'v':
     case 'V': TEPaste(te); return true;
+    case 'z':
+    case 'Z': return platform::TEUndo(te);
     default: return false;
     }
 }

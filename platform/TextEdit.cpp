@@ -1,4 +1,5 @@
 #include "platform/TextEdit.h"
+#include "platform/TextUndo.h"
 #include "platform/FieldLimits.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/Dates.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
+#include "platform/Windows.h"
 #include "platform/Memory.h"
 #include "platform/Scrap.h"
 #include "platform/Sound.h"
@@ -533,6 +535,31 @@ std::string Admitted(const TERec& r, std::string_view with) {
     return out;
 }
 
+// The undo of a plain record (platform/TextUndo.h): its text and selection
+// before the last change a person made; whether the last change was typing,
+// that the next key goes with.
+struct UndoState {
+    std::string text;
+    SmallInt selStart = 0, selEnd = 0;
+    bool typing = false;
+};
+std::map<const TERec*, UndoState>& Undos() {
+    static std::map<const TERec*, UndoState> undos;
+    return undos;
+}
+void ForgetUndo(const TERec& r) { Undos().erase(&r); }
+void EndTypingRun(const TERec& r) {
+    if (auto it = Undos().find(&r); it != Undos().end()) it->second.typing = false;
+}
+
+// The text and selection before a change a person makes; a key typed after
+// typing belongs to the same change.
+void RememberForUndo(TERec& r, bool typing) {
+    if (r.styled) return;
+    if (auto it = Undos().find(&r); typing && it != Undos().end() && it->second.typing) return;
+    Undos()[&r] = UndoState{Text(r), r.selStart, r.selEnd, typing};
+}
+
 void Replace(TERec& r, std::string_view with) {
     const TextStyle st = InsertionStyle(r);
     std::string s = Text(r);
@@ -616,6 +643,7 @@ void TEDispose(TEHandle hTE) {
     TERec* r = *hTE;
     ActiveRecords().erase(r);
     Limits().erase(r);
+    Undos().erase(r);
     DisposeHandle(r->hText);
     r->self = nullptr;
     delete r;
@@ -629,6 +657,7 @@ void TESetText(const void* text, long length, TEHandle hTE) {
     r.selStart = r.selEnd = r.teLength;
     r.clickAnchor = r.selStart;
     r.nullStyleSet = false;
+    ForgetUndo(r);
     ScrollAcross(r, 0);
     Recalc(r);
 }
@@ -643,6 +672,7 @@ void TESetSelect(long selStart, long selEnd, TEHandle hTE) {
     if (r.selStart > r.selEnd) std::swap(r.selStart, r.selEnd);
     r.clickAnchor = r.selStart;
     r.nullStyleSet = false;
+    EndTypingRun(r);
     if (r.active) Changed(r);
 }
 
@@ -684,10 +714,14 @@ void TEKey(SmallInt key, TEHandle hTE) {
     bool moved = false;
     switch (c) {
     case kBackspaceCharCode:
+        if (a == b && a == 0) break;
+        RememberForUndo(r, true);
         if (a == b && a > 0) r.selStart = SmallInt(a - 1);
         Replace(r, "");
         break;
     case kDeleteCharCode:
+        if (a == b && b >= r.teLength) break;
+        RememberForUndo(r, true);
         if (a == b && b < r.teLength) r.selEnd = SmallInt(b + 1);
         Replace(r, "");
         break;
@@ -731,6 +765,7 @@ void TEKey(SmallInt key, TEHandle hTE) {
         if (OneLine(r)) return;
         const char cr = '\r';
         if (Admitted(r, std::string_view(&cr, 1)).empty()) return;
+        RememberForUndo(r, true);
         Replace(r, std::string_view(&cr, 1));
         break;
     }
@@ -739,11 +774,15 @@ void TEKey(SmallInt key, TEHandle hTE) {
         {
             const char ch = char(c);
             if (Admitted(r, std::string_view(&ch, 1)).empty()) return;
+            RememberForUndo(r, true);
             Replace(r, std::string_view(&ch, 1));
         }
         break;
     }
-    if (moved) r.nullStyleSet = false;
+    if (moved) {
+        r.nullStyleSet = false;
+        EndTypingRun(r);
+    }
     r.clickAnchor = r.selStart;
     Changed(r);
 }
@@ -760,6 +799,7 @@ void TEClick(Point pt, bool extend, TEHandle hTE) {
     r.clickTime = long(now);
     r.clickLoc = at;
     r.nullStyleSet = false;
+    EndTypingRun(r);
     if (dbl) {
         const std::string s = Text(r);
         SmallInt a = at, b = at;
@@ -809,6 +849,7 @@ void TEInsert(const void* text, long length, TEHandle hTE) {
     const TextStyle st = StyleAt(r, a > 0 ? a - 1 : 0);
     const std::size_t room = std::size_t(kMaxText) - s.size();
     const std::size_t n = std::min<std::size_t>(std::size_t(length), room);
+    RememberForUndo(r, false);
     s.insert(std::size_t(a), static_cast<const char*>(text), n);
     SetTextBytes(r, s);
     RunsInserted(r, a, long(n), st);
@@ -819,12 +860,15 @@ void TEInsert(const void* text, long length, TEHandle hTE) {
 
 void TEDelete(TEHandle hTE) {
     if (!Valid(hTE)) return;
+    if ((*hTE)->selStart == (*hTE)->selEnd) return;
+    RememberForUndo(**hTE, false);
     Replace(**hTE, "");
     Changed(**hTE);
 }
 
 void TEReplaceSelection(std::string_view macRoman, TEHandle hTE) {
     if (!Valid(hTE)) return;
+    RememberForUndo(**hTE, false);
     Replace(**hTE, macRoman);
     Changed(**hTE);
 }
@@ -862,6 +906,7 @@ void TEStylePaste(TEHandle hTE) {
     TEFromScrap();
     const std::string text = Admitted(r, TEScrap());
     const SmallInt a = std::min(r.selStart, r.selEnd);
+    RememberForUndo(r, false);
     Replace(r, text);
     if (r.styled && platform::ScrapHas(kStylFlavor)) {
         const std::string styl = platform::ScrapBytes(kStylFlavor);
@@ -1265,5 +1310,30 @@ std::vector<TEStyleRun> TEStyleRuns(TEHandle hTE) {
 }
 
 void ResetTextEditForTesting() { TEScrap().clear(); }
+
+bool TECanUndo(TEHandle hTE) { return Valid(hTE) && Undos().count(*hTE) != 0; }
+
+bool TEUndo(TEHandle hTE) {
+    if (!TECanUndo(hTE)) return false;
+    TERec& r = **hTE;
+    UndoState& u = Undos()[&r];
+    UndoState now{Text(r), r.selStart, r.selEnd, false};
+    SetTextBytes(r, u.text);
+    r.selStart = SmallInt(std::clamp<long>(u.selStart, 0, r.teLength));
+    r.selEnd = SmallInt(std::clamp<long>(u.selEnd, r.selStart, r.teLength));
+    r.clickAnchor = r.selStart;
+    u = std::move(now);
+    Recalc(r);
+    Changed(r);
+    return true;
+}
+
+TEHandle ActiveTextIn(WindowPtr window) {
+    if (!window) return nullptr;
+    const GrafPtr port = GetWindowPort(window);
+    for (TERec* r : ActiveRecords())
+        if (r->inPort == port && r->self) return &r->self;
+    return nullptr;
+}
 
 }  // namespace platform

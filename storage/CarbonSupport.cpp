@@ -867,6 +867,16 @@ SmallInt RememberedChoice(LongInt options) {
     return 1;
 }
 
+// The choice the pop-up opens at: the one remembered, else the program the
+// file is made for by default (the preferences' text program), "Other…" for
+// a program of no choice.
+SmallInt ShownChoice(LongInt options, OSType defaultCreator) {
+    if (options & ChoiceBitsMask()) return RememberedChoice(options);
+    for (SmallInt choice = 1; choice <= 4; ++choice)
+        if (kChoiceCreators[choice - 1] == defaultCreator) return choice;
+    return defaultCreator != 0 ? kOtherProgramChoice : SmallInt(1);
+}
+
 ControlHandle ItemControl(DialogPtr dialog, DialogItemIndex item) {
     ControlHandle control = nullptr;
     GetDialogItemAsControl(dialog, item, &control);
@@ -989,13 +999,17 @@ void CARBONSUPPORT_LAUNCHHELPERTEXTAPP() {
         MenuRef menu = GetControlPopupMenuHandle(popup);
         const SmallInt count = menu ? CountMenuItems(menu) : 0;
         SetControlMaximum(popup, count);
-        const SmallInt choice = std::min<SmallInt>(RememberedChoice(options), count);
+        const SmallInt choice = std::min<SmallInt>(ShownChoice(options, GLOBALVARIABLES_G_GLOBALTEXTFILELINK), count);
         if (choice == kOtherProgramChoice) SetPopupItemText(popup, kOtherProgramChoice, kOtherText);
         SetControlValue(popup, choice);
     }
     if (ControlHandle openNow = ItemControl(dialog, kOpenNowItem))
         SetControlValue(openNow, (options & kOpenNowBit) ? 1 : 0);
+    // The file is made for the program the pop-up shows: a program of the
+    // list stands for its own creator, "Other…" for the remembered one.
     OSType creator = GLOBALVARIABLES_G_GLOBALTEXTFILELINK;
+    if (const SmallInt shown = popup ? GetControlValue(popup) : 0; shown >= 1 && shown <= 4)
+        creator = kChoiceCreators[shown - 1];
 
     ShowWindow(GetDialogWindow(dialog));
     UTILITIES_SETUPMM(dialog);

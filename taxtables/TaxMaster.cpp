@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
+#include "platform/TextUndo.h"
 #include "platform/MenuBarService.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
@@ -49,6 +50,7 @@ enum : SmallInt {
     kTablesPageSetup = 13,
     kTablesPrint = 14,
     kTablesQuit = 16,
+    kEditUndo = 1,
     kEditCut = 3,
     kEditCopy = 4,
     kEditPaste = 5,
@@ -265,6 +267,14 @@ void DoEditCommand(SmallInt item) {
     if (!kind) return;
     DialogPtr d = W(kind).dialog;
     switch (item) {
+    case kEditUndo: {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(GetDialogWindow(d));
+        if (platform::TEUndo(GetDialogTextEditHandle(d))) MarkChanged(kind);
+        SetPort(saved);
+        break;
+    }
     case kEditCut:
         DialogCut(d);
         MarkChanged(kind);
@@ -405,6 +415,7 @@ void TAXMASTER_CHECKTAXMENUS() {
         for (SmallInt item : {8, 9}) SetEnabled(edit, item, false);
     } else {
         for (SmallInt item : {kEditCut, kEditCopy, kEditClear, kEditCopyTable}) SetEnabled(edit, item, true);
+        SetEnabled(edit, kEditUndo, platform::TECanUndo(GetDialogTextEditHandle(W(kind).dialog)));
         SetEnabled(edit, kEditPaste, ScrapHoldsText());
         SetEnabled(edit, kEditPasteTable, TAXMASTER_CLIPBOARDTABLE != nullptr);
     }
@@ -426,10 +437,18 @@ void TAXMASTER_MAINLOOP() {
     case autoKey: {
         const uint8_t ch = uint8_t(event.message & charCodeMask);
         if (event.modifiers & cmdKey) {
-            if (ch == 'q' || ch == 'Q')
+            if (ch == 'q' || ch == 'Q') {
                 TAXMASTER_HANDLEQUITCOMMAND();
-            else
+            } else if (ch == 'a' || ch == 'A') {
+                // Select All: the whole of the cell being typed, as in every field.
+                if (const uint8_t kind = FrontKind()) {
+                    DialogPtr d = W(kind).dialog;
+                    SelectDialogItemText(d, GetDialogKeyboardFocusItem(d), 0, 32767);
+                }
+            } else {
+                TAXMASTER_CHECKTAXMENUS();
                 TAXMASTER_DOCOMMAND(MenuKey(ch), event);
+            }
             return;
         }
         const uint8_t kind = FrontKind();

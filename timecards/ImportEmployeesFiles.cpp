@@ -9,6 +9,7 @@
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
+#include "ui/IdentityFields.h"
 #include "items/BitChecker.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -193,16 +194,8 @@ Str255 Trimmed(const Str255& text) {
 
 // A state's postal code (or none at all).
 bool KnownState(const Str255& text) {
-    static constexpr const char* kCodes[] = {
-        "AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "DC", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS", "KY",
-        "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND", "OH",
-        "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "PR", "VI", "GU",
-        "AS", "MP"};
     const Str255 s = Trimmed(text);
-    if (s.size() == 0) return true;
-    for (const char* code : kCodes)
-        if (EqualString(s, Str255(code), false, true)) return true;
-    return false;
+    return s.size() == 0 || utilities::KnownStateCode(s.bytes());
 }
 
 bool MayEditEmployees() {

@@ -424,17 +424,30 @@ Str255 RowName(ListHandle list, SmallInt row) {
     return Unmarked(text);
 }
 
+// The name caption (item 6), always in the window's own system font,
+// whatever font the grid's drawing left in the port.
+void ShowName(const Str255& name) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(Win());
+    TextFont(systemFont);
+    TextSize(0);
+    TextFace(0);
+    utilities::SetDialogItemString(g.dialog, kNameItem, name);
+    SetPort(saved);
+}
+
 void NoEmployee() {
     SetScroll(0, 0);
     BlankScreen();
     TIMECARD_TCCANEDIT = false;
-    utilities::SetDialogItemString(g.dialog, kNameItem, Str255());
+    ShowName(Str255());
 }
 
 // Loads an employee's punches; false (alert 541, the window closing) when that fails.
 bool LoadEmployee(const Str255& name) {
     TIMECARD_BAGHANDLES();
-    utilities::SetDialogItemString(g.dialog, kNameItem, name);
+    ShowName(name);
     TIMECARD_TCCURFILE = timecard::PunchFileName(name);
     if (!TIMECARD_DLCURRENTTCRECS()) {
         TIMECARD_BAGHANDLES();
@@ -499,6 +512,9 @@ void DrawCentred(SmallInt x, SmallInt y, const char* text) {
 
 void DrawWindow() {
     SetPortWindowPort(Win());
+    TextFont(systemFont);  // the dialog's captions in its own font
+    TextSize(0);
+    TextFace(0);
     DrawDialog(g.dialog);
     TextFont(kFontIDGeneva);
     TextSize(9);

@@ -218,11 +218,11 @@ Rect TextArea(WindowPtr w) {
     return Rect{kButtonBar, 5, p.bottom, SmallInt(p.right - 17)};
 }
 
-SmallInt TextHeight(std::string_view bytes, SmallInt width) {
+SmallInt TextHeight(std::string_view bytes, SmallInt width, ThemeFontID font = kThemeSmallSystemFont) {
     if (bytes.empty()) return 0;
     Point size{0, width};
     SmallInt baseline = 0;
-    platform::ThemeTextDimensionsBytes(bytes, kThemeSmallSystemFont, true, &size, &baseline);
+    platform::ThemeTextDimensionsBytes(bytes, font, true, &size, &baseline);
     return size.v;
 }
 
@@ -626,6 +626,9 @@ void HMHELPMANAGER_HMSHUTDOWN(HMRuntimeDataHndl& viewer) {
     viewer = nullptr;
 }
 
+// Every page of the shown set, folded or not, prints its title and its text
+// on the print job's own port, in the viewer's font; a block that would run
+// past the page's foot starts the next page.
 void HMHELPMANAGER_HMPRINTHELP(HMRuntimeDataHndl viewer) {
     if (viewer == nullptr) return;
     HMRuntimeDataRec& v = **viewer;
@@ -633,21 +636,39 @@ void HMHELPMANAGER_HMPRINTHELP(HMRuntimeDataHndl viewer) {
     if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) return;
     GrafPtr saved = nullptr;
     GetPort(&saved);
-    const Rect page = CARBONSUPPORT_READYPRINTING(settings);
-    TextFont(kFontIDGeneva);
-    TextSize(9);
-    SmallInt y = page.top;
+    constexpr SmallInt kMargin = 36;
+    auto inset = [](Rect r) {
+        return Rect{SmallInt(r.top + kMargin), SmallInt(r.left + kMargin), SmallInt(r.bottom - kMargin),
+                    SmallInt(r.right - kMargin)};
+    };
+    Rect page = inset(CARBONSUPPORT_READYPRINTINGSETPORT(settings));
     const SmallInt width = SmallInt(page.right - page.left - kTriangle);
+    LongInt y = page.top;
+    // One block: the title, or a paragraph of the text.
+    auto print = [&](std::string_view bytes, ThemeFontID font) {
+        if (bytes.empty()) return;
+        const SmallInt height = TextHeight(bytes, width, font);
+        if (y > page.top && y + height > page.bottom) {
+            CARBONSUPPORT_PRINTINGCLOSEPAGE();
+            page = inset(CARBONSUPPORT_PRINTINGOPENNEXTPAGESETPORT(settings));
+            y = page.top;
+        }
+        const Rect box{SmallInt(y), SmallInt(page.left + kTriangle), SmallInt(std::min<LongInt>(y + height, 32000)),
+                       page.right};
+        RGBForeColor(&kBlack);
+        platform::DrawThemeTextBoxBytes(bytes, font, kThemeStateActive, true, &box, teFlushLeft);
+        y += height;
+    };
     for (const hmhelp::Page& p : v.set.pages) {
-        const std::string title(p.title.bytes());
-        const SmallInt titleHeight = TextHeight(title, width);
-        const SmallInt textHeight = TextHeight(p.text, width);
-        Rect box{y, SmallInt(page.left + kTriangle), SmallInt(y + titleHeight), page.right};
-        TETextBox(title.data(), long(title.size()), &box, teFlushLeft);
-        box.top = SmallInt(y + titleHeight);
-        box.bottom = SmallInt(box.top + textHeight);
-        TETextBox(p.text.data(), long(p.text.size()), &box, teFlushLeft);
-        y = SmallInt(std::min<LongInt>(box.bottom, 32000));
+        print(p.title.bytes(), kThemeEmphasizedSystemFont);
+        std::string_view text(p.text);
+        while (!text.empty()) {
+            const std::size_t end = text.find('\r');
+            print(text.substr(0, end), kThemeSmallSystemFont);
+            if (end == std::string_view::npos) break;
+            text.remove_prefix(end + 1);
+        }
+        y += 6;
     }
     CARBONSUPPORT_PRINTINGCLOSEPAGEANDDOCUMENT(settings);
     SetPort(saved);

@@ -28,6 +28,22 @@ bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 
 
 bool OnlyBlanks(const Str255& text) { return text.bytes().find_first_not_of(" \t") == std::string_view::npos; }
 
+std::string DigitsOf(std::string_view s) {
+    std::string d;
+    for (char ch : s)
+        if (ch >= '0' && ch <= '9') d += ch;
+    return d;
+}
+
+// Nine digits whose prefix is assigned; or none given: empty, or the
+// placeholder of nine zeros (the sample company's), which the filing files
+// refuse as they refuse an empty one.
+bool EmployerIDAcceptable(const Str255& text) {
+    if (!DigitsWithDashes(text, {0, 9})) return false;
+    const std::string d = DigitsOf(text.bytes());
+    return d.empty() || d == "000000000" || utilities::EmployerIDPrefixAssigned(d);
+}
+
 }  // namespace
 
 bool utilities::IdentityFieldAcceptable(IdentityField kind, const Str255& text) {
@@ -35,13 +51,13 @@ bool utilities::IdentityFieldAcceptable(IdentityField kind, const Str255& text) 
     switch (kind) {
     case IdentityField::ZipCode: return DigitsWithDashes(text, {0, 5, 9});
     case IdentityField::ZipExtension: return OnlyBlanks(text) || (s.size() == 4 && AllDigits(s));
-    case IdentityField::EmployerID: return DigitsWithDashes(text, {0, 9});
+    case IdentityField::EmployerID: return EmployerIDAcceptable(text);
     case IdentityField::SocialSecurityNumber:
         if (s.empty()) return true;
         if (s.size() == 9) return AllDigits(s);
         return s.size() == 11 && s[3] == '-' && s[6] == '-' && AllDigits(s.substr(0, 3)) && AllDigits(s.substr(4, 2)) &&
                AllDigits(s.substr(7, 4));
-    case IdentityField::State: return OnlyBlanks(text) || (s.size() == 2 && IsLetter(s[0]) && IsLetter(s[1]));
+    case IdentityField::State: return OnlyBlanks(text) || KnownStateCode(s);
     case IdentityField::ControlNumber: {
         const std::size_t from = s.find_first_not_of(' ');
         if (from == std::string_view::npos) return true;
@@ -64,6 +80,10 @@ Str255 utilities::IdentityRefusedText(IdentityField kind, const Str255& typed) {
                       " is not four digits.  Please type the four digits after the ZIP code, such as 6789, or leave "
                       "it empty.");
     case IdentityField::EmployerID:
+        if (DigitsWithDashes(typed, {9}))
+            return Str255("The employer ID (EIN) " + quoted + " begins with " + DigitsOf(typed.bytes()).substr(0, 2) +
+                          ", a prefix the IRS never assigns.  Please type the employer ID as the IRS gave it, such "
+                          "as 12-3456789, or leave it empty.");
         return Str255("The employer ID (EIN) " + quoted +
                       " is not nine digits.  Please type the employer ID such as 12-3456789, or leave it empty.");
     case IdentityField::SocialSecurityNumber:
@@ -91,3 +111,21 @@ bool utilities::ZipCodePairAcceptable(const Str255& zip, const Str255& extension
     return IdentityFieldAcceptable(IdentityField::ZipExtension, extension);
 }
 
+
+bool utilities::EmployerIDPrefixAssigned(std::string_view d) {
+    if (d.size() != 9 || !AllDigits(d) || d == "000000000") return false;
+    static constexpr std::string_view kUnassigned[] = {"00", "07", "08", "09", "17", "18", "19", "28", "29",
+                                                       "49", "69", "70", "78", "79", "89", "96", "97"};
+    return std::find(std::begin(kUnassigned), std::end(kUnassigned), d.substr(0, 2)) == std::end(kUnassigned);
+}
+
+bool utilities::KnownStateCode(std::string_view code) {
+    static constexpr std::string_view kCodes[] = {
+        "AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "DC", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS", "KY",
+        "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND", "OH",
+        "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "PR", "VI", "GU",
+        "AS", "MP"};
+    if (code.size() != 2 || !IsLetter(code[0]) || !IsLetter(code[1])) return false;
+    const char upper[2] = {char(code[0] & ~0x20), char(code[1] & ~0x20)};
+    return std::find(std::begin(kCodes), std::end(kCodes), std::string_view(upper, 2)) != std::end(kCodes);
+}

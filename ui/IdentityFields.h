@@ -4,15 +4,17 @@
 // stored as typed; each may be left empty.
 #pragma once
 
+#include <string_view>
+
 #include "platform/MacTypes.h"
 
 namespace utilities {
 enum class IdentityField {
     ZipCode,               // digits, hyphens and blanks holding five or nine digits
     ZipExtension,          // the four digits typed in a field of their own
-    EmployerID,            // digits, hyphens and blanks holding nine digits
+    EmployerID,            // digits, hyphens and blanks: nine, an assigned prefix first (nine zeros: none)
     SocialSecurityNumber,  // nine digits, typed as 123456789 or 123-45-6789
-    State,                 // two letters
+    State,                 // the postal code of a state, DC or a territory
     ControlNumber,         // up to eight digits
 };
 bool IdentityFieldAcceptable(IdentityField kind, const Str255& text);
@@ -22,4 +24,10 @@ Str255 IdentityRefusedText(IdentityField kind, const Str255& typed);
 // of the extension. refused is set to the field at fault (ZipCode or
 // ZipExtension) when false.
 bool ZipCodePairAcceptable(const Str255& zip, const Str255& extension, IdentityField& refused);
+// The lists the filing files are checked against, shared by every field that
+// takes such a value: whether the first two digits of nine are a prefix the
+// IRS assigns to employer IDs, and whether a code (any case) is the postal
+// code of a state, the District of Columbia or a territory.
+bool EmployerIDPrefixAssigned(std::string_view nineDigits);
+bool KnownStateCode(std::string_view code);
 }  // namespace utilities

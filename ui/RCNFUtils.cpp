@@ -208,19 +208,22 @@ bool RCNFUTILS_CHECKRCNFTEXT(BassTextHndl field, SmallInt ch, bool /*shiftDown*/
 
 void RCNFUTILS_HANDLERCNFTAB(bool backwards, BassTextHndl& current, BassTextHndl list) {
     if (!list) return;
-    Deactivate(current);
     // Every field is looked at once at most: with none applicable, no field
-    // is activated and the current field stays as it is.
+    // is active and the current field stays the current one; the only
+    // applicable field keeps the focus, its text selected.
     const SmallInt n = CountFields(list);
     BassTextHndl candidate = current;
     for (SmallInt i = 0; i < n; ++i) {
         candidate = backwards ? PreviousOf(candidate, list) : NextOf(candidate, list);
         if (IsApplicable(candidate)) {
+            if (candidate != current) Deactivate(current);
             Activate(candidate);
             current = candidate;
             return;
         }
     }
+    // A current field that takes no typing shows no caret.
+    if (current && !IsApplicable(current)) Deactivate(current);
 }
 
 bool RCNFUTILS_CHECKMDRCNF(DialogPtr dialog, const EventRecord& event, BassTextHndl& current, BassTextHndl list) {

@@ -276,7 +276,8 @@ constexpr SmallInt kScreenFirstLine = 174;
 constexpr SmallInt kPageFirstLine = 135;
 constexpr SmallInt kHeadingX = 210;
 constexpr SmallInt kNameX = 212;
-constexpr SmallInt kNameRight = 336;  // the name's room ends before the first column's numbers
+constexpr SmallInt kNameRight = 336;  // the least room of a name: up to the widest numbers of the first column
+constexpr SmallInt kNameGap = 6;      // between a name and the first number drawn right of it
 constexpr SmallInt kSubLineX = 219;
 constexpr SmallInt kUnitX = 379;
 constexpr SmallInt kColumnEnd[3] = {380, 446, 530};
@@ -337,10 +338,16 @@ void DrawHeading(SmallInt v, const char* title, const char* first, const char* s
     TextFace(normal);
 }
 
-// A line's name at x = 212, shortened to fit its room before the first column.
-void DrawLineName(SmallInt v, const Str255& name) {
+// A line's name at x = 212, shortened only where it would run into the first
+// number drawn on its line, which ends at column end firstColumn (the room
+// before the first column when none is given).
+void DrawLineName(SmallInt v, const Str255& name, int firstColumn = -1, const Str255& firstNumber = Str255()) {
     Str255 text = name;
-    UTILITIES_SHRINKSTRING(text, Rect{SmallInt(v - kLineHeight), kNameX, v, kNameRight});
+    const SmallInt right =
+        firstColumn < 0
+            ? kNameRight
+            : std::max(kNameRight, SmallInt(kColumnEnd[firstColumn] - StringWidth(firstNumber) - kNameGap));
+    UTILITIES_SHRINKSTRING(text, Rect{SmallInt(v - kLineHeight), kNameX, v, right});
     DrawAt(kNameX, v, text);
 }
 
@@ -543,15 +550,17 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
             nextSection(deductionsDrawn ? 0 : hoursTotal, "Employer Paid:", "", "Wages:");
             employerDrawn = true;
         }
-        // d.
-        DrawLineName(y, Str255(l.title));
+        // d. (the name's room reaches the first number drawn on the line)
         if (r.kind == kDeductionKind || r.kind == kEmployerKind) {
             // e. The tips of the social-security and Medicare taxes, and the
             // wages the item applies to.
-            if (r.kind == kDeductionKind && (BITCHECKER_DEDISSS(r.typeWord) || BITCHECKER_DEDISMEDICARE(r.typeWord)))
-                DrawRight(kColumnEnd[0], y, FixedText(r.hours, 2));
+            const bool tips =
+                r.kind == kDeductionKind && (BITCHECKER_DEDISSS(r.typeWord) || BITCHECKER_DEDISMEDICARE(r.typeWord));
+            DrawLineName(y, Str255(l.title), tips ? 0 : 1, tips ? FixedText(r.hours, 2) : FixedText(r.rate, 2));
+            if (tips) DrawRight(kColumnEnd[0], y, FixedText(r.hours, 2));
             DrawRight(kColumnEnd[1], y, FixedText(r.rate, 2));
         } else {
+            DrawLineName(y, Str255(l.title), 0, ForcedText(r.rate, twoDecimalRates ? 2 : 3));
             // f. Every other kind is drawn as a wage line: the rate with its
             // unit, and the hours.
             if (CARBONSUPPORT_BTST(r.empFlags, kPerHourBit)) DrawAt(kUnitX, y, "/hr");

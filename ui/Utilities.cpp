@@ -1,4 +1,5 @@
 #include "ui/Utilities.h"
+#include "ui/EditUndo.h"
 
 #include <algorithm>
 #include <array>
@@ -1996,6 +1997,7 @@ namespace {
 // program's own (no dialog item).
 void EditFieldText(TEHandle field, SmallInt item) {
     switch (item) {
+    case kEditUndoItem: platform::TEUndo(field); break;
     case kEditCutItem: TECut(field); break;
     case kEditCopyItem: TECopy(field); break;
     case kEditPasteItem: TEPaste(field); break;
@@ -2022,6 +2024,14 @@ void EditDialogText(DialogPtr dialog, SmallInt item, TEHandle field = nullptr) {
         return;  // no text item: the clipboard stays as it is
     }
     switch (item) {
+    case kEditUndoItem: {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(GetDialogWindow(dialog));
+        platform::TEUndo(GetDialogTextEditHandle(dialog));
+        SetPort(saved);
+        break;
+    }
     case kEditClearItem: DialogDelete(dialog); break;
     case kEditSelectAllItem:
         SelectDialogItemText(dialog, GetDialogKeyboardFocusItem(dialog), 0, 32767);
@@ -2049,6 +2059,16 @@ void EditDialogText(DialogPtr dialog, SmallInt item, TEHandle field = nullptr) {
 class DialogEditItemsEnabled {
 public:
     DialogEditItemsEnabled(DialogPtr dialog, TEHandle field) {
+        // Undo is offered only while the field has a change to undo.
+        TEHandle text = dialog && GetDialogTextEditHandle(dialog) ? GetDialogTextEditHandle(dialog) : field;
+        for (SmallInt id : {kEditMenuID, kMainEditMenuID}) {
+            MenuRef menu = GetMenuHandle(id);
+            if (!menu || CountMenuItems(menu) < kEditUndoItem) continue;
+            const bool undo = platform::TECanUndo(text);
+            if (IsMenuItemEnabled(menu, kEditUndoItem) == undo) continue;
+            if (undo) EnableMenuItem(menu, kEditUndoItem); else DisableMenuItem(menu, kEditUndoItem);
+            changed_.push_back({menu, !undo});
+        }
         if (!field && (!dialog || !GetDialogTextEditHandle(dialog))) return;
         for (SmallInt id : {kEditMenuID, kMainEditMenuID}) {
             MenuRef menu = GetMenuHandle(id);
@@ -2063,12 +2083,19 @@ public:
     }
     ~DialogEditItemsEnabled() {
         for (const auto& [menu, item] : enabled_) DisableMenuItem(menu, item);
+        for (const auto& [menu, wasEnabled] : changed_) {
+            if (wasEnabled)
+                EnableMenuItem(menu, kEditUndoItem);
+            else
+                DisableMenuItem(menu, kEditUndoItem);
+        }
     }
     DialogEditItemsEnabled(const DialogEditItemsEnabled&) = delete;
     DialogEditItemsEnabled& operator=(const DialogEditItemsEnabled&) = delete;
 
 private:
     std::vector<std::pair<MenuRef, SmallInt>> enabled_;
+    std::vector<std::pair<MenuRef, bool>> changed_;  // Undo's item, and whether it was enabled
 };
 }  // namespace
 
@@ -2107,6 +2134,18 @@ bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog, TEHandle fiel
 }
 
 void UTILITIES_EDITDIALOGTEXT(DialogPtr dialog, SmallInt item) { EditDialogText(dialog, item); }
+
+void utilities::OfferUndoFor(TEHandle te) {
+    const bool undo = platform::TECanUndo(te);
+    for (SmallInt id : {kEditMenuID, kMainEditMenuID}) {
+        MenuRef menu = GetMenuHandle(id);
+        if (!menu || CountMenuItems(menu) < kEditUndoItem) continue;
+        if (undo)
+            EnableMenuItem(menu, kEditUndoItem);
+        else
+            DisableMenuItem(menu, kEditUndoItem);
+    }
+}
 
 namespace utilities {
 EventRecord KeyEvent(uint8_t ch) {
@@ -2307,6 +2346,12 @@ void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled) {
     if (!h) return;
     const DialogItemType wanted = DialogItemType(enabled ? (type & ~itemDisable) : (type | itemDisable));
     if (wanted != type) SetDialogItem(dialog, item, wanted, h, nullptr);
+    // A button that takes no clicks is drawn dimmed, from the first time it is shown.
+    if ((wanted & ~itemDisable) == (ctrlItem | btnCtrl)) {
+        ControlHandle control = nullptr;
+        if (GetDialogItemAsControl(dialog, item, &control) == noErr && control)
+            HiliteControl(control, enabled ? kControlNoPart : kControlInactivePart);
+    }
 }
 
 DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, const ModalEventOptions& options,

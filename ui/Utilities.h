@@ -630,8 +630,8 @@ bool TakeDateItem(DialogPtr dialog, DialogItemIndex item, const char* what, Long
 bool CheckBoxOn(DialogPtr dialog, DialogItemIndex item);
 void SetCheckBox(DialogPtr dialog, DialogItemIndex item, bool on);
 void ToggleCheckBox(DialogPtr dialog, DialogItemIndex item);
-// An item of a dialog that takes clicks and keys (enabled) or not; nothing
-// when the dialog has no such item.
+// An item of a dialog that takes clicks and keys (enabled) or not, a button
+// drawn dimmed when not; nothing when the dialog has no such item.
 void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled);
 // A step of a scroll bar for the part held (arrows by arrowStep, page parts
 // by pageStep) within its range; false when the bar is already at the end it

@@ -22,6 +22,7 @@
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
 #include "yearend/Des.h"
+#include "yearend/ExchangeExport.h"
 #include "yearend/FormsLauncher.h"
 
 namespace {
@@ -72,6 +73,15 @@ PStr<100> Setting(DialogPtr dialog, DialogItemIndex item) {
     Str255 text = utilities::DialogItemString(dialog, item);
     P7REPORTS_REMOVEQUOTES(text);
     return PStr<100>::fromBytes(text.bytes().substr(0, 100));
+}
+
+// Whether the pay histories of the company's employees hold a check dated in year.
+bool YearHasPay(SmallInt year) {
+    FSSpec list{};
+    list.vRefNum = 0;
+    list.parID = GLOBALVARIABLES_ALTVREFS[1];
+    list.name = Str63(PStr<63>(Str255(kMasterListFileName)));
+    return yearend::YearHoldsPay(list, year);
 }
 
 // Shows a message and selects the field the user is to mend.
@@ -313,6 +323,11 @@ void P7REPORTS_FILEREPORTSTOACCOUNTANT() {
         } else if (mailing && typed.empty()) {
             Refuse(dialog, kPasswordField,
                    "Please enter the password that your accountant opens the payroll data with.");
+        } else if (!YearHasPay(year)) {
+            const std::string why = "The year " + std::to_string(year) +
+                                    " holds no pay: no employee has a check dated in it, so there is nothing to "
+                                    "give your accountant.  Please type another year.";
+            Refuse(dialog, kYearField, why.c_str());
         } else {
             break;
         }

@@ -112,6 +112,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/IdentityFields.h"
 #include "ui/RCNFUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -325,16 +326,9 @@ bool DigitsWithDashes(std::string_view text, std::size_t count) {
     return digits == count;
 }
 
-// An EIN: nine digits whose first two the administration assigns.
+// An EIN: nine digits whose first two the IRS assigns.
 bool ValidEIN(std::string_view text) {
-    if (!DigitsWithDashes(text, 9)) return false;
-    const std::string d = DigitsOf(text);
-    if (d == "000000000") return false;
-    static constexpr const char* kUnassigned[] = {"00", "07", "08", "09", "17", "18", "19", "28", "29",
-                                                  "49", "69", "70", "78", "79", "89", "96", "97"};
-    for (const char* prefix : kUnassigned)
-        if (d.compare(0, 2, prefix) == 0) return false;
-    return true;
+    return DigitsWithDashes(text, 9) && utilities::EmployerIDPrefixAssigned(DigitsOf(text));
 }
 
 bool Blank(std::string_view text) {
@@ -352,8 +346,7 @@ void CompanyProblems(const Input& in, std::vector<std::string>& problems) {
     need(delivery, "submitter and employer address");
     need(c.city.bytes(), "submitter and employer city");
     const std::string_view state = c.state.bytes();
-    if (state.size() != 2 || !std::isalpha(static_cast<unsigned char>(state[0])) ||
-        !std::isalpha(static_cast<unsigned char>(state[1])))
+    if (!utilities::KnownStateCode(state))
         problems.push_back("The state " + Quoted(state) + " is not a two-letter state code.");
     const std::string_view zip = c.zip.bytes();
     if (!DigitsWithDashes(zip, 5) && !DigitsWithDashes(zip, 9))

@@ -282,6 +282,15 @@ void AddCheckToTotals(const setprintunit::PostedCheck& check, FJRec& t, LongInt&
 
 namespace yearend {
 OSErr LastExportError() { return g_lastExportError; }
+
+bool YearHoldsPay(const FSSpec& listSpec, SmallInt year) {
+    const std::vector<Str255> names =
+        IsEmployeeList(listSpec) ? ExistingEmployees(listSpec) : std::vector<Str255>{Str255(listSpec.name)};
+    for (const Str255& name : names)
+        for (const auto& check : setprintunit::ReadPayHistory(name, EmployeesFolder()))
+            if (!check.rows.empty() && DateOf(check.index.postingDate).year == year) return true;
+    return false;
+}
 }  // namespace yearend
 
 // ---- Period helpers --------------------------------------------------------

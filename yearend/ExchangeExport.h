@@ -88,4 +88,7 @@ namespace yearend {
 // The result of the last write of the last export (noErr when every write
 // and the close succeeded).
 OSErr LastExportError();
+// Whether a pay history of an employee of the list (a list file, or one
+// employee's file) holds a check dated in year.
+bool YearHoldsPay(const FSSpec& listSpec, SmallInt year);
 }  // namespace yearend

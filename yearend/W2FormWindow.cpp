@@ -220,6 +220,10 @@ bool IdentityBoxesRead(const Run& run) {
          "a control number.  Please type a number of up to eight digits, such as 100, or leave it empty."},
         {3, utilities::IdentityField::EmployerID, "b Employer identification number (EIN)",
          "an employer ID.  Please type its nine digits, such as 12-3456789."},
+        {yearend::kW2State1, utilities::IdentityField::State, "15 State",
+         "the code of a state.  Please type the state's two-letter code, such as IL, or leave it empty."},
+        {yearend::kW2State2, utilities::IdentityField::State, "15 State (second line)",
+         "the code of a state.  Please type the state's two-letter code, such as IL, or leave it empty."},
     };
     for (const auto& b : boxes) {
         TEHandle te = b.field <= run.textCount ? W2REPORTUTILS_THETEXTS[b.field] : nullptr;

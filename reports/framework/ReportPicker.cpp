@@ -709,6 +709,12 @@ void REPORTPICKER_DLTOTALSTUFF() {
     }
 }
 
+// Item 3 of the missing-files dialog: the list of what was not found, drawn
+// with the dialog whenever it is drawn.
+static void DrawErrorsList(DialogPtr dialog, DialogItemIndex) {
+    if (dialog == gErrorsDialog && gErrorsList) UTILITIES_UPDATESMALLLIST(gErrorsList);
+}
+
 bool REPORTPICKER_REPORTERRORS() {
     if (!gErrorsDialog) return true;
     ShowWindow(GetDialogWindow(gErrorsDialog));
@@ -731,6 +737,11 @@ void REPORTPICKER_READYTHEREPORT(const FSSpec& employees, const FSSpec&, PMPrint
         SetDialogDefaultItem(gErrorsDialog, 1);
         HideDialogItem(gErrorsDialog, 2);
         gErrorsList = UTILITIES_CREATESMALLLIST(gErrorsDialog, 3, 0, 0);
+        DialogItemType type = 0;
+        Handle h = nullptr;
+        Rect box{};
+        GetDialogItem(gErrorsDialog, 3, &type, &h, &box);
+        SetDialogItem(gErrorsDialog, 3, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawErrorsList)), &box);
         for (const char* line : {"The following file(s) could not be found and are not included:", ""}) {
             if (!gErrorsList) break;
             const SmallInt row = LAddRow(1, LRowCount(gErrorsList), gErrorsList);

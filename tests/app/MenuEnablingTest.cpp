@@ -60,7 +60,7 @@ constexpr Column kColumns[] = {
 //                               File        Edit        Act Util  Reg  Process
 const MenuCase kCases[] = {
     {.name = "NoCompanyWindow", .priorMode = 0, .companyWindow = false, .mode = kModeNoTab,
-     .expected = "------ EEEEE-- -E ---- --- ----"},
+     .expected = "------ DEEEE-- -E ---- --- ----"},
     {.name = "EmployeesNothingSelected", .priorMode = kModeCompany,
      .expected = "EDEDEE DDDDDEE EE EEEE EE- ----", .importTitle = "Import Employees…"},
     {.name = "EmployeeLoadedAndEdited", .priorMode = kModeCompany, .title = "Baker, Ann", .selectedRow = 1,
@@ -79,7 +79,7 @@ const MenuCase kCases[] = {
     {.name = "CompanyTab", .priorMode = kModeEmployees, .mode = kModeCompany,
      .expected = "EEDDDD DDDDDEE DD EDED EE- ----", .importTitle = "Import…"},
     {.name = "AnotherWindowInFront", .priorMode = kModeEmployees, .otherWindowInFront = true, .mode = kModeCompany,
-     .restricted = true, .expected = "------ EEEEED- -D ---- --- ----"},
+     .restricted = true, .expected = "------ DEEEED- -D ---- --- ----"},
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }

@@ -277,7 +277,7 @@ TEST_F(HoursReports, ReportsTellEachPaycheckAndTheBeginningBalanceTheirFiguresGi
     for (std::size_t i = 0; i + 1 < special.size(); ++i) {
         if (special[i][0] != "Eva Cruz") continue;
         found = true;
-        EXPECT_EQ(special[i], (std::vector<std::string>{"Eva Cruz", "16.00", "12.00", "8.000", "20.00"}));
+        EXPECT_EQ(special[i], (std::vector<std::string>{"Eva Cruz", "16.00", "12.00", "8.00", "20.00"}));
         EXPECT_EQ(special[i + 1], (std::vector<std::string>{"", "$ 15.50", "$ 186.00", "$ 124.00", "$ 310.00"}));
     }
     EXPECT_TRUE(found);
@@ -285,8 +285,8 @@ TEST_F(HoursReports, ReportsTellEachPaycheckAndTheBeginningBalanceTheirFiguresGi
     for (const auto& l : detail) EXPECT_EQ(l.size(), 4u) << l.front();
     ASSERT_GE(detail.size(), 3u);
     EXPECT_EQ(detail[detail.size() - 3],
-              (std::vector<std::string>{"04/12/24", "4.00", "8.000", "12.00"}));
-    EXPECT_EQ(detail.back(), (std::vector<std::string>{"05/10/24", "4.00", "0.000", "20.00"}));
+              (std::vector<std::string>{"04/12/24", "4.00", "8.00", "12.00"}));
+    EXPECT_EQ(detail.back(), (std::vector<std::string>{"05/10/24", "4.00", "0.00", "20.00"}));
 }
 
 // On the page the columns are measured in the report font they are drawn in:

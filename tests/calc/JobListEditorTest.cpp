@@ -81,6 +81,20 @@ TEST_F(JobListEditor, TitlesAndDescriptionsAreEditedInPlaceAndANewJobAddedOnTheE
     EXPECT_EQ(JOBCOSTING_RETURNJOBTITLEFROMID(4).utf8(), "Shed") << "the list is read again";
 }
 
+// Undo in a cell: Command-A, Command-X, then Command-Z brings the title back,
+// and a Command-Z after typing takes the typing back.
+TEST_F(JobListEditor, UndoInACellBringsBackWhatWasCutOrTyped) {
+    PutJobs({Job("Roof", 1)});
+    Edit([](ScriptedUser& user) {
+        user.clickAt(Cell(1, false)).key("cmd-a").key("cmd-x").key("cmd-z").key("tab").type("north").key("shift-tab");
+        user.clickAt(Cell(1, true)).key("cmd-a").type("south").key("cmd-z");
+        user.key("return");
+    });
+    ASSERT_TRUE(Stored(kJobsType, 128));
+    EXPECT_EQ(Stored(kJobsType, 128)->title.utf8(), "Roof");
+    EXPECT_EQ(Stored(kJobsType, 128)->description.utf8(), "north");
+}
+
 // After the window grows by its grow box, OK takes a click where it is drawn.
 TEST_F(JobListEditor, AfterTheWindowGrowsOKTakesAClickWhereItIsDrawn) {
     PutJobs({Job("Roof", 1)});

@@ -208,11 +208,15 @@ TEST_F(CompanyScreen, AZipOrEINThatIsNoneIsRefusedWhenSaved) {
                             "ID such as 12-3456789, or leave it empty."},
         {11, "62701-1234", nullptr},
         {11, "", nullptr},
+        {12, "07-1234567", "The employer ID (EIN) \"07-1234567\" begins with 07, a prefix the IRS never assigns.  "
+                           "Please type the employer ID as the IRS gave it, such as 12-3456789, or leave it empty."},
         {12, "123456789", nullptr},
         // The state as the Employees tab and the new-company wizard take it.
         {10, "Ill", "The state \"Ill\" is not a two-letter state code.  Please type the state's code such as IL, or "
                     "leave it empty."},
         {10, "I1", "The state \"I1\" is not a two-letter state code.  Please type the state's code such as IL, or "
+                   "leave it empty."},
+        {10, "XX", "The state \"XX\" is not a two-letter state code.  Please type the state's code such as IL, or "
                    "leave it empty."},
         {10, "IL", nullptr},
     };

@@ -389,6 +389,9 @@ TEST_F(WizardFrame, ThePagesCheckZipEinSsnAndStateAsTheTabsDo) {
     user.type("1234").clickItem(kEINItem).type("ab-cdefghi");
     user.clickItem(kWizardNextItem).alertButton(1);
     stays();
+    user.type("07-1234567");  // a prefix the IRS never assigns
+    user.clickItem(kWizardNextItem).alertButton(1);
+    stays();
     user.type("36-1234567");
     user.clickItem(kWizardNextItem).then([] { EXPECT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneIncome); });
     for (int i = 0; i < 3; ++i) user.clickItem(kWizardNextItem);
@@ -399,6 +402,9 @@ TEST_F(WizardFrame, ThePagesCheckZipEinSsnAndStateAsTheTabsDo) {
     user.clickItem(kSaveItem).alertButton(1);
     stays();
     user.type("123-45-6789").clickItem(kStateItem).type("Ill");
+    user.clickItem(kSaveItem).alertButton(1);
+    stays();
+    user.type("XX");  // two letters, but no state's code
     user.clickItem(kSaveItem).alertButton(1);
     stays();
     user.type("IL").clickItem(kEmpZipItem).type("6060a1");
@@ -423,7 +429,8 @@ TEST_F(WizardFrame, ThePagesCheckZipEinSsnAndStateAsTheTabsDo) {
     EXPECT_EQ(run(), "");
     EXPECT_EQ(stayed, (std::vector<std::pair<SmallInt, DialogItemIndex>>{
                           {kPaneCompany, kZipItem}, {kPaneCompany, kZip4Item}, {kPaneCompany, kEINItem},
-                          {kPaneEmployees, kSSNItem}, {kPaneEmployees, kStateItem}, {kPaneEmployees, kEmpZipItem},
+                          {kPaneCompany, kEINItem}, {kPaneEmployees, kSSNItem}, {kPaneEmployees, kStateItem},
+                          {kPaneEmployees, kStateItem}, {kPaneEmployees, kEmpZipItem},
                           {kPaneEmployees, kEmpZip4Item}}));
     const std::vector<std::string> refused = scriptedanswers::AlertMessages(alerts);
     EXPECT_EQ(refused,
@@ -434,10 +441,14 @@ TEST_F(WizardFrame, ThePagesCheckZipEinSsnAndStateAsTheTabsDo) {
                   "such as 6789, or leave it empty.",
                   "The employer ID (EIN) \"ab-cdefghi\" is not nine digits.  Please type the employer ID such as "
                   "12-3456789, or leave it empty.",
+                  "The employer ID (EIN) \"07-1234567\" begins with 07, a prefix the IRS never assigns.  Please type "
+                  "the employer ID as the IRS gave it, such as 12-3456789, or leave it empty.",
                   "The tax rate of \"North Carolina Unemployment\" is 0.00 %, so none of it would be counted.  The "
                   "state charges this tax at the rate it gave your company.  Keep the rate at 0.00 %?",
                   "The social security number must be nine digits, typed as 123-45-6789, or left empty.",
                   "The state \"Ill\" is not a two-letter state code.  Please type the state's code such as IL, or leave "
+                  "it empty.",
+                  "The state \"XX\" is not a two-letter state code.  Please type the state's code such as IL, or leave "
                   "it empty.",
                   "The ZIP code \"6060a1\" is not five or nine digits.  Please type a ZIP code such as 12345 or "
                   "12345-6789, or leave it empty.",

@@ -289,6 +289,9 @@ TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
         // The state and the ZIP code as the Company tab and the new-company wizard take them.
         {23, "Ill", false, "The state \"Ill\" is not a two-letter state code.  Please type the state's code such as IL, or "
                            "leave it empty."},
+        {23, "XX", false, "The state \"XX\" is not a two-letter state code.  Please type the state's code such as IL, or "
+                          "leave it empty."},
+        {23, "il", true, nullptr},
         {23, "IL", true, nullptr},
         {24, "6060a1", false, "The ZIP code \"6060a1\" is not five or nine digits.  Please type a ZIP code such as 12345 "
                               "or 12345-6789, or leave it empty."},

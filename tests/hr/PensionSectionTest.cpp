@@ -5,6 +5,8 @@
 
 #include "benefits/PensionPlans.h"
 #include "hr/HumanResources.h"
+#include "platform/Dialogs.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/company/EmployeeFixture.h"
@@ -65,6 +67,22 @@ TEST_F(PensionSectionTest, TitlesLayTheColumnsOutAndItemsReachThePlans) {
     EmpPensionPlanHndl second = (**PENSIONPLANS_FIRSTEMPLOYEEPLANHNDL).next;
     ASSERT_NE(second, nullptr);
     EXPECT_EQ((**second).rec.employeeItem, 1);
+}
+
+// Where no balance is shown (the company's settings, or on leaving the
+// section) the balance rows leave the window's ground, not empty grey boxes;
+// a balance shown stands in its grey box.
+TEST_F(PensionSectionTest, OnlyAShownBalanceHasItsBox) {
+    GrafPtr port = reinterpret_cast<GrafPtr>(GetWindowPort(EZWindow()));
+    const Rect balance = platform::DialogItemRect(EZDialog(), 35);  // plan 1's balance
+    const auto pixel = [&](SmallInt h, SmallInt v) { return platform::PortPixel(port, h, v); };
+    const auto same = [](RGBColor a, RGBColor b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
+    const RGBColor ground = pixel(SmallInt(balance.left + 2), SmallInt(balance.top - 3));
+    HUMANRESOURCES_V14ERASEPENSIONBALANCES();
+    EXPECT_TRUE(same(pixel(SmallInt(balance.left + 2), SmallInt(balance.top + 2)), ground)) << "no empty box";
+    Rect where{};
+    hrtab::DrawBalance(35, 0, where);
+    EXPECT_FALSE(same(pixel(SmallInt(balance.left + 2), SmallInt(balance.top + 2)), ground)) << "the balance's box";
 }
 
 }  // namespace

@@ -548,6 +548,40 @@ TEST_F(DeductionEditorTest, ATextPageShownFirstTakesTheTypingAtOnce) {
     RBCloseRivodadi();
 }
 
+// On the IL-W-4 page, the one field the editor lets the person type in,
+// Tab and Shift-Tab keep the focus there with the text selected, so what is
+// typed next replaces it; Command-A, Command-X then Command-Z bring the text
+// back, and OK stores what the field shows.
+TEST_F(DeductionEditorTest, TheOnlyFieldOfATaxPageKeepsTabAndUndo) {
+    FSSpec taxFile{};
+    taxtest::StartTaxTables2026(taxFile);
+    LinkToTax(kFederal, 1401);  // Illinois Income Tax
+    Load(kAnn, kAnn);
+    constexpr DialogItemIndex kPage = 44, kField = kPage + 5;
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(kDeductionDialog)
+        .type("3")
+        .key("tab")
+        .type("4")
+        .expectItemText(kField, "4")
+        .key("shift-tab")
+        .type("5")
+        .expectItemText(kField, "5")
+        .key("cmd-a")
+        .key("cmd-x")
+        .expectItemText(kField, "")
+        .key("cmd-z")
+        .expectItemText(kField, "5")
+        .clickItem(1);
+    ASSERT_TRUE(Edit(kFederal));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const std::optional<employeetest::Bytes> stored = ResBytes(kAnn, kTaxConfigResType, 128, emp_);
+    ASSERT_TRUE(stored);
+    const std::string text(stored->begin() + 1, stored->begin() + 1 + (*stored)[0]);
+    EXPECT_NE(text.find("ILADD=5;"), std::string::npos) << text;
+    RBCloseRivodadi();
+}
+
 // A tax page's text keeps 32 characters: its field takes no more.
 TEST_F(DeductionEditorTest, ATaxPagesTextTakesNoMoreThanItKeeps) {
     FSSpec taxFile{};
@@ -672,6 +706,32 @@ namespace {
 // The editor's labels are drawn again in the font they had when it opened
 // after the Upper limit dialog closes: its exemption list's own Times is not
 // left in the editor's window.
+// Switching a new deduction to an advance and away again leaves the
+// editor's own ground where the advance limit's field was, not a box of
+// another grey.
+TEST_F(DeductionEditorTest, AHiddenAdvanceLimitLeavesTheGroundBehind) {
+    Load(kAnn, kAnn);
+    RGBColor place{}, ground{};
+    ScriptedUser::Get()
+        .waitDialog(kDeductionDialog)
+        .popup(10, 16)  // an advance: its limit shows
+        .popup(10, 6)   // miscellaneous: it goes
+        .waitDialog(kDeductionDialog)
+        .screenshot(testsupport::ScreensFolder("items") + "/deduction-editor-advance-gone.png")
+        .then([&] {
+            GrafPtr port = reinterpret_cast<GrafPtr>(GetWindowPort(FrontWindow()));
+            place = platform::PortPixel(port, 217, 263);   // inside the limit field's place, right of any text
+            ground = platform::PortPixel(port, 300, 263);  // the same row beyond it
+        })
+        .clickItem(2);
+    SmallInt index = -1;
+    V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(index, true, nullptr, GLOBALVARIABLES_EDITVARIABLEFIRSTWITH);
+    EXPECT_TRUE(ScriptedUser::Get().finished()) << ScriptedUser::Get().describeScreen();
+    EXPECT_EQ(place.red, ground.red);
+    EXPECT_EQ(place.green, ground.green);
+    EXPECT_EQ(place.blue, ground.blue);
+}
+
 TEST_F(DeductionEditorTest, ItsLabelsKeepTheirFontAfterTheUpperLimitDialog) {
     Load(kAnn, kAnn);
     std::map<std::string, std::pair<SmallInt, SmallInt>> opened, after;

@@ -681,6 +681,40 @@ TEST_F(LayoutEditor, EditingAVariableFieldKeepsItsFontAndTakesTheDefaultStyle) {
     EXPECT_TRUE(SGLOBALVARIABLES_SETUPDIRTY);
 }
 
+// The variable pop-up of a field shows one check mark: at the field's own
+// variable, not also at the first of the menu.
+TEST_F(LayoutEditor, TheVariablePopUpMarksOnlyTheFieldsVariable) {
+    LayoutDocument doc;
+    LayoutField field;
+    field.rec = Field(1, 20, 20, "Net Pay");
+    field.rec.group = 4;
+    field.rec.itemNumber = 6;
+    field.rec.nameText = "Net Pay";
+    doc.fields.push_back(field);
+    write("A", doc);
+    open("A");
+    std::vector<std::vector<SmallInt>> marked;  // per pop-up (items 4, 5, 6): the items with a mark
+    ScriptedUser::Get().waitDialog(12000).expectItemValue(6, 6).then([&marked] {
+        DialogPtr d = GetDialogFromWindow(ScriptedUser::Get().frontWindow());
+        for (DialogItemIndex item : {4, 5, 6}) {
+            ControlHandle c = nullptr;
+            GetDialogItemAsControl(d, item, &c);
+            MenuRef menu = c ? GetControlPopupMenuHandle(c) : nullptr;
+            std::vector<SmallInt> marks;
+            for (SmallInt i = 1; menu && i <= CountMenuItems(menu); ++i) {
+                SmallInt mark = 0;
+                GetItemMark(menu, i, &mark);
+                if (mark != 0) marks.push_back(i);
+            }
+            marked.push_back(marks);
+        }
+    }).clickItem(2);
+    EditField(1);
+    ASSERT_EQ(marked.size(), 3u);
+    EXPECT_EQ(marked[2], std::vector<SmallInt>{6});
+    for (const auto& marks : marked) EXPECT_LE(marks.size(), 1u);
+}
+
 TEST_F(LayoutEditor, APromptTakesItsQuestionAndFallsBackWithoutOne) {
     SDISKUTILS_NEWFILE();
     ScriptedUser::Get().waitDialog(12000).popup(4, 7).waitDialog(5002).clickItem(1).waitDialog(12000).expectItemValue(4, 1).clickItem(2);
@@ -893,7 +927,16 @@ TEST_F(LayoutEditor, AFormulaHoldsAtMostFiftyTerms) {
     open("A");
     Str255 text1, text2;
     Handle formula = nullptr;
-    ScriptedUser& user = ScriptedUser::Get().waitDialog(12002).clickItemAt(3, Point{4, 10});
+    std::vector<int> hilites;  // Add and Remove: dimmed at opening, Add live once a field is chosen
+    auto look = [&hilites] {
+        DialogPtr d = GetDialogFromWindow(ScriptedUser::Get().frontWindow());
+        for (DialogItemIndex item : {5, 6}) {
+            ControlHandle c = nullptr;
+            GetDialogItemAsControl(d, item, &c);
+            hilites.push_back(c ? GetControlHilite(c) : -1);
+        }
+    };
+    ScriptedUser& user = ScriptedUser::Get().waitDialog(12002).then(look).clickItemAt(3, Point{4, 10}).then(look);
     for (int i = 0; i < 52; ++i) user.clickItem(5);
     user.clickCloseBox();
     SDISKUTILS_GETACCINFO(text1, text2, formula);
@@ -903,6 +946,7 @@ TEST_F(LayoutEditor, AFormulaHoldsAtMostFiftyTerms) {
     DisposeHandle(formula);
     EXPECT_EQ(Packed(f.termItem[49]), 6);
     EXPECT_TRUE(ScriptedUser::Get().finished());
+    EXPECT_EQ(hilites, (std::vector<int>{255, 255, 0, 255}));
 }
 
 TEST_F(LayoutEditor, SpecialFieldsStoreTheirGroupsCode) {
@@ -1157,6 +1201,21 @@ TEST_F(LayoutCanvas, DraggingMovesTheSelectionAndCanBeUndone) {
     SETUPLOOPS_HANDLESUEDIT(1, SGLOBALVARIABLES_SETUPWINDOW);
     EXPECT_EQ(Packed(rec(1).left), 23);
     EXPECT_EQ(Packed(rec(1).top), 40);
+    // The field comes back selected, and the arrow keys move it at once; after
+    // Redo as well.
+    EXPECT_TRUE(layouteditor::RectAt(1)->selected);
+    ScriptedUser::Get().key("right");
+    play();
+    EXPECT_EQ(Packed(rec(1).left), 24);
+    SETUPLOOPS_HANDLESUEDIT(1, SGLOBALVARIABLES_SETUPWINDOW);  // back to before the nudge
+    EXPECT_EQ(Packed(rec(1).left), 23);
+    ScriptedUser::Get().key("down");
+    play();
+    EXPECT_EQ(Packed(rec(1).top), 41);
+    // Backspace takes the selected field away.
+    ScriptedUser::Get().key("backspace");
+    play();
+    EXPECT_EQ(layouteditor::FieldCount(), 1);
 }
 
 TEST_F(LayoutCanvas, ShiftLocksADragToItsFirstAxis) {
@@ -1390,11 +1449,23 @@ TEST_F(LayoutCanvas, ThePaletteChoosesTheToolAndThePenWidthOfTheSelectedShapes) 
     EXPECT_EQ(SGLOBALVARIABLES_CURLINEWIDTH, 3);
     EXPECT_EQ(Packed(rec(2).itemNumber), 3);
     EXPECT_EQ(Packed(rec(1).itemNumber), 0);
+    // A pixel of the selection tool's and of the oval tool's square, inside
+    // their edges: the tool in use is shown inverted.
+    GrafPtr port = reinterpret_cast<GrafPtr>(GetWindowPort(palette));
+    auto shown = [port] {
+        return std::pair{platform::PortPixel(port, 3, 12).red, platform::PortPixel(port, 3, 60).red};
+    };
+    const auto ovalInUse = shown();
     ScriptedUser::Get().dragAt(global(200, 300), global(220, 340));
     play();
     ASSERT_EQ(layouteditor::FieldCount(), 3);
     EXPECT_EQ(Packed(rec(3).kind), kTemplateOval);
     EXPECT_EQ(Packed(rec(3).itemNumber), 3);
+    // The shape drawn, the tool is the selection again, and the palette says so.
+    EXPECT_EQ(SGLOBALVARIABLES_CURMODE, ToolMode::Selecting);
+    const auto selectingInUse = shown();
+    EXPECT_NE(selectingInUse.first, ovalInUse.first);
+    EXPECT_NE(selectingInUse.second, ovalInUse.second);
     // The close box hides the palette.
     ScriptedUser::Get().clickAt(at(5, 8));
     play();
@@ -1784,7 +1855,7 @@ TEST_F(LayoutEditorLoop, TheQuestionOnLeavingTheEditorReadsAsASentence) {
         .alertButton(2);
     SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Leave"));
     EXPECT_TRUE(user.finished());
-    EXPECT_EQ(question, "Save the changes to \"Leave\" before switching?");
+    EXPECT_EQ(question, "Save the changes to \"Leave\" before leaving the layout editor?");
 }
 
 TEST_F(LayoutCanvas, ACornerKeepsItsDistanceFromThePointerThatGrabbedIt) {

@@ -104,7 +104,8 @@ TEST_F(LayoutSession, TheEditMenuFollowsTheSelectionWithThePaletteInFront) {
         {false, true, true, "Undo", fields},
         {false, true, true, "Undo", 2 * fields},
         {false, false, false, "Undo delete", 0},
-        {false, false, false, "Redo delete", 2 * fields},
+        // The fields come back selected, and the menu acts on them at once.
+        {false, true, true, "Redo delete", 2 * fields},
     };
     EXPECT_EQ(seen, expected);
 }

@@ -485,7 +485,7 @@ TEST_F(DesignateAccounts, PostingChecksTheLinksAndTheDate) {
     run();
     ASSERT_EQ(ShownAlerts().size() - before, 2u);
     EXPECT_EQ(ShownAlerts()[before].texts.back(),
-              "You must link \"Net Pay\" the the account which Quickbooks Pro uses to track the account payroll checks "
+              "You must link \"Net Pay\" to the account which Quickbooks Pro uses to track the account payroll checks "
               "are written from.");
     EXPECT_NE(ShownAlerts()[before + 1].texts.back().find("Do you want to do so before posting?"), std::string::npos);
 

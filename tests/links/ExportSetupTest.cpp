@@ -370,6 +370,7 @@ TEST_F(ExportSetup, LinkingMarksTheFormatUnsavedAndDoneAsksFirst) {
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[0].alertID, kSaveChangesAlertID);
     EXPECT_NE(alerts[0].texts.back().find("closing"), std::string::npos);
+    EXPECT_EQ(alerts[0].texts.back().find("\u201C\u201D"), std::string::npos) << "the question names something";
     EXPECT_EQ(EXPORTUPDATE_THELIST1, nullptr);
     EXPECT_EQ(EXPORTUPDATE_THELIST2, nullptr);
     EXPECT_EQ(GetMenuHandle(690), nullptr);

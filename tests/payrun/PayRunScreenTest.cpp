@@ -915,13 +915,23 @@ TEST_F(PayRunScreen, ALineDividedAmongJobsIsPostedAndShownAgainInPayHistory) {
             Point p{SmallInt(shares.top + 8), SmallInt(shares.left + 30)};
             SetPortWindowPort(FrontWindow());
             LocalToGlobal(&p);
-            user.clickAt(p).type("60").key("tab").type("40").screenshot(png).clickItem(1);
+            // A share below zero is refused where it is typed, and the field
+            // keeps it selected for the share that replaces it.
+            user.clickAt(p).type("60").key("tab").type("-40").key("tab").waitAlert().alertButton(1);
+            user.clickItem(1).waitAlert().alertButton(1);
+            user.type("40").screenshot(png).clickItem(1);
         });
     });
     platform::SetNextPopUpChoice(2);  // Divide Among Jobs…
     SetPortWindowPort(EZWindow());
     PROCESSPAYROLL_HANDLEJOBPOPUP(JobColumnOf(displayRow(income)));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
+    int belowZero = 0;
+    for (const platform::ShownAlert& a : platform::ShownAlerts())
+        belowZero += a.texts.front() ==
+                     "The share \"-40\" is below zero: a job's share is 0.00 or more.  Please type an amount or a "
+                     "percentage such as 25.00.";
+    EXPECT_EQ(belowZero, 2) << "refused at Tab and at OK";
     EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY) << "the check is marked as edited";
     JobAssignHndl shown = AsJobAssign((**income).overrideData);
     ASSERT_NE(shown, nullptr);

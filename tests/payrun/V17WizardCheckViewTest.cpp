@@ -214,6 +214,26 @@ TEST_F(WizardStage1, CommandKeysEditTheOpenFieldAsOnTheProcessPayrollTab) {
     EXPECT_TRUE(user.finished());
 }
 
+// Undo in the open field: Command-A, Command-X, then Command-Z gives the
+// hours back, and a second Command-Z cuts them again.
+TEST_F(WizardStage1, CommandZUndoesTheCutInTheOpenField) {
+    user.clickItem(1);
+    clickRow(0);
+    clickCell(1, 3);
+    std::vector<std::string> seen;
+    auto look = [&seen] { seen.push_back(fieldText()); };
+    user.key("cmd-a").key("cmd-x").then(look).key("cmd-z").then(look).key("cmd-z").then(look).key("cmd-z");
+    user.then(look).key("return");
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "");
+    EXPECT_NE(seen[1], "");
+    EXPECT_EQ(seen[2], "");
+    EXPECT_EQ(seen[3], seen[1]);
+}
+
 // Cells that cannot be edited open no field: an income's name and amount.
 // Tab from the rate goes to the hours of the same line.
 TEST_F(WizardStage1, OnlyEditableCellsOpenAField) {

@@ -11,7 +11,10 @@
 #include "items/BitChecker.h"
 #include "layout/LayoutWriter.h"
 #include "layout/TemplateFiles.h"
+#include "platform/Dialogs.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/RListCustom.h"
 #include "reports/framework/ReportPicker.h"
@@ -220,8 +223,21 @@ TEST_F(FreeFormReport, AMissingEmployeeFileIsAskedAboutAndEscapeProducesNothing)
     WriteEmployeeList("Master List", {"Ann", "Ghost", "Bob"});
     GLOBALVARIABLES_PAGEFLAG = kFreeFormContinuous | kFreeFormBands;
     field(1, 3, 11, 10);
-    // The other employees are done first; then the dialog asks, and Escape abandons the run.
-    user.answerSave(home() + "/ff.txt").waitDialog(1219).key("escape");
+    // The other employees are done first; then the dialog asks, listing its
+    // text and the file not found, and Escape abandons the run.
+    std::vector<std::string> drawn;
+    user.answerSave(home() + "/ff.txt").waitDialog(1219).then([&] {
+        DialogPtr d = GetDialogFromWindow(user.frontWindow());
+        GrafPtr port = GetDialogPort(d);
+        platform::SetDrawOpLogging(port, true);
+        platform::ClearDrawOps(port);
+        DrawDialog(d);
+        for (const platform::DrawOp& op : platform::DrawOps(port))
+            if (op.op == "Text") drawn.push_back(op.text);
+        platform::SetDrawOpLogging(port, false);
+        platform::WriteScreenPNG(testsupport::ScreensFolder("reports") + "/missing-files.png");
+    });
+    user.key("escape");
     REPORTUTILS_REPWHEREMODE = TextFile;
     FSSpec employees{};
     employees.parID = emp_;
@@ -229,6 +245,10 @@ TEST_F(FreeFormReport, AMissingEmployeeFileIsAskedAboutAndEscapeProducesNothing)
     REPORTPICKER_READYTHEREPORT(employees, FSSpec{}, nullptr);
     EXPECT_FALSE(exists("ff.txt"));
     EXPECT_TRUE(REPORTPICKER_WASANERROR);
+    std::string all;
+    for (const std::string& t : drawn) all += t + "|";
+    EXPECT_NE(all.find("The following file(s) could not be found"), std::string::npos) << all;
+    EXPECT_NE(all.find("Ghost"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ const ProgramCase kProgramCases[] = {
     {"RememberedOtherStartsAtItemSix", Bit(11) | Bit(14) | Bit(0), [](ScriptedUser& u) { u.key("return"); }, 6,
      kTextEditor, kText, kTextEditor, Bit(11) | Bit(14) | Bit(0), false, true},
     {"OtherCancelledFallsBackToTheSpreadsheet", 0,
-     [](ScriptedUser& u) { u.popup(4, 6).cancelOpen().expectItemValue(4, 1).key("return"); }, 1,
+     [](ScriptedUser& u) { u.popup(4, 6).cancelOpen().expectItemValue(4, 1).key("return"); }, 4,
      FourCC("XCEL"), FourCC("XMLS"), kTextEditor, 0, false, false},
     {"OkWithoutDefaultChangesOnlyTheFile", Bit(12), [](ScriptedUser& u) { u.popup(4, 2).key("return"); }, 4,
      FourCC("WORD"), kText, kTextEditor, Bit(12), false, false},
@@ -214,11 +214,18 @@ const ProgramCase kProgramCases[] = {
      [](ScriptedUser& u) { u.popup(4, 3).clickItem(5).clickItem(6).clickItem(1); }, 2, FourCC("R*ch"), kText,
      FourCC("R*ch"), Bit(11) | Bit(0), false, true},
     {"OtherProgramChosen", 0,
-     [](ScriptedUser& u) { u.popup(4, 6).answerOpen("~/Documents/Editor").clickItem(5).key("enter"); }, 1,
+     [](ScriptedUser& u) { u.popup(4, 6).answerOpen("~/Documents/Editor").clickItem(5).key("enter"); }, 4,
      FourCC("Edtr"), kText, FourCC("Edtr"), Bit(14), false, false},
+    // The pop-up shows the program the file is made for: with no choice
+    // remembered, the default text program; a remembered choice is made for
+    // as it shows, whatever the default program is.
+    {"NothingRememberedShowsTheDefaultProgram", 0, [](ScriptedUser& u) { u.key("return"); }, 4, kTextEditor, kText,
+     kTextEditor, 0, false, false},
+    {"OkOnTheShownRichTextEditor", Bit(11), [](ScriptedUser& u) { u.clickItem(1); }, 3, FourCC("R*ch"), kText,
+     kTextEditor, Bit(11), false, false},
     // Cancel keeps the file as saved and only skips opening it, though the
     // remembered choice is to open it now.
-    {"CancelKeepsTheFileAndOpensNothing", Bit(0), [](ScriptedUser& u) { u.popup(4, 2).key("escape"); }, 1,
+    {"CancelKeepsTheFileAndOpensNothing", Bit(0), [](ScriptedUser& u) { u.popup(4, 2).key("escape"); }, 4,
      kTextEditor, kText, kTextEditor, Bit(0), false, false},
 };
 

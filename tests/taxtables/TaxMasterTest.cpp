@@ -20,6 +20,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "taxtables/TaxMaster.h"
+#include "ui/Utilities.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
@@ -226,6 +227,21 @@ TEST_F(TaxMaster, ACellThatIsNotAnAmountIsRefusedAndKept) {
     EXPECT_EQ(Packed(first->table.rowMultiply[0]), 0.05);
     EXPECT_EQ(Packed(first->table.rowAdd[0]), 50);
     BRACKETTABLES_DISPOSETABLES(&first);
+}
+
+// A cell takes Command-A as every field does: what is typed next replaces
+// the cell's text; Command-Z undoes that typing, and again redoes it.
+TEST_F(TaxMaster, ACellTakesSelectAllAndUndo) {
+    std::vector<std::string> seen;
+    auto look = [&] {
+        seen.push_back(utilities::DialogItemString(TAXMASTER_WITHTAXDLOG, Focus()).utf8());
+    };
+    user.menu(kTaxMasterTablesMenu, 1).waitDialog(kTaxMasterWindowDialog).type("10").key("cmd-a").type("7").then(look);
+    user.key("cmd-z").then(look).key("cmd-z").then(look);
+    user.key("cmd-q").waitAlert().alertButton(2);  // quit without saving
+    TAXMASTER_DOTAXES();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(seen, (std::vector<std::string>{"7", "10", "7"}));
 }
 
 // Copy Table and Paste Table: a table pasted into an empty one takes the

@@ -24,6 +24,9 @@
 #include "ui/BassTextSupport.h"
 #include "ui/Utilities.h"
 #include "ui/HMHelpManager.h"
+#include "platform/Printing.h"
+#include "platform/Zip.h"
+#include "tests/platform/PdfProbe.h"
 
 namespace {
 
@@ -142,6 +145,40 @@ TEST_F(TimeCardWindow, TheListHoldsOnlyEmployeesAndItsHighlightFollowsTheLoadedO
     EXPECT_EQ(seen[0].name, kEmployee);
     EXPECT_EQ(seen[1].selected, 1);
     EXPECT_EQ(seen[1].name, "Ross, Bob");
+}
+
+// The employee's name above the grid is drawn in one size, whatever the
+// grid's drawing left in the port before another employee is chosen.
+TEST_F(TimeCardWindow, TheNameCaptionKeepsItsSize) {
+    select(1);
+    std::vector<std::pair<std::string, int>> drawn;  // the caption's text and size, each time it is drawn
+    user.waitDialog(9000).then([&] {
+        WindowPtr w = FrontWindow();
+        GrafPtr port = reinterpret_cast<GrafPtr>(GetWindowPort(w));
+        platform::SetDrawOpLogging(port, true);
+        platform::ClearDrawOps(port);
+        SetPortWindowPort(w);
+        TextFont(kFontIDGeneva);  // as the grid's fields leave the port
+        TextSize(9);
+        ListHandle list = timecard::WindowEmployeeList();
+        const Rect view = (*list).rView;
+        const Rect item = platform::DialogItemRect(GetDialogFromWindow(w), 2);
+        user.clickItemAt(2, Point{SmallInt(view.top - item.top + (*list).cellSize.v * 3 / 2),
+                                  SmallInt(view.left - item.left + 8)});
+        const Rect caption = platform::DialogItemRect(GetDialogFromWindow(w), kNameItem);
+        user.then([&, port, caption] {
+            for (const platform::DrawOp& op : platform::DrawOps(port))
+                if (op.op == "Text" && op.text == "Ross, Bob" && op.rect.left >= caption.left &&
+                    op.rect.top >= caption.top - 4 && op.rect.bottom <= caption.bottom + 4)
+                    drawn.push_back({op.text, op.size});
+            platform::SetDrawOpLogging(port, false);
+        });
+        user.clickItem(kCloseItem);
+    });
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& [text, size] : drawn) EXPECT_EQ(size, 12) << text;
 }
 
 // A time out before the time in is the next day's, and the hours shown and
@@ -485,6 +522,51 @@ TEST_F(TimeCardWindow, HelpShowsTheTimeCardPageOfTheQuickHelp) {
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(QuickHelpWindow(), nullptr);  // shut with the window
     GLOBALVARIABLES_ALTVREFS[0] = 0;
+}
+
+// The help file the starting data installs has the window's page: the Help
+// button shows it, and the viewer's Print prints the title and the text of
+// every page of it, folded or not.
+TEST_F(TimeCardWindow, HelpFromTheInstalledFileShowsAndPrintsEveryPage) {
+    ASSERT_EQ(platform::zip::Unpack(PAYROLL_STARTING_DATA, home()), noErr);
+    GLOBALVARIABLES_ALTVREFS[0] = platform::DirIDOfPath(home() + "/Starting Data/Defaults ƒ");
+    platform::ResetPrintingForTesting();
+    bool shown = false;
+    user.waitDialog(9000).clickItem(kHelpItem).then([&] {
+        WindowPtr viewer = QuickHelpWindow();
+        ASSERT_NE(viewer, nullptr);
+        shown = true;
+        platform::WriteScreenPNG(testsupport::ScreensFolder("timecards") + "/time-card-help-installed.png");
+        // The viewer floats beside the window: its Print button, clicked where it is drawn.
+        ControlHandle print = nullptr;
+        for (ControlHandle c : platform::ControlsOf(viewer)) {
+            Str255 title;
+            GetControlTitle(c, title);
+            if (title == Str255("Print ")) print = c;
+        }
+        ASSERT_NE(print, nullptr);
+        Rect r{};
+        GetControlBounds(print, &r);
+        Point p{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)};
+        SetPortWindowPort(viewer);
+        LocalToGlobal(&p);
+        user.clickAt(p).waitDialog(9000).clickItem(kCloseItem);
+    });
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(user.lastAlert(), nullptr);
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    const std::optional<std::string> text = pdfprobe::Text(pdf);
+    if (!text) GTEST_SKIP() << "pdftotext is not installed";
+    std::string flat;  // the lines joined, as the page wraps them
+    for (char c : *text) flat += c == '\n' ? ' ' : c;
+    for (const char* want : {"Time cards", "Choose an employee from the list", "Saving and printing",
+                             "prints the shown employee"})
+        EXPECT_NE(flat.find(want), std::string::npos) << want << " in " << *text;
+    GLOBALVARIABLES_ALTVREFS[0] = 0;
+    platform::ResetPrintingForTesting();
 }
 
 }  // namespace

@@ -305,8 +305,10 @@ TEST_F(HelpFile, TheProgramsHelpFileHasEveryPageTheProgramAsksFor) {
     ASSERT_EQ(FSMakeFSSpec(0, defaults, Str255("Dodazer Ozeruroda"), &spec), noErr);
     const SmallInt asked[] = {// the main window's tabs and the toolbar's overview
                               60, 19, 100, 200, 225, 230, 300, 400, 500, 600, 810, 830, 850, 855, 860, 871,
-                              // dialogs
-                              13, 14, 17, 18, 23, 24, 25, 26, 27, 28, 29, 30, 34, 510,
+                              // dialogs and windows
+                              13, 14, 17, 18, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 34, 510,
+                              // the payroll wizard's stages
+                              401, 402, 403, 404, 405,
                               // the set-up wizard's panes
                               700, 705, 712, 713, 714, 720, 722, 755,
                               // the preferences pages

@@ -250,12 +250,14 @@ TEST_F(PaycheckPreview, ACalculatedCheckShowsItsSectionsBeforePosting) {
 
 // A check without lines draws nothing; an empty section still takes its
 // totals line; the scroll bar moves the whole list by 12 pixels a step.
-// A line's name has its room up to the first column's numbers: a name that
-// fits is drawn whole, a longer one is shortened to end before them.
+// A line's name has its room up to the first number drawn on its line: a
+// name that fits is drawn whole (a deduction without tips reaches towards its
+// wages), a longer one is shortened to end before the number.
 TEST_F(PaycheckPreview, LineNamesTakeTheirRoomUpToTheFirstColumn) {
     add(kItemGeneral, ytdCodeRegular, "Regular Pay", Bits({itHourly}), Bits({mwNormal}), 18.50, 40);
     add(kItemIncome, 0, "Holiday Pay Premium", Bits({itCommission}), Bits({mwNormal}), 120.00, 120.00);
     deduction(1, "Social Security Withholding Tax", Bits({dtSocialSecurity}), Bits({mwGrossPercent}), 6.2);
+    deduction(3, "Illinois Income Tax Withheld", Bits({dtState}), Bits({mwGrossPercent}), 4.95);
     calculate();
     GrafPtr pixels = platform::NewOffscreenPort(Rect{0, 0, 320, 620});
     SetPort(pixels);
@@ -269,12 +271,20 @@ TEST_F(PaycheckPreview, LineNamesTakeTheirRoomUpToTheFirstColumn) {
     bool shortened = false;
     for (const Shown& s : shown) {
         if (s.h != 212) continue;
-        EXPECT_LE(s.right, 336 - 16) << s.text;
+        // Clear of the first number drawn right of it on its line.
+        for (const Shown& n : shown) {
+            if (n.v == s.v && n.h > s.h) {
+                EXPECT_LT(s.right, n.h) << s.text << " runs into " << n.text;
+            }
+        }
         if (s.text.rfind("Social Security Withh", 0) == 0 && s.text.size() > 3 &&
             s.text.compare(s.text.size() - 3, 3, "...") == 0)
             shortened = true;
     }
     EXPECT_TRUE(shortened);
+    const Shown state = find(shown, "Illinois Income Tax Withheld");
+    EXPECT_EQ(state.h, 212) << "drawn whole";
+    EXPECT_GT(state.right, 336) << "past the room every line has";
 }
 
 TEST_F(PaycheckPreview, EmptyChecksEmptyTotalsAndScrolling) {

@@ -17,6 +17,7 @@
 #include "platform/Launch.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
+#include "payrun/SetPrintUnit.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Screens.h"
 #include "yearend/AccountantHandoff.h"
@@ -44,6 +45,17 @@ protected:
         if (HasFatalFailure()) return;
         unsetenv("PAYROLL_APP_mail");
         platform::ResetLaunchForTesting();
+        // A check of 2026 in a pay history: the year the hand-off gives holds pay.
+        YTDRecord pay{};
+        pay.kind = ytdGeneral;
+        pay.item = ytdCodeRegular;
+        pay.amount = 74000;
+        YTDIndexRec index{};
+        index.postingDate = LongWord(platform::MacSeconds(2026, 6, 5, 9, 0, 0));
+        SmallInt id = 0;
+        ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1], {pay}, index,
+                                                  id),
+                  noErr);
     }
     void TearDown() override {
         unsetenv("PAYROLL_APP_mail");
@@ -247,6 +259,28 @@ TEST_F(AccountantHandoff, TheDialogRefusesBadEntries) {
                      }));
     EXPECT_TRUE(storedSettings().empty());  // cancelled: nothing stored
     EXPECT_TRUE(platform::Launches().empty());
+}
+
+// A year without pay is named at OK, before any save dialog or mail: the
+// person types another year and the hand-off goes on.
+TEST_F(AccountantHandoff, AYearWithoutPayIsNamedBeforeTheSaveDialog) {
+    const std::string chosen = home() + "/Documents/PayrollData.ouf";
+    user.waitDialog(kAccountantDialog)
+        .type("1999")
+        .clickItem(1)
+        .alertButton(1)
+        .expectItemText(6, "1999")
+        .type("2026")
+        .clickItem(1)
+        .answerSave(chosen);
+    const std::size_t before = platform::ShownAlerts().size();
+    P7REPORTS_FILEREPORTSTOACCOUNTANT();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+    EXPECT_EQ(platform::ShownAlerts()[before].texts.front(),
+              "The year 1999 holds no pay: no employee has a check dated in it, so there is nothing to give your "
+              "accountant.  Please type another year.");
+    EXPECT_NE(Slurp(chosen).find("CMP\t"), std::string::npos);
 }
 
 TEST_F(AccountantHandoff, TheMailProgramGetsTheSubjectAndTheFileAsSeparateArguments) {

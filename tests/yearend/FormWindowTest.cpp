@@ -517,6 +517,9 @@ TEST_F(FormWindow, TheControlNumberAndEINBoxesTakeWhatTheFormAllows) {
         {3, "ab-cdefghi",
          "The box \"b Employer identification number (EIN)\" holds \"ab-cdefghi\", which is not an employer ID.  "
          "Please type its nine digits, such as 12-3456789."},
+        {3, "07-1234567",  // nine digits, but a prefix the IRS never assigns
+         "The box \"b Employer identification number (EIN)\" holds \"07-1234567\", which is not an employer ID.  "
+         "Please type its nine digits, such as 12-3456789."},
         {1, "100", nullptr},
         {3, "36-1234567", nullptr},
     };
@@ -547,6 +550,36 @@ TEST_F(FormWindow, TheControlNumberAndEINBoxesTakeWhatTheFormAllows) {
             ASSERT_TRUE(yearend::ReadW2Queue(queue));
             ASSERT_EQ(queue.size(), 1u);
             EXPECT_EQ(yearend::W2QField(queue[0], c.field), c.typed);
+        }
+        user.clear();
+    }
+}
+
+// Box 15's state takes the code of a state, as the filing file is checked:
+// two letters that are no state's code are named and nothing is queued.
+TEST_F(FormWindow, TheStateBoxTakesTheCodeOfAState) {
+    for (const char* typed : {"XX", "IL"}) {
+        SCOPED_TRACE(typed);
+        HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(yearend::kW2QueueName));
+        const std::size_t alerts = platform::ShownAlerts().size();
+        const bool refused = std::string(typed) == "XX";
+        user.waitDialog(kMappingDialog).clickItem(1).then([typed] {
+            TESetText(typed, 2, W2REPORTUTILS_THETEXTS[yearend::kW2State1]);
+        });
+        user.menu(kFormReportMenu, kFormAddToQueueItem);
+        if (refused) user.alertButton(1);
+        user.menu(kFormReportMenu, kFormExitItem);
+        W2REPORTS_PRINTW2(false, kYear, false, false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        if (refused) {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts),
+                      std::vector<std::string>{"The box \"15 State\" holds \"XX\", which is not the code of a state.  "
+                                               "Please type the state's two-letter code, such as IL, or leave it "
+                                               "empty."});
+            EXPECT_FALSE(yearend::QueueExists(yearend::kW2QueueName));
+        } else {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{});
+            EXPECT_TRUE(yearend::QueueExists(yearend::kW2QueueName));
         }
         user.clear();
     }
