@@ -89,15 +89,35 @@ struct RunPlan {
     std::vector<std::string> frequencies;  // of the due employees, in the order of DueFrequencies
     std::vector<std::string> due;          // employees whose next period ends in the week up to the run
     std::vector<std::string> behind;       // "name (MM/DD/YY)": a period ended before that week, not paid
-    std::string refusal;                   // not empty: the books already hold a check for this run's week
+    // Not empty: the run is refused, the books already holding a check of a
+    // later period than the run's of an employee whose period ends in its
+    // week, or every due check of its week. (An employee whose check of this
+    // week's period the books hold, from a run that stopped, is not due.)
+    std::string refusal;
 };
 // Books without employees (a company not installed yet) pay every frequency
 // the calendar puts in the week, as for new employees.
 RunPlan PlanRun(const Books& books, const Day& run);
-// The main job's next date by the books: the first week after the last check
-// in which somebody's period ends (a week after the last check when nobody's
-// does); none when the books hold no check.
+// The main job's next date by the books: the week of the last checks when
+// somebody paid before is due in it and not paid (a run that stopped), else
+// the first week after the last check in which somebody's period ends (a week
+// after the last check when nobody's does); none when the books hold no
+// check.
 std::optional<Day> NextRunDate(const Books& books);
+
+// A check waiting in the payroll queue: its employee (file name) and date
+// (the later of its check date and period end).
+struct QueuedDate {
+    std::string employee;
+    Day date;
+};
+// The checks with lines in the payroll queue of company (none without a queue).
+std::vector<QueuedDate> ReadQueuedDates(const std::string& payrollFolder, const std::string& company);
+// The first week before the week up to `before` that a run started and did
+// not finish: the week of the books' last checks when somebody paid before
+// is due in it and not paid, or the date of a queued check of a period the
+// books do not hold yet. None when there is none.
+std::optional<Day> StoppedWeek(const Books& books, const std::vector<QueuedDate>& queued, const Day& before);
 
 // One check a main job posted (the record is the person's note of them; the
 // books decide).

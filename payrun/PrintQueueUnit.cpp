@@ -1089,6 +1089,12 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                         PRINTQUEUEUNIT_ADVANCECHECKNUMBER() ? QUEUEUTILS_QNEWNUM + 1 : kDirectDepositCheckNumber;
                     entry.checkDate = GLOBALVARIABLES_TODAYSDATE;
                     entry.periodEnd = GLOBALVARIABLES_TODAYSDATE2;
+                    // A check given its number to be printed is marked so until it is
+                    // posted: a stop before that names it with its number at the next start.
+                    if (plainRecord)
+                        entry.flags &= ~(LongInt(1) << qfPrinted);
+                    else
+                        entry.flags |= LongInt(1) << qfPrinted;
                     if (!drawOnly) {
                         if (const OSErr err = queueutils::WriteQueueEntry(folder, id, entry); err != noErr)
                             LogFailure("A queued check's number and dates were not written", err);
@@ -1484,6 +1490,20 @@ bool PrintEntries(const std::vector<SmallInt>& ids) {
     return FinishNumbering(run) && printed;
 }
 
+// The document of a pass could not be written: none of its checks was
+// printed, and their marks go (the checks stay queued as before the pass).
+// (A check printed by an earlier pass keeps its mark.)
+void ForgetPrintedMarks(SmallInt count, LongInt firstNumber) {
+    const LongInt folder = CompanyDataFolder();
+    for (queueutils::QueuedCheck& c : queueutils::ReadQueue(folder)) {
+        const LongInt number = c.entry.checkNumber;
+        if (c.id > count || number < firstNumber || !(c.entry.flags & (LongInt(1) << qfPrinted))) continue;
+        c.entry.flags &= ~(LongInt(1) << qfPrinted);
+        if (const OSErr err = queueutils::WriteQueueEntry(folder, c.id, c.entry); err != noErr)
+            LogFailure("A queued check's mark of being printed was not taken back", err);
+    }
+}
+
 std::vector<SmallInt> AllIds(SmallInt count) {
     std::vector<SmallInt> ids;
     for (SmallInt id = 1; id <= count; ++id) ids.push_back(id);
@@ -1672,6 +1692,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     // numbers are given again.
     if (!PrintedDocumentWritten("The printed checks")) {
         GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+        ForgetPrintedMarks(count, firstNumber);
         RedrawQueueAndMain();
         return;
     }

@@ -460,16 +460,23 @@ TEST_F(MainJob, TheRunsDateAndWhoIsDueComeFromThePayHistoriesWhateverTheRecordSa
     EXPECT_FALSE(fs::exists(recordPath()));
 
     // The company's files left in the middle of a change: the books are not
-    // whole until a start undoes it, so nothing is started.
+    // whole until a start undoes it, so the run first starts the program,
+    // which does (a journal cut short in its header changed nothing), and
+    // then pays the week by the books.
     restore();
     std::ofstream(home() + "/" + kPayrollFolder + "/Sample Company/.journal") << "unfinished";
     mainjob::Summary halfway;
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(runMainJob(&halfway), mainjob::kStatusFailed);
+    const int afterUndo = runMainJob(&halfway);
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_NE(told.find("in the middle of a change"), std::string::npos) << told;
-    EXPECT_FALSE(halfway.runDate);
-    EXPECT_EQ(bytesOf(carterHistory.c_str()), historyBefore);
+    const std::string shownThen = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(afterUndo, mainjob::kStatusOK) << shownThen << told;
+    EXPECT_NE(shownThen.find("Unfinished:       a change of \"Sample Company\" was left unfinished"), std::string::npos)
+        << shownThen;
+    EXPECT_FALSE(fs::exists(home() + "/" + kPayrollFolder + "/Sample Company/.journal"));
+    EXPECT_EQ(halfway.runDate, (Day{2026, 12, 25}));
+    EXPECT_EQ(Names(halfway.checks), std::vector<std::string>{"Carter, James"});
 }
 
 // The record's last line lost its line end, cut inside its net pay: the
@@ -678,6 +685,150 @@ TEST_F(MainJob, ARunThatStopsAfterADepositNamesItsBankFileAsUnfinished) {
               std::string::npos)
         << shown;
     EXPECT_EQ(shown.find("Waiting to send:  " + file), std::string::npos) << shown;
+}
+
+// The week of 12/18 stopped after Maria Lopez's deposit was posted and before
+// James Carter's queued check was recorded, in each way a week stops: killed
+// or the disk full while the queue is recorded, SIGTERM while it prints, the
+// record dialog never answered, the day's "ACH File IDs" made a folder (its
+// alert never answered); and with no fault, Carter queued and the program
+// quit. The run command with no date then finishes that week (one with a
+// later date finishes it first): it ends 0, everybody due is paid once, the
+// queue is empty, and a check printed and not posted was named at the start
+// with its number.
+TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
+    mainjob::Summary summary;
+    ASSERT_EQ(runMainJob(&summary, "12/04/26"), mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&summary), mainjob::kStatusOK);
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const std::string employees = home() + "/" + kPayrollFolder + "/Sample Company/Employee Files ƒ";
+    // The installation with the pay-run script changed: at, the text put there.
+    const auto installationWith = [&](const std::string& at, const std::string& put) {
+        const fs::path changed = home() + "/installation";
+        fs::remove_all(changed);
+        fs::create_directories(changed);
+        for (const auto& entry : fs::directory_iterator(installation())) {
+            if (entry.path().filename() != "payrun.script") {
+                fs::create_symlink(entry.path(), changed / entry.path().filename());
+                continue;
+            }
+            std::ifstream in(entry.path());
+            std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t where = script.find(at);
+            EXPECT_NE(where, std::string::npos) << at;
+            if (where != std::string::npos) script.replace(where, at.size(), put);
+            std::ofstream(changed / "payrun.script") << script;
+        }
+        return changed.string();
+    };
+    enum class Act { kNone, kKill, kDiskFull, kSigterm };
+    const struct Case {
+        const char* name;
+        const char* journalHolds;  // the journal flushed when the child acts
+        Act act;
+        const char* scriptAt;      // changed in the pay-run script
+        const char* scriptPut;
+        bool idsFolder;
+        const char* rerunDate;
+        bool printed;              // a check of Carter's was printed and not posted
+    } cases[] = {
+        {"killed while the queue is recorded", "recording checks from the payroll queue", Act::kKill, "", "", false,
+         nullptr, true},
+        {"the disk full while the queue is recorded", "recording checks from the payroll queue", Act::kDiskFull, "",
+         "", false, nullptr, true},
+        {"SIGTERM while the queue prints", "numbering the checks printed", Act::kSigterm, "", "", false, nullptr,
+         true},
+        {"the record dialog never answered", nullptr, Act::kNone, "wait dialog 677\nclick item 1\n",
+         "wait dialog 677\nwait dialog 31999\n", false, nullptr, true},
+        {"\"ACH File IDs\" a folder", nullptr, Act::kNone, "", "", true, nullptr, false},
+        {"Carter queued and the program quit", nullptr, Act::kNone, "click at 650 108\n", "menu 15001 20\n", false,
+         "12/25/26", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        if (c.idsFolder) {
+            fs::remove(employees + "/ACH File IDs");
+            fs::create_directory(employees + "/ACH File IDs");
+        }
+        const std::string install = *c.scriptAt ? installationWith(c.scriptAt, c.scriptPut) : installation();
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            NewProcess();
+            setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+            bool acted = c.journalHolds == nullptr;
+            platform::durable::SetFlushObserverForTesting([&acted, &c](int fd) {
+                if (acted) return;
+                char target[4096] = {};
+                const ssize_t n =
+                    ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+                const std::string path(target, n > 0 ? std::size_t(n) : 0);
+                if (path.size() < 9 || path.compare(path.size() - 9, 9, "/.journal") != 0) return;
+                std::string bytes(4096, '\0');
+                const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+                if (got <= 0 || bytes.substr(0, std::size_t(got)).find(c.journalHolds) == std::string::npos) return;
+                acted = true;
+                if (c.act == Act::kKill) std::raise(SIGKILL);
+                if (c.act == Act::kSigterm) std::raise(SIGTERM);
+                if (c.act == Act::kDiskFull) platform::test::FailNthWrite(1);
+            });
+            const int code = mainjob::Run(install, nullptr);
+            std::fflush(nullptr);
+            ::_exit(acted ? code : 99);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (c.act == Act::kKill) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_NE(WEXITSTATUS(status), 99) << "the child never came to its stop";
+        }
+        // Carter's check of 12/18 is not in the books (read as they are, when
+        // no unfinished change waits for the start to undo it).
+        {
+            NewProcess();
+            mainjob::Books books;
+            std::string why;
+            if (mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why))
+                for (const mainjob::BookedEmployee& e : books.employees)
+                    if (e.employee == "Carter, James") {
+                        EXPECT_EQ(e.checks.back().checkDate, (Day{2026, 12, 11}));
+                    }
+        }
+
+        mainjob::Summary again;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int rerun = runMainJob(&again, c.rerunDate);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string shown = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(rerun, mainjob::kStatusOK) << shown << said;
+        EXPECT_EQ(again.runDate, (c.rerunDate ? Day{2026, 12, 25} : Day{2026, 12, 18}));
+        // Everybody due paid once: Carter each week, Lopez on 12/18.
+        std::map<std::string, std::vector<Day>> paid;
+        for (const char* employee : {"Carter, James", "Lopez, Maria"})
+            for (const RecordedCheck& c2 : PostedChecks(employee))
+                if (c2.date >= Day{2026, 12, 18}) paid[employee].push_back(c2.date);
+        EXPECT_EQ(paid["Lopez, Maria"], std::vector<Day>{(Day{2026, 12, 18})}) << shown;
+        std::vector<Day> carter{{2026, 12, 18}};
+        if (c.rerunDate) carter.push_back({2026, 12, 25});
+        EXPECT_EQ(paid["Carter, James"], carter) << shown;
+        for (const queueutils::QueuedCheck& q : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]))
+            EXPECT_EQ(QueueRowCount(q.entry), 0) << Str255(q.entry.employee).utf8();
+        // A check printed and not posted was named at the start, by its number.
+        std::string told;
+        for (const auto& alert : platform::ShownAlerts()) told += alert.texts.front() + "\n";
+        const std::size_t named = told.find("Printed and not posted, waiting in the payroll queue: check ");
+        EXPECT_EQ(named != std::string::npos, c.printed) << told;
+        if (named != std::string::npos) {
+            EXPECT_NE(told.find(" of Carter, James.  Void the paper check", named), std::string::npos) << told;
+        }
+    }
 }
 
 }  // namespace
