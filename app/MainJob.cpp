@@ -814,10 +814,30 @@ int Run(const std::string& installation, Summary* summary) {
     };
     // The pay run of one week: the employees whose period ends in it.
     const auto payWeek = [&](const Day& week, bool start) {
-        const RunPlan plan = PlanRun(books, week);
+        RunPlan plan = PlanRun(books, week);
+        // A due employee whose check of the week waits in the queue (a run of
+        // it stopped) is paid by that check: it is printed with the queue,
+        // not made again. A frequency all of whose due employees wait so is
+        // not turned on for the script.
+        std::vector<std::string> waiting;
+        for (const QueuedDate& q : ReadQueuedDates(payrollFolder, kMainJobCompany))
+            if (AddDays(week, -6) <= q.date && q.date <= week && Contains(plan.due, q.employee) &&
+                !Contains(waiting, q.employee))
+                waiting.push_back(q.employee);
+        std::erase_if(plan.frequencies, [&](const std::string& frequency) {
+            bool any = false;
+            for (const BookedEmployee& e : books.employees) {
+                if (e.frequency != frequency || !Contains(plan.due, e.employee)) continue;
+                if (!Contains(waiting, e.employee)) return false;
+                any = true;
+            }
+            return any;
+        });
         ::setenv(kRunDateVariable, RunDateText(week).c_str(), 1);
         std::string dueText;
         for (const std::string& frequency : plan.frequencies) dueText += (dueText.empty() ? "" : ", ") + frequency;
+        for (const std::string& employee : waiting)
+            dueText += (dueText.empty() ? "" : "; ") + std::string("waiting in the queue: ") + employee;
         std::printf("Pay run:          %s (%s)\n", RunDateText(week).c_str(), dueText.c_str());
         for (const std::string& behind : plan.behind)
             std::fprintf(stderr, "payroll: the pay period of %s ended before the week up to %s and was not paid.\n",

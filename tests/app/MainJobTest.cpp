@@ -831,6 +831,36 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
     }
 }
 
+// The reminders calendar made once (Activities > Reminders Calendar…,
+// Create with its default reminders: the federal deposits every 15th and
+// month end among them): at the next main job the deposit of 12/15 is due at
+// start-up. The run closes the list, names the reminders in its summary and
+// pays the week.
+TEST_F(MainJob, TheRemindersDueAtStartAreNamedAndTheRunGoesOn) {
+    mainjob::Summary summary;
+    ASSERT_EQ(runMainJob(&summary, "12/04/26"), mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&summary), mainjob::kStatusOK);
+    const std::string calendar = home() + "/calendar.script";
+    std::ofstream(calendar) << "wait window \"Sample Company [ Employees ]\"\n"
+                               "menu 15003 5\nwait dialog 9102\nclick item 1\nwait dialog 9100\nclick item 7\n"
+                               "menu 15001 20\n"
+                               "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n";
+    NewProcess();
+    unsetenv(mainjob::kRunDateVariable);
+    ASSERT_EQ(mainjob::RunDatedSession({installation() + "/start-again.script", calendar}), mainjob::kStatusOK);
+
+    mainjob::Summary next;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = runMainJob(&next);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string shown = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, mainjob::kStatusOK) << shown << said;
+    EXPECT_EQ(next.runDate, (Day{2026, 12, 18}));
+    EXPECT_EQ(Names(next.checks), (std::vector<std::string>{"Carter, James", "Lopez, Maria"}));
+    EXPECT_NE(shown.find("Reminder due:     12/15/26 "), std::string::npos) << shown;
+}
+
 }  // namespace
 
 // The run of 12/18 stops with James Carter's check in the payroll queue, in
