@@ -788,6 +788,24 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
             ASSERT_TRUE(WIFEXITED(status)) << status;
             EXPECT_NE(WEXITSTATUS(status), 99) << "the child never came to its stop";
         }
+        // A start and a quit before the run: the quit's question about the
+        // waiting queue names the check that was printed (once, kept cheap).
+        if (c.printed && c.act == Act::kNone) {
+            const std::string quit = home() + "/quit.script";
+            std::ofstream(quit) << "wait window \"Sample Company [ Employees ]\"\nmenu 15001 20\n"
+                                   "if alert 1017\nalert button 1\nend\n"
+                                   "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n";
+            NewProcess();
+            setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+            EXPECT_EQ(mainjob::RunDatedSession({installation() + "/start-again.script", quit}), mainjob::kStatusOK);
+            std::string asked;
+            for (const auto& alert : platform::ShownAlerts())
+                if (alert.alertID == 1017) asked += alert.texts.back() + "\n";
+            EXPECT_NE(asked.find("Checks are waiting in the payroll queue.  Printed and not posted: check "),
+                      std::string::npos)
+                << asked;
+            EXPECT_NE(asked.find(" of Carter, James.  Quit anyway?"), std::string::npos) << asked;
+        }
         // Carter's check of 12/18 is not in the books (read as they are, when
         // no unfinished change waits for the start to undo it).
         {
