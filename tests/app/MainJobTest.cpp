@@ -156,6 +156,20 @@ protected:
             unsetenv(mainjob::kRunDateVariable);
         return mainjob::Run(installation(), summary);
     }
+    // runMainJob with what it printed: its status, standard output and error.
+    struct Told {
+        int status = 0;
+        std::string shown, said;
+    };
+    Told runMainJobTelling(mainjob::Summary* summary, const char* date = nullptr) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Told told;
+        told.status = runMainJob(summary, date);
+        told.said = testing::internal::GetCapturedStderr();
+        told.shown = testing::internal::GetCapturedStdout();
+        return told;
+    }
     int runYearEnd() {
         NewProcess();
         unsetenv(mainjob::kRunDateVariable);
@@ -466,14 +480,11 @@ TEST_F(MainJob, TheRunsDateAndWhoIsDueComeFromThePayHistoriesWhateverTheRecordSa
     restore();
     std::ofstream(home() + "/" + kPayrollFolder + "/Sample Company/.journal") << "unfinished";
     mainjob::Summary halfway;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int afterUndo = runMainJob(&halfway);
-    const std::string told = testing::internal::GetCapturedStderr();
-    const std::string shownThen = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(afterUndo, mainjob::kStatusOK) << shownThen << told;
-    EXPECT_NE(shownThen.find("Unfinished:       a change of \"Sample Company\" was left unfinished"), std::string::npos)
-        << shownThen;
+    const Told afterUndo = runMainJobTelling(&halfway);
+    EXPECT_EQ(afterUndo.status, mainjob::kStatusOK) << afterUndo.shown << afterUndo.said;
+    EXPECT_NE(afterUndo.shown.find("Unfinished:       a change of \"Sample Company\" was left unfinished"),
+              std::string::npos)
+        << afterUndo.shown;
     EXPECT_FALSE(fs::exists(home() + "/" + kPayrollFolder + "/Sample Company/.journal"));
     EXPECT_EQ(halfway.runDate, (Day{2026, 12, 25}));
     EXPECT_EQ(Names(halfway.checks), std::vector<std::string>{"Carter, James"});
@@ -820,12 +831,9 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
         }
 
         mainjob::Summary again;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int rerun = runMainJob(&again, c.rerunDate);
-        const std::string said = testing::internal::GetCapturedStderr();
-        const std::string shown = testing::internal::GetCapturedStdout();
-        ASSERT_EQ(rerun, mainjob::kStatusOK) << shown << said;
+        const Told rerun = runMainJobTelling(&again, c.rerunDate);
+        const std::string& shown = rerun.shown;
+        ASSERT_EQ(rerun.status, mainjob::kStatusOK) << shown << rerun.said;
         EXPECT_EQ(again.runDate, (c.rerunDate ? Day{2026, 12, 25} : Day{2026, 12, 18}));
         // Everybody due paid once: Carter each week, Lopez on 12/18.
         std::map<std::string, std::vector<Day>> paid;
@@ -868,15 +876,11 @@ TEST_F(MainJob, TheRemindersDueAtStartAreNamedAndTheRunGoesOn) {
     ASSERT_EQ(mainjob::RunDatedSession({installation() + "/start-again.script", calendar}), mainjob::kStatusOK);
 
     mainjob::Summary next;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int status = runMainJob(&next);
-    const std::string said = testing::internal::GetCapturedStderr();
-    const std::string shown = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(status, mainjob::kStatusOK) << shown << said;
+    const Told told = runMainJobTelling(&next);
+    ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
     EXPECT_EQ(next.runDate, (Day{2026, 12, 18}));
     EXPECT_EQ(Names(next.checks), (std::vector<std::string>{"Carter, James", "Lopez, Maria"}));
-    EXPECT_NE(shown.find("Reminder due:     12/15/26 "), std::string::npos) << shown;
+    EXPECT_NE(told.shown.find("Reminder due:     12/15/26 "), std::string::npos) << told.shown;
 }
 
 }  // namespace
