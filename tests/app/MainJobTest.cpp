@@ -140,6 +140,35 @@ TEST(MainJobBooks, TheBooksSayWhenEachEmployeesNextPeriodEndsAndWhoARunPays) {
     EXPECT_EQ(mainjob::NextPeriodEnd("monthly", {2026, 2, 28}), (Day{2026, 3, 31}));
 }
 
+// The books after a run of 12/18 that stopped once Maria Lopez's deposit was
+// posted and before James Carter's check was: the week of 12/18 is the next
+// run's (it pays Carter, not Lopez again), and a run dated later finishes it
+// first; so does a check of Carter's of 12/18 left in the queue when nothing
+// of that week reached the books.
+TEST(MainJobBooks, AWeekThatStoppedHalfwayIsTheNextRunsAndIsFinishedBeforeALaterOne) {
+    const mainjob::Books stopped = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}}},
+                                            {"Lopez, Maria", {{2026, 12, 4}, {2026, 12, 18}}},
+                                            {"Shah, Priya", {{2026, 12, 4}}}});
+    EXPECT_EQ(mainjob::NextRunDate(stopped), (Day{2026, 12, 18}));
+    const mainjob::RunPlan plan = mainjob::PlanRun(stopped, {2026, 12, 18});
+    EXPECT_EQ(plan.refusal, "");
+    EXPECT_EQ(plan.due, std::vector<std::string>{"Carter, James"});
+    EXPECT_EQ(plan.frequencies, std::vector<std::string>{"weekly"});
+    EXPECT_EQ(mainjob::StoppedWeek(stopped, {}, {2026, 12, 25}), (Day{2026, 12, 18}));
+    EXPECT_EQ(mainjob::StoppedWeek(stopped, {}, {2026, 12, 18}), std::nullopt);  // that run is the week's own
+    // A date before the books' checks is still refused.
+    EXPECT_NE(mainjob::PlanRun(stopped, {2026, 12, 15}).refusal.find("Carter, James already holds check 102"),
+              std::string::npos);
+
+    const mainjob::Books queuedOnly = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}}},
+                                               {"Lopez, Maria", {{2026, 12, 4}}}});
+    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {}, {2026, 12, 25}), std::nullopt);
+    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {{"Carter, James", {2026, 12, 18}}}, {2026, 12, 25}),
+              (Day{2026, 12, 18}));
+    // A queued check the books already hold the period of is nothing to finish.
+    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {{"Carter, James", {2026, 12, 11}}}, {2026, 12, 25}), std::nullopt);
+}
+
 class MainJob : public ProgramRun {
 protected:
     void TearDown() override {
