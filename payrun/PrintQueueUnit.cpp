@@ -648,6 +648,7 @@ struct SameDateAnswer {
     Str255 employee;
     LongInt printedNumber = 0;  // the number it was printed with (0: none)
     SmallInt replacedBy = 0;
+    LongWord queuedPeriodEnd = 0;  // the period end it was queued with, before the pass dated it
 };
 struct PassAnswers {
     bool open = false;
@@ -673,14 +674,20 @@ bool LeftOutOfPass(SmallInt id) {
 
 // The queued checks of this pass asked about before entry id that pay
 // employee too: for each, Replace (it is left out, replaced by id), Add or
-// Cancel (false: id is left out and stays in the queue).
-bool AskAboutEarlierQueuedChecks(SmallInt id, const Str255& employee) {
+// Cancel (false: id is left out and stays in the queue). One queued for
+// another pay period than id's (periodEnd, as queued) is named so: the pass
+// dates both alike.
+bool AskAboutEarlierQueuedChecks(SmallInt id, const Str255& employee, LongWord periodEnd) {
     constexpr SmallInt kSameDateAlert = 1243;
     const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
     for (auto& [other, answer] : gPassAnswers.byEntry) {
         if (other == id || answer.leftOut || !EqualString(answer.employee, employee, false, false)) continue;
-        Str255 dateText;
-        UTILITIES_DATESTRINGWRAPPER(date, 0, dateText, nullptr);
+        Str255 dateText = DateText(date);
+        if (answer.queuedPeriodEnd != 0 && periodEnd != 0 && answer.queuedPeriodEnd != periodEnd)
+            dateText = Str255::fromBytes(std::string(dateText.bytes()) + " for the pay period ending " +
+                                         std::string(DateText(answer.queuedPeriodEnd).bytes()) +
+                                         " (this check is for the period ending " +
+                                         std::string(DateText(periodEnd).bytes()) + ")");
         ParamText(dateText, Str255(kPayrollQueueName), Str255(), Str255());
         const DialogItemIndex choice = CautionAlert(kSameDateAlert, nullptr);
         if (choice == 3) return false;
@@ -1075,9 +1082,10 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
             if (printedForRecord && !gPassAnswers.byEntry.count(id)) {
                 SameDateAnswer answer;
                 answer.employee = Str255(entry.employee);
+                answer.queuedPeriodEnd = entry.periodEnd;
                 // Against the checks of the pass before it, then the pay history.
-                answer.leftOut =
-                    !AskAboutEarlierQueuedChecks(id, answer.employee) || !setprintunit::AskAboutSameDateChecks();
+                answer.leftOut = !AskAboutEarlierQueuedChecks(id, answer.employee, entry.periodEnd) ||
+                                 !setprintunit::AskAboutSameDateChecks();
                 answer.replaced = setprintunit::TakeSameDateAnswer();
                 gPassAnswers.byEntry[id] = std::move(answer);
             }
