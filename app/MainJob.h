@@ -10,7 +10,12 @@
 // not have. The checks it posts are noted in "Main Job Record.txt" in the
 // payroll folder as they are posted, for the person: the run's date and who is
 // due come from the pay histories, and a record that disagrees with them is
-// named. The run ends with a summary of its checks.
+// named. A week that a run started and did not finish (it stopped after some
+// of its checks were posted, or with checks of it waiting in the payroll
+// queue) is finished before a later one; a change a stop left unfinished is
+// undone by a start of the program before the books are read. The run ends
+// with a summary of its checks, the reminders due at start-up and the checks
+// printed and not posted.
 #pragma once
 
 #include <optional>
