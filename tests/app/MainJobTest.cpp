@@ -33,8 +33,11 @@
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Durable.h"
+#include "platform/FrontEnd.h"
 #include "platform/Journal.h"
 #include "platform/Platform.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "yearend/FormData.h"
 
@@ -727,10 +730,34 @@ TEST_F(MainJob, ARunThatStopsAfterADepositNamesItsBankFileAsUnfinished) {
     EXPECT_EQ(shown.find("Waiting to send:  " + file), std::string::npos) << shown;
 }
 
+// A front end that plays the script as the headless one does and raises a
+// signal once, when the program waits for input with a dialog in front.
+class SignalAtDialog final : public platform::FrontEnd {
+public:
+    SignalAtDialog(SmallInt dialog, int sig) : dialog_(dialog), sig_(sig) {}
+    bool live() const override { return false; }
+    void present() override { inner().present(); }
+    bool waitForInput(UInt32 ticks) override {
+        if (!raised && FrontWindow() && platform::WindowResourceID(FrontWindow()) == dialog_) {
+            raised = true;
+            std::raise(sig_);
+        }
+        return inner().waitForInput(ticks);
+    }
+    void idle(UInt32 ticks) override { inner().idle(ticks); }
+    bool pollButton() override { return inner().pollButton(); }
+    bool raised = false;
+
+private:
+    static platform::FrontEnd& inner() { return platform::ScriptedUser::Get(); }
+    SmallInt dialog_;
+    int sig_;
+};
+
 // The week of 12/18 stopped after Maria Lopez's deposit was posted and before
 // James Carter's queued check was recorded, in each way a week stops: killed
-// or the disk full while the queue is recorded, SIGTERM while it prints, the
-// record dialog never answered, the day's "ACH File IDs" made a folder (its
+// or the disk full while the queue is recorded, SIGTERM while it prints or
+// while the record dialog waits, that dialog never answered, the day's "ACH File IDs" made a folder (its
 // alert never answered); and with no fault, Carter queued and the program
 // quit. The run command with no date then finishes that week (one with a
 // later date finishes it first): it ends 0, everybody due is paid once, the
@@ -763,7 +790,7 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
         }
         return changed.string();
     };
-    enum class Act { kNone, kKill, kDiskFull, kSigterm };
+    enum class Act { kNone, kKill, kDiskFull, kSigterm, kSigtermAtRecordDialog };
     const struct Case {
         const char* name;
         const char* journalHolds;  // the journal flushed when the child acts
@@ -780,6 +807,7 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
          "", false, nullptr, true},
         {"SIGTERM while the queue prints", "numbering the checks printed", Act::kSigterm, "", "", false, nullptr,
          true},
+        {"SIGTERM while the record dialog waits", nullptr, Act::kSigtermAtRecordDialog, "", "", false, nullptr, true},
         {"the record dialog never answered", nullptr, Act::kNone, "wait dialog 677\nclick item 1\n",
          "wait dialog 677\nwait dialog 31999\n", false, nullptr, true},
         {"\"ACH File IDs\" a folder", nullptr, Act::kNone, "", "", true, nullptr, false},
@@ -816,7 +844,11 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
                 if (c.act == Act::kSigterm) std::raise(SIGTERM);
                 if (c.act == Act::kDiskFull) platform::test::FailNthWrite(1);
             });
+            SignalAtDialog atRecordDialog(677, SIGTERM);
+            if (c.act == Act::kSigtermAtRecordDialog) platform::SetFrontEnd(&atRecordDialog);
             const int code = mainjob::Run(install, nullptr);
+            platform::SetFrontEnd(nullptr);
+            if (c.act == Act::kSigtermAtRecordDialog) acted = atRecordDialog.raised;
             std::fflush(nullptr);
             ::_exit(acted ? code : 99);
         }
