@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -914,6 +915,11 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
         EXPECT_EQ(named != std::string::npos, c.printed) << told;
         if (named != std::string::npos) {
             EXPECT_NE(told.find(" of Carter, James.  Void the paper check", named), std::string::npos) << told;
+            // The number named (to be voided) is not the one his check was posted with.
+            const long voided = std::atol(told.c_str() + named + std::strlen("Printed and not posted, waiting in the "
+                                                                              "payroll queue: check "));
+            EXPECT_GT(voided, 0) << told;
+            for (const RecordedCheck& posted : PostedChecks("Carter, James")) EXPECT_NE(posted.checkNumber, voided);
         }
     }
 }
