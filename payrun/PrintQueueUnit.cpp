@@ -1320,7 +1320,13 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, b
     if (platform::StopRequested())
         PAYROLLVARIABLES_CONSOLEWRITE(Str255("The checks not yet recorded were left in the queue: the program was asked to stop"));
     else if (failed)
-        utilities::StopMessage(Str255("Some checks could not be recorded.  They were left in the queue."));
+        // Those printed already are named, with their numbers.
+        utilities::StopMessage(Str255::fromBytes(
+            "Some checks could not be recorded.  They were left in the queue." +
+            [] {
+                const std::string printed = queueutils::PrintedChecksWaitingMessage(CompanyDataFolder());
+                return printed.empty() ? std::string() : "  " + printed;
+            }()));
 }
 
 // Runs every entry in the record pass (after printing) or the plain record

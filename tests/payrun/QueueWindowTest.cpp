@@ -502,6 +502,10 @@ TEST_F(QueueWindow, APrintAgainAfterAFailedRecordKeepsTheFirstPDF) {
     platform::test::FailNthWrite(0);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_NE(alertText().find("could not be recorded"), std::string::npos) << alertText();
+    // The check printed and left in the queue is named with its number.
+    EXPECT_NE(alertText().find("Printed and not posted, waiting in the payroll queue: check 1001 of Lopez, Maria."),
+              std::string::npos)
+        << alertText();
     EXPECT_TRUE(history("Lopez, Maria").empty()) << "its posting failed";
     ASSERT_EQ(platform::PrintedPDFs().size(), 1u);
     const std::string first = platform::PrintedPDFs()[0];
