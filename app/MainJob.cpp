@@ -284,6 +284,26 @@ bool PeriodEndsInWeek(const BookedEmployee& e, const Day& run) {
     return Contains(DueFrequencies(run, run), e.frequency);
 }
 
+// The week of a period end that a run on `run` left behind: the week up to
+// the date on run's weekday in which it lies.
+Day WeekOfPeriodEnd(const Day& periodEnd, const Day& run) {
+    return AddDays(run, -7 * (DaysBetween(periodEnd, run) / 7));
+}
+
+// Whether the employee, without a check yet, was due at the books' first
+// run and not paid by it: every check of the books is of the week of their
+// last checks (the first run's, which stopped) and his frequency's period
+// ends in it.
+bool UnpaidAtFirstRun(const Books& books, const BookedEmployee& e) {
+    if (!e.checks.empty() || e.frequency.empty()) return false;
+    const std::optional<Day> last = books.lastCheckDate();
+    if (!last) return false;
+    for (const BookedEmployee& other : books.employees)
+        for (const BookedCheck& c : other.checks)
+            if (c.checkDate < AddDays(*last, -6)) return false;
+    return PeriodEndsInWeek(e, *last);
+}
+
 }  // namespace
 
 std::optional<Day> NextPeriodEnd(const std::string& frequency, const Day& periodEnd) {
@@ -424,8 +444,9 @@ RunPlan PlanRun(const Books& books, const Day& run) {
             plan.behind.push_back(e.employee + " (" + RunDateText(*next) + ")");
         }
     }
-    // A week whose every due check the books hold already is not paid again.
-    if (plan.refusal.empty() && plan.due.empty()) plan.refusal = paidThisWeek;
+    // A week whose every due check the books hold already is not paid again
+    // (unless somebody's earlier period is still to be paid before it).
+    if (plan.refusal.empty() && plan.due.empty() && plan.behind.empty()) plan.refusal = paidThisWeek;
     // No employee yet (the company is installed at the first start): each is
     // new, due as the calendar says.
     if (books.employees.empty()) frequencies = DueFrequencies(run, run);
@@ -441,10 +462,18 @@ std::optional<Day> StoppedWeek(const Books& books, const std::vector<QueuedDate>
     };
     // The books hold checks of the week of their last checks, and somebody
     // paid before it is due in it and not paid.
+    // (Somebody without a check yet who was due at the first run, which
+    // stopped before paying him, is unpaid in its week too.)
     if (const std::optional<Day> last = books.lastCheckDate())
-        for (const BookedEmployee& e : books.employees)
-            if (const std::optional<Day> next = e.nextPeriodEnd(); next && AddDays(*last, -6) <= *next && *next <= *last)
-                consider(*last);
+        for (const BookedEmployee& e : books.employees) {
+            const std::optional<Day> next = e.nextPeriodEnd();
+            if ((next && AddDays(*last, -6) <= *next && *next <= *last) || UnpaidAtFirstRun(books, e)) consider(*last);
+        }
+    // Somebody's period ended before the week up to `before` and the books
+    // do not pay it (a run was dated past it): its week is paid first.
+    for (const BookedEmployee& e : books.employees)
+        if (const std::optional<Day> next = e.nextPeriodEnd(); next && *next < AddDays(before, -6))
+            consider(WeekOfPeriodEnd(*next, before));
     // A check of a period the books do not hold waits in the payroll queue.
     for (const QueuedDate& q : queued)
         for (const BookedEmployee& e : books.employees) {
@@ -462,12 +491,14 @@ std::optional<Day> NextRunDate(const Books& books) {
     // From the week of the last checks itself: a run that stopped there is finished first.
     for (int week = 0; week <= kWeeksLooked; ++week) {
         const Day run = AddDays(*last, 7 * week);
-        const Day weekStart = AddDays(run, -6);
         for (const BookedEmployee& e : books.employees) {
             const std::optional<Day> next = e.nextPeriodEnd();
-            if (week == 0 && !next) continue;  // somebody without a check waits for the next week
-            if (next ? *next <= run && weekStart <= *next : PeriodEndsInWeek(e, run) && !e.frequency.empty())
-                return run;
+            // Somebody without a check waits for the next week, unless the
+            // first run stopped before paying him.
+            if (week == 0 && !next && !UnpaidAtFirstRun(books, e)) continue;
+            // A period that ended earlier and is not paid is paid by this
+            // run first (in the week of its own).
+            if (next ? *next <= run : PeriodEndsInWeek(e, run) && !e.frequency.empty()) return run;
         }
     }
     return AddDays(*last, 7);
@@ -883,8 +914,29 @@ int Run(const std::string& installation, Summary* summary) {
             named();
             return kStatusFailed;
         }
-        std::printf("Stopped week:     the run of %s stopped before it finished; it is finished first\n",
-                    RunDateText(*stopped).c_str());
+        // A week before the tax tables' year cannot be paid: its employees
+        // are named by the run (and a week of a later year stops it).
+        if (stopped->year != taxYear) break;
+        // A run of the week left checks in the books or the queue (it
+        // stopped), or no run was made of it (a later date was run).
+        const Day from = AddDays(*stopped, -6);
+        const auto inWeek = [&](const Day& d) { return from <= d && d <= *stopped; };
+        bool ranBefore = false;
+        for (const BookedEmployee& e : books.employees)
+            for (const BookedCheck& c : e.checks) ranBefore = ranBefore || inWeek(c.checkDate);
+        for (const QueuedDate& q : ReadQueuedDates(payrollFolder, kMainJobCompany))
+            ranBefore = ranBefore || inWeek(q.date);
+        if (ranBefore) {
+            std::printf("Stopped week:     the run of %s stopped before it finished; it is finished first\n",
+                        RunDateText(*stopped).c_str());
+        } else {
+            std::string whose;
+            for (const std::string& employee : PlanRun(books, *stopped).due)
+                whose += (whose.empty() ? "" : ", ") + employee;
+            std::printf("Unpaid week:      the pay period of %s in the week up to %s is not in the pay histories "
+                        "(no run paid it); it is paid first\n",
+                        whose.c_str(), RunDateText(*stopped).c_str());
+        }
         const int status = payWeek(*stopped, false);
         // A week that did not come to its end (^C or SIGTERM included) ends the run there.
         if ((status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten) ||

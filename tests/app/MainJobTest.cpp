@@ -164,13 +164,48 @@ TEST(MainJobBooks, AWeekThatStoppedHalfwayIsTheNextRunsAndIsFinishedBeforeALater
     EXPECT_NE(mainjob::PlanRun(stopped, {2026, 12, 15}).refusal.find("Carter, James already holds check 102"),
               std::string::npos);
 
-    const mainjob::Books queuedOnly = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}}},
-                                               {"Lopez, Maria", {{2026, 12, 4}}}});
-    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {}, {2026, 12, 25}), std::nullopt);
+    const mainjob::Books queuedOnly = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}}}});
+    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {}, {2026, 12, 18}), std::nullopt);
     EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {{"Carter, James", {2026, 12, 18}}}, {2026, 12, 25}),
               (Day{2026, 12, 18}));
     // A queued check the books already hold the period of is nothing to finish.
-    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {{"Carter, James", {2026, 12, 11}}}, {2026, 12, 25}), std::nullopt);
+    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {{"Carter, James", {2026, 12, 11}}}, {2026, 12, 18}), std::nullopt);
+}
+
+// A period that no run paid is paid by the next run first, each in the week
+// of its own and in order: one left behind by a run dated past it (Maria
+// Lopez's of 12/18 when 12/25 or 01/08 is run; James Carter's of 12/11 after
+// a run of 12/18 that paid her only), and that of an employee without a
+// check whom the first run, which stopped, did not pay. An employee without
+// a check after runs of several weeks is new, due from the week his period
+// ends in.
+TEST(MainJobBooks, APeriodNoRunPaidIsPaidFirstInTheWeekOfItsOwn) {
+    const mainjob::Books lopezBehind = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}, {2026, 12, 18}}},
+                                                {"Lopez, Maria", {{2026, 12, 4}}}});
+    EXPECT_EQ(mainjob::NextRunDate(lopezBehind), (Day{2026, 12, 18}));
+    EXPECT_EQ(mainjob::StoppedWeek(lopezBehind, {}, {2026, 12, 25}), (Day{2026, 12, 18}));
+    EXPECT_EQ(mainjob::StoppedWeek(lopezBehind, {}, {2027, 1, 8}), (Day{2026, 12, 18}));
+    EXPECT_EQ(mainjob::StoppedWeek(lopezBehind, {}, {2026, 12, 18}), std::nullopt);  // that run is the week's own
+
+    const mainjob::Books carterBehind = BooksOf({{"Carter, James", {{2026, 12, 4}}},
+                                                 {"Lopez, Maria", {{2026, 12, 4}, {2026, 12, 18}}}});
+    EXPECT_EQ(mainjob::NextRunDate(carterBehind), (Day{2026, 12, 18}));
+    // The run of 12/18 is not refused (Lopez's deposit of it is booked): it pays Carter's 12/11 first.
+    EXPECT_EQ(mainjob::PlanRun(carterBehind, {2026, 12, 18}).refusal, "");
+    EXPECT_EQ(mainjob::StoppedWeek(carterBehind, {}, {2026, 12, 18}), (Day{2026, 12, 11}));
+    EXPECT_EQ(mainjob::StoppedWeek(carterBehind, {}, {2026, 12, 25}), (Day{2026, 12, 11}));
+
+    const mainjob::Books firstStopped = BooksOf({{"Carter, James", {}}, {"Lopez, Maria", {{2026, 12, 4}}},
+                                                 {"Shah, Priya", {}}});
+    EXPECT_EQ(mainjob::NextRunDate(firstStopped), (Day{2026, 12, 4}));
+    EXPECT_EQ(mainjob::StoppedWeek(firstStopped, {}, {2026, 12, 11}), (Day{2026, 12, 4}));
+    const mainjob::RunPlan plan = mainjob::PlanRun(firstStopped, {2026, 12, 4});
+    EXPECT_EQ(plan.refusal, "");
+    EXPECT_EQ(plan.due, (std::vector<std::string>{"Carter, James", "Shah, Priya"}));
+
+    const mainjob::Books newHire = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}}}, {"Shah, Priya", {}}});
+    EXPECT_EQ(mainjob::StoppedWeek(newHire, {}, {2026, 12, 18}), std::nullopt);
+    EXPECT_EQ(mainjob::NextRunDate(newHire), (Day{2026, 12, 18}));
 }
 
 class MainJob : public ProgramRun {
@@ -210,6 +245,28 @@ protected:
         setenv(mainjob::kRunDateVariable, "06/26/26", 1);
         mainjob::SetRunClock(Day{2026, 6, 26});
         return mainjob::RunSession({dir + "/start-again.script", dir + "/year-end.script"});
+    }
+    // The installation with the pay-run script changed: each text at is
+    // replaced by its put.
+    std::string installationWith(const std::vector<std::pair<std::string, std::string>>& changes) const {
+        const fs::path changed = home() + "/installation";
+        fs::remove_all(changed);
+        fs::create_directories(changed);
+        for (const auto& entry : fs::directory_iterator(installation())) {
+            if (entry.path().filename() != "payrun.script") {
+                fs::create_symlink(entry.path(), changed / entry.path().filename());
+                continue;
+            }
+            std::ifstream in(entry.path());
+            std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (const auto& [at, put] : changes) {
+                const std::size_t where = script.find(at);
+                EXPECT_NE(where, std::string::npos) << at;
+                if (where != std::string::npos) script.replace(where, at.size(), put);
+            }
+            std::ofstream(changed / "payrun.script") << script;
+        }
+        return changed.string();
     }
     bool payrollFolderExists() const { return fs::exists(home() + "/" + kPayrollFolder); }
     std::string recordPath() const { return home() + "/" + kPayrollFolder + "/" + mainjob::kRecordFileName; }
@@ -587,41 +644,126 @@ TEST_F(MainJob, ARecordThatCannotBeWrittenIsNamedAndTheRunEndsWithStatus7) {
     EXPECT_NE(said.find("could not be written (the pay histories hold the checks)"), std::string::npos) << said;
 }
 
-// A week in which nobody goes into the payroll queue (the run of 12/18 after
-// that of 12/04: James Carter's period of 12/11 is behind, only Maria
-// Lopez's deposit is due): the empty queue is said, and the run goes on to
-// its end: the deposit file completed, the day's backup, status 0.
-TEST_F(MainJob, AWeekWithNobodyInTheQueueRunsToItsEnd) {
+// A run dated past a week in which somebody was due (the run of 12/18 after
+// that of 12/04: James Carter's period of 12/11 no run paid) pays that
+// period first, in a session of its own with the dates a run of that week
+// gives, then the run's own week. A week in which nobody goes into the
+// payroll queue (after a session of 12/18 that paid Carter only, the main
+// job's run of 12/18 pays Maria Lopez's deposit alone): the empty queue is
+// said, and the run goes on to its end. Each run ends 0 with every deposit
+// file completed and the day's backups written.
+TEST_F(MainJob, AWeekNoRunPaidIsPaidFirstAndAWeekWithNobodyInTheQueueRunsToItsEnd) {
     mainjob::Summary first;
     ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
-    mainjob::Summary next;
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    // The waiting deposit files, each completed to whole blocks; the backups.
+    const auto waitingFiles = [](const std::string& shown) {
+        std::set<std::string> waiting;  // (each session's closing lines name every waiting file)
+        std::istringstream lines(shown);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string tag = "Waiting to send:  ";
+            if (line.rfind(tag, 0) != 0 || !waiting.insert(line).second) continue;
+            std::ifstream in(line.substr(tag.size()), std::ios::binary);
+            const std::string ach((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(ach.size() % 960, 0u) << line;
+            EXPECT_NE(ach.find("\r\n9"), std::string::npos) << line;
+        }
+        return waiting.size();
+    };
+    const auto backups = [&] {
+        std::size_t archives = 0;
+        for (const auto& f : fs::recursive_directory_iterator(documents / "Payroll Backups"))
+            if (f.path().filename() == kBackupArchiveName) ++archives;
+        return archives;
+    };
+    {
+        SCOPED_TRACE("12/18 run after 12/04");
+        mainjob::Summary next;
+        const Told told = runMainJobTelling(&next, "12/18/26");
+        ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+        EXPECT_EQ(next.runDate, (Day{2026, 12, 18}));
+        EXPECT_EQ(Names(next.checks), (std::vector<std::string>{"Carter, James", "Carter, James", "Lopez, Maria"}));
+        EXPECT_NE(told.shown.find("Unpaid week:      the pay period of Carter, James in the week up to 12/11/26"),
+                  std::string::npos)
+            << told.shown;
+        EXPECT_EQ(told.said.find("was not paid"), std::string::npos) << told.said;
+        // Carter's checks in order, each with the dates of its own week.
+        mainjob::Books books;
+        std::string why;
+        ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why)) << why;
+        std::map<std::string, std::vector<std::pair<Day, Day>>> paid;
+        for (const mainjob::BookedEmployee& e : books.employees)
+            for (const mainjob::BookedCheck& c : e.checks) paid[e.employee].push_back({c.periodEnd, c.checkDate});
+        EXPECT_EQ(paid["Carter, James"], (std::vector<std::pair<Day, Day>>{{{2026, 12, 4}, {2026, 12, 4}},
+                                                                           {{2026, 12, 11}, {2026, 12, 11}},
+                                                                           {{2026, 12, 18}, {2026, 12, 18}}}));
+        EXPECT_EQ(paid["Lopez, Maria"].size(), 2u);
+        EXPECT_NE(told.shown.find("The run ended normally"), std::string::npos) << told.shown;
+        EXPECT_EQ(waitingFiles(told.shown), 2u) << told.shown;
+        EXPECT_EQ(backups(), 3u);  // 12/04, 12/11 and 12/18
+    }
+    {
+        SCOPED_TRACE("12/18 with Carter paid by a session of that date");
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        NewProcess();
+        setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+        mainjob::SetRunClock(Day{2026, 12, 18});
+        platform::ScriptedUser::Get().setFlag("weekly");
+        ASSERT_EQ(mainjob::RunSession({installation() + "/start-again.script", installation() + "/payrun.script"}),
+                  mainjob::kStatusOK);
+        mainjob::Summary next;
+        const Told told = runMainJobTelling(&next);
+        ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+        EXPECT_EQ(next.runDate, (Day{2026, 12, 18}));
+        EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Lopez, Maria"});
+        EXPECT_NE(told.shown.find("The run ended normally"), std::string::npos) << told.shown;
+        EXPECT_EQ(waitingFiles(told.shown), 2u) << told.shown;
+        EXPECT_EQ(backups(), 2u);  // 12/04 and 12/18
+    }
+}
+
+// The very first run stopped once Maria Lopez's deposit was posted, before
+// James Carter and Priya Shah were queued (the script stopped there): they
+// are due in that week, not paid yet. The run command with no date pays them
+// for 12/04 (the first run's week) and her not again; one dated 12/11 pays
+// them for 12/04 first, then Carter's week of 12/11.
+TEST_F(MainJob, AFirstRunThatStoppedIsFinishedForEmployeesWithoutACheck) {
+    const std::string stopping = installationWith({{"if set \"weekly\"", "if set \"never\""},
+                                                   {"# Priya Shah's check", "wait dialog 31999\n#"}});
+    NewProcess();
+    setenv(mainjob::kRunDateVariable, "12/04/26", 1);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = runMainJob(&next, "12/18/26");
-    const std::string said = testing::internal::GetCapturedStderr();
-    const std::string shown = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(status, mainjob::kStatusOK) << shown << said;
-    EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Lopez, Maria"});
-    EXPECT_NE(said.find("Carter, James (12/11/26)"), std::string::npos) << said;
-    EXPECT_NE(shown.find("The run ended normally"), std::string::npos) << shown;
-    // Every waiting deposit file completed to whole blocks, this week's among them.
-    std::size_t waiting = 0;
-    std::istringstream lines(shown);
-    for (std::string line; std::getline(lines, line);) {
-        const std::string tag = "Waiting to send:  ";
-        if (line.rfind(tag, 0) != 0) continue;
-        ++waiting;
-        std::ifstream in(line.substr(tag.size()), std::ios::binary);
-        const std::string ach((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(ach.size() % 960, 0u) << line;
-        EXPECT_NE(ach.find("\r\n9"), std::string::npos) << line;
+    const int stopped = mainjob::Run(stopping, nullptr);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(stopped, mainjob::kStatusScript);
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const struct {
+        const char* date;
+        std::vector<Day> carter;
+    } cases[] = {{nullptr, {{2026, 12, 4}}}, {"12/11/26", {{2026, 12, 4}, {2026, 12, 11}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date ? c.date : "no date");
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        mainjob::Summary again;
+        const Told told = runMainJobTelling(&again, c.date);
+        ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+        EXPECT_EQ(again.runDate, (c.date ? Day{2026, 12, 11} : Day{2026, 12, 4}));
+        std::vector<Day> carter, shah, lopez;
+        for (const RecordedCheck& k : PostedChecks("Carter, James")) carter.push_back(k.date);
+        for (const RecordedCheck& k : PostedChecks("Shah, Priya")) shah.push_back(k.date);
+        for (const RecordedCheck& k : PostedChecks("Lopez, Maria")) lopez.push_back(k.date);
+        EXPECT_EQ(carter, c.carter) << told.shown;
+        EXPECT_EQ(shah, std::vector<Day>{(Day{2026, 12, 4})}) << told.shown;
+        EXPECT_EQ(lopez, std::vector<Day>{(Day{2026, 12, 4})}) << told.shown;
     }
-    EXPECT_EQ(waiting, 2u) << shown;
-    // The day's backup of 12/18 beside that of 12/04.
-    std::size_t archives = 0;
-    for (const auto& f : fs::recursive_directory_iterator(home() + "/Documents/Payroll Backups"))
-        if (f.path().filename() == kBackupArchiveName) ++archives;
-    EXPECT_EQ(archives, 2u);
 }
 
 // A kill while the payroll wizard queued its first check left the queue
@@ -772,25 +914,6 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
     const fs::path kept = home() + "/kept";
     fs::copy(documents, kept, fs::copy_options::recursive);
     const std::string employees = home() + "/" + kPayrollFolder + "/Sample Company/Employee Files ƒ";
-    // The installation with the pay-run script changed: at, the text put there.
-    const auto installationWith = [&](const std::string& at, const std::string& put) {
-        const fs::path changed = home() + "/installation";
-        fs::remove_all(changed);
-        fs::create_directories(changed);
-        for (const auto& entry : fs::directory_iterator(installation())) {
-            if (entry.path().filename() != "payrun.script") {
-                fs::create_symlink(entry.path(), changed / entry.path().filename());
-                continue;
-            }
-            std::ifstream in(entry.path());
-            std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const std::size_t where = script.find(at);
-            EXPECT_NE(where, std::string::npos) << at;
-            if (where != std::string::npos) script.replace(where, at.size(), put);
-            std::ofstream(changed / "payrun.script") << script;
-        }
-        return changed.string();
-    };
     enum class Act { kNone, kKill, kDiskFull, kSigterm, kSigtermAtRecordDialog };
     const struct Case {
         const char* name;
@@ -823,7 +946,7 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
             fs::remove(employees + "/ACH File IDs");
             fs::create_directory(employees + "/ACH File IDs");
         }
-        const std::string install = *c.scriptAt ? installationWith(c.scriptAt, c.scriptPut) : installation();
+        const std::string install = *c.scriptAt ? installationWith({{c.scriptAt, c.scriptPut}}) : installation();
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
