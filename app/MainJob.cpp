@@ -284,10 +284,13 @@ bool PeriodEndsInWeek(const BookedEmployee& e, const Day& run) {
     return Contains(DueFrequencies(run, run), e.frequency);
 }
 
-// The week of a period end that a run on `run` left behind: the week up to
-// the date on run's weekday in which it lies.
-Day WeekOfPeriodEnd(const Day& periodEnd, const Day& run) {
-    return AddDays(run, -7 * (DaysBetween(periodEnd, run) / 7));
+// The week of a period end that a run on `before` left behind: the week up
+// to the first date on or after it on the weekday of the runs (that of the
+// books' last checks), as the run of that week would have dated it; the
+// week before the run's when that one reaches into it.
+Day WeekOfPeriodEnd(const Day& periodEnd, const Day& runsDay, const Day& before) {
+    const Day aligned = AddDays(periodEnd, ((DaysBetween(periodEnd, runsDay) % 7) + 7) % 7);
+    return std::min(aligned, AddDays(before, -7));
 }
 
 // Whether the employee, without a check yet, was due at the books' first
@@ -473,7 +476,7 @@ std::optional<Day> StoppedWeek(const Books& books, const std::vector<QueuedDate>
     // do not pay it (a run was dated past it): its week is paid first.
     for (const BookedEmployee& e : books.employees)
         if (const std::optional<Day> next = e.nextPeriodEnd(); next && *next < AddDays(before, -6))
-            consider(WeekOfPeriodEnd(*next, before));
+            consider(WeekOfPeriodEnd(*next, books.lastCheckDate().value_or(before), before));
     // A check of a period the books do not hold waits in the payroll queue.
     for (const QueuedDate& q : queued)
         for (const BookedEmployee& e : books.employees) {

@@ -93,7 +93,8 @@ std::optional<Day> NextPeriodEnd(const std::string& frequency, const Day& period
 struct RunPlan {
     std::vector<std::string> frequencies;  // of the due employees, in the order of DueFrequencies
     std::vector<std::string> due;          // employees whose next period ends in the week up to the run
-    std::vector<std::string> behind;       // "name (MM/DD/YY)": a period ended before that week, not paid (the main job pays it first)
+    // "name (MM/DD/YY)": a period ended before that week, not paid (the main job pays it first).
+    std::vector<std::string> behind;
     // Not empty: the run is refused, the books already holding a check of a
     // later period than the run's of an employee whose period ends in its
     // week, or every due check of its week. (An employee whose check of this

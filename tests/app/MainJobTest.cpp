@@ -704,24 +704,40 @@ TEST_F(MainJob, AWeekNoRunPaidIsPaidFirstAndAWeekWithNobodyInTheQueueRunsToItsEn
         EXPECT_EQ(waitingFiles(told.shown), 2u) << told.shown;
         EXPECT_EQ(backups(), 3u);  // 12/04, 12/11 and 12/18
     }
-    {
-        SCOPED_TRACE("12/18 with Carter paid by a session of that date");
+    // A session of 12/18 that paid one of them, then the run command with no date.
+    for (const bool carterPaid : {true, false}) {
+        SCOPED_TRACE(carterPaid ? "Carter paid by a session of 12/18" : "Lopez paid by a session of 12/18");
         fs::remove_all(documents);
         fs::copy(kept, documents, fs::copy_options::recursive);
         NewProcess();
         setenv(mainjob::kRunDateVariable, "12/18/26", 1);
         mainjob::SetRunClock(Day{2026, 12, 18});
-        platform::ScriptedUser::Get().setFlag("weekly");
+        platform::ScriptedUser::Get().setFlag(carterPaid ? "weekly" : "biweekly");
         ASSERT_EQ(mainjob::RunSession({installation() + "/start-again.script", installation() + "/payrun.script"}),
                   mainjob::kStatusOK);
         mainjob::Summary next;
         const Told told = runMainJobTelling(&next);
         ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
         EXPECT_EQ(next.runDate, (Day{2026, 12, 18}));
-        EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Lopez, Maria"});
+        // (Carter's week of 12/11 is paid first when the session did not pay him.)
+        const std::vector<std::string> paid = carterPaid ? std::vector<std::string>{"Lopez, Maria"}
+                                                         : std::vector<std::string>{"Carter, James", "Carter, James"};
+        EXPECT_EQ(Names(next.checks), paid);
         EXPECT_NE(told.shown.find("The run ended normally"), std::string::npos) << told.shown;
         EXPECT_EQ(waitingFiles(told.shown), 2u) << told.shown;
-        EXPECT_EQ(backups(), 2u);  // 12/04 and 12/18
+        EXPECT_EQ(backups(), carterPaid ? 2u : 3u);  // 12/04, (12/11) and 12/18
+        if (carterPaid) continue;
+        // Carter queued on 12/18, the tab goes on to Lopez, who holds her
+        // deposit of 12/18: not a rewrite of it (the answer loses nothing):
+        // Carter's checks have his overtime, as on 12/04, and she is not
+        // paid again.
+        std::string asked;
+        for (const auto& alert : platform::ShownAlerts()) asked += alert.texts.front() + "\n";
+        EXPECT_NE(asked.find("Lopez, Maria already has a check dated 12/18/26"), std::string::npos) << asked;
+        const std::vector<RecordedCheck> carter = PostedChecks("Carter, James");
+        ASSERT_EQ(carter.size(), 3u);
+        for (const RecordedCheck& c : carter) EXPECT_EQ(c.gross, carter.front().gross);
+        EXPECT_EQ(PostedChecks("Lopez, Maria").size(), 2u);
     }
 }
 
@@ -1183,3 +1199,4 @@ TEST_F(MainJob, ARunStoppedWithACheckQueuedPaysEachEmployeeOnceWhenRunAgain) {
             EXPECT_EQ(QueueRowCount(c.entry), 0) << Str255(c.entry.employee).utf8();
     }
 }
+
