@@ -907,8 +907,18 @@ int Run(const std::string& installation, Summary* summary) {
     // checks were posted, or with checks queued) is finished first, week by
     // week, each with a session of its own: its checks wait in the queue.
     std::set<Day> finished;
-    for (std::optional<Day> stopped; !firstStart &&
-                                     (stopped = StoppedWeek(books, ReadQueuedDates(payrollFolder, kMainJobCompany), run));) {
+    // Employees whose period no run paid and whom the run of its week did not
+    // pay either (the pay-run script has no row for them): named, and left
+    // out of what is still to finish, so that no run stops at them.
+    std::set<std::string> notPaidByTheirWeek;
+    const auto toFinish = [&] {
+        Books left = books;
+        std::erase_if(left.employees,
+                      [&](const BookedEmployee& e) { return notPaidByTheirWeek.count(e.employee) != 0; });
+        return left;
+    };
+    for (std::optional<Day> stopped;
+         !firstStart && (stopped = StoppedWeek(toFinish(), ReadQueuedDates(payrollFolder, kMainJobCompany), run));) {
         if (!finished.insert(*stopped).second) {
             std::fprintf(stderr,
                          "payroll: the week up to %s is still not finished after its run; the run of %s was not "
@@ -940,6 +950,7 @@ int Run(const std::string& installation, Summary* summary) {
                         "(no run paid it); it is paid first\n",
                         whose.c_str(), RunDateText(*stopped).c_str());
         }
+        const std::vector<std::string> due = PlanRun(books, *stopped).due;
         const int status = payWeek(*stopped, false);
         // A week that did not come to its end (^C or SIGTERM included) ends the run there.
         if ((status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten) ||
@@ -951,6 +962,16 @@ int Run(const std::string& installation, Summary* summary) {
             std::fprintf(stderr, "payroll: the pay histories cannot be read: %s. The run of %s was not started.\n",
                          why.c_str(), RunDateText(run).c_str());
             return kStatusFailed;
+        }
+        if (ranBefore) continue;
+        for (const BookedEmployee& e : books.employees) {
+            const std::optional<Day> next = e.nextPeriodEnd();
+            if (!Contains(due, e.employee) || !next || *stopped < *next) continue;
+            notPaidByTheirWeek.insert(e.employee);
+            std::fprintf(stderr,
+                         "payroll: the pay run of %s did not pay %s for the period ending %s (the pay-run script "
+                         "pays the sample company's employees only): pay that period by hand. The run goes on.\n",
+                         RunDateText(*stopped).c_str(), e.employee.c_str(), RunDateText(*next).c_str());
         }
     }
     const std::optional<Day> last = books.lastCheckDate();

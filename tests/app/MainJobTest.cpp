@@ -704,6 +704,27 @@ TEST_F(MainJob, AWeekNoRunPaidIsPaidFirstAndAWeekWithNobodyInTheQueueRunsToItsEn
         EXPECT_EQ(waitingFiles(told.shown), 2u) << told.shown;
         EXPECT_EQ(backups(), 3u);  // 12/04, 12/11 and 12/18
     }
+    {
+        // A pay-run script that never pays Carter: the week of 12/11 does
+        // not pay him, which is named, and the run goes on to 12/18 (it
+        // never stops there run after run).
+        SCOPED_TRACE("12/18 run whose script does not pay Carter");
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        NewProcess();
+        setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        mainjob::Summary next;
+        const int status = mainjob::Run(installationWith({{"if set \"weekly\"", "if set \"never\""}}), &next);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string shown = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(status, mainjob::kStatusOK) << shown << said;
+        EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Lopez, Maria"});
+        EXPECT_NE(said.find("the pay run of 12/11/26 did not pay Carter, James for the period ending 12/11/26"),
+                  std::string::npos)
+            << said;
+    }
     // A session of 12/18 that paid one of them, then the run command with no date.
     for (const bool carterPaid : {true, false}) {
         SCOPED_TRACE(carterPaid ? "Carter paid by a session of 12/18" : "Lopez paid by a session of 12/18");
