@@ -939,18 +939,17 @@ int Run(const std::string& installation, Summary* summary) {
             for (const BookedCheck& c : e.checks) ranBefore = ranBefore || inWeek(c.checkDate);
         for (const QueuedDate& q : ReadQueuedDates(payrollFolder, kMainJobCompany))
             ranBefore = ranBefore || inWeek(q.date);
+        const std::vector<std::string> due = PlanRun(toFinish(), *stopped).due;
         if (ranBefore) {
             std::printf("Stopped week:     the run of %s stopped before it finished; it is finished first\n",
                         RunDateText(*stopped).c_str());
         } else {
             std::string whose;
-            for (const std::string& employee : PlanRun(books, *stopped).due)
-                whose += (whose.empty() ? "" : ", ") + employee;
+            for (const std::string& employee : due) whose += (whose.empty() ? "" : ", ") + employee;
             std::printf("Unpaid week:      the pay period of %s in the week up to %s is not in the pay histories "
                         "(no run paid it); it is paid first\n",
                         whose.c_str(), RunDateText(*stopped).c_str());
         }
-        const std::vector<std::string> due = PlanRun(books, *stopped).due;
         const int status = payWeek(*stopped, false);
         // A week that did not come to its end (^C or SIGTERM included) ends the run there.
         if ((status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten) ||
@@ -963,15 +962,21 @@ int Run(const std::string& installation, Summary* summary) {
                          why.c_str(), RunDateText(run).c_str());
             return kStatusFailed;
         }
-        if (ranBefore) continue;
+        // A due employee the week's run did not pay, and whose check of it
+        // does not wait in the queue (that one the queue's own rule finishes).
+        const std::vector<QueuedDate> queuedNow = ReadQueuedDates(payrollFolder, kMainJobCompany);
         for (const BookedEmployee& e : books.employees) {
             const std::optional<Day> next = e.nextPeriodEnd();
-            if (!Contains(due, e.employee) || !next || *stopped < *next) continue;
+            if (!Contains(due, e.employee) || (next && *stopped < *next) || (!next && !e.checks.empty())) continue;
+            if (std::any_of(queuedNow.begin(), queuedNow.end(),
+                            [&](const QueuedDate& q) { return q.employee == e.employee && inWeek(q.date); }))
+                continue;
             notPaidByTheirWeek.insert(e.employee);
             std::fprintf(stderr,
-                         "payroll: the pay run of %s did not pay %s for the period ending %s (the pay-run script "
-                         "pays the sample company's employees only): pay that period by hand. The run goes on.\n",
-                         RunDateText(*stopped).c_str(), e.employee.c_str(), RunDateText(*next).c_str());
+                         "payroll: the pay run of %s did not pay %s for the period ending in that week (the pay-run "
+                         "script pays the sample company's employees only): pay that period by hand. The run goes "
+                         "on.\n",
+                         RunDateText(*stopped).c_str(), e.employee.c_str());
         }
     }
     const std::optional<Day> last = books.lastCheckDate();

@@ -721,7 +721,7 @@ TEST_F(MainJob, AWeekNoRunPaidIsPaidFirstAndAWeekWithNobodyInTheQueueRunsToItsEn
         const std::string shown = testing::internal::GetCapturedStdout();
         ASSERT_EQ(status, mainjob::kStatusOK) << shown << said;
         EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Lopez, Maria"});
-        EXPECT_NE(said.find("the pay run of 12/11/26 did not pay Carter, James for the period ending 12/11/26"),
+        EXPECT_NE(said.find("the pay run of 12/11/26 did not pay Carter, James for the period ending in that week"),
                   std::string::npos)
             << said;
     }
@@ -793,6 +793,7 @@ TEST_F(MainJob, AFirstRunThatStoppedIsFinishedForEmployeesWithoutACheck) {
         const Told told = runMainJobTelling(&again, c.date);
         ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
         EXPECT_EQ(again.runDate, (c.date ? Day{2026, 12, 11} : Day{2026, 12, 4}));
+        EXPECT_EQ(told.said.find("did not pay"), std::string::npos) << told.said;
         std::vector<Day> carter, shah, lopez;
         for (const RecordedCheck& k : PostedChecks("Carter, James")) carter.push_back(k.date);
         for (const RecordedCheck& k : PostedChecks("Shah, Priya")) shah.push_back(k.date);
@@ -1056,6 +1057,7 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
         const Told rerun = runMainJobTelling(&again, c.rerunDate);
         const std::string& shown = rerun.shown;
         ASSERT_EQ(rerun.status, mainjob::kStatusOK) << shown << rerun.said;
+        EXPECT_EQ(rerun.said.find("did not pay"), std::string::npos) << rerun.said;
         EXPECT_EQ(again.runDate, (c.rerunDate ? Day{2026, 12, 25} : Day{2026, 12, 18}));
         // Everybody due paid once: Carter each week, Lopez on 12/18.
         std::map<std::string, std::vector<Day>> paid;
