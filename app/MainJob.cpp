@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <cstddef>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -22,8 +23,10 @@
 #include "app/Program.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
+#include "hr/Reminders.h"
 #include "ledgers/ACHSupport.h"
 #include "links/ExportedFiles.h"
+#include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Durable.h"
@@ -281,6 +284,29 @@ bool PeriodEndsInWeek(const BookedEmployee& e, const Day& run) {
     return Contains(DueFrequencies(run, run), e.frequency);
 }
 
+// The week of a period end that a run on `before` left behind: the week up
+// to the first date on or after it on the weekday of the runs (that of the
+// books' last checks), as the run of that week would have dated it; the
+// week before the run's when that one reaches into it.
+Day WeekOfPeriodEnd(const Day& periodEnd, const Day& runsDay, const Day& before) {
+    const Day aligned = AddDays(periodEnd, ((DaysBetween(periodEnd, runsDay) % 7) + 7) % 7);
+    return std::min(aligned, AddDays(before, -7));
+}
+
+// Whether the employee, without a check yet, was due at the books' first
+// run and not paid by it: every check of the books is of the week of their
+// last checks (the first run's, which stopped) and his frequency's period
+// ends in it.
+bool UnpaidAtFirstRun(const Books& books, const BookedEmployee& e) {
+    if (!e.checks.empty() || e.frequency.empty()) return false;
+    const std::optional<Day> last = books.lastCheckDate();
+    if (!last) return false;
+    for (const BookedEmployee& other : books.employees)
+        for (const BookedCheck& c : other.checks)
+            if (c.checkDate < AddDays(*last, -6)) return false;
+    return PeriodEndsInWeek(e, *last);
+}
+
 }  // namespace
 
 std::optional<Day> NextPeriodEnd(const std::string& frequency, const Day& periodEnd) {
@@ -373,24 +399,47 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
     return true;
 }
 
+std::vector<QueuedDate> ReadQueuedDates(const std::string& payrollFolder, const std::string& company) {
+    const fs::path employees = fs::path(payrollFolder) / company / kEmployeeFilesFolderName;
+    std::error_code ec;
+    if (!fs::is_directory(employees, ec)) return {};
+    const LongInt folder = platform::DirIDOfPath(employees.string());
+    if (folder == 0) return {};
+    std::vector<QueuedDate> queued;
+    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(folder)) {
+        if (c.rows.empty()) continue;
+        const Day a = DayOfSeconds(c.entry.checkDate), b = DayOfSeconds(c.entry.periodEnd);
+        queued.push_back({Str255(c.entry.employee).utf8(), std::max(a, b)});
+    }
+    return queued;
+}
+
 RunPlan PlanRun(const Books& books, const Day& run) {
     RunPlan plan;
     const Day weekStart = AddDays(run, -6);
     std::vector<std::string> frequencies;
+    std::string paidThisWeek;  // an employee's check that already pays this week's period
     for (const BookedEmployee& e : books.employees) {
         if (e.frequency.empty()) continue;
-        // A check of his already pays this week's period, or a later one.
-        if (plan.refusal.empty() && PeriodEndsInWeek(e, run))
+        const std::optional<Day> next = e.nextPeriodEnd();
+        const bool due = next ? weekStart <= *next && *next <= run : PeriodEndsInWeek(e, run);
+        // His first check of this week or later: a check of a later period
+        // means the date lies before the books; one of this week's period
+        // means he is paid for it (a run that stopped paid him before it).
+        if (PeriodEndsInWeek(e, run))
             for (const BookedCheck& c : e.checks) {
                 if (c.periodEnd < weekStart) continue;
                 const std::string paid =
                     c.checkNumber ? "check " + std::to_string(c.checkNumber) : std::string("a direct deposit");
-                plan.refusal = "the pay history of " + e.employee + " already holds " + paid + " of " + RunDateText(c.checkDate) + " (period ending " + RunDateText(c.periodEnd) +
-                               ") for the " + e.frequency + " period of the week up to " + RunDateText(run);
+                const std::string text = "the pay history of " + e.employee + " already holds " + paid + " of " +
+                                         RunDateText(c.checkDate) + " (period ending " + RunDateText(c.periodEnd) +
+                                         ") for the " + e.frequency + " period of the week up to " + RunDateText(run);
+                if (paidThisWeek.empty()) paidThisWeek = text;
+                const bool later = std::any_of(e.checks.begin(), e.checks.end(),
+                                               [&](const BookedCheck& k) { return run < k.periodEnd; });
+                if (later && plan.refusal.empty()) plan.refusal = text;
                 break;
             }
-        const std::optional<Day> next = e.nextPeriodEnd();
-        const bool due = next ? weekStart <= *next && *next <= run : PeriodEndsInWeek(e, run);
         if (due) {
             plan.due.push_back(e.employee);
             frequencies.push_back(e.frequency);
@@ -398,6 +447,9 @@ RunPlan PlanRun(const Books& books, const Day& run) {
             plan.behind.push_back(e.employee + " (" + RunDateText(*next) + ")");
         }
     }
+    // A week whose every due check the books hold already is not paid again
+    // (unless somebody's earlier period is still to be paid before it).
+    if (plan.refusal.empty() && plan.due.empty() && plan.behind.empty()) plan.refusal = paidThisWeek;
     // No employee yet (the company is installed at the first start): each is
     // new, due as the calendar says.
     if (books.employees.empty()) frequencies = DueFrequencies(run, run);
@@ -406,17 +458,50 @@ RunPlan PlanRun(const Books& books, const Day& run) {
     return plan;
 }
 
+std::optional<Day> StoppedWeek(const Books& books, const std::vector<QueuedDate>& queued, const Day& before) {
+    std::optional<Day> stopped;
+    const auto consider = [&](const Day& d) {
+        if (d < AddDays(before, -6) && (!stopped || d < *stopped)) stopped = d;
+    };
+    // The books hold checks of the week of their last checks, and somebody
+    // paid before it is due in it and not paid.
+    // (Somebody without a check yet who was due at the first run, which
+    // stopped before paying him, is unpaid in its week too.)
+    if (const std::optional<Day> last = books.lastCheckDate())
+        for (const BookedEmployee& e : books.employees) {
+            const std::optional<Day> next = e.nextPeriodEnd();
+            if ((next && AddDays(*last, -6) <= *next && *next <= *last) || UnpaidAtFirstRun(books, e)) consider(*last);
+        }
+    // Somebody's period ended before the week up to `before` and the books
+    // do not pay it (a run was dated past it): its week is paid first.
+    for (const BookedEmployee& e : books.employees)
+        if (const std::optional<Day> next = e.nextPeriodEnd(); next && *next < AddDays(before, -6))
+            consider(WeekOfPeriodEnd(*next, books.lastCheckDate().value_or(before), before));
+    // A check of a period the books do not hold waits in the payroll queue.
+    for (const QueuedDate& q : queued)
+        for (const BookedEmployee& e : books.employees) {
+            if (e.employee != q.employee || e.frequency.empty()) continue;
+            const std::optional<Day> next = e.nextPeriodEnd();
+            if (!next || *next <= q.date) consider(q.date);
+        }
+    return stopped;
+}
+
 std::optional<Day> NextRunDate(const Books& books) {
     const std::optional<Day> last = books.lastCheckDate();
     if (!last) return std::nullopt;
     constexpr int kWeeksLooked = 60;  // more than a year: every frequency's period ends in it
-    for (int week = 1; week <= kWeeksLooked; ++week) {
+    // From the week of the last checks itself: a run that stopped there is finished first.
+    for (int week = 0; week <= kWeeksLooked; ++week) {
         const Day run = AddDays(*last, 7 * week);
-        const Day weekStart = AddDays(run, -6);
         for (const BookedEmployee& e : books.employees) {
             const std::optional<Day> next = e.nextPeriodEnd();
-            if (next ? *next <= run && weekStart <= *next : PeriodEndsInWeek(e, run) && !e.frequency.empty())
-                return run;
+            // Somebody without a check waits for the next week, unless the
+            // first run stopped before paying him.
+            if (week == 0 && !next && !UnpaidAtFirstRun(books, e)) continue;
+            // A period that ended earlier and is not paid is paid by this
+            // run first (in the week of its own).
+            if (next ? *next <= run : PeriodEndsInWeek(e, run) && !e.frequency.empty()) return run;
         }
     }
     return AddDays(*last, 7);
@@ -535,7 +620,11 @@ int ProgramTaxYear(const std::string& installation) {
 
 // ---- Sessions ----------------------------------------------------------------------------
 
-int RunSession(const std::vector<std::string>& scripts) {
+namespace {
+
+// The scripts (Linux paths), then the steps of steps (script text), played
+// from a start of the program to its end; the closing lines printed.
+int PlayScripts(const std::vector<std::string>& scripts, const std::string& steps) {
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     const std::size_t printedBefore = platform::PrintedPDFs().size();
     try {
@@ -543,6 +632,7 @@ int RunSession(const std::vector<std::string>& scripts) {
             user.loadFile(script);
             std::printf("Session script:   %s\n", script.c_str());
         }
+        if (!steps.empty()) user.parse(steps);
         const int result = RunPayroll();
         return result == 0 ? Report(printedBefore) : result;
     } catch (const platform::ScriptFailure& failure) {
@@ -553,6 +643,10 @@ int RunSession(const std::vector<std::string>& scripts) {
         return kStatusFailed;
     }
 }
+
+}  // namespace
+
+int RunSession(const std::vector<std::string>& scripts) { return PlayScripts(scripts, ""); }
 
 int RunDatedSession(const std::vector<std::string>& scripts) {
     const char* set = std::getenv(kRunDateVariable);
@@ -593,6 +687,25 @@ int RunDatedSession(const std::vector<std::string>& scripts) {
 
 // ---- The main job ------------------------------------------------------------------------
 
+namespace {
+
+// What a clerk does to end a session that only started the program: File >
+// Quit, leaving checks in the payroll queue to the pay run, and answering
+// what the quit asks as the pay-run script does.
+constexpr const char* kQuitSteps =
+    "menu 15001 20\n"
+    "if alert 1017\nalert button 1\nend\n"
+    "if alert \"Direct Deposit file\"\nalert button 1\nend\n"
+    "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n"
+    "if alert \"ackup\"\nalert button 1\nend\n";
+
+// A start of the program and its quit, which undoes what a stop left unfinished.
+int StartAndQuit(const std::string& installation) {
+    return PlayScripts({ScriptPath(installation, "start-again.script")}, kQuitSteps);
+}
+
+}  // namespace
+
 int Run(const std::string& installation, Summary* summary) {
     Summary local;
     Summary& done = summary ? *summary : local;
@@ -608,6 +721,29 @@ int Run(const std::string& installation, Summary* summary) {
         return kStatusFolderInUse;
     }
     const std::string recordPath = (fs::path(payrollFolder) / kRecordFileName).string();
+    // A change of the company's files that a stop left unfinished: the
+    // program's start undoes it (and says so) before the books are read.
+    std::error_code ec;
+    if (fs::exists(fs::path(payrollFolder) / kMainJobCompany / platform::journal::kJournalName, ec)) {
+        Record noted;
+        std::string unread;
+        const Day day = ReadRecord(recordPath, &noted, &unread) ? noted.lastRun().value_or(Today()) : Today();
+        std::printf("Unfinished:       a change of \"%s\" was left unfinished by a stop; a start of the program "
+                    "undoes it first\n",
+                    kMainJobCompany);
+        std::optional<std::string> given;
+        if (const char* set = std::getenv(kRunDateVariable)) given = set;
+        ::setenv(kRunDateVariable, RunDateText(day).c_str(), 1);
+        SetRunClock(day);
+        const int status = StartAndQuit(installation);
+        if (given)
+            ::setenv(kRunDateVariable, given->c_str(), 1);
+        else
+            ::unsetenv(kRunDateVariable);
+        FreshProgramState(installation);
+        if (status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten)
+            std::fprintf(stderr, "payroll: the start that was to undo the unfinished change did not end normally.\n");
+    }
     // The books decide the run's date and who is due; the record is the person's note.
     Books books;
     std::string why;
@@ -626,7 +762,6 @@ int Run(const std::string& installation, Summary* summary) {
                      line.c_str());
 
     // The run's date: the setting, else the week after the last check of the books, else today.
-    const std::optional<Day> last = books.lastCheckDate();
     Day run{};
     if (const char* set = std::getenv(kRunDateVariable); set && *set) {
         const auto given = ParseRunDate(set);
@@ -641,13 +776,12 @@ int Run(const std::string& installation, Summary* summary) {
     } else {
         run = NextRunDate(books).value_or(Today());
     }
-    const RunPlan plan = PlanRun(books, run);
-    if (!plan.refusal.empty()) {
+    if (const RunPlan plan = PlanRun(books, run); !plan.refusal.empty()) {
         std::fprintf(stderr, "payroll: %s; the run date must be later (the next run is %s). Nothing was started.\n",
                      plan.refusal.c_str(), RunDateText(NextRunDate(books).value_or(AddDays(run, 7))).c_str());
         return kStatusArguments;
     }
-    NameRecordAgainstBooks(record, recordPath, last);
+    NameRecordAgainstBooks(record, recordPath, books.lastCheckDate());
     done.runDate = run;
     const int taxYear = ProgramTaxYear(installation);
     if (taxYear < 0) {
@@ -672,54 +806,9 @@ int Run(const std::string& installation, Summary* summary) {
     const bool firstStart = !fs::exists(payrollFolder);
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
 
-    // A new year: the old year's year end first (W-2s, the filing file, the
-    // accounting exports of the last run's checks), on the last run's date.
-    if (last && run.year > last->year && !record.yearEnds.count(last->year) && !firstStart) {
-        std::printf("Year end %d:     the run of %s is in a new year; first the year end of %d\n", last->year,
-                    RunDateText(run).c_str(), last->year);
-        ::setenv(kRunDateVariable, RunDateText(*last).c_str(), 1);
-        SetRunClock(*last);
-        const int status = RunSession(
-            {ScriptPath(installation, "start-again.script"), ScriptPath(installation, "year-end.script")});
-        ::setenv(kRunDateVariable, RunDateText(run).c_str(), 1);
-        if (status != kStatusOK) {
-            std::fprintf(stderr, "payroll: the year end of %d did not complete; no checks were posted.\n",
-                         last->year);
-            return status;
-        }
-        // ^C or SIGTERM ended the session at a safe point: the program ends there.
-        if (platform::StopRequested()) {
-            std::fprintf(stderr,
-                         "payroll: the program was asked to stop during the year end of %d; it may not be complete, "
-                         "and no checks were posted.\n",
-                         last->year);
-            return status;
-        }
-        if (AppendToRecord(recordPath, "yearend\t" + std::to_string(last->year)) != noErr)
-            std::fprintf(stderr, "payroll: the year end of %d could not be noted in %s.\n", last->year,
-                         recordPath.c_str());
-        done.yearEnd = true;
-        FreshProgramState(installation);
-    }
-    if (run.year != taxYear) {
-        std::fprintf(stderr,
-                     "payroll: the program has the tax tables of %d only: checks dated %s cannot be calculated, so "
-                     "the pay run was not started and no checks were posted.\n",
-                     taxYear, RunDateText(run).c_str());
-        return kStatusNoTaxTables;
-    }
-
-    // The pay run: the employees whose period ends this week.
-    for (const std::string& frequency : plan.frequencies) user.setFlag(frequency);
-    std::string dueText;
-    for (const std::string& frequency : plan.frequencies) dueText += (dueText.empty() ? "" : ", ") + frequency;
-    std::printf("Pay run:          %s (%s)\n", RunDateText(run).c_str(), dueText.c_str());
-    for (const std::string& behind : plan.behind)
-        std::fprintf(stderr, "payroll: the pay period of %s ended before the week up to %s and was not paid.\n",
-                     behind.c_str(), RunDateText(run).c_str());
-    SetRunClock(run);
     std::string employeeFolder, registersFolder, bankFile;
     bool recordFailed = false;
+    std::vector<std::string> reminders, printed;
     setprintunit::SetPostingObserver([&](const setprintunit::PostedNote& note) {
         DateTimeRec d{};
         SecondsToDate(note.date, &d);
@@ -743,14 +832,196 @@ int Run(const std::string& installation, Summary* summary) {
     struct Unobserve {
         ~Unobserve() { setprintunit::SetPostingObserver(nullptr); }
     } unobserve;
-    const int status = RunSession({ScriptPath(installation, firstStart ? "start-first.script" : "start-again.script"),
-                                   ScriptPath(installation, "payrun.script")});
+    bool sessionRan = false;
+    // One session after the start, with what the start and the session left named.
+    // (prepare sets what the session's scripts and clock start from.)
+    const auto session = [&](const std::vector<std::string>& scripts, const std::function<void()>& prepare) {
+        if (sessionRan) FreshProgramState(installation);
+        sessionRan = true;
+        prepare();
+        const int status = RunSession(scripts);
+        for (const std::string& due : reminders::DueAtStartUp())
+            if (std::find(reminders.begin(), reminders.end(), due) == reminders.end()) reminders.push_back(due);
+        printed = GLOBALVARIABLES_ALTVREFS[1] != 0 ? queueutils::PrintedChecksWaiting(GLOBALVARIABLES_ALTVREFS[1])
+                                                   : std::vector<std::string>{};
+        return status;
+    };
+    // The pay run of one week: the employees whose period ends in it.
+    const auto payWeek = [&](const Day& week, bool start) {
+        RunPlan plan = PlanRun(books, week);
+        // A due employee whose check of the week waits in the queue (a run of
+        // it stopped) is paid by that check: it is printed with the queue,
+        // not made again. A frequency all of whose due employees wait so is
+        // not turned on for the script.
+        std::vector<std::string> waiting;
+        for (const QueuedDate& q : ReadQueuedDates(payrollFolder, kMainJobCompany))
+            if (AddDays(week, -6) <= q.date && q.date <= week && Contains(plan.due, q.employee) &&
+                !Contains(waiting, q.employee))
+                waiting.push_back(q.employee);
+        std::erase_if(plan.frequencies, [&](const std::string& frequency) {
+            bool any = false;
+            for (const BookedEmployee& e : books.employees) {
+                if (e.frequency != frequency || !Contains(plan.due, e.employee)) continue;
+                if (!Contains(waiting, e.employee)) return false;
+                any = true;
+            }
+            return any;
+        });
+        ::setenv(kRunDateVariable, RunDateText(week).c_str(), 1);
+        std::string dueText;
+        for (const std::string& frequency : plan.frequencies) dueText += (dueText.empty() ? "" : ", ") + frequency;
+        for (const std::string& employee : waiting)
+            dueText += (dueText.empty() ? "" : "; ") + std::string("waiting in the queue: ") + employee;
+        std::printf("Pay run:          %s (%s)\n", RunDateText(week).c_str(), dueText.c_str());
+        for (const std::string& behind : plan.behind)
+            std::fprintf(stderr, "payroll: the pay period of %s ended before the week up to %s and was not paid.\n",
+                         behind.c_str(), RunDateText(week).c_str());
+        const std::size_t before = done.checks.size();
+        const int status = session({ScriptPath(installation, start ? "start-first.script" : "start-again.script"),
+                                    ScriptPath(installation, "payrun.script")},
+                                   [&] {
+                                       for (const std::string& frequency : plan.frequencies) user.setFlag(frequency);
+                                       SetRunClock(week);
+                                   });
+        const std::vector<RecordedCheck> posted(done.checks.begin() + std::ptrdiff_t(before), done.checks.end());
+        if (status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten)
+            std::fprintf(stderr, "payroll: the pay run of %s did not complete; it had posted %zu check(s)%s\n",
+                         RunDateText(week).c_str(), posted.size(), posted.empty() ? "." : ":");
+        std::printf("Checks of %s:\n", RunDateText(week).c_str());
+        PrintChecks(posted);
+        return status;
+    };
+    const auto named = [&] {
+        for (const std::string& due : reminders) {
+            std::string shown = due;
+            std::replace(shown.begin(), shown.end(), '\t', ' ');
+            std::printf("Reminder due:     %s\n", shown.c_str());
+        }
+        for (const std::string& check : printed)
+            std::printf("Printed, not posted: %s (it waits in the payroll queue: void the paper check; the next "
+                        "run prints it again with a new number)\n",
+                        check.c_str());
+    };
 
-    if (status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten)
-        std::fprintf(stderr, "payroll: the pay run of %s did not complete; it had posted %zu check(s)%s\n",
-                     RunDateText(run).c_str(), done.checks.size(), done.checks.empty() ? "." : ":");
-    std::printf("Checks of %s:\n", RunDateText(run).c_str());
-    PrintChecks(done.checks);
+    // A week a run started and did not finish (it stopped after some of its
+    // checks were posted, or with checks queued) is finished first, week by
+    // week, each with a session of its own: its checks wait in the queue.
+    std::set<Day> finished;
+    // Employees whose period no run paid and whom the run of its week did not
+    // pay either (the pay-run script has no row for them): named, and left
+    // out of what is still to finish, so that no run stops at them.
+    std::set<std::string> notPaidByTheirWeek;
+    const auto toFinish = [&] {
+        Books left = books;
+        std::erase_if(left.employees,
+                      [&](const BookedEmployee& e) { return notPaidByTheirWeek.count(e.employee) != 0; });
+        return left;
+    };
+    for (std::optional<Day> stopped;
+         !firstStart && (stopped = StoppedWeek(toFinish(), ReadQueuedDates(payrollFolder, kMainJobCompany), run));) {
+        if (!finished.insert(*stopped).second) {
+            std::fprintf(stderr,
+                         "payroll: the week up to %s is still not finished after its run; the run of %s was not "
+                         "started.\n",
+                         RunDateText(*stopped).c_str(), RunDateText(run).c_str());
+            named();
+            return kStatusFailed;
+        }
+        // A week before the tax tables' year cannot be paid: its employees
+        // are named by the run (and a week of a later year stops it).
+        if (stopped->year != taxYear) break;
+        // A run of the week left checks in the books or the queue (it
+        // stopped), or no run was made of it (a later date was run).
+        const Day from = AddDays(*stopped, -6);
+        const auto inWeek = [&](const Day& d) { return from <= d && d <= *stopped; };
+        bool ranBefore = false;
+        for (const BookedEmployee& e : books.employees)
+            for (const BookedCheck& c : e.checks) ranBefore = ranBefore || inWeek(c.checkDate);
+        for (const QueuedDate& q : ReadQueuedDates(payrollFolder, kMainJobCompany))
+            ranBefore = ranBefore || inWeek(q.date);
+        const std::vector<std::string> due = PlanRun(toFinish(), *stopped).due;
+        if (ranBefore) {
+            std::printf("Stopped week:     the run of %s stopped before it finished; it is finished first\n",
+                        RunDateText(*stopped).c_str());
+        } else {
+            std::string whose;
+            for (const std::string& employee : due) whose += (whose.empty() ? "" : ", ") + employee;
+            std::printf("Unpaid week:      the pay period of %s in the week up to %s is not in the pay histories "
+                        "(no run paid it); it is paid first\n",
+                        whose.c_str(), RunDateText(*stopped).c_str());
+        }
+        const int status = payWeek(*stopped, false);
+        // A week that did not come to its end (^C or SIGTERM included) ends the run there.
+        if ((status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten) ||
+            platform::StopRequested()) {
+            named();
+            return status;
+        }
+        if (!ReadBooks(payrollFolder, kMainJobCompany, &books, &why)) {
+            std::fprintf(stderr, "payroll: the pay histories cannot be read: %s. The run of %s was not started.\n",
+                         why.c_str(), RunDateText(run).c_str());
+            return kStatusFailed;
+        }
+        // A due employee the week's run did not pay, and whose check of it
+        // does not wait in the queue (that one the queue's own rule finishes).
+        const std::vector<QueuedDate> queuedNow = ReadQueuedDates(payrollFolder, kMainJobCompany);
+        for (const BookedEmployee& e : books.employees) {
+            const std::optional<Day> next = e.nextPeriodEnd();
+            if (!Contains(due, e.employee) || (next && *stopped < *next) || (!next && !e.checks.empty())) continue;
+            if (std::any_of(queuedNow.begin(), queuedNow.end(),
+                            [&](const QueuedDate& q) { return q.employee == e.employee && inWeek(q.date); }))
+                continue;
+            notPaidByTheirWeek.insert(e.employee);
+            std::fprintf(stderr,
+                         "payroll: the pay run of %s did not pay %s for the period ending in that week (the pay-run "
+                         "script pays the sample company's employees only): pay that period by hand. The run goes "
+                         "on.\n",
+                         RunDateText(*stopped).c_str(), e.employee.c_str());
+        }
+    }
+    const std::optional<Day> last = books.lastCheckDate();
+
+    // A new year: the old year's year end first (W-2s, the filing file, the
+    // accounting exports of the last run's checks), on the last run's date.
+    if (last && run.year > last->year && !record.yearEnds.count(last->year) && !firstStart) {
+        std::printf("Year end %d:     the run of %s is in a new year; first the year end of %d\n", last->year,
+                    RunDateText(run).c_str(), last->year);
+        ::setenv(kRunDateVariable, RunDateText(*last).c_str(), 1);
+        const int status =
+            session({ScriptPath(installation, "start-again.script"), ScriptPath(installation, "year-end.script")},
+                    [&] { SetRunClock(*last); });
+        ::setenv(kRunDateVariable, RunDateText(run).c_str(), 1);
+        if (status != kStatusOK) {
+            std::fprintf(stderr, "payroll: the year end of %d did not complete; no checks were posted.\n",
+                         last->year);
+            named();
+            return status;
+        }
+        // ^C or SIGTERM ended the session at a safe point: the program ends there.
+        if (platform::StopRequested()) {
+            std::fprintf(stderr,
+                         "payroll: the program was asked to stop during the year end of %d; it may not be complete, "
+                         "and no checks were posted.\n",
+                         last->year);
+            return status;
+        }
+        if (AppendToRecord(recordPath, "yearend\t" + std::to_string(last->year)) != noErr)
+            std::fprintf(stderr, "payroll: the year end of %d could not be noted in %s.\n", last->year,
+                         recordPath.c_str());
+        done.yearEnd = true;
+    }
+    if (run.year != taxYear) {
+        std::fprintf(stderr,
+                     "payroll: the program has the tax tables of %d only: checks dated %s cannot be calculated, so "
+                     "the pay run was not started and no checks were posted.\n",
+                     taxYear, RunDateText(run).c_str());
+        named();
+        return kStatusNoTaxTables;
+    }
+
+    // The pay run: the employees whose period ends this week.
+    const int status = payWeek(run, firstStart);
+    named();
     if (!done.checks.empty()) {
         if (!bankFile.empty()) {
             // A run that stopped before completing its bank file leaves it unfinished.

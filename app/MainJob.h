@@ -10,7 +10,12 @@
 // not have. The checks it posts are noted in "Main Job Record.txt" in the
 // payroll folder as they are posted, for the person: the run's date and who is
 // due come from the pay histories, and a record that disagrees with them is
-// named. The run ends with a summary of its checks.
+// named. A week that a run started and did not finish (it stopped after some
+// of its checks were posted, or with checks of it waiting in the payroll
+// queue), and a period that no run paid, are paid before a later week; a change a stop left unfinished is
+// undone by a start of the program before the books are read. The run ends
+// with a summary of its checks, the reminders due at start-up and the checks
+// printed and not posted.
 #pragma once
 
 #include <optional>
@@ -88,16 +93,40 @@ std::optional<Day> NextPeriodEnd(const std::string& frequency, const Day& period
 struct RunPlan {
     std::vector<std::string> frequencies;  // of the due employees, in the order of DueFrequencies
     std::vector<std::string> due;          // employees whose next period ends in the week up to the run
-    std::vector<std::string> behind;       // "name (MM/DD/YY)": a period ended before that week, not paid
-    std::string refusal;                   // not empty: the books already hold a check for this run's week
+    // "name (MM/DD/YY)": a period ended before that week, not paid (the main job pays it first).
+    std::vector<std::string> behind;
+    // Not empty: the run is refused, the books already holding a check of a
+    // later period than the run's of an employee whose period ends in its
+    // week, or every due check of its week. (An employee whose check of this
+    // week's period the books hold, from a run that stopped, is not due.)
+    std::string refusal;
 };
 // Books without employees (a company not installed yet) pay every frequency
 // the calendar puts in the week, as for new employees.
 RunPlan PlanRun(const Books& books, const Day& run);
-// The main job's next date by the books: the first week after the last check
-// in which somebody's period ends (a week after the last check when nobody's
-// does); none when the books hold no check.
+// The main job's next date by the books: the week of the last checks when
+// somebody is due in it or before it and not paid (a run that stopped, or
+// one dated past his period; somebody without a check whom the first run did
+// not pay), else the first week after the last check in which somebody's
+// period ends or ended (a week after the last check when nobody's does);
+// none when the books hold no check.
 std::optional<Day> NextRunDate(const Books& books);
+
+// A check waiting in the payroll queue: its employee (file name) and date
+// (the later of its check date and period end).
+struct QueuedDate {
+    std::string employee;
+    Day date;
+};
+// The checks with lines in the payroll queue of company (none without a queue).
+std::vector<QueuedDate> ReadQueuedDates(const std::string& payrollFolder, const std::string& company);
+// The first week before the week up to `before` that is not finished: the
+// week of the books' last checks when somebody paid before is due in it and
+// not paid (or, the first run's week, somebody without a check), the date of
+// a queued check of a period the books do not hold yet, or the week (up to a
+// date on before's weekday) of a period that ended before that week and that
+// no run paid. None when there is none.
+std::optional<Day> StoppedWeek(const Books& books, const std::vector<QueuedDate>& queued, const Day& before);
 
 // One check a main job posted (the record is the person's note of them; the
 // books decide).

@@ -168,9 +168,19 @@ void Quit() {
     // in the open company's queue by an earlier one.
     if (!GLOBALVARIABLES_STUFFINQUEUE && GLOBALVARIABLES_DONEFLAG && GLOBALVARIABLES_ALTVREFS[1] != 0)
         GLOBALVARIABLES_STUFFINQUEUE = queueutils::ChecksWaiting(GLOBALVARIABLES_ALTVREFS[1]);
-    if (GLOBALVARIABLES_STUFFINQUEUE && GLOBALVARIABLES_DONEFLAG &&
-        StopAlert(kChecksInQueueAlert, nullptr) == kKeepRunningButton)
-        GLOBALVARIABLES_DONEFLAG = false;
+    if (GLOBALVARIABLES_STUFFINQUEUE && GLOBALVARIABLES_DONEFLAG) {
+        // The message says which of them were printed (with their numbers).
+        std::string waiting = "Checks are waiting in the payroll queue and have not been printed yet.";
+        if (GLOBALVARIABLES_ALTVREFS[1] != 0)
+            if (const std::vector<std::string> printed = queueutils::PrintedChecksWaiting(GLOBALVARIABLES_ALTVREFS[1]);
+                !printed.empty()) {
+                std::string list;
+                for (const std::string& check : printed) list += (list.empty() ? "" : "; ") + check;
+                waiting = "Checks are waiting in the payroll queue.  Printed and not posted: " + list + ".";
+            }
+        ParamText(Str255::fromBytes(waiting), Str255(), Str255(), Str255());
+        if (StopAlert(kChecksInQueueAlert, nullptr) == kKeepRunningButton) GLOBALVARIABLES_DONEFLAG = false;
+    }
 
     // 3. and 4. The Pay History tab's edited check; on every tab a warning
     // when the check stock runs low.

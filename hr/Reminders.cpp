@@ -28,6 +28,11 @@ namespace {
 
 using namespace reminders;
 
+// The reminders the start-up check listed as due.
+std::vector<std::string> gDueAtStartUp;
+void ResetDueAtStartUp() { gDueAtStartUp.clear(); }
+const GlobalReset kResetDueAtStartUp(&ResetDueAtStartUp);
+
 // Items of the due-reminder dialog.
 enum : DialogItemIndex {
     kDueHidden1 = 1,
@@ -203,6 +208,8 @@ void RunDueDialog(DueDialog& d) {
 
 namespace reminders {
 
+const std::vector<std::string>& DueAtStartUp() { return gDueAtStartUp; }
+
 LongInt RowPosition(ListHandle list, SmallInt row) {
     Str255 text;
     UTILITIES_GETSTRINGINLIST(list, Cell{row, 1}, text);
@@ -310,6 +317,7 @@ void REMINDERS_CHECKREMINDERS(bool fromMenu) {
             text += rec.description.empty() ? Str255(rec.title) : Str255(rec.description);
             UTILITIES_SETSTRINGINLIST(d.list, Cell{0, 0}, text, true);
             SetRowPosition(d.list, SmallInt(LRowCount(d.list) - 1), position);
+            if (!fromMenu) gDueAtStartUp.push_back(text.utf8());
         }
         FSClose(ref);
     }

@@ -3,6 +3,9 @@
 // creation of the reminder file with its automatic reminders.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "hr/ReminderUtils.h"
 #include "platform/Lists.h"
 #include "platform/MacTypes.h"
@@ -24,6 +27,9 @@ void REMINDERS_ADDFEDERAL(const Str255& fileName);
 void REMINDERS_ADDEMPLOYEEDATES(const Str255& fileName, bool anniversaries, bool birthdays);
 
 namespace reminders {
+// The reminders the start-up check listed as due in this process, in the
+// dialog's order ("MM/DD/YY<TAB>description"), for the run's summary.
+const std::vector<std::string>& DueAtStartUp();
 // The lists of reminders keep each record's byte position as decimal text in
 // column 1 of its row.
 LongInt RowPosition(ListHandle list, SmallInt row);

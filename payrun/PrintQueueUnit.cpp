@@ -648,6 +648,7 @@ struct SameDateAnswer {
     Str255 employee;
     LongInt printedNumber = 0;  // the number it was printed with (0: none)
     SmallInt replacedBy = 0;
+    LongWord queuedPeriodEnd = 0;  // the period end it was queued with, before the pass dated it
 };
 struct PassAnswers {
     bool open = false;
@@ -673,14 +674,20 @@ bool LeftOutOfPass(SmallInt id) {
 
 // The queued checks of this pass asked about before entry id that pay
 // employee too: for each, Replace (it is left out, replaced by id), Add or
-// Cancel (false: id is left out and stays in the queue).
-bool AskAboutEarlierQueuedChecks(SmallInt id, const Str255& employee) {
+// Cancel (false: id is left out and stays in the queue). One queued for
+// another pay period than id's (periodEnd, as queued) is named so: the pass
+// dates both alike.
+bool AskAboutEarlierQueuedChecks(SmallInt id, const Str255& employee, LongWord periodEnd) {
     constexpr SmallInt kSameDateAlert = 1243;
     const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
     for (auto& [other, answer] : gPassAnswers.byEntry) {
         if (other == id || answer.leftOut || !EqualString(answer.employee, employee, false, false)) continue;
-        Str255 dateText;
-        UTILITIES_DATESTRINGWRAPPER(date, 0, dateText, nullptr);
+        Str255 dateText = DateText(date);
+        if (answer.queuedPeriodEnd != 0 && periodEnd != 0 && answer.queuedPeriodEnd != periodEnd)
+            dateText = Str255::fromBytes(std::string(dateText.bytes()) + " for the pay period ending " +
+                                         std::string(DateText(answer.queuedPeriodEnd).bytes()) +
+                                         " (this check is for the period ending " +
+                                         std::string(DateText(periodEnd).bytes()) + ")");
         ParamText(dateText, Str255(kPayrollQueueName), Str255(), Str255());
         const DialogItemIndex choice = CautionAlert(kSameDateAlert, nullptr);
         if (choice == 3) return false;
@@ -1075,9 +1082,10 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
             if (printedForRecord && !gPassAnswers.byEntry.count(id)) {
                 SameDateAnswer answer;
                 answer.employee = Str255(entry.employee);
+                answer.queuedPeriodEnd = entry.periodEnd;
                 // Against the checks of the pass before it, then the pay history.
-                answer.leftOut =
-                    !AskAboutEarlierQueuedChecks(id, answer.employee) || !setprintunit::AskAboutSameDateChecks();
+                answer.leftOut = !AskAboutEarlierQueuedChecks(id, answer.employee, entry.periodEnd) ||
+                                 !setprintunit::AskAboutSameDateChecks();
                 answer.replaced = setprintunit::TakeSameDateAnswer();
                 gPassAnswers.byEntry[id] = std::move(answer);
             }
@@ -1089,6 +1097,12 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                         PRINTQUEUEUNIT_ADVANCECHECKNUMBER() ? QUEUEUTILS_QNEWNUM + 1 : kDirectDepositCheckNumber;
                     entry.checkDate = GLOBALVARIABLES_TODAYSDATE;
                     entry.periodEnd = GLOBALVARIABLES_TODAYSDATE2;
+                    // A check given its number to be printed is marked so until it is
+                    // posted: a stop before that names it with its number at the next start.
+                    if (plainRecord)
+                        entry.flags &= ~(LongInt(1) << qfPrinted);
+                    else
+                        entry.flags |= LongInt(1) << qfPrinted;
                     if (!drawOnly) {
                         if (const OSErr err = queueutils::WriteQueueEntry(folder, id, entry); err != noErr)
                             LogFailure("A queued check's number and dates were not written", err);
@@ -1307,7 +1321,13 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, b
     if (platform::StopRequested())
         PAYROLLVARIABLES_CONSOLEWRITE(Str255("The checks not yet recorded were left in the queue: the program was asked to stop"));
     else if (failed)
-        utilities::StopMessage(Str255("Some checks could not be recorded.  They were left in the queue."));
+        // Those printed already are named, with their numbers.
+        utilities::StopMessage(Str255::fromBytes(
+            "Some checks could not be recorded.  They were left in the queue." +
+            [] {
+                const std::string printed = queueutils::PrintedChecksWaitingMessage(CompanyDataFolder());
+                return printed.empty() ? std::string() : "  " + printed;
+            }()));
 }
 
 // Runs every entry in the record pass (after printing) or the plain record
@@ -1483,6 +1503,20 @@ bool PrintEntries(const std::vector<SmallInt>& ids) {
         return true;
     }();
     return FinishNumbering(run) && printed;
+}
+
+// The document of a pass could not be written: none of its checks was
+// printed, and their marks go (the checks stay queued as before the pass).
+// (A check printed by an earlier pass keeps its mark.)
+void ForgetPrintedMarks(SmallInt count, LongInt firstNumber) {
+    const LongInt folder = CompanyDataFolder();
+    for (queueutils::QueuedCheck& c : queueutils::ReadQueue(folder)) {
+        const LongInt number = c.entry.checkNumber;
+        if (c.id > count || number < firstNumber || !(c.entry.flags & (LongInt(1) << qfPrinted))) continue;
+        c.entry.flags &= ~(LongInt(1) << qfPrinted);
+        if (const OSErr err = queueutils::WriteQueueEntry(folder, c.id, c.entry); err != noErr)
+            LogFailure("A queued check's mark of being printed was not taken back", err);
+    }
 }
 
 std::vector<SmallInt> AllIds(SmallInt count) {
@@ -1673,6 +1707,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     // numbers are given again.
     if (!PrintedDocumentWritten("The printed checks")) {
         GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+        ForgetPrintedMarks(count, firstNumber);
         RedrawQueueAndMain();
         return;
     }

@@ -253,6 +253,12 @@ void AfterInterruptedRun() {
     // A queue file that cannot be read (made when the program stopped) would
     // block every pay run and the wizard: it is undone or set aside first.
     Tell(RepairUnreadableQueue(folder));
+    // A check printed and not posted (its recording cut short, or never
+    // asked for) is named with its number, whatever stopped it.
+    if (const std::string printed = queueutils::PrintedChecksWaitingMessage(folder); !printed.empty()) {
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes(printed));
+        Tell(printed);
+    }
     const std::string wizard = NotePath(kWizardQueueNoteName);
     if (wizard.empty() || ::access(wizard.c_str(), F_OK) != 0) return;
     // Closed in order: its entries wait for its next opening.

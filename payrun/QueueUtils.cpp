@@ -687,6 +687,28 @@ bool ChecksWaiting(LongInt folder) {
     return false;
 }
 
+std::vector<std::string> PrintedChecksWaiting(LongInt folder) {
+    std::vector<std::string> printed;
+    for (const QueuedCheck& check : ReadQueue(folder)) {
+        const LongInt number = check.entry.checkNumber;  // a copy: the field is packed
+        if (check.rows.empty() || !(check.entry.flags & (LongInt(1) << qfPrinted)) || number <= 0 ||
+            number == kDirectDepositCheckNumber)
+            continue;
+        printed.push_back("check " + std::to_string(number) + " of " + Str255(check.entry.employee).utf8());
+    }
+    return printed;
+}
+
+std::string PrintedChecksWaitingMessage(LongInt folder) {
+    const std::vector<std::string> printed = PrintedChecksWaiting(folder);
+    if (printed.empty()) return {};
+    std::string list;
+    for (const std::string& check : printed) list += (list.empty() ? "" : "; ") + check;
+    return "Printed and not posted, waiting in the payroll queue: " + list +
+           ".  Void the paper " + (printed.size() == 1 ? "check" : "checks") +
+           " of that number: printing the queue gives each check a new number, and its number is not given again.";
+}
+
 OSErr UpdateQueuedRows(LongInt folder, const std::function<bool(const QueueIndexRec&)>& belongs,
                        const std::function<bool(QueueRec&)>& change, const std::function<bool(const QueueRec&)>& marks) {
     std::vector<QueuedCheck> queue = ReadQueue(folder);

@@ -33,8 +33,10 @@ constexpr SmallInt kMaxQueueEntries = 32000;
 
 // Process choices of a queued check, set by the wizard's employee list.
 enum : LongInt { qpNone = 0, qpPrint = 1, qpDirectDeposit = 2, qpRecordOnly = 3 };
-// Bits of QueueIndexRec::flags.
-enum : SmallInt { qfPostByPeriodEnd = 0, qfRecordOnly = 1 };
+// Bits of QueueIndexRec::flags. qfPrinted: the check was given the number
+// in checkNumber to be printed with (a print pass, a single print), and has
+// not been posted since; recording it without printing clears it.
+enum : SmallInt { qfPostByPeriodEnd = 0, qfRecordOnly = 1, qfPrinted = 2 };
 
 #pragma pack(push, 2)
 // One line of a queued check (62 bytes, type name "QueueRec"). In the words
@@ -241,6 +243,11 @@ QueueRec QueueRowOf(const YTDRecinMem& line);
 
 // Whether a check with lines waits in the queue in folder (no queue: false).
 bool ChecksWaiting(LongInt folder);
+// The checks with lines in the queue in folder that were printed and not
+// posted, in queue order: "check 103 of Carter, James".
+std::vector<std::string> PrintedChecksWaiting(LongInt folder);
+// What the person is told of them ("" when none): their numbers and what to do.
+std::string PrintedChecksWaitingMessage(LongInt folder);
 
 // Applies change to the rows of every queued check in folder that belongs:
 // the rows it changes (it returns true) are written back in place, and each

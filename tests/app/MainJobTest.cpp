@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,8 +34,11 @@
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Durable.h"
+#include "platform/FrontEnd.h"
 #include "platform/Journal.h"
 #include "platform/Platform.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "yearend/FormData.h"
 
@@ -140,6 +144,70 @@ TEST(MainJobBooks, TheBooksSayWhenEachEmployeesNextPeriodEndsAndWhoARunPays) {
     EXPECT_EQ(mainjob::NextPeriodEnd("monthly", {2026, 2, 28}), (Day{2026, 3, 31}));
 }
 
+// The books after a run of 12/18 that stopped once Maria Lopez's deposit was
+// posted and before James Carter's check was: the week of 12/18 is the next
+// run's (it pays Carter, not Lopez again), and a run dated later finishes it
+// first; so does a check of Carter's of 12/18 left in the queue when nothing
+// of that week reached the books.
+TEST(MainJobBooks, AWeekThatStoppedHalfwayIsTheNextRunsAndIsFinishedBeforeALaterOne) {
+    const mainjob::Books stopped = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}}},
+                                            {"Lopez, Maria", {{2026, 12, 4}, {2026, 12, 18}}},
+                                            {"Shah, Priya", {{2026, 12, 4}}}});
+    EXPECT_EQ(mainjob::NextRunDate(stopped), (Day{2026, 12, 18}));
+    const mainjob::RunPlan plan = mainjob::PlanRun(stopped, {2026, 12, 18});
+    EXPECT_EQ(plan.refusal, "");
+    EXPECT_EQ(plan.due, std::vector<std::string>{"Carter, James"});
+    EXPECT_EQ(plan.frequencies, std::vector<std::string>{"weekly"});
+    EXPECT_EQ(mainjob::StoppedWeek(stopped, {}, {2026, 12, 25}), (Day{2026, 12, 18}));
+    EXPECT_EQ(mainjob::StoppedWeek(stopped, {}, {2026, 12, 18}), std::nullopt);  // that run is the week's own
+    // A date before the books' checks is still refused.
+    EXPECT_NE(mainjob::PlanRun(stopped, {2026, 12, 15}).refusal.find("Carter, James already holds check 102"),
+              std::string::npos);
+
+    const mainjob::Books queuedOnly = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}}}});
+    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {}, {2026, 12, 18}), std::nullopt);
+    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {{"Carter, James", {2026, 12, 18}}}, {2026, 12, 25}),
+              (Day{2026, 12, 18}));
+    // A queued check the books already hold the period of is nothing to finish.
+    EXPECT_EQ(mainjob::StoppedWeek(queuedOnly, {{"Carter, James", {2026, 12, 11}}}, {2026, 12, 18}), std::nullopt);
+}
+
+// A period that no run paid is paid by the next run first, each in the week
+// of its own and in order: one left behind by a run dated past it (Maria
+// Lopez's of 12/18 when 12/25 or 01/08 is run; James Carter's of 12/11 after
+// a run of 12/18 that paid her only), and that of an employee without a
+// check whom the first run, which stopped, did not pay. An employee without
+// a check after runs of several weeks is new, due from the week his period
+// ends in.
+TEST(MainJobBooks, APeriodNoRunPaidIsPaidFirstInTheWeekOfItsOwn) {
+    const mainjob::Books lopezBehind = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}, {2026, 12, 18}}},
+                                                {"Lopez, Maria", {{2026, 12, 4}}}});
+    EXPECT_EQ(mainjob::NextRunDate(lopezBehind), (Day{2026, 12, 18}));
+    EXPECT_EQ(mainjob::StoppedWeek(lopezBehind, {}, {2026, 12, 25}), (Day{2026, 12, 18}));
+    EXPECT_EQ(mainjob::StoppedWeek(lopezBehind, {}, {2027, 1, 8}), (Day{2026, 12, 18}));
+    EXPECT_EQ(mainjob::StoppedWeek(lopezBehind, {}, {2026, 12, 18}), std::nullopt);  // that run is the week's own
+
+    const mainjob::Books carterBehind = BooksOf({{"Carter, James", {{2026, 12, 4}}},
+                                                 {"Lopez, Maria", {{2026, 12, 4}, {2026, 12, 18}}}});
+    EXPECT_EQ(mainjob::NextRunDate(carterBehind), (Day{2026, 12, 18}));
+    // The run of 12/18 is not refused (Lopez's deposit of it is booked): it pays Carter's 12/11 first.
+    EXPECT_EQ(mainjob::PlanRun(carterBehind, {2026, 12, 18}).refusal, "");
+    EXPECT_EQ(mainjob::StoppedWeek(carterBehind, {}, {2026, 12, 18}), (Day{2026, 12, 11}));
+    EXPECT_EQ(mainjob::StoppedWeek(carterBehind, {}, {2026, 12, 25}), (Day{2026, 12, 11}));
+
+    const mainjob::Books firstStopped = BooksOf({{"Carter, James", {}}, {"Lopez, Maria", {{2026, 12, 4}}},
+                                                 {"Shah, Priya", {}}});
+    EXPECT_EQ(mainjob::NextRunDate(firstStopped), (Day{2026, 12, 4}));
+    EXPECT_EQ(mainjob::StoppedWeek(firstStopped, {}, {2026, 12, 11}), (Day{2026, 12, 4}));
+    const mainjob::RunPlan plan = mainjob::PlanRun(firstStopped, {2026, 12, 4});
+    EXPECT_EQ(plan.refusal, "");
+    EXPECT_EQ(plan.due, (std::vector<std::string>{"Carter, James", "Shah, Priya"}));
+
+    const mainjob::Books newHire = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}}}, {"Shah, Priya", {}}});
+    EXPECT_EQ(mainjob::StoppedWeek(newHire, {}, {2026, 12, 18}), std::nullopt);
+    EXPECT_EQ(mainjob::NextRunDate(newHire), (Day{2026, 12, 18}));
+}
+
 class MainJob : public ProgramRun {
 protected:
     void TearDown() override {
@@ -156,6 +224,20 @@ protected:
             unsetenv(mainjob::kRunDateVariable);
         return mainjob::Run(installation(), summary);
     }
+    // runMainJob with what it printed: its status, standard output and error.
+    struct Told {
+        int status = 0;
+        std::string shown, said;
+    };
+    Told runMainJobTelling(mainjob::Summary* summary, const char* date = nullptr) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Told told;
+        told.status = runMainJob(summary, date);
+        told.said = testing::internal::GetCapturedStderr();
+        told.shown = testing::internal::GetCapturedStdout();
+        return told;
+    }
     int runYearEnd() {
         NewProcess();
         unsetenv(mainjob::kRunDateVariable);
@@ -163,6 +245,28 @@ protected:
         setenv(mainjob::kRunDateVariable, "06/26/26", 1);
         mainjob::SetRunClock(Day{2026, 6, 26});
         return mainjob::RunSession({dir + "/start-again.script", dir + "/year-end.script"});
+    }
+    // The installation with the pay-run script changed: each text at is
+    // replaced by its put.
+    std::string installationWith(const std::vector<std::pair<std::string, std::string>>& changes) const {
+        const fs::path changed = home() + "/installation";
+        fs::remove_all(changed);
+        fs::create_directories(changed);
+        for (const auto& entry : fs::directory_iterator(installation())) {
+            if (entry.path().filename() != "payrun.script") {
+                fs::create_symlink(entry.path(), changed / entry.path().filename());
+                continue;
+            }
+            std::ifstream in(entry.path());
+            std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (const auto& [at, put] : changes) {
+                const std::size_t where = script.find(at);
+                EXPECT_NE(where, std::string::npos) << at;
+                if (where != std::string::npos) script.replace(where, at.size(), put);
+            }
+            std::ofstream(changed / "payrun.script") << script;
+        }
+        return changed.string();
     }
     bool payrollFolderExists() const { return fs::exists(home() + "/" + kPayrollFolder); }
     std::string recordPath() const { return home() + "/" + kPayrollFolder + "/" + mainjob::kRecordFileName; }
@@ -460,16 +564,20 @@ TEST_F(MainJob, TheRunsDateAndWhoIsDueComeFromThePayHistoriesWhateverTheRecordSa
     EXPECT_FALSE(fs::exists(recordPath()));
 
     // The company's files left in the middle of a change: the books are not
-    // whole until a start undoes it, so nothing is started.
+    // whole until a start undoes it, so the run first starts the program,
+    // which does (a journal cut short in its header changed nothing), and
+    // then pays the week by the books.
     restore();
     std::ofstream(home() + "/" + kPayrollFolder + "/Sample Company/.journal") << "unfinished";
     mainjob::Summary halfway;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(runMainJob(&halfway), mainjob::kStatusFailed);
-    const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_NE(told.find("in the middle of a change"), std::string::npos) << told;
-    EXPECT_FALSE(halfway.runDate);
-    EXPECT_EQ(bytesOf(carterHistory.c_str()), historyBefore);
+    const Told afterUndo = runMainJobTelling(&halfway);
+    EXPECT_EQ(afterUndo.status, mainjob::kStatusOK) << afterUndo.shown << afterUndo.said;
+    EXPECT_NE(afterUndo.shown.find("Unfinished:       a change of \"Sample Company\" was left unfinished"),
+              std::string::npos)
+        << afterUndo.shown;
+    EXPECT_FALSE(fs::exists(home() + "/" + kPayrollFolder + "/Sample Company/.journal"));
+    EXPECT_EQ(halfway.runDate, (Day{2026, 12, 25}));
+    EXPECT_EQ(Names(halfway.checks), std::vector<std::string>{"Carter, James"});
 }
 
 // The record's last line lost its line end, cut inside its net pay: the
@@ -536,41 +644,164 @@ TEST_F(MainJob, ARecordThatCannotBeWrittenIsNamedAndTheRunEndsWithStatus7) {
     EXPECT_NE(said.find("could not be written (the pay histories hold the checks)"), std::string::npos) << said;
 }
 
-// A week in which nobody goes into the payroll queue (the run of 12/18 after
-// that of 12/04: James Carter's period of 12/11 is behind, only Maria
-// Lopez's deposit is due): the empty queue is said, and the run goes on to
-// its end: the deposit file completed, the day's backup, status 0.
-TEST_F(MainJob, AWeekWithNobodyInTheQueueRunsToItsEnd) {
+// A run dated past a week in which somebody was due (the run of 12/18 after
+// that of 12/04: James Carter's period of 12/11 no run paid) pays that
+// period first, in a session of its own with the dates a run of that week
+// gives, then the run's own week. A week in which nobody goes into the
+// payroll queue (after a session of 12/18 that paid Carter only, the main
+// job's run of 12/18 pays Maria Lopez's deposit alone): the empty queue is
+// said, and the run goes on to its end. Each run ends 0 with every deposit
+// file completed and the day's backups written.
+TEST_F(MainJob, AWeekNoRunPaidIsPaidFirstAndAWeekWithNobodyInTheQueueRunsToItsEnd) {
     mainjob::Summary first;
     ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
-    mainjob::Summary next;
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    // The waiting deposit files, each completed to whole blocks; the backups.
+    const auto waitingFiles = [](const std::string& shown) {
+        std::set<std::string> waiting;  // (each session's closing lines name every waiting file)
+        std::istringstream lines(shown);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string tag = "Waiting to send:  ";
+            if (line.rfind(tag, 0) != 0 || !waiting.insert(line).second) continue;
+            std::ifstream in(line.substr(tag.size()), std::ios::binary);
+            const std::string ach((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(ach.size() % 960, 0u) << line;
+            EXPECT_NE(ach.find("\r\n9"), std::string::npos) << line;
+        }
+        return waiting.size();
+    };
+    const auto backups = [&] {
+        std::size_t archives = 0;
+        for (const auto& f : fs::recursive_directory_iterator(documents / "Payroll Backups"))
+            if (f.path().filename() == kBackupArchiveName) ++archives;
+        return archives;
+    };
+    {
+        SCOPED_TRACE("12/18 run after 12/04");
+        mainjob::Summary next;
+        const Told told = runMainJobTelling(&next, "12/18/26");
+        ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+        EXPECT_EQ(next.runDate, (Day{2026, 12, 18}));
+        EXPECT_EQ(Names(next.checks), (std::vector<std::string>{"Carter, James", "Carter, James", "Lopez, Maria"}));
+        EXPECT_NE(told.shown.find("Unpaid week:      the pay period of Carter, James in the week up to 12/11/26"),
+                  std::string::npos)
+            << told.shown;
+        EXPECT_EQ(told.said.find("was not paid"), std::string::npos) << told.said;
+        // Carter's checks in order, each with the dates of its own week.
+        mainjob::Books books;
+        std::string why;
+        ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why)) << why;
+        std::map<std::string, std::vector<std::pair<Day, Day>>> paid;
+        for (const mainjob::BookedEmployee& e : books.employees)
+            for (const mainjob::BookedCheck& c : e.checks) paid[e.employee].push_back({c.periodEnd, c.checkDate});
+        EXPECT_EQ(paid["Carter, James"], (std::vector<std::pair<Day, Day>>{{{2026, 12, 4}, {2026, 12, 4}},
+                                                                           {{2026, 12, 11}, {2026, 12, 11}},
+                                                                           {{2026, 12, 18}, {2026, 12, 18}}}));
+        EXPECT_EQ(paid["Lopez, Maria"].size(), 2u);
+        EXPECT_NE(told.shown.find("The run ended normally"), std::string::npos) << told.shown;
+        EXPECT_EQ(waitingFiles(told.shown), 2u) << told.shown;
+        EXPECT_EQ(backups(), 3u);  // 12/04, 12/11 and 12/18
+    }
+    {
+        // A pay-run script that never pays Carter: the week of 12/11 does
+        // not pay him, which is named, and the run goes on to 12/18 (it
+        // never stops there run after run).
+        SCOPED_TRACE("12/18 run whose script does not pay Carter");
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        NewProcess();
+        setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        mainjob::Summary next;
+        const int status = mainjob::Run(installationWith({{"if set \"weekly\"", "if set \"never\""}}), &next);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string shown = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(status, mainjob::kStatusOK) << shown << said;
+        EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Lopez, Maria"});
+        EXPECT_NE(said.find("the pay run of 12/11/26 did not pay Carter, James for the period ending in that week"),
+                  std::string::npos)
+            << said;
+    }
+    // A session of 12/18 that paid one of them, then the run command with no date.
+    for (const bool carterPaid : {true, false}) {
+        SCOPED_TRACE(carterPaid ? "Carter paid by a session of 12/18" : "Lopez paid by a session of 12/18");
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        NewProcess();
+        setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+        mainjob::SetRunClock(Day{2026, 12, 18});
+        platform::ScriptedUser::Get().setFlag(carterPaid ? "weekly" : "biweekly");
+        ASSERT_EQ(mainjob::RunSession({installation() + "/start-again.script", installation() + "/payrun.script"}),
+                  mainjob::kStatusOK);
+        mainjob::Summary next;
+        const Told told = runMainJobTelling(&next);
+        ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+        EXPECT_EQ(next.runDate, (Day{2026, 12, 18}));
+        // (Carter's week of 12/11 is paid first when the session did not pay him.)
+        const std::vector<std::string> paid = carterPaid ? std::vector<std::string>{"Lopez, Maria"}
+                                                         : std::vector<std::string>{"Carter, James", "Carter, James"};
+        EXPECT_EQ(Names(next.checks), paid);
+        EXPECT_NE(told.shown.find("The run ended normally"), std::string::npos) << told.shown;
+        EXPECT_EQ(waitingFiles(told.shown), 2u) << told.shown;
+        EXPECT_EQ(backups(), carterPaid ? 2u : 3u);  // 12/04, (12/11) and 12/18
+        if (carterPaid) continue;
+        // Carter queued on 12/18, the tab goes on to Lopez, who holds her
+        // deposit of 12/18: not a rewrite of it (the answer loses nothing):
+        // Carter's checks have his overtime, as on 12/04, and she is not
+        // paid again.
+        std::string asked;
+        for (const auto& alert : platform::ShownAlerts()) asked += alert.texts.front() + "\n";
+        EXPECT_NE(asked.find("Lopez, Maria already has a check dated 12/18/26"), std::string::npos) << asked;
+        const std::vector<RecordedCheck> carter = PostedChecks("Carter, James");
+        ASSERT_EQ(carter.size(), 3u);
+        for (const RecordedCheck& c : carter) EXPECT_EQ(c.gross, carter.front().gross);
+        EXPECT_EQ(PostedChecks("Lopez, Maria").size(), 2u);
+    }
+}
+
+// The very first run stopped once Maria Lopez's deposit was posted, before
+// James Carter and Priya Shah were queued (the script stopped there): they
+// are due in that week, not paid yet. The run command with no date pays them
+// for 12/04 (the first run's week) and her not again; one dated 12/11 pays
+// them for 12/04 first, then Carter's week of 12/11.
+TEST_F(MainJob, AFirstRunThatStoppedIsFinishedForEmployeesWithoutACheck) {
+    const std::string stopping = installationWith({{"if set \"weekly\"", "if set \"never\""},
+                                                   {"# Priya Shah's check", "wait dialog 31999\n#"}});
+    NewProcess();
+    setenv(mainjob::kRunDateVariable, "12/04/26", 1);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = runMainJob(&next, "12/18/26");
-    const std::string said = testing::internal::GetCapturedStderr();
-    const std::string shown = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(status, mainjob::kStatusOK) << shown << said;
-    EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Lopez, Maria"});
-    EXPECT_NE(said.find("Carter, James (12/11/26)"), std::string::npos) << said;
-    EXPECT_NE(shown.find("The run ended normally"), std::string::npos) << shown;
-    // Every waiting deposit file completed to whole blocks, this week's among them.
-    std::size_t waiting = 0;
-    std::istringstream lines(shown);
-    for (std::string line; std::getline(lines, line);) {
-        const std::string tag = "Waiting to send:  ";
-        if (line.rfind(tag, 0) != 0) continue;
-        ++waiting;
-        std::ifstream in(line.substr(tag.size()), std::ios::binary);
-        const std::string ach((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(ach.size() % 960, 0u) << line;
-        EXPECT_NE(ach.find("\r\n9"), std::string::npos) << line;
+    const int stopped = mainjob::Run(stopping, nullptr);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(stopped, mainjob::kStatusScript);
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const struct {
+        const char* date;
+        std::vector<Day> carter;
+    } cases[] = {{nullptr, {{2026, 12, 4}}}, {"12/11/26", {{2026, 12, 4}, {2026, 12, 11}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date ? c.date : "no date");
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        mainjob::Summary again;
+        const Told told = runMainJobTelling(&again, c.date);
+        ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+        EXPECT_EQ(again.runDate, (c.date ? Day{2026, 12, 11} : Day{2026, 12, 4}));
+        EXPECT_EQ(told.said.find("did not pay"), std::string::npos) << told.said;
+        std::vector<Day> carter, shah, lopez;
+        for (const RecordedCheck& k : PostedChecks("Carter, James")) carter.push_back(k.date);
+        for (const RecordedCheck& k : PostedChecks("Shah, Priya")) shah.push_back(k.date);
+        for (const RecordedCheck& k : PostedChecks("Lopez, Maria")) lopez.push_back(k.date);
+        EXPECT_EQ(carter, c.carter) << told.shown;
+        EXPECT_EQ(shah, std::vector<Day>{(Day{2026, 12, 4})}) << told.shown;
+        EXPECT_EQ(lopez, std::vector<Day>{(Day{2026, 12, 4})}) << told.shown;
     }
-    EXPECT_EQ(waiting, 2u) << shown;
-    // The day's backup of 12/18 beside that of 12/04.
-    std::size_t archives = 0;
-    for (const auto& f : fs::recursive_directory_iterator(home() + "/Documents/Payroll Backups"))
-        if (f.path().filename() == kBackupArchiveName) ++archives;
-    EXPECT_EQ(archives, 2u);
 }
 
 // A kill while the payroll wizard queued its first check left the queue
@@ -678,6 +909,207 @@ TEST_F(MainJob, ARunThatStopsAfterADepositNamesItsBankFileAsUnfinished) {
               std::string::npos)
         << shown;
     EXPECT_EQ(shown.find("Waiting to send:  " + file), std::string::npos) << shown;
+}
+
+// A front end that plays the script as the headless one does and raises a
+// signal once, when the program waits for input with a dialog in front.
+class SignalAtDialog final : public platform::FrontEnd {
+public:
+    SignalAtDialog(SmallInt dialog, int sig) : dialog_(dialog), sig_(sig) {}
+    bool live() const override { return false; }
+    void present() override { inner().present(); }
+    bool waitForInput(UInt32 ticks) override {
+        if (!raised && FrontWindow() && platform::WindowResourceID(FrontWindow()) == dialog_) {
+            raised = true;
+            std::raise(sig_);
+        }
+        return inner().waitForInput(ticks);
+    }
+    void idle(UInt32 ticks) override { inner().idle(ticks); }
+    bool pollButton() override { return inner().pollButton(); }
+    bool raised = false;
+
+private:
+    static platform::FrontEnd& inner() { return platform::ScriptedUser::Get(); }
+    SmallInt dialog_;
+    int sig_;
+};
+
+// The week of 12/18 stopped after Maria Lopez's deposit was posted and before
+// James Carter's queued check was recorded, in each way a week stops: killed
+// or the disk full while the queue is recorded, SIGTERM while it prints or
+// while the record dialog waits, that dialog never answered, the day's "ACH File IDs" made a folder (its
+// alert never answered); and with no fault, Carter queued and the program
+// quit. The run command with no date then finishes that week (one with a
+// later date finishes it first): it ends 0, everybody due is paid once, the
+// queue is empty, and a check printed and not posted was named at the start
+// with its number.
+TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
+    mainjob::Summary summary;
+    ASSERT_EQ(runMainJob(&summary, "12/04/26"), mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&summary), mainjob::kStatusOK);
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const std::string employees = home() + "/" + kPayrollFolder + "/Sample Company/Employee Files ƒ";
+    enum class Act { kNone, kKill, kDiskFull, kSigterm, kSigtermAtRecordDialog };
+    const struct Case {
+        const char* name;
+        const char* journalHolds;  // the journal flushed when the child acts
+        Act act;
+        const char* scriptAt;      // changed in the pay-run script
+        const char* scriptPut;
+        bool idsFolder;
+        const char* rerunDate;
+        bool printed;              // a check of Carter's was printed and not posted
+    } cases[] = {
+        {"killed while the queue is recorded", "recording checks from the payroll queue", Act::kKill, "", "", false,
+         nullptr, true},
+        {"the disk full while the queue is recorded", "recording checks from the payroll queue", Act::kDiskFull, "",
+         "", false, nullptr, true},
+        {"SIGTERM while the queue prints", "numbering the checks printed", Act::kSigterm, "", "", false, nullptr,
+         true},
+        {"SIGTERM while the record dialog waits", nullptr, Act::kSigtermAtRecordDialog, "", "", false, nullptr, true},
+        {"the record dialog never answered", nullptr, Act::kNone, "wait dialog 677\nclick item 1\n",
+         "wait dialog 677\nwait dialog 31999\n", false, nullptr, true},
+        {"\"ACH File IDs\" a folder", nullptr, Act::kNone, "", "", true, nullptr, false},
+        {"Carter queued and the program quit", nullptr, Act::kNone, "click at 650 108\n", "menu 15001 20\n", false,
+         "12/25/26", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        if (c.idsFolder) {
+            fs::remove(employees + "/ACH File IDs");
+            fs::create_directory(employees + "/ACH File IDs");
+        }
+        const std::string install = *c.scriptAt ? installationWith({{c.scriptAt, c.scriptPut}}) : installation();
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            NewProcess();
+            setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+            bool acted = c.journalHolds == nullptr;
+            platform::durable::SetFlushObserverForTesting([&acted, &c](int fd) {
+                if (acted) return;
+                char target[4096] = {};
+                const ssize_t n =
+                    ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+                const std::string path(target, n > 0 ? std::size_t(n) : 0);
+                if (path.size() < 9 || path.compare(path.size() - 9, 9, "/.journal") != 0) return;
+                std::string bytes(4096, '\0');
+                const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+                if (got <= 0 || bytes.substr(0, std::size_t(got)).find(c.journalHolds) == std::string::npos) return;
+                acted = true;
+                if (c.act == Act::kKill) std::raise(SIGKILL);
+                if (c.act == Act::kSigterm) std::raise(SIGTERM);
+                if (c.act == Act::kDiskFull) platform::test::FailNthWrite(1);
+            });
+            SignalAtDialog atRecordDialog(677, SIGTERM);
+            if (c.act == Act::kSigtermAtRecordDialog) platform::SetFrontEnd(&atRecordDialog);
+            const int code = mainjob::Run(install, nullptr);
+            platform::SetFrontEnd(nullptr);
+            if (c.act == Act::kSigtermAtRecordDialog) acted = atRecordDialog.raised;
+            std::fflush(nullptr);
+            ::_exit(acted ? code : 99);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (c.act == Act::kKill) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_NE(WEXITSTATUS(status), 99) << "the child never came to its stop";
+        }
+        // A start and a quit before the run: the quit's question about the
+        // waiting queue names the check that was printed (once, kept cheap).
+        if (c.printed && c.act == Act::kNone) {
+            const std::string quit = home() + "/quit.script";
+            std::ofstream(quit) << "wait window \"Sample Company [ Employees ]\"\nmenu 15001 20\n"
+                                   "if alert 1017\nalert button 1\nend\n"
+                                   "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n";
+            NewProcess();
+            setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+            EXPECT_EQ(mainjob::RunDatedSession({installation() + "/start-again.script", quit}), mainjob::kStatusOK);
+            std::string asked;
+            for (const auto& alert : platform::ShownAlerts())
+                if (alert.alertID == 1017) asked += alert.texts.back() + "\n";
+            EXPECT_NE(asked.find("Checks are waiting in the payroll queue.  Printed and not posted: check "),
+                      std::string::npos)
+                << asked;
+            EXPECT_NE(asked.find(" of Carter, James.  Quit anyway?"), std::string::npos) << asked;
+        }
+        // Carter's check of 12/18 is not in the books (read as they are, when
+        // no unfinished change waits for the start to undo it).
+        {
+            NewProcess();
+            mainjob::Books books;
+            std::string why;
+            if (mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why))
+                for (const mainjob::BookedEmployee& e : books.employees)
+                    if (e.employee == "Carter, James") {
+                        EXPECT_EQ(e.checks.back().checkDate, (Day{2026, 12, 11}));
+                    }
+        }
+
+        mainjob::Summary again;
+        const Told rerun = runMainJobTelling(&again, c.rerunDate);
+        const std::string& shown = rerun.shown;
+        ASSERT_EQ(rerun.status, mainjob::kStatusOK) << shown << rerun.said;
+        EXPECT_EQ(rerun.said.find("did not pay"), std::string::npos) << rerun.said;
+        EXPECT_EQ(again.runDate, (c.rerunDate ? Day{2026, 12, 25} : Day{2026, 12, 18}));
+        // Everybody due paid once: Carter each week, Lopez on 12/18.
+        std::map<std::string, std::vector<Day>> paid;
+        for (const char* employee : {"Carter, James", "Lopez, Maria"})
+            for (const RecordedCheck& c2 : PostedChecks(employee))
+                if (c2.date >= Day{2026, 12, 18}) paid[employee].push_back(c2.date);
+        EXPECT_EQ(paid["Lopez, Maria"], std::vector<Day>{(Day{2026, 12, 18})}) << shown;
+        std::vector<Day> carter{{2026, 12, 18}};
+        if (c.rerunDate) carter.push_back({2026, 12, 25});
+        EXPECT_EQ(paid["Carter, James"], carter) << shown;
+        for (const queueutils::QueuedCheck& q : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]))
+            EXPECT_EQ(QueueRowCount(q.entry), 0) << Str255(q.entry.employee).utf8();
+        // A check printed and not posted was named at the start, by its number.
+        std::string told;
+        for (const auto& alert : platform::ShownAlerts()) told += alert.texts.front() + "\n";
+        const std::size_t named = told.find("Printed and not posted, waiting in the payroll queue: check ");
+        EXPECT_EQ(named != std::string::npos, c.printed) << told;
+        if (named != std::string::npos) {
+            EXPECT_NE(told.find(" of Carter, James.  Void the paper check", named), std::string::npos) << told;
+            // The number named (to be voided) is not the one his check was posted with.
+            const long voided = std::atol(told.c_str() + named + std::strlen("Printed and not posted, waiting in the "
+                                                                              "payroll queue: check "));
+            EXPECT_GT(voided, 0) << told;
+            for (const RecordedCheck& posted : PostedChecks("Carter, James")) EXPECT_NE(posted.checkNumber, voided);
+        }
+    }
+}
+
+// The reminders calendar made once (Activities > Reminders Calendar…,
+// Create with its default reminders: the federal deposits every 15th and
+// month end among them): at the next main job the deposit of 12/15 is due at
+// start-up. The run closes the list, names the reminders in its summary and
+// pays the week.
+TEST_F(MainJob, TheRemindersDueAtStartAreNamedAndTheRunGoesOn) {
+    mainjob::Summary summary;
+    ASSERT_EQ(runMainJob(&summary, "12/04/26"), mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&summary), mainjob::kStatusOK);
+    const std::string calendar = home() + "/calendar.script";
+    std::ofstream(calendar) << "wait window \"Sample Company [ Employees ]\"\n"
+                               "menu 15003 5\nwait dialog 9102\nclick item 1\nwait dialog 9100\nclick item 7\n"
+                               "menu 15001 20\n"
+                               "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n";
+    NewProcess();
+    unsetenv(mainjob::kRunDateVariable);
+    ASSERT_EQ(mainjob::RunDatedSession({installation() + "/start-again.script", calendar}), mainjob::kStatusOK);
+
+    mainjob::Summary next;
+    const Told told = runMainJobTelling(&next);
+    ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+    EXPECT_EQ(next.runDate, (Day{2026, 12, 18}));
+    EXPECT_EQ(Names(next.checks), (std::vector<std::string>{"Carter, James", "Lopez, Maria"}));
+    EXPECT_NE(told.shown.find("Reminder due:     12/15/26 "), std::string::npos) << told.shown;
 }
 
 }  // namespace
@@ -790,3 +1222,4 @@ TEST_F(MainJob, ARunStoppedWithACheckQueuedPaysEachEmployeeOnceWhenRunAgain) {
             EXPECT_EQ(QueueRowCount(c.entry), 0) << Str255(c.entry.employee).utf8();
     }
 }
+

@@ -361,7 +361,8 @@ TEST_F(QueueWindow, PrintAllAsksAboutTheChecksOfTheDateBeforeEachCheckIsDrawn) {
 // as a check of the pay history is: Replace posts it alone (the earlier one,
 // printed already, is named as never posted and leaves the queue; its number
 // is not given again), Add posts both, Cancel posts the earlier one and keeps
-// the later one queued. Never are both posted unless the person adds it.
+// the later one queued. Never are both posted unless the person adds it. An
+// earlier check queued for another pay period is named so in the question.
 TEST_F(QueueWindow, TwoQueuedChecksOfOneEmployeePostBothOnlyWhenThePersonAddsTheSecond) {
     namespace fs = std::filesystem;
     for (const char* name : kEmployees)
@@ -376,10 +377,21 @@ TEST_F(QueueWindow, TwoQueuedChecksOfOneEmployeePostBothOnlyWhenThePersonAddsThe
         DialogItemIndex answer;
         std::vector<LongInt> carter;  // the numbers of his posted checks
         bool queued;                  // the later check stays in the queue
-    } cases[] = {{"Replace", 1, {1004}, false}, {"Add", 2, {1002, 1004}, false}, {"Cancel", 3, {1002}, true}};
+        bool earlierPeriod = false;   // the earlier one was queued for the week before
+    } cases[] = {{"Replace", 1, {1004}, false},
+                 {"Add", 2, {1002, 1004}, false},
+                 {"Cancel", 3, {1002}, true},
+                 {"Add, the earlier check of the week before", 2, {1002, 1004}, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         killtest::PutBack(payroll, before);
+        if (c.earlierPeriod)
+            for (queueutils::QueuedCheck& q : queue()) {
+                if (Str255(q.entry.employee).utf8() != "Carter, James" || QueueRowCount(q.entry) == 0) continue;
+                q.entry.periodEnd -= 7 * 24 * 3600;
+                ASSERT_EQ(queueutils::WriteQueueEntry(folder(), q.id, q.entry), noErr);
+                break;
+            }
         GLOBALVARIABLES_CHECKNUMBER = 1001;
         platform::ResetPrintingForTesting();
         platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
@@ -397,6 +409,8 @@ TEST_F(QueueWindow, TwoQueuedChecksOfOneEmployeePostBothOnlyWhenThePersonAddsThe
             told.push_back(platform::ShownAlerts()[k].texts.back());
         ASSERT_FALSE(told.empty());
         EXPECT_NE(told.front().find("is already in \"Payroll Queue\""), std::string::npos) << told.front();
+        EXPECT_EQ(told.front().find(" for the pay period ending ") != std::string::npos, c.earlierPeriod)
+            << told.front();
 
         std::vector<LongInt> carter;
         for (const auto& posted : history("Carter, James")) carter.push_back(LongInt(posted.index.checkNumber));
@@ -488,6 +502,10 @@ TEST_F(QueueWindow, APrintAgainAfterAFailedRecordKeepsTheFirstPDF) {
     platform::test::FailNthWrite(0);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_NE(alertText().find("could not be recorded"), std::string::npos) << alertText();
+    // The check printed and left in the queue is named with its number.
+    EXPECT_NE(alertText().find("Printed and not posted, waiting in the payroll queue: check 1001 of Lopez, Maria."),
+              std::string::npos)
+        << alertText();
     EXPECT_TRUE(history("Lopez, Maria").empty()) << "its posting failed";
     ASSERT_EQ(platform::PrintedPDFs().size(), 1u);
     const std::string first = platform::PrintedPDFs()[0];
