@@ -1098,10 +1098,11 @@ TEST_P(WaitingFilesCopied, EveryBookedDepositIsInOneSendableFileWhateverFileWasC
         ACHSUPPORT_ACHINITIALIZE();
 
         const std::vector<achsupport::HeldDeposit> held = achsupport::DepositsOfWaitingFiles();
-        for (const auto& [employee, date, net] : booked) {
-            const auto holds = [&](const achsupport::HeldDeposit& d) {
-                return d.check.employee == Str255(employee.c_str()) && d.check.postingDate == date &&
-                       d.check.net == net;
+        for (const auto& deposit : booked) {
+            const auto& [employee, date, net] = deposit;
+            const auto holds = [&deposit](const achsupport::HeldDeposit& d) {
+                return d.check.employee == Str255(std::get<0>(deposit).c_str()) &&
+                       d.check.postingDate == std::get<1>(deposit) && d.check.net == std::get<2>(deposit);
             };
             EXPECT_EQ(std::count_if(held.begin(), held.end(), holds), 1) << employee << " " << date;
         }
