@@ -1070,7 +1070,7 @@ TEST_P(WaitingFilesCopied, EveryBookedDepositIsInOneSendableFileWhateverFileWasC
     for (const char* e : {kLopez, kCarter})
         for (const setprintunit::PostedCheck& c : history(e))
             if (c.index.checkNumber == kDirectDepositCheckNumber)
-                booked.emplace_back(e, c.index.postingDate, LongInt(neweditytd::NetPayOfRows(c.rows)));
+                booked.emplace_back(e, LongWord(c.index.postingDate), LongInt(neweditytd::NetPayOfRows(c.rows)));
     ASSERT_EQ(booked.size(), lopezFirst ? 4u : 3u);
 
     const std::filesystem::path folder = std::filesystem::path(dataPath(first)).parent_path();
