@@ -75,9 +75,12 @@ OSErr ChangeRegister(const Str255& name, Change change) {
     return KeepTheErr(err);
 }
 
+OSErr InsertRows(SmallInt refNum, const std::vector<LiabilityRegister>& added);
+
 // Appends rows (their balances computed here) after the last row of the
-// register open as refNum, in one write.
-OSErr AppendRows(SmallInt refNum, std::vector<LiabilityRegister> rows) {
+// register open as refNum, in one write; with inDateOrder, rows dated before
+// the last row are entered at their dates' places instead (InsertRows).
+OSErr AppendRows(SmallInt refNum, std::vector<LiabilityRegister> rows, bool inDateOrder = false) {
     LongInt length = 0;
     OSErr err = GetEOF(refNum, &length);
     if (err != noErr) return err;
@@ -91,6 +94,12 @@ OSErr AppendRows(SmallInt refNum, std::vector<LiabilityRegister> rows) {
         if (err != noErr) return err;
         if (count != kLiabilityRowBytes) return eofErr;
         previous = liabilityregs::Balance(last);
+        // In date order: a back-dated row (a check replaced or posted for an
+        // earlier date) goes to its date's place, before the later rows,
+        // which follow it with their balances.
+        const LongWord lastDate = last.date;
+        for (const LiabilityRegister& row : rows)
+            if (inDateOrder && row.date < lastDate) return InsertRows(refNum, rows);
     }
     for (LiabilityRegister& row : rows) {
         int64_t balance = 0;
@@ -425,7 +434,7 @@ liabilityregs::PaycheckRowsOf liabilityregs::RowsNamed(LongInt checkNumber, Long
     const Str255 description = Str255(PStr<40>(employeeName));
     return [=](const RegisterConfig&) -> PaycheckRowTest {
         return [=](const LiabilityRegister& r) {
-            return description.size() > 0 && r.number == checkNumber && r.date == date && !IsPayment(r) &&
+            return description.size() > 0 && r.number == checkNumber && r.date == date &&
                    EqualString(Str255(r.description), description, false, false);
         };
     };
@@ -530,7 +539,7 @@ OSErr LIABILITYREGS_UPDATELIABREGS2() {
         SmallInt ref = 0;
         OSErr err = CARBONSUPPORT_FSOPEN(name, liabilityregs::RegistersFolder(), &ref);
         if (err == noErr) {
-            err = AppendRows(ref, rows);
+            err = AppendRows(ref, rows, true);
             const OSErr closed = FSClose(ref);
             if (err == noErr) err = closed;
         }

@@ -113,8 +113,9 @@ OSErr LIABILITYREGS_SLICEANDDICE(LongInt checkNumber, LongWord date, const Str25
 
 // ---- Posting -----------------------------------------------------------------------
 
-// Appends one accrual row per line of the check in memory (GLOBALVARIABLES_FIRSTYTD)
-// whose amount is not 0 to every register whose kind and item are the line's:
+// Enters one accrual row per line of the check in memory (GLOBALVARIABLES_FIRSTYTD)
+// whose amount is not 0, at its date's place (after the rows of its date and
+// before later ones), into every register whose kind and item are the line's:
 // check number -111 for a direct deposit else GLOBALVARIABLES_CHECKNUMBER, the
 // posting date (GLOBALVARIABLES_TODAYSDATE2 with GLOBALVARIABLES_USEPP, else
 // GLOBALVARIABLES_TODAYSDATE), the line's amount and the employee's name.

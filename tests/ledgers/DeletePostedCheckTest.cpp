@@ -68,6 +68,7 @@ protected:
         LongWord date;
         LongInt number;
         bool sameDay = false;  // another check of the day is posted already: added beside it
+        DialogItemIndex answer = 2;  // or, with 1, put in its place
     };
 
     void SetUp() override {
@@ -148,7 +149,7 @@ protected:
             if (r.kind == ytdIncome && r.item == 0) r.hours = kVacationTaken;
             if (r.kind == ytdIncome && r.item == 1) r.hours = kSickTaken;
         }
-        if (p.sameDay) user.alertButton(2);
+        if (p.sameDay) user.alertButton(p.answer);
         ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << p.employee << " " << p.number;
         ASSERT_TRUE(user.finished());
     }
@@ -494,6 +495,52 @@ TEST_F(DeletePostedCheck, TheEntryIsVoidedInTheRegisterItWasPostedTo) {
     EXPECT_NE(log().find("Voided its entry in the check register \"Check Register\", where it was posted"),
               std::string::npos)
         << log();
+}
+
+// A check posted again in the place of a check of its date, after a
+// liability payment of a later date and after the employee was renamed: the
+// replaced check's rows and entry are found all the same, and its new rows
+// come in at their date, before the payment, with running balances in order.
+TEST_F(DeletePostedCheck, AReplacingCheckTakesTheOldOnesPlaceInDateOrder) {
+    const LongWord friday = Day(2026, 3, 13);
+    postAll({{kJane, friday, 1001}});
+    ASSERT_FALSE(HasFatalFailure());
+    const auto before = readLiability("Federal");
+    ASSERT_EQ(before.size(), 1u);
+    const LongInt accrued = Packed(before[0].amount);
+    // The payment of the following Monday.
+    LiabilityRegister payment{};
+    payment.number = 5001;
+    payment.date = Day(2026, 3, 16);
+    payment.amount = accrued;
+    payment.flags = 1 << kLiabilityPaymentBit;
+    payment.description = PStr<40>("Federal deposit");
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, registers_, "Federal", fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(LIABILITYREGS_INSERTLIABBLOCK(ref, payment), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    Rename(emp_, kJane, "Janet Doe-Smith");
+    ASSERT_FALSE(HasFatalFailure());
+
+    post({kJane, friday + 60, 1001, true, 1});
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(numbers(kJane), std::vector<LongInt>{1001});
+    const auto rows = readLiability("Federal");
+    ASSERT_EQ(rows.size(), 2u) << "the replaced check's row went";
+    EXPECT_EQ(Packed(rows[0].number), 1001);
+    EXPECT_EQ(Str255(rows[0].description).utf8(), "Janet Doe-Smith");
+    EXPECT_EQ(Packed(rows[0].balance), Packed(rows[0].amount));
+    EXPECT_EQ(Packed(rows[1].number), 5001);
+    EXPECT_EQ(Packed(rows[1].balance), Packed(rows[0].amount) - accrued);
+    // One entry of the check, paying the new net pay.
+    std::size_t paid = 0;
+    for (const V9Register& e : readRegister())
+        if (Packed(e.number) == 1001 && !(Packed(e.flags) & (1 << kRegFlagVoid))) ++paid;
+    EXPECT_EQ(paid, 1u);
+    EXPECT_TRUE(ledgertest::CheckBalancesHold(readRegister()));
 }
 
 // Which register entry is a check's own: the direct-deposit number is also
