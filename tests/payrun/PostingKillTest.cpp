@@ -432,6 +432,37 @@ TEST_F(PostingKill, AnIncompleteJournalHasTheFilesCheckedAgainstEachOther) {
     EXPECT_GT(agreed, 0);
 }
 
+// The files are checked against each other by what identifies a check (its
+// number, date and employee), not by the name the employee has now: after a
+// rename, the entries that carry his earlier name are still his checks'.
+TEST_F(PostingKill, AnIncompleteJournalAfterARenameFindsTheFilesAgree) {
+    ASSERT_TRUE(WIFEXITED(RunChild(0, 0)));
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, emp_, kEmployees[0], fsRdWrPerm, &ref), noErr);
+        NewRecord rec{};
+        LongInt count = sizeof rec;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, "NewRecord"), noErr);
+        rec.name = decltype(rec.name)("Janet Doe-Smith");
+        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "NewRecord"), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    // A journal emptied while its change was open.
+    std::ofstream(fs::path(home()) / platform::journal::kJournalName, std::ios::binary);
+    std::ofstream(fs::path(home()) / platform::journal::kOpenMarkName, std::ios::binary);
+    user.clear();
+    platform::ResetDialogsForTesting();
+    for (int answers = 0; answers < 4; ++answers) user.alertButton(1);
+    EXPECT_TRUE(postingjournal::RecoverCompanyFolder(home(), "Test Company"));
+    user.clear();
+    std::string told;
+    for (const platform::ShownAlert& a : platform::ShownAlerts())
+        for (const std::string& t : a.texts) told += t + "\n";
+    EXPECT_NE(told.find("found in all of its files"), std::string::npos) << told;
+    EXPECT_EQ(told.find("could not all be put back"), std::string::npos) << told;
+}
+
 TEST_F(PostingKill, AJournalThatCannotBeReadIsKeptAndTheCompanyNotOpened) {
     const fs::path journal = fs::path(home()) / platform::journal::kJournalName;
     for (const std::string& bytes : {std::string("PAYJRNL2xxxxxxxxxxxxxxxx"), std::string("PAYJRNL1\0\0\0\x04\0\0\0\0abcd", 20)}) {
