@@ -1101,6 +1101,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
             const int probe = ::open(t.path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
             const int e = probe < 0 && errno != ELOOP ? errno
                           : ::access(t.dirPath.c_str(), W_OK) != 0 ? errno
+                          : platform::WritingRefusedIn(t.dirPath)  ? EACCES
                                                                    : 0;
             if (probe >= 0) ::close(probe);
             if (e != 0 && permission == fsCurPerm && (e == EACCES || e == EROFS || e == EPERM)) wantWrite = false;

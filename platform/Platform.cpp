@@ -43,10 +43,20 @@ bool gSignalOnly = false;  // the signal is raised and the process goes on
 bool gRefusing = false;
 dev_t gUnreadableDevice = 0;
 ino_t gUnreadableInode = 0;
+// The folder (device and inode) in which no file may be opened for writing.
+bool gRefusingWrites = false;
+dev_t gReadOnlyDevice = 0;
+ino_t gReadOnlyInode = 0;
 }  // namespace
 
 bool ReadingRefused(dev_t device, ino_t inode) {
     return gRefusing && device == gUnreadableDevice && inode == gUnreadableInode;
+}
+
+bool WritingRefusedIn(const std::string& folderPath) {
+    if (!gRefusingWrites) return false;
+    struct stat st{};
+    return ::stat(folderPath.c_str(), &st) == 0 && st.st_dev == gReadOnlyDevice && st.st_ino == gReadOnlyInode;
 }
 
 bool DiskStepFails() {
@@ -84,11 +94,18 @@ void RefuseReading(const std::string& linuxPath) {
     gUnreadableDevice = gRefusing ? st.st_dev : 0;
     gUnreadableInode = gRefusing ? st.st_ino : 0;
 }
+void RefuseWritingIn(const std::string& folderPath) {
+    struct stat st{};
+    gRefusingWrites = !folderPath.empty() && ::stat(folderPath.c_str(), &st) == 0;
+    gReadOnlyDevice = gRefusingWrites ? st.st_dev : 0;
+    gReadOnlyInode = gRefusingWrites ? st.st_ino : 0;
+}
 }  // namespace test
 
 void ResetForTesting() {
     test::FailNthWrite(0);
     test::RefuseReading(std::string());
+    test::RefuseWritingIn(std::string());
     test::StopAtNthWrite(0, 0);
     ClearStopRequestForTesting();
     // The user interface first: its windows and controls hold drawing ports,

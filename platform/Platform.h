@@ -27,6 +27,8 @@ void NoteDiskFailure();
 // Whether the test hook below refuses the reading of the file (its device
 // and inode, whatever name it has now).
 bool ReadingRefused(dev_t device, ino_t inode);
+// Whether the test hook below makes the folder at folderPath read-only.
+bool WritingRefusedIn(const std::string& folderPath);
 
 namespace test {
 // Makes the n-th disk step from now fail, once (1: the very next); 0 turns
@@ -49,5 +51,9 @@ void SignalAtNthWrite(long n, int sig);
 // 000 does for any user but root, also under another name later; an empty
 // path turns it off.
 void RefuseReading(const std::string& linuxPath);
+// Makes the folder now at folderPath read-only for the program: opening a
+// file in it for writing fails (permErr) as a folder without write
+// permission does for any user but root; an empty path turns it off.
+void RefuseWritingIn(const std::string& folderPath);
 }  // namespace test
 }  // namespace platform
