@@ -1111,8 +1111,8 @@ Str255 BROVIKLINK_ADDFORESIGHTACCOUNT() {
         links::ReadChartList(accounts);
         accounts.push_back(text);
         if (const OSErr err = links::WriteChartList(accounts); err != noErr)
-            links::ReportChartFailure("The account could not be added to the saved accounts (error #" +
-                                      std::to_string(err) + ").");
+            links::ReportChartFailure("The account could not be added to the saved accounts: " +
+                                      links::ChartListNotWritten(err) + ".");
     }
     DisposeDialog(dialog);
     return result;

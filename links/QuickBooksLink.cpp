@@ -10,10 +10,12 @@
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfo.h"
 #include "items/V11VEAssistant.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
+#include "platform/UnwrittenFiles.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
@@ -530,7 +532,17 @@ OSErr WriteChartList(const std::vector<std::string>& accounts) {
     }
     // A failed write spoils the new copy: the close throws it away and the old list stands.
     const OSErr closeErr = FSClose(ref);
+    if (err == noErr && closeErr == noErr)
+        platform::NoteFileWritten(platform::PathOfDirID(EmployeeFolder()) + "/" + kChartListName);
     return KeepTheErr(err != noErr ? err : closeErr);
+}
+
+std::string ChartListNotWritten(OSErr err) {
+    const std::string folder = EmployeeFolder() != 0 ? platform::PathOfDirID(EmployeeFolder()) : std::string();
+    if (!folder.empty()) platform::NoteFileNotWritten(folder + "/" + kChartListName, err);
+    const std::string file = "\"" + std::string(kChartListName) + "\" could not be written";
+    if (err == dskFulErr) return "the disk is full: " + file;
+    return file + " (error #" + std::to_string(err) + ")";
 }
 
 bool ReadChartList(std::vector<std::string>& accounts) {
@@ -591,8 +603,8 @@ bool ReadListForm(ListHandle& list, bool useSaved, const ChartFormat& format, co
     if (!ReadChartOrTell(file, format, kChartAccountMax, accounts)) return false;
     const OSErr err = WriteChartList(accounts);
     if (err != noErr) {
-        ReportChartFailure("The accounts could not be saved (error #" + std::to_string(err) +
-                           "); the accounts read before are kept.");
+        ReportChartFailure("The accounts could not be saved: " + ChartListNotWritten(err) +
+                           ".  The accounts read before are kept.");
         return false;
     }
     FillAccountList(list, accounts, true);
@@ -619,8 +631,8 @@ bool QUICKBOOKSLINK_QBREADCOA(const FSSpec& file) {
     if (!links::ReadChartOrTell(file, links::kQuickBooksChart, links::kChartAccountMax, accounts)) return false;
     const OSErr err = links::WriteChartList(accounts);
     if (err != noErr) {
-        links::ReportChartFailure("The accounts sent by QuickBooks could not be saved (error #" +
-                                  std::to_string(err) + "); the accounts read before are kept.");
+        links::ReportChartFailure("The accounts sent by QuickBooks could not be saved: " +
+                                  links::ChartListNotWritten(err) + ".  The accounts read before are kept.");
         return false;
     }
     // The hand-off file has been taken in whole: it is not needed any more.
