@@ -418,20 +418,6 @@ TEST_F(DeletePostedCheck, AFailureAtAnyStepLeavesEveryFileAsItWas) {
     EXPECT_GE(told, steps - 3) << "only the log's own steps come after the change";
 }
 
-// The name in an employee's record changed after his checks were posted.
-void Rename(LongInt folder, const char* file, const char* name) {
-    SmallInt ref = 0;
-    ASSERT_EQ(HOpenDF(0, folder, file, fsRdWrPerm, &ref), noErr);
-    NewRecord rec{};
-    LongInt count = sizeof rec;
-    ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, "NewRecord"), noErr);
-    rec.name = decltype(rec.name)(name);
-    count = sizeof rec;
-    ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
-    ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "NewRecord"), noErr);
-    ASSERT_EQ(FSClose(ref), noErr);
-}
-
 // A check's entries carry the name the employee had when it was posted:
 // after he was renamed, deleting it still voids its entry and takes its
 // liability rows, and only its own where another employee's check of the
@@ -443,7 +429,7 @@ TEST_F(DeletePostedCheck, ACheckOfARenamedEmployeeTakesItsOwnEntriesAlong) {
         const auto pristine = files();
         postAll({{kJane, friday, 1001}, {kRick, friday + 3600, sameNumber ? 1001 : 1002}});
         ASSERT_FALSE(HasFatalFailure());
-        Rename(emp_, kJane, "Janet Doe-Smith");
+        RenameInRecord(emp_, kJane, "Janet Doe-Smith");
         ASSERT_FALSE(HasFatalFailure());
         load(kJane);
 
@@ -521,7 +507,7 @@ TEST_F(DeletePostedCheck, AReplacingCheckTakesTheOldOnesPlaceInDateOrder) {
         ASSERT_EQ(LIABILITYREGS_INSERTLIABBLOCK(ref, payment), noErr);
         ASSERT_EQ(FSClose(ref), noErr);
     }
-    Rename(emp_, kJane, "Janet Doe-Smith");
+    RenameInRecord(emp_, kJane, "Janet Doe-Smith");
     ASSERT_FALSE(HasFatalFailure());
 
     post({kJane, friday + 60, 1001, true, 1});

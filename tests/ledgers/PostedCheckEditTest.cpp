@@ -261,17 +261,8 @@ TEST_F(CheckOnTab, AnEditedCheckIsFollowedByTotalsRegistersAndLog) {
 // carry his earlier name, are the ones that follow the saved check (none is
 // added beside them).
 TEST_F(CheckOnTab, ASavedCheckOfARenamedEmployeeFollowsItsOwnEntries) {
-    {
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, emp_, kName, fsRdWrPerm, &ref), noErr);
-        NewRecord rec{};
-        LongInt count = sizeof rec;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, "NewRecord"), noErr);
-        rec.name = decltype(rec.name)("Edgar Poe-Smith");
-        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "NewRecord"), noErr);
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
+    employeetest::RenameInRecord(emp_, kName, "Edgar Poe-Smith");
+    ASSERT_FALSE(HasFatalFailure());
     Show(2);
     Line(ytdDeduction, kDental)->rec.amount = 16000;
     GLOBALVARIABLES_PROCESSDIRTY = true;

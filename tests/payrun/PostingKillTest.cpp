@@ -437,17 +437,8 @@ TEST_F(PostingKill, AnIncompleteJournalHasTheFilesCheckedAgainstEachOther) {
 // rename, the entries that carry his earlier name are still his checks'.
 TEST_F(PostingKill, AnIncompleteJournalAfterARenameFindsTheFilesAgree) {
     ASSERT_TRUE(WIFEXITED(RunChild(0, 0)));
-    {
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, emp_, kEmployees[0], fsRdWrPerm, &ref), noErr);
-        NewRecord rec{};
-        LongInt count = sizeof rec;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, "NewRecord"), noErr);
-        rec.name = decltype(rec.name)("Janet Doe-Smith");
-        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "NewRecord"), noErr);
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
+    RenameInRecord(emp_, kEmployees[0], "Janet Doe-Smith");
+    ASSERT_FALSE(HasFatalFailure());
     // A journal emptied while its change was open.
     std::ofstream(fs::path(home()) / platform::journal::kJournalName, std::ios::binary);
     std::ofstream(fs::path(home()) / platform::journal::kOpenMarkName, std::ios::binary);
