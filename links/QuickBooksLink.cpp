@@ -537,13 +537,15 @@ OSErr WriteChartList(const std::vector<std::string>& accounts) {
     return KeepTheErr(err != noErr ? err : closeErr);
 }
 
-std::string ChartListNotWritten(OSErr err) {
-    const std::string folder = EmployeeFolder() != 0 ? platform::PathOfDirID(EmployeeFolder()) : std::string();
-    if (!folder.empty()) platform::NoteFileNotWritten(folder + "/" + kChartListName, err);
-    const std::string file = "\"" + std::string(kChartListName) + "\" could not be written";
+std::string FileNotWritten(LongInt folder, const std::string& name, OSErr err) {
+    const std::string path = folder != 0 ? platform::PathOfDirID(folder) : std::string();
+    if (!path.empty()) platform::NoteFileNotWritten(path + "/" + name, err);
+    const std::string file = "\"" + name + "\" could not be written";
     if (err == dskFulErr) return "the disk is full: " + file;
     return file + " (error #" + std::to_string(err) + ")";
 }
+
+std::string ChartListNotWritten(OSErr err) { return FileNotWritten(EmployeeFolder(), kChartListName, err); }
 
 bool ReadChartList(std::vector<std::string>& accounts) {
     accounts.clear();

@@ -26,7 +26,7 @@ std::string Join(const std::string& dir, const std::string& name) {
 // Counts a disk step; true (errno EIO) when the test hook fails it.
 bool HookFails() {
     if (!DiskStepFails()) return false;
-    errno = EIO;
+    errno = FailedStepErrno();
     return true;
 }
 

@@ -859,7 +859,7 @@ OSErr WriteErr(int e) { return ErrnoToErr(e) == dskFulErr ? OSErr(dskFulErr) : O
 // the hook fails it.
 bool Step() {
     if (!platform::DiskStepFails()) return true;
-    errno = EIO;
+    errno = platform::FailedStepErrno();
     return false;
 }
 
@@ -918,8 +918,9 @@ OSErr StartScratch(Fork& f, int64_t keep) {
     std::vector<char> buffer(std::size_t(std::clamp<int64_t>(length, 1, 1 << 20)));
     // The copy is one step of the test hook, however long.
     if (!Step()) {
+        const int e = errno;
         d.DropScratch();
-        return ioErr;
+        return WriteErr(e);
     }
     for (int64_t at = 0; at < length;) {
         const std::size_t chunk = std::size_t(std::min<int64_t>(length - at, int64_t(buffer.size())));
@@ -976,7 +977,7 @@ OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t 
                                         : platform::FileSnapshot::NoteRangeComing(path, uint64_t(offset), uint64_t(size),
                                                                                   uint64_t(length));
     if (!noted) return WriteErr(errno);
-    if (!Step()) return ioErr;
+    if (!Step()) return WriteErr(errno);
     if (cut ? ::ftruncate(d.placeFd, off_t(offset)) != 0 : !PutAll(d.placeFd, bytes, std::size_t(size), offset))
         return WriteErr(errno);
     TouchFd(d.placeFd);
@@ -1265,7 +1266,7 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
     OSErr err = Resolve(spec, t);
     if (err != noErr) return err;
     if (t.exists || t.isRoot) return dupFNErr;
-    if (!Step()) return ioErr;
+    if (!Step()) return WriteErr(errno);
     if (!platform::FileSnapshot::NoteChangeComing(t.path) ||
         !platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName)))
         return WriteErr(errno);
@@ -2088,7 +2089,7 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
         return !flush || platform::durable::Sync(open->scratchFd) ? OSErr(noErr) : WriteErr(errno);
     }
     if (!platform::FileSnapshot::NoteAppendComing(t.path)) return WriteErr(errno);
-    if (!Step()) return ioErr;  // the append is one disk step of the test hook
+    if (!Step()) return WriteErr(errno);  // the append is one disk step of the test hook
     // Never through a symbolic link at the file's place.
     const int fd = platform::durable::OpenToWrite(t.path, O_WRONLY | O_APPEND);
     if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 
@@ -35,6 +36,7 @@ namespace platform {
 namespace {
 long gSteps = 0;
 long gFailAt = 0;
+long gFullFrom = 0;  // from this step on the disk is full (0: never)
 long gFailures = 0;
 long gStopAt = 0;
 int gStopSignal = 0;
@@ -64,10 +66,12 @@ bool DiskStepFails() {
         if (gStopSignal != 0) ::raise(gStopSignal);
         if (!gSignalOnly) ::_exit(test::kStoppedAtWrite);
     }
-    const bool fails = gSteps == gFailAt;
+    const bool fails = gSteps == gFailAt || (gFullFrom > 0 && gSteps >= gFullFrom);
     if (fails) ++gFailures;
     return fails;
 }
+
+int FailedStepErrno() { return gFullFrom > 0 && gSteps >= gFullFrom ? ENOSPC : EIO; }
 
 long DiskFailures() { return gFailures; }
 void NoteDiskFailure() { ++gFailures; }
@@ -76,6 +80,11 @@ namespace test {
 void FailNthWrite(long n) {
     gSteps = 0;
     gFailAt = n > 0 ? n : 0;
+    gFullFrom = 0;
+}
+void FillDiskAtNthWrite(long n) {
+    FailNthWrite(0);
+    gFullFrom = n > 0 ? n : 0;
 }
 void StopAtNthWrite(long n, int sig) {
     gSteps = 0;

@@ -23,6 +23,9 @@ bool DiskStepFails();
 // full disk, an I/O error): a change of several files compares the count
 // before and after to learn whether any of its writes failed, whoever made it.
 long DiskFailures();
+// The errno of a step the hook fails: ENOSPC while the hook makes the disk
+// full, else EIO.
+int FailedStepErrno();
 void NoteDiskFailure();
 // Whether the test hook below refuses the reading of the file (its device
 // and inode, whatever name it has now).
@@ -34,6 +37,10 @@ namespace test {
 // Makes the n-th disk step from now fail, once (1: the very next); 0 turns
 // the hook off. Either way the count of steps starts again from 0.
 void FailNthWrite(long n);
+// Makes the disk full from the n-th disk step from now: that step and every
+// later one fail as on a full disk (errno ENOSPC) until FailNthWrite or
+// ResetForTesting; 0 turns it off. The count of steps starts again from 0.
+void FillDiskAtNthWrite(long n);
 // The disk steps made since the last FailNthWrite or ResetForTesting.
 long WriteSteps();
 // Makes the process stop at the n-th disk step from now, before the step is
