@@ -855,10 +855,10 @@ OSErr WriteForkBack(Fork& f) {
 // The code of a failed write to disk: a full disk as such, all else ioErr.
 OSErr WriteErr(int e) { return ErrnoToErr(e) == dskFulErr ? OSErr(dskFulErr) : OSErr(ioErr); }
 
-// Counts a disk step of the test hook (Platform.h); false (errno EIO) when
-// the hook fails it.
-bool Step() {
-    if (!platform::DiskStepFails()) return true;
+// Counts a disk step of the test hook (Platform.h); false (errno EIO, or
+// ENOSPC for a full disk) when the hook fails it.
+bool Step(bool writesBytes = true) {
+    if (!platform::DiskStepFails(writesBytes)) return true;
     errno = platform::FailedStepErrno();
     return false;
 }
@@ -1336,14 +1336,14 @@ OSErr FSpDelete(const FSSpec* spec) {
         // The removal of the data fork and that of its companion are each a
         // disk step of the test hook: a stop between them leaves a companion
         // without its file, which belongs to no file.
-        if (!Step() || ::unlink(t.path.c_str()) != 0) {
+        if (!Step(false) || ::unlink(t.path.c_str()) != 0) {
             const int e = errno;
             names.Forget();
             return ErrnoToErr(e);
         }
         // The file is gone: a companion that could not be removed with it
         // is one without its file, as above.
-        if (Step()) ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
+        if (Step(false)) ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
         names.Removed(t.diskName);
         return noErr;
     }

@@ -37,6 +37,7 @@ namespace {
 long gSteps = 0;
 long gFailAt = 0;
 long gFullFrom = 0;  // from this step on the disk is full (0: never)
+bool gLastStepFull = false;  // the last step failed for the full disk
 long gFailures = 0;
 long gStopAt = 0;
 int gStopSignal = 0;
@@ -61,17 +62,18 @@ bool WritingRefusedIn(const std::string& folderPath) {
     return ::stat(folderPath.c_str(), &st) == 0 && st.st_dev == gReadOnlyDevice && st.st_ino == gReadOnlyInode;
 }
 
-bool DiskStepFails() {
+bool DiskStepFails(bool writesBytes) {
     if (++gSteps == gStopAt) {
         if (gStopSignal != 0) ::raise(gStopSignal);
         if (!gSignalOnly) ::_exit(test::kStoppedAtWrite);
     }
-    const bool fails = gSteps == gFailAt || (gFullFrom > 0 && gSteps >= gFullFrom);
+    gLastStepFull = writesBytes && gFullFrom > 0 && gSteps >= gFullFrom;
+    const bool fails = gSteps == gFailAt || gLastStepFull;
     if (fails) ++gFailures;
     return fails;
 }
 
-int FailedStepErrno() { return gFullFrom > 0 && gSteps >= gFullFrom ? ENOSPC : EIO; }
+int FailedStepErrno() { return gLastStepFull ? ENOSPC : EIO; }
 
 long DiskFailures() { return gFailures; }
 void NoteDiskFailure() { ++gFailures; }
@@ -81,6 +83,7 @@ void FailNthWrite(long n) {
     gSteps = 0;
     gFailAt = n > 0 ? n : 0;
     gFullFrom = 0;
+    gLastStepFull = false;
 }
 void FillDiskAtNthWrite(long n) {
     FailNthWrite(0);

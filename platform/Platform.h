@@ -17,7 +17,9 @@ void ResetForTesting();
 // (a data fork, a companion, a copy), an fsync of a file or folder, or a
 // rename. Counts the step and says whether the hook below makes it fail; the
 // caller then fails as it would on an I/O error (errno EIO).
-bool DiskStepFails();
+// writesBytes: the step adds bytes to the disk (a write, a new file), which
+// a full disk refuses; an fsync, a rename or a removal it lets through.
+bool DiskStepFails(bool writesBytes = true);
 
 // Every disk step that failed in this run, for whatever reason (the hook, a
 // full disk, an I/O error): a change of several files compares the count
@@ -38,8 +40,9 @@ namespace test {
 // the hook off. Either way the count of steps starts again from 0.
 void FailNthWrite(long n);
 // Makes the disk full from the n-th disk step from now: that step and every
-// later one fail as on a full disk (errno ENOSPC) until FailNthWrite or
-// ResetForTesting; 0 turns it off. The count of steps starts again from 0.
+// later one that adds bytes fail as on a full disk (errno ENOSPC) until
+// FailNthWrite or ResetForTesting; 0 turns it off. The count of steps starts
+// again from 0.
 void FillDiskAtNthWrite(long n);
 // The disk steps made since the last FailNthWrite or ResetForTesting.
 long WriteSteps();
