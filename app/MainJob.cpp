@@ -91,6 +91,16 @@ Day Today() {
     return Day{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+// The files the run was to write and did not, one line each.
+void PrintFilesNotWritten() {
+    for (const platform::UnwrittenFile& file : platform::FilesNotWritten()) {
+        if (file.why.empty())
+            std::printf("Not written:      %s (error %d)\n", file.path.c_str(), int(file.err));
+        else
+            std::printf("Not written:      %s (%s)\n", file.path.c_str(), file.why.c_str());
+    }
+}
+
 // The closing lines; the exit status.
 int Report(std::size_t printedBefore) {
     const std::vector<platform::UnwrittenFile>& unwritten = platform::FilesNotWritten();
@@ -115,12 +125,7 @@ int Report(std::size_t printedBefore) {
         std::printf("W-2 filing file:  %s\n", platform::PathOfSpec(EFILEW2S_G_LASTFILE).c_str());
     for (const FSSpec& file : links::ExportedFiles())
         std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
-    for (const platform::UnwrittenFile& file : unwritten) {
-        if (file.why.empty())
-            std::printf("Not written:      %s (error %d)\n", file.path.c_str(), int(file.err));
-        else
-            std::printf("Not written:      %s (%s)\n", file.path.c_str(), file.why.c_str());
-    }
+    PrintFilesNotWritten();
     // Every direct-deposit file waiting to be sent, not only this run's, and
     // those set aside as not to be sent.
     for (const std::string& path : achsupport::WaitingTransmitFilePaths())
@@ -637,6 +642,8 @@ int PlayScripts(const std::vector<std::string>& scripts, const std::string& step
         return result == 0 ? Report(printedBefore) : result;
     } catch (const platform::ScriptFailure& failure) {
         std::fprintf(stderr, "payroll: the session script stopped the run: %s\n", failure.what());
+        // A stop after a file was not written (a full disk) names the file.
+        PrintFilesNotWritten();
         return kStatusScript;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "payroll: %s\n", failure.what());

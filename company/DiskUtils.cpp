@@ -72,12 +72,6 @@ bool Same(const Str255& a, const char* b) { return EqualString(a, Str255(b), fal
 
 DefaultBlock* Defaults() { return GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr; }
 
-Str255 NumberText(long n) {
-    Str255 s;
-    NumToString(n, s);
-    return s;
-}
-
 unsigned long Now() {
     unsigned long now = 0;
     GetDateTime(&now);
@@ -655,6 +649,10 @@ diskutils::ScreenSave gScreenSave = nullptr;
 // through every employee again looks at each file's companion once per change.
 using CheckedCompanion = std::tuple<dev_t, ino_t, off_t, time_t, long>;
 std::set<CheckedCompanion> gCurrentRecs;
+// The employee files whose opening failed and was told, with the failure:
+// every pass that needs the employee loads it again and fails the same way,
+// and the person is told of it once in a run.
+std::set<std::tuple<LongInt, std::string, OSErr>> gToldOpenFailures;
 
 CheckedCompanion StateOf(const struct stat& st) {
     return CheckedCompanion{st.st_dev, st.st_ino, st.st_size, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
@@ -673,6 +671,7 @@ std::optional<CheckedCompanion> CompanionStateOfName(LongInt folder, const Str25
 
 void ResetDiskUtils() {
     gCurrentRecs.clear();
+    gToldOpenFailures.clear();
     DISKUTILS_ORIGGENERALPAY = 0.0;
     DISKUTILS_LASTPERIOD = 0;
     DISKUTILS_LASTSTATUS = 0;
@@ -942,11 +941,15 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
         return err != noErr ? err : KeepTheErr(ioErr);
     }
     if (err != noErr) {
-        Str255 message("Error number ");
-        message += NumberText(err);
-        message += " opening the file.  Operation failed.";
-        ParamText(message, Str255(), Str255(), Str255());
-        StopAlert(kMessageAlert, nullptr);
+        // The file is named, and told once a run (a read-only folder fails
+        // every load of the employee the same way).
+        LogFailure("Employee file not opened: " + std::string(name.bytes()), KeepTheErr(err));
+        if (gToldOpenFailures.emplace(folder, std::string(name.bytes()), err).second) {
+            const std::string text = "Error number " + std::to_string(err) + " opening the file \"" + name.utf8() +
+                                     "\".  Operation failed.";
+            ParamText(Str255(text), Str255(), Str255(), Str255());
+            StopAlert(kMessageAlert, nullptr);
+        }
         return err;
     }
     rec = read;

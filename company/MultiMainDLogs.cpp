@@ -27,6 +27,12 @@
 #include "ui/Utilities.h"
 
 namespace {
+
+// An employee file that could not be saved, named.
+Str255 SaveFailedText(const Str255& name, OSErr err) {
+    return Str255("Error number " + std::to_string(err) + " saving the file \"" + name.utf8() + "\".  Operation failed.");
+}
+
 // The save question about the loaded employee: caution alert 1000, ^0 the
 // employee, ^1 what is about to happen; button 1 saves, 3 cancels.
 constexpr SmallInt kSaveChangesAlert = 1000;
@@ -347,12 +353,7 @@ bool CreateNewEmployee(Str255& name) {
         if (err == dupFNErr) {
             StopMessage(ExistsMessage(name));
         } else {
-            Str255 message("Error number ");
-            Str255 n;
-            NumToString(err, n);
-            message += n;
-            message += " saving the file.  Operation failed.";
-            StopMessage(message);
+            StopMessage(SaveFailedText(name, err));
         }
         return false;
     }
@@ -526,12 +527,7 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
     }
 
     if (failed.err != noErr) {
-        Str255 message("Error number ");
-        Str255 n;
-        NumToString(failed.err, n);
-        message += n;
-        message += " saving the file.  Operation failed.";
-        StopMessage(message);
+        StopMessage(SaveFailedText(name, failed.err));
         return false;
     }
 

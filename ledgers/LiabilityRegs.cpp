@@ -75,9 +75,12 @@ OSErr ChangeRegister(const Str255& name, Change change) {
     return KeepTheErr(err);
 }
 
+OSErr InsertRows(SmallInt refNum, const std::vector<LiabilityRegister>& added);
+
 // Appends rows (their balances computed here) after the last row of the
-// register open as refNum, in one write.
-OSErr AppendRows(SmallInt refNum, std::vector<LiabilityRegister> rows) {
+// register open as refNum, in one write; with inDateOrder, rows dated before
+// the last row are entered at their dates' places instead (InsertRows).
+OSErr AppendRows(SmallInt refNum, std::vector<LiabilityRegister> rows, bool inDateOrder = false) {
     LongInt length = 0;
     OSErr err = GetEOF(refNum, &length);
     if (err != noErr) return err;
@@ -91,6 +94,12 @@ OSErr AppendRows(SmallInt refNum, std::vector<LiabilityRegister> rows) {
         if (err != noErr) return err;
         if (count != kLiabilityRowBytes) return eofErr;
         previous = liabilityregs::Balance(last);
+        // In date order: a back-dated row (a check replaced or posted for an
+        // earlier date) goes to its date's place, before the later rows,
+        // which follow it with their balances.
+        const LongWord lastDate = last.date;
+        for (const LiabilityRegister& row : rows)
+            if (inDateOrder && row.date < lastDate) return InsertRows(refNum, rows);
     }
     for (LiabilityRegister& row : rows) {
         int64_t balance = 0;
@@ -421,17 +430,26 @@ int64_t LIABILITYREGS_GETLIABBALANCE(const Str255& name) {
     return rows.empty() ? 0 : liabilityregs::Balance(rows.back());
 }
 
-OSErr liabilityregs::RemovePaycheckRows(LongInt checkNumber, LongWord date, const Str255& employeeName) {
+liabilityregs::PaycheckRowsOf liabilityregs::RowsNamed(LongInt checkNumber, LongWord date, const Str255& employeeName) {
     const Str255 description = Str255(PStr<40>(employeeName));
+    return [=](const RegisterConfig&) -> PaycheckRowTest {
+        return [=](const LiabilityRegister& r) {
+            return description.size() > 0 && r.number == checkNumber && r.date == date &&
+                   EqualString(Str255(r.description), description, false, false);
+        };
+    };
+}
+
+OSErr liabilityregs::RemovePaycheckRows(const PaycheckRowsOf& rowsOf) {
     OSErr first = noErr;
     for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = NextOf(node)) {
-        const Str255 name((**node).rec.name);
+        const RegisterConfig config = (**node).rec;
+        const Str255 name(config.name);
+        PaycheckRowTest ofCheck = rowsOf(config);
         const OSErr err = ChangeRegister(name, [&](std::vector<LiabilityRegister>& rows) -> LongInt {
             LongInt removedAt = LongInt(rows.size());
             for (std::size_t i = 0; i < rows.size();) {
-                const LiabilityRegister& r = rows[i];
-                if (r.number == checkNumber && r.date == date &&
-                    EqualString(Str255(r.description), description, false, false)) {
+                if (ofCheck(rows[i])) {
                     removedAt = std::min(removedAt, LongInt(i));
                     rows.erase(rows.begin() + std::ptrdiff_t(i));
                 } else {
@@ -445,22 +463,17 @@ OSErr liabilityregs::RemovePaycheckRows(LongInt checkNumber, LongWord date, cons
     return first;
 }
 
-OSErr liabilityregs::ReplacePaycheckRows(const Str255& name, LongInt checkNumber, LongWord date,
-                                        const Str255& employeeName, const std::vector<LiabilityRegister>& added,
-                                        bool* changed) {
-    const Str255 description = Str255(PStr<40>(employeeName));
+OSErr liabilityregs::ReplacePaycheckRows(const Str255& name, const PaycheckRowTest& ofCheckOrNone,
+                                        const std::vector<LiabilityRegister>& added, bool* changed) {
     if (changed) *changed = false;
     return ChangeRegister(name, [&](std::vector<LiabilityRegister>& rows) -> LongInt {
-        auto ofCheck = [&](const LiabilityRegister& r) {
-            return description.size() > 0 && r.number == checkNumber && r.date == date &&
-                   EqualString(Str255(r.description), description, false, false);
-        };
+        PaycheckRowTest ofCheck = ofCheckOrNone;
         std::vector<LiabilityRegister> kept;
         std::size_t first = rows.size();
         std::size_t same = 0;
         bool unchanged = true;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!ofCheck(rows[i])) {
+            if (!ofCheck || !ofCheck(rows[i])) {
                 kept.push_back(rows[i]);
                 continue;
             }
@@ -487,7 +500,7 @@ OSErr liabilityregs::ReplacePaycheckRows(const Str255& name, LongInt checkNumber
 }
 
 OSErr LIABILITYREGS_SLICEANDDICE(LongInt checkNumber, LongWord date, const Str255& employeeName) {
-    OSErr first = liabilityregs::RemovePaycheckRows(checkNumber, date, employeeName);
+    OSErr first = liabilityregs::RemovePaycheckRows(liabilityregs::RowsNamed(checkNumber, date, employeeName));
     const OSErr voided = LEDGERUTILS_VOIDCHECKBYNUMBER(LongWord(checkNumber), date);
     // Number 0 (no check-register entry to void) and a number without one are no failures here.
     if (first == noErr && voided != noErr && voided != paramErr && voided != fnfErr) first = voided;
@@ -526,7 +539,7 @@ OSErr LIABILITYREGS_UPDATELIABREGS2() {
         SmallInt ref = 0;
         OSErr err = CARBONSUPPORT_FSOPEN(name, liabilityregs::RegistersFolder(), &ref);
         if (err == noErr) {
-            err = AppendRows(ref, rows);
+            err = AppendRows(ref, rows, true);
             const OSErr closed = FSClose(ref);
             if (err == noErr) err = closed;
         }

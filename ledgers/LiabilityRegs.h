@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/MacTypes.h"
@@ -112,8 +113,9 @@ OSErr LIABILITYREGS_SLICEANDDICE(LongInt checkNumber, LongWord date, const Str25
 
 // ---- Posting -----------------------------------------------------------------------
 
-// Appends one accrual row per line of the check in memory (GLOBALVARIABLES_FIRSTYTD)
-// whose amount is not 0 to every register whose kind and item are the line's:
+// Enters one accrual row per line of the check in memory (GLOBALVARIABLES_FIRSTYTD)
+// whose amount is not 0, at its date's place (after the rows of its date and
+// before later ones), into every register whose kind and item are the line's:
 // check number -111 for a direct deposit else GLOBALVARIABLES_CHECKNUMBER, the
 // posting date (GLOBALVARIABLES_TODAYSDATE2 with GLOBALVARIABLES_USEPP, else
 // GLOBALVARIABLES_TODAYSDATE), the line's amount and the employee's name.
@@ -176,16 +178,26 @@ enum : SmallInt {
 
 // The parts of the routines above that work on rows in memory.
 namespace liabilityregs {
-// The rows of one paycheck (number, date, employee) taken out of every listed
-// register, which is rebalanced from the first removed row; its check-register
-// entry stays. noErr, or the first failure (the other registers are still worked).
-OSErr RemovePaycheckRows(LongInt checkNumber, LongWord date, const Str255& employeeName);
-// In the register `name`: the rows of one paycheck (number, date, employee as
-// above) replaced by rows, each put at its date's place, rebalanced from the
-// first changed row. Nothing is written when the paycheck's rows are rows
-// already (changed receives whether the register changed); an empty
-// employeeName takes nothing out (a check just written). noErr or the failure.
-OSErr ReplacePaycheckRows(const Str255& name, LongInt checkNumber, LongWord date, const Str255& employeeName,
+// Which rows of a register are a paycheck's: asked row by row, in order.
+using PaycheckRowTest = std::function<bool(const LiabilityRegister&)>;
+// The test for each register, made from its configuration.
+using PaycheckRowsOf = std::function<PaycheckRowTest(const RegisterConfig&)>;
+// The accrual rows of one paycheck by its number and date and the employee's
+// name as the rows carry it (cut to 40 characters, compared ignoring case
+// and diacritical marks); an empty name finds none. A check whose employee
+// is known is better found by neweditytd::PaycheckOwner, whatever his name
+// is now.
+PaycheckRowsOf RowsNamed(LongInt checkNumber, LongWord date, const Str255& employeeName);
+// The rows of one paycheck taken out of every listed register, which is
+// rebalanced from the first removed row; its check-register entry stays.
+// noErr, or the first failure (the other registers are still worked).
+OSErr RemovePaycheckRows(const PaycheckRowsOf& rowsOf);
+// In the register `name`: the rows of one paycheck (those ofCheck finds)
+// replaced by rows, each put at its date's place, rebalanced from the first
+// changed row. Nothing is written when the paycheck's rows are rows already
+// (changed receives whether the register changed); an empty ofCheck takes
+// nothing out (a check just written). noErr or the failure.
+OSErr ReplacePaycheckRows(const Str255& name, const PaycheckRowTest& ofCheck,
                           const std::vector<LiabilityRegister>& rows, bool* changed = nullptr);
 LongInt RegistersFolder();
 // The widest running balance a register keeps (cents): 48 bits.

@@ -285,49 +285,61 @@ std::string NumberText(LongInt number) {
     return number == kDirectDepositCheckNumber ? std::string("DD") : std::to_string(number);
 }
 
-// The check-register entry of the check; log receives what changed.
+// The check-register entry of the check; log receives what changed. The
+// entry of before is followed in the check register it was posted to.
 OSErr FollowInCheckRegister(const std::optional<RegisteredCheck>& before, const std::optional<RegisteredCheck>& after,
-                            const Str255& payee, std::vector<std::string>& log) {
+                            const std::optional<PaycheckOwner>& owner, const Str255& payee,
+                            std::vector<std::string>& log) {
     // A company without a check register has no entry to follow.
     const Str255 current = newutils::CurrentRegisterName();
     if (current.empty() || current == kNoRegisterName) return noErr;
     const LongInt net = after ? std::max<LongInt>(NetPayOfRows(after->rows), 0) : 0;
+    if (before && owner) {
+        for (const Str255& registerName : newutils::CheckRegisterNames()) {
+            bool found = false;
+            const OSErr err = newutils::ChangeRegister(registerName, [&](std::vector<V9Register>& entries) -> LongInt {
+                std::size_t at = entries.size();
+                for (std::size_t i = 0; i < entries.size() && at == entries.size(); ++i)
+                    if (IsPaycheckEntryOf(entries[i], *owner, true)) at = i;
+                if (at == entries.size()) return LongInt(entries.size());
+                found = true;
+                V9Register e = entries[at];
+                std::string what = "check register entry " + NumberText(e.number) + " of " + Date(e.date);
+                if (registerName != current) what += " in \"" + registerName.utf8() + "\"";
+                if (!after) {
+                    if (Bit(e.flags, kRegFlagVoid)) return LongInt(entries.size());
+                    entries[at].flags |= LongInt(1) << kRegFlagVoid;
+                    log.push_back("  (Voided " + what + ")");
+                    return LongInt(at);
+                }
+                if (e.amount == net && e.number == after->number && e.date == after->date)
+                    return LongInt(entries.size());
+                if (e.amount != net) log.push_back(Changed(what + " amount", Money(e.amount), Money(net)));
+                if (e.number != after->number)
+                    log.push_back(Changed(what + " number", NumberText(e.number), NumberText(after->number)));
+                if (e.date != after->date) log.push_back(Changed(what + " date", Date(e.date), Date(after->date)));
+                if ((e.number == kDirectDepositCheckNumber) != (after->number == kDirectDepositCheckNumber)) {
+                    // A paper check became a direct deposit or the other way round.
+                    const bool deposit = after->number == kDirectDepositCheckNumber;
+                    e.flags &= ~(deposit ? kPaperPaycheckFlags : kDirectDepositPaycheckFlags);
+                    e.flags |= deposit ? kDirectDepositPaycheckFlags : kPaperPaycheckFlags;
+                }
+                e.amount = net;
+                e.number = after->number;
+                e.date = after->date;
+                entries.erase(entries.begin() + std::ptrdiff_t(at));
+                const std::size_t to = newutils::InsertIndex(entries, e.date);
+                entries.insert(entries.begin() + std::ptrdiff_t(to), e);
+                return LongInt(std::min(at, to));
+            });
+            if (found) return err;
+            // The register in use must be readable; another one that is not is passed over.
+            if (err != noErr && err != fnfErr && registerName == current) return err;
+        }
+    }
+    // No entry: a new check gets one, an edited one when it pays something.
+    if (!after || (before && net == 0)) return noErr;
     const OSErr err = newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
-        std::size_t at = entries.size();
-        if (before) {
-            for (std::size_t i = 0; i < entries.size() && at == entries.size(); ++i)
-                if (IsPaycheckEntryOf(entries[i], before->number, before->date, payee, true)) at = i;
-        }
-        if (at < entries.size()) {
-            V9Register e = entries[at];
-            const std::string what = "check register entry " + NumberText(e.number) + " of " + Date(e.date);
-            if (!after) {
-                if (Bit(e.flags, kRegFlagVoid)) return LongInt(entries.size());
-                entries[at].flags |= LongInt(1) << kRegFlagVoid;
-                log.push_back("  (Voided " + what + ")");
-                return LongInt(at);
-            }
-            if (e.amount == net && e.number == after->number && e.date == after->date) return LongInt(entries.size());
-            if (e.amount != net) log.push_back(Changed(what + " amount", Money(e.amount), Money(net)));
-            if (e.number != after->number)
-                log.push_back(Changed(what + " number", NumberText(e.number), NumberText(after->number)));
-            if (e.date != after->date) log.push_back(Changed(what + " date", Date(e.date), Date(after->date)));
-            if ((e.number == kDirectDepositCheckNumber) != (after->number == kDirectDepositCheckNumber)) {
-                // A paper check became a direct deposit or the other way round.
-                const bool deposit = after->number == kDirectDepositCheckNumber;
-                e.flags &= ~(deposit ? kPaperPaycheckFlags : kDirectDepositPaycheckFlags);
-                e.flags |= deposit ? kDirectDepositPaycheckFlags : kPaperPaycheckFlags;
-            }
-            e.amount = net;
-            e.number = after->number;
-            e.date = after->date;
-            entries.erase(entries.begin() + std::ptrdiff_t(at));
-            const std::size_t to = newutils::InsertIndex(entries, e.date);
-            entries.insert(entries.begin() + std::ptrdiff_t(to), e);
-            return LongInt(std::min(at, to));
-        }
-        // No entry: a new check gets one, an edited one when it pays something.
-        if (!after || (before && net == 0)) return LongInt(entries.size());
         V9Register e{};
         e.number = after->number;
         e.flags = after->number == kDirectDepositCheckNumber ? kDirectDepositPaycheckFlags : kPaperPaycheckFlags;
@@ -345,8 +357,8 @@ OSErr FollowInCheckRegister(const std::optional<RegisteredCheck>& before, const 
 
 // The check's rows in every liability register; log receives what changed.
 OSErr FollowInLiabilityRegisters(const std::optional<RegisteredCheck>& before,
-                                 const std::optional<RegisteredCheck>& after, const Str255& payee,
-                                 std::vector<std::string>& log) {
+                                 const std::optional<RegisteredCheck>& after, const std::optional<PaycheckOwner>& owner,
+                                 const Str255& payee, std::vector<std::string>& log) {
     OSErr first = noErr;
     for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = (**node).next) {
         const RegisterConfig config = (**node).rec;
@@ -366,20 +378,19 @@ OSErr FollowInLiabilityRegisters(const std::optional<RegisteredCheck>& before,
             }
         }
         if (!before && rows.empty()) continue;
-        // The check's rows as they stand: by its old number and date, or its new ones when it is new.
-        const RegisteredCheck* was = before ? &*before : &*after;
+        // The check's rows as they stand (none when it is new).
         LongInt old = 0;
-        if (before) {
+        if (owner) {
+            PaycheckOwner::RowsOfRegister ofCheck = owner->RowsOf(config.kind, config.item);
             for (const LiabilityRegister& r : liabilityregs::RowsOf(name))
-                if (r.number == before->number && r.date == before->date &&
-                    EqualString(Str255(r.description), Str255(PStr<40>(payee)), false, false))
-                    old += r.amount;
+                if (ofCheck(r)) old += r.amount;
         }
         bool changed = false;
         // A check just written has no rows to take out (a duplicate shares
         // its number, date and payee with its original).
-        const OSErr err = liabilityregs::ReplacePaycheckRows(name, was->number, was->date,
-                                                             before ? payee : Str255(), rows, &changed);
+        liabilityregs::PaycheckRowTest ofCheck;
+        if (owner) ofCheck = owner->RowsOf(config.kind, config.item);
+        const OSErr err = liabilityregs::ReplacePaycheckRows(name, ofCheck, rows, &changed);
         if (err != noErr && first == noErr) first = err;
         if (changed)
             log.push_back(Changed("liability register \"" + name.utf8() + "\"", Money(old), Money(total)));
@@ -390,11 +401,13 @@ OSErr FollowInLiabilityRegisters(const std::optional<RegisteredCheck>& before,
 }  // namespace
 
 OSErr FollowInRegisters(const std::optional<RegisteredCheck>& before, const std::optional<RegisteredCheck>& after,
-                        const Str255& payee) {
+                        const Str255& payee, const Str255& employee, LongInt folder) {
     if (!before && !after) return noErr;
     std::vector<std::string> log;
-    OSErr first = FollowInCheckRegister(before, after, payee, log);
-    const OSErr liabilities = FollowInLiabilityRegisters(before, after, payee, log);
+    std::optional<PaycheckOwner> owner;
+    if (before) owner.emplace(employee, folder, before->number, before->date, payee, before->rows);
+    OSErr first = FollowInCheckRegister(before, after, owner, payee, log);
+    const OSErr liabilities = FollowInLiabilityRegisters(before, after, owner, payee, log);
     if (first == noErr) first = liabilities;
     for (const std::string& line : log) Log(line);
     if (first != noErr) Log("  (The registers could not all follow: error " + std::to_string(first) + ")");
@@ -742,13 +755,14 @@ void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
         // A copy never saved is posted now, as a new check.
         const Str255 payee = ney::TabPayee();
         std::optional<ney::RegisteredCheck> was;
-        if (ney::IsCheckInRegisters(employee, folder, period, stored.index.checkNumber, stored.index.postingDate,
-                                    payee))
+        if (ney::IsCheckInRegisters(employee, folder, period,
+                                    ney::PaycheckOwner(employee, folder, stored.index.checkNumber,
+                                                       stored.index.postingDate, payee, stored.rows)))
             was = ney::RegisteredCheck{stored.index.checkNumber, stored.index.postingDate, stored.rows};
         err = ney::FollowInRegisters(
             was,
             ney::RegisteredCheck{edited.index.checkNumber, edited.index.postingDate, ney::StoredRows(edited)},
-            ney::TabPayee());
+            payee, employee, folder);
         if (err != noErr) Log("  (Not saved: the registers could not follow, error " + std::to_string(err) + ")");
     }
     if (err == noErr && !before.commit()) err = ioErr;

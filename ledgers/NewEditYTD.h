@@ -3,7 +3,9 @@
 // pay history with one "Payroll Log" line per changed value.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/MacTypes.h"
 
 struct V9Register;
+struct LiabilityRegister;
 
 namespace neweditytd {
 
@@ -104,19 +107,21 @@ struct RegisteredCheck {
     std::vector<YTDRecord> rows;
 };
 
-// Brings the registers in line with a posted check of payee that was
-// `before` and is now `after` (no before: a check just written; no after: a
-// check taken out). The current check register: the paycheck entry of before
-// (its number, date and payee) gets after's number, date and net pay, or is
-// voided without after; a check without an entry gets one (a new check
+// Brings the registers in line with a posted check of payee (of the employee
+// file `employee` of folder) that was `before` and is now `after` (no before:
+// a check just written; no after: a check taken out). The paycheck entry of
+// before (found by PaycheckOwner in the check register it was posted to)
+// gets after's number, date and net pay, or is voided without after; a check
+// without an entry gets one in the current check register (a new check
 // always, an edited one when it has a net pay). Every liability register:
 // before's rows of payee go and after's rows with an amount come in at their
-// date; a register whose rows of the check stay the same is not touched.
+// date (found by PaycheckOwner); a register whose rows of the check stay the
+// same is not touched.
 // Each change is logged as a line of the "Payroll Log". noErr, or the first
 // failure (the other registers are still worked); no check register file is
 // no failure.
 OSErr FollowInRegisters(const std::optional<RegisteredCheck>& before, const std::optional<RegisteredCheck>& after,
-                        const Str255& payee);
+                        const Str255& payee, const Str255& employee = Str255(), LongInt folder = 0);
 
 // ---- The check on screen (the globals of the Pay History tab) ----
 
@@ -151,6 +156,60 @@ void SetCheckScrollBar(SmallInt lineCount, SmallInt parts);
 // Whether the vacation-hours option of the defaults is on.
 bool VacationHoursOn();
 
+// ---- Whose a paycheck's entries are (ledgers/NewEditYTDDelete.cpp) ----
+
+// A paycheck's check-register entry and its liability rows carry its number,
+// its Date 1 and the employee's name as it was when the check was posted
+// (the entry's payee, the rows' description); the name in his record may
+// have been changed since. An entry or row of the check's number and day is
+// the check's when it carries the employee's name of today, or when its name
+// is not the name of today of another employee whose pay history holds a
+// check of that number and day, and its amount is one the check has there:
+// its net pay for the check-register entry, the amount of one of its lines
+// of the register's item for a liability row (each line finds one row).
+class PaycheckOwner {
+public:
+    // The check of the employee file `employee` of folder, numbered number
+    // with Date 1 date, whose rows are rows; payee: the name in his record.
+    PaycheckOwner(const Str255& employee, LongInt folder, LongInt number, LongWord date, const Str255& payee,
+                  const std::vector<YTDRecord>& rows);
+    LongInt number() const { return number_; }
+    LongWord date() const { return date_; }
+    const Str255& payee() const { return payee_; }
+    // Whether the entry (a paycheck entry of the check's kind, number and
+    // day, IsPaycheckEntryOf) is this check's by the rule above.
+    bool OwnsEntry(const V9Register& entry) const;
+    // Whether name is the name of today of another employee of the folder
+    // whose pay history holds a check of the number and day.
+    bool IsAnothers(const Str255& name) const;
+
+    // Finds the check's rows in one liability register (item kind and
+    // number), row after row: each line of the item finds at most one row
+    // that carries another name than the employee's of today.
+    class RowsOfRegister {
+    public:
+        bool operator()(const LiabilityRegister& row);
+
+    private:
+        friend class PaycheckOwner;
+        RowsOfRegister(const PaycheckOwner& owner, std::vector<LongInt> amounts)
+            : owner_(&owner), amounts_(std::move(amounts)) {}
+        const PaycheckOwner* owner_;
+        std::vector<LongInt> amounts_;
+    };
+    RowsOfRegister RowsOf(SmallInt kind, SmallInt item) const;
+
+private:
+    Str255 employee_;
+    LongInt folder_;
+    LongInt number_;
+    LongWord date_;
+    Str255 payee_;
+    std::vector<YTDRecord> rows_;
+    LongInt net_;
+    mutable std::vector<std::pair<Str255, bool>> known_;  // names looked up already
+};
+
 // ---- Deleting a posted check (ledgers/NewEditYTDDelete.cpp) ----
 
 // Whether a check-register entry is the paycheck entry of a check numbered
@@ -160,16 +219,24 @@ bool VacationHoursOn();
 // a voided entry counts as well.
 bool IsPaycheckEntryOf(const V9Register& entry, LongInt number, LongWord date, const Str255& payee,
                        bool voidToo = false);
+// The same for the check of owner, whatever the employee's name is now.
+bool IsPaycheckEntryOf(const V9Register& entry, const PaycheckOwner& owner, bool voidToo = false);
 // Whether check period of the employee's pay history is posted in the
 // registers. A copy made by Duplicate Check shares its number, day and payee
 // with its original and is posted only when it is saved: a check is posted
 // unless earlier checks of the pay history with that number and day already
-// account for every check-register entry of them.
-bool IsCheckInRegisters(const Str255& employee, LongInt folder, SmallInt period, LongInt number, LongWord date,
-                        const Str255& payee);
-// Voids that entry in the current check register (of two, the one of net
-// cents, else the later). noErr also when there is none or no register.
-OSErr VoidPaycheckEntry(LongInt number, LongWord date, const Str255& payee, LongInt net);
+// account for every check-register entry of them (in every check register).
+bool IsCheckInRegisters(const Str255& employee, LongInt folder, SmallInt period, const PaycheckOwner& owner);
+// Voids the check's entry in the check register it was posted to: the
+// current one, else the other check registers of the company in turn (of
+// two entries in one register, the one of net cents, else the later).
+// voidedIn receives the register's name, empty when no register holds an
+// entry of the check. noErr also when there is none or no register.
+OSErr VoidPaycheckEntry(const PaycheckOwner& owner, LongInt net, Str255& voidedIn);
+// The same entry, found the same way, changed by change (its balances
+// recomputed from there on); changedIn: the register, empty for none.
+OSErr ChangePaycheckEntry(const PaycheckOwner& owner, LongInt net, const std::function<void(V9Register&)>& change,
+                          Str255& changedIn);
 // Deletes the check with 'YTDs' id period of the named employee's pay
 // history and undoes what posting it did for that employee: accrued hours,
 // advances, the check-register entry, the liability rows; and the loaded

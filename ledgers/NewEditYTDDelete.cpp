@@ -9,7 +9,9 @@
 // the liability registers. All of it happens, or none of it: the files are
 // remembered first and put back when any step fails. Every deletion is
 // written to the "Payroll Log" with who did it.
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,7 +149,10 @@ void OweAdvanceInMemory(SmallInt item, LongInt cents) {
 
 namespace neweditytd {
 
-bool IsPaycheckEntryOf(const V9Register& entry, LongInt number, LongWord date, const Str255& payee, bool voidToo) {
+namespace {
+
+// The kind, number and day of a paycheck's entry (the payee aside).
+bool IsPaycheckEntryKind(const V9Register& entry, LongInt number, LongWord date, bool voidToo) {
     const LongInt flags = entry.flags;
     if (entry.number != number || !UTILITIES_SAMEDAY(entry.date, date)) return false;
     // A deposit (the opening balance, interest) is never a paycheck, nor is
@@ -155,50 +160,147 @@ bool IsPaycheckEntryOf(const V9Register& entry, LongInt number, LongWord date, c
     // direct-deposit mark, which tells it from the other entries without a
     // number of their own.
     if (CARBONSUPPORT_BTST(flags, kRegFlagDeposit) || (!voidToo && CARBONSUPPORT_BTST(flags, kRegFlagVoid))) return false;
-    if (CARBONSUPPORT_BTST(flags, kRegFlagDirectDeposit) != (number == kDirectDepositCheckNumber)) return false;
-    return EqualString(Str255(entry.payee), payee, false, false);
+    return CARBONSUPPORT_BTST(flags, kRegFlagDirectDeposit) == (number == kDirectDepositCheckNumber);
 }
 
-bool IsCheckInRegisters(const Str255& employee, LongInt folder, SmallInt period, LongInt number, LongWord date,
-                        const Str255& payee) {
+bool SameName(const Str255& a, const Str255& b) { return EqualString(a, b, false, false); }
+
+// The name in the master record of an employee file; false when it cannot be read.
+bool RecordNameOf(const Str255& file, LongInt folder, Str255& name) {
+    NewRecord rec{};
+    SmallInt ref = 0;
+    if (HOpenDF(kVolumeRefNum, folder, file, fsRdPerm, &ref) != noErr) return false;
+    LongInt count = LongInt(sizeof rec);
+    const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+    FSClose(ref);
+    if (err != noErr || count != LongInt(sizeof rec)) return false;
+    name = Str255(rec.name);
+    return true;
+}
+
+}  // namespace
+
+PaycheckOwner::PaycheckOwner(const Str255& employee, LongInt folder, LongInt number, LongWord date,
+                             const Str255& payee, const std::vector<YTDRecord>& rows)
+    : employee_(employee),
+      folder_(folder),
+      number_(number),
+      date_(date),
+      payee_(Str255(PStr<40>(payee))),
+      rows_(rows),
+      net_(NetPayOfRows(rows)) {}
+
+bool PaycheckOwner::IsAnothers(const Str255& name) const {
+    if (SameName(name, payee_)) return false;
+    for (const auto& [known, anothers] : known_)
+        if (SameName(known, name)) return anothers;
+    bool anothers = false;
+    for (SmallInt index = 1; folder_ != 0 && !anothers && index > 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(kVolumeRefNum, folder_, index, Str255(), &info) != noErr) break;
+        const Str255 file(info.name);
+        if (info.isFolder || info.finderInfo.fdType != kEmployeeFileType || SameName(file, employee_)) continue;
+        Str255 recordName;
+        if (!RecordNameOf(file, folder_, recordName) || !SameName(Str255(PStr<40>(recordName)), name)) continue;
+        for (const setprintunit::PostedCheck& c : setprintunit::ReadPayHistory(file, folder_))
+            if (c.index.checkNumber == number_ && UTILITIES_SAMEDAY(c.index.postingDate, date_)) anothers = true;
+    }
+    known_.emplace_back(name, anothers);
+    return anothers;
+}
+
+bool PaycheckOwner::OwnsEntry(const V9Register& entry) const {
+    const Str255 name(entry.payee);
+    if (SameName(name, payee_)) return true;
+    const LongInt amount = entry.amount;
+    return (amount == net_ || amount == std::max<LongInt>(net_, 0)) && !IsAnothers(name);
+}
+
+PaycheckOwner::RowsOfRegister PaycheckOwner::RowsOf(SmallInt kind, SmallInt item) const {
+    std::vector<LongInt> amounts;
+    for (const YTDRecord& line : rows_)
+        if (line.amount != 0 && line.kind == kind && line.item == item) amounts.push_back(line.amount);
+    return RowsOfRegister(*this, std::move(amounts));
+}
+
+bool PaycheckOwner::RowsOfRegister::operator()(const LiabilityRegister& row) {
+    if (row.number != owner_->number_ || row.date != owner_->date_ || liabilityregs::IsPayment(row)) return false;
+    const Str255 name(row.description);
+    if (SameName(name, owner_->payee_)) return true;
+    const LongInt amount = row.amount;
+    const auto fits = std::find(amounts_.begin(), amounts_.end(), amount);
+    if (fits == amounts_.end() || owner_->IsAnothers(name)) return false;
+    amounts_.erase(fits);
+    return true;
+}
+
+bool IsPaycheckEntryOf(const V9Register& entry, LongInt number, LongWord date, const Str255& payee, bool voidToo) {
+    return IsPaycheckEntryKind(entry, number, date, voidToo) && SameName(Str255(entry.payee), payee);
+}
+
+bool IsPaycheckEntryOf(const V9Register& entry, const PaycheckOwner& owner, bool voidToo) {
+    return IsPaycheckEntryKind(entry, owner.number(), owner.date(), voidToo) && owner.OwnsEntry(entry);
+}
+
+bool IsCheckInRegisters(const Str255& employee, LongInt folder, SmallInt period, const PaycheckOwner& owner) {
     // The earlier checks of the pay history with the same number and day.
     std::size_t earlier = 0;
     for (const setprintunit::PostedCheck& c : setprintunit::ReadPayHistory(employee, folder)) {
         if (c.id >= period) continue;
-        if (c.index.checkNumber == number && UTILITIES_SAMEDAY(c.index.postingDate, date)) ++earlier;
+        if (c.index.checkNumber == owner.number() && UTILITIES_SAMEDAY(c.index.postingDate, owner.date())) ++earlier;
     }
     if (earlier == 0) return true;
     std::size_t entries = 0;
     bool read = false;
-    const OSErr err = newutils::ChangeCurrentRegister([&](std::vector<V9Register>& all) -> LongInt {
-        read = true;
-        for (const V9Register& e : all)
-            if (IsPaycheckEntryOf(e, number, date, payee, true)) ++entries;
-        return LongInt(all.size());
-    });
+    for (const Str255& name : newutils::CheckRegisterNames()) {
+        const OSErr err = newutils::ChangeRegister(name, [&](std::vector<V9Register>& all) -> LongInt {
+            read = true;
+            for (const V9Register& e : all)
+                if (IsPaycheckEntryOf(e, owner, true)) ++entries;
+            return LongInt(all.size());
+        });
+        (void)err;
+    }
     // Without a readable check register the books cannot tell: as posted.
-    if (err != noErr || !read) return true;
+    if (!read) return true;
     return entries > earlier;
 }
 
-OSErr VoidPaycheckEntry(LongInt number, LongWord date, const Str255& payee, LongInt net) {
-    const OSErr err = newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
-        // Of two entries that fit (two direct deposits of one day), the one of
-        // the check's net pay, else the later one.
-        LongInt chosen = -1;
-        bool amountFits = false;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (!IsPaycheckEntryOf(entries[i], number, date, payee)) continue;
-            const bool fits = entries[i].amount == net;
-            if (fits || !amountFits) chosen = LongInt(i);
-            amountFits = amountFits || fits;
+OSErr ChangePaycheckEntry(const PaycheckOwner& owner, LongInt net, const std::function<void(V9Register&)>& change,
+                          Str255& changedIn) {
+    changedIn = Str255();
+    for (const Str255& name : newutils::CheckRegisterNames()) {
+        bool found = false;
+        const OSErr err = newutils::ChangeRegister(name, [&](std::vector<V9Register>& entries) -> LongInt {
+            // Of two entries that fit (two direct deposits of one day), the one of
+            // the check's net pay, else the later one.
+            LongInt chosen = -1;
+            bool amountFits = false;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (!IsPaycheckEntryOf(entries[i], owner)) continue;
+                const bool fits = entries[i].amount == net;
+                if (fits || !amountFits) chosen = LongInt(i);
+                amountFits = amountFits || fits;
+            }
+            if (chosen < 0) return LongInt(entries.size());
+            change(entries[std::size_t(chosen)]);
+            found = true;
+            return chosen;
+        });
+        // A register that cannot be read is passed over for the next; the
+        // current one's failure is the caller's.
+        if (err != noErr && err != fnfErr && name == newutils::CurrentRegisterName()) return err;
+        if (found && err == noErr) {
+            changedIn = name;
+            return noErr;
         }
-        if (chosen < 0) return LongInt(entries.size());
-        entries[std::size_t(chosen)].flags |= LongInt(1) << kRegFlagVoid;
-        return chosen;
-    });
-    // No check register: there is no entry to void.
-    return err == fnfErr ? OSErr(noErr) : err;
+    }
+    return noErr;
+}
+
+OSErr VoidPaycheckEntry(const PaycheckOwner& owner, LongInt net, Str255& voidedIn) {
+    return ChangePaycheckEntry(
+        owner, net, [](V9Register& e) { e.flags |= LongInt(1) << kRegFlagVoid; }, voidedIn);
 }
 
 OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period) {
@@ -230,7 +332,9 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     // is open, not once it was completed for the bank.
     // A copy made by Duplicate Check and never saved was not posted: its
     // deletion takes nothing out of the registers or the transmit file.
-    const bool posted = IsCheckInRegisters(employee, folder, period, index.checkNumber, index.postingDate, payee);
+    // Its entries are found by its number, its date and its employee, whatever his name is now.
+    const PaycheckOwner owner(employee, folder, index.checkNumber, index.postingDate, payee, check.rows);
+    const bool posted = IsCheckInRegisters(employee, folder, period, owner);
     const bool deposit = posted && index.checkNumber == kDirectDepositCheckNumber;
     if (deposit) {
         const achsupport::DepositPlace place =
@@ -280,9 +384,13 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
         if (err != noErr) break;
         if (RepaysAdvance(row)) err = OweAdvanceInFile(employee, folder, row.item, row.amount);
     }
+    Str255 voidedIn;
+    if (err == noErr && posted) err = VoidPaycheckEntry(owner, NetPayOfRows(check.rows), voidedIn);
     if (err == noErr && posted)
-        err = VoidPaycheckEntry(index.checkNumber, index.postingDate, payee, NetPayOfRows(check.rows));
-    if (err == noErr && posted) err = liabilityregs::RemovePaycheckRows(index.checkNumber, index.postingDate, payee);
+        err = liabilityregs::RemovePaycheckRows(
+            [&](const RegisterConfig& config) -> liabilityregs::PaycheckRowTest {
+                return owner.RowsOf(config.kind, config.item);
+            });
     if (!flushes.finish() && err == noErr) err = ioErr;
     if (err == noErr && platform::DiskFailures() != failuresBefore)
         err = GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);
@@ -337,6 +445,23 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     const std::string line = "Deleted pay history record of " + dateText.utf8() + " (check " + number + ") for \"" +
                              employee.utf8() + "\" by " + SignedInRoleName();
     V11LOGGER_ADDTOLOGFILE(Str255(line.c_str()));
+    const std::string what = (index.checkNumber == kDirectDepositCheckNumber ? std::string("the direct deposit")
+                                                                            : "check " + number) +
+                             " of " + dateText.utf8() + " of " + employee.utf8();
+    if (posted && !voidedIn.empty() && voidedIn != newutils::CurrentRegisterName()) {
+        // Voided where it was posted, which is not the register in use: the log says where.
+        V11LOGGER_ADDTOLOGFILE(Str255(("  (Voided its entry in the check register \"" + voidedIn.utf8() +
+                                       "\", where it was posted)")
+                                          .c_str()));
+    } else if (posted && voidedIn.empty() && NetPayOfRows(check.rows) != 0 &&
+               !newutils::CheckRegisterNames().empty()) {
+        // No register holds its entry (a check that paid nothing has none):
+        // nothing there was changed, and the person knows it.
+        V11LOGGER_ADDTOLOGFILE(Str255("  (No check register holds its entry: none was voided)"));
+        utilities::NoteMessage(Str255(("No check register holds an entry of " + what +
+                                       ": no check register entry was voided.  Its other records were deleted.")
+                                          .c_str()));
+    }
     return KeepTheErr(noErr);
 }
 

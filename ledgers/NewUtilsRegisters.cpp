@@ -7,6 +7,7 @@
 #include "app/InitUtils.h"
 #include "ledgers/RegisterFiles.h"
 #include "platform/Files.h"
+#include "platform/MacText.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 
@@ -148,9 +149,29 @@ OSErr RebalanceFrom(SmallInt refNum, std::size_t from) {
 }
 
 OSErr ChangeCurrentRegisterImpl(LongInt (*change)(std::vector<V9Register>&, void*), void* context) {
+    return ChangeRegisterImpl(CurrentRegisterName(), change, context);
+}
+
+std::vector<Str255> CheckRegisterNames() {
+    std::vector<Str255> names;
+    const Str255 current = CurrentRegisterName();
+    if (!current.empty() && current != kNoRegisterName) names.push_back(current);
+    const LongInt folder = RegistersFolder();
+    if (folder == 0) return names;
+    for (SmallInt index = 1; index > 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, index, Str255(), &info) != noErr) break;
+        if (info.isFolder || info.finderInfo.fdType != kRegisterFileType) continue;
+        const Str255 name(info.name);
+        if (!EqualString(name, current, false, false)) names.push_back(name);
+    }
+    return names;
+}
+
+OSErr ChangeRegisterImpl(const Str255& name, LongInt (*change)(std::vector<V9Register>&, void*), void* context) {
     SmallInt ref = 0;
     bool own = false;
-    OSErr err = ledgerfiles::OpenShared(CurrentRegisterName(), RegistersFolder(), ref, own);
+    OSErr err = ledgerfiles::OpenShared(name, RegistersFolder(), ref, own);
     if (err != noErr) return KeepTheErr(err);
     std::vector<V9Register> entries;
     bool damaged = false;

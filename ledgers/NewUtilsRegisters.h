@@ -149,6 +149,19 @@ OSErr ReadEntries(SmallInt refNum, std::vector<V9Register>& entries, bool& damag
 // code to give up with that error), recomputes balances from there, writes
 // the changed entries and closes. A damaged register is left alone.
 OSErr ChangeCurrentRegisterImpl(LongInt (*change)(std::vector<V9Register>&, void*), void* context);
+// The same for the register `name` of the registers folder.
+OSErr ChangeRegisterImpl(const Str255& name, LongInt (*change)(std::vector<V9Register>&, void*), void* context);
+template <class Change>
+OSErr ChangeRegister(const Str255& name, Change change) {
+    return ChangeRegisterImpl(
+        name, [](std::vector<V9Register>& entries, void* c) -> LongInt { return (*static_cast<Change*>(c))(entries); },
+        &change);
+}
+// The check registers of the company: the current one first (when there is
+// one), then every other check-register file of the registers folder, in
+// catalog order. A paycheck's entry stays in the register it was posted to
+// when another register is made current.
+std::vector<Str255> CheckRegisterNames();
 template <class Change>
 OSErr ChangeCurrentRegister(Change change) {
     return ChangeCurrentRegisterImpl(

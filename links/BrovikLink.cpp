@@ -197,8 +197,8 @@ bool ReadBrovikFamilyList(ListHandle& list, const FSSpec& file, const links::Cha
     if (!links::ReadChartOrTell(file, format, links::kChartAccountMax, accounts)) return false;
     if (writeChartList) {
         if (const OSErr err = links::WriteChartList(accounts); err != noErr) {
-            links::ReportChartFailure("The accounts could not be saved (error #" + std::to_string(err) +
-                                      "); the accounts read before are kept.");
+            links::ReportChartFailure("The accounts could not be saved: " + links::ChartListNotWritten(err) +
+                                      ".  The accounts read before are kept.");
             return false;
         }
     }

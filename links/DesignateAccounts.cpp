@@ -138,6 +138,10 @@ struct Designate {
     MenuRef registerMenu = nullptr;
     MenuRef sideMenu = nullptr;
     SmallInt markedList = 0;  // the item marked in the employee-lists menu
+    // The links a save could not write (the person was told): leaving the
+    // dialog with the same links does not try and tell again.
+    bool saveFailed = false;
+    std::vector<links::DesignatedLink> notSaved;
 };
 Designate g;
 
@@ -546,13 +550,19 @@ void SwitchSide() {
 std::vector<links::DesignatedLink> LinksOfList() { return links::DesignatedLinksOfList(g.links); }
 
 // BROVIKLINK_DESIGNATEBROVIKACCOUNTS_SAVETHELINKS
-bool SaveTheLinks() {
-    const OSErr err = links::SaveDesignatedLinks(g.target, g.fileName, LinksOfList());
+// A failed save names the file and a full disk, and the file is among the
+// run's files not written.
+bool SaveTheLinks(bool again = true) {
+    const std::vector<links::DesignatedLink> rows = LinksOfList();
+    if (!again && g.saveFailed && rows == g.notSaved) return false;
+    const OSErr err = links::SaveDesignatedLinks(g.target, g.fileName, rows);
+    g.saveFailed = err != noErr;
+    g.notSaved = g.saveFailed ? rows : std::vector<links::DesignatedLink>{};
     if (err == noErr) return true;
-    Str255 text("The account links could not be saved (error #");
-    text += Number(err);
-    text += Str255(").  The links saved before are kept.");
-    utilities::StopMessage(text);
+    const std::string why = links::FileNotWritten(GLOBALVARIABLES_ALTVREFS[links::kLinkListFolderSlot],
+                                                  g.fileName.utf8(), err);
+    utilities::StopMessage(Str255("The account links could not be saved: " + why +
+                                  ".  The links saved before are kept."));
     return false;
 }
 
@@ -659,10 +669,15 @@ void Post() {
     // 4.
     Redraw();
     g.liabilityCash = Text(kDesignateLiabilityCash);
-    // 5.
-    SaveTheLinks();
-    QUICKBOOKSLINK_QB_EXPORTISVALID = true;
+    // 5. Nothing is posted with links that are not on disk: the posting
+    // reads them from their file.
     const bool paychecks = Value(kDesignatePaycheckRadio) != 0;
+    if (!SaveTheLinks()) {
+        QUICKBOOKSLINK_QB_EXPORTISVALID = false;
+        NoteRefusedPosting(paychecks, "refused: the account links could not be saved");
+        return;
+    }
+    QUICKBOOKSLINK_QB_EXPORTISVALID = true;
     const Str255 list = PopupText(kDesignateListPopup);
     const Str255 reg = PopupText(kDesignateRegisterPopup);
     const bool option = Value(kDesignateOptionBox) != 0;
@@ -793,7 +808,7 @@ DialogItemIndex NextItem() {
 
 void Close() {
     HMHELPMANAGER_HMSHUTDOWN(g.help);
-    SaveTheLinks();
+    SaveTheLinks(false);
     for (DialogItemIndex item : {kDesignateListPopup, kDesignateRegisterPopup, kDesignateSidePopup})
         if (ControlHandle c = Control(item)) SetControlPopupMenuHandle(c, nullptr);
     DeleteMenu(kDesignateListMenuID);
@@ -1111,8 +1126,8 @@ Str255 BROVIKLINK_ADDFORESIGHTACCOUNT() {
         links::ReadChartList(accounts);
         accounts.push_back(text);
         if (const OSErr err = links::WriteChartList(accounts); err != noErr)
-            links::ReportChartFailure("The account could not be added to the saved accounts (error #" +
-                                      std::to_string(err) + ").");
+            links::ReportChartFailure("The account could not be added to the saved accounts: " +
+                                      links::ChartListNotWritten(err) + ".");
     }
     DisposeDialog(dialog);
     return result;

@@ -90,6 +90,7 @@ struct DesignatedLink {
     bool debit = false;   // column 3 "Y"
     std::string account;  // column 4
     std::string name;     // column 5
+    bool operator==(const DesignatedLink&) const = default;
 };
 
 // The link list of the target (what the dialog would save from its links

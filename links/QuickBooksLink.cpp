@@ -10,10 +10,12 @@
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfo.h"
 #include "items/V11VEAssistant.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
+#include "platform/UnwrittenFiles.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
@@ -530,8 +532,20 @@ OSErr WriteChartList(const std::vector<std::string>& accounts) {
     }
     // A failed write spoils the new copy: the close throws it away and the old list stands.
     const OSErr closeErr = FSClose(ref);
+    if (err == noErr && closeErr == noErr)
+        platform::NoteFileWritten(platform::PathOfDirID(EmployeeFolder()) + "/" + kChartListName);
     return KeepTheErr(err != noErr ? err : closeErr);
 }
+
+std::string FileNotWritten(LongInt folder, const std::string& name, OSErr err) {
+    const std::string path = folder != 0 ? platform::PathOfDirID(folder) : std::string();
+    if (!path.empty()) platform::NoteFileNotWritten(path + "/" + name, err);
+    const std::string file = "\"" + name + "\" could not be written";
+    if (err == dskFulErr) return "the disk is full: " + file;
+    return file + " (error #" + std::to_string(err) + ")";
+}
+
+std::string ChartListNotWritten(OSErr err) { return FileNotWritten(EmployeeFolder(), kChartListName, err); }
 
 bool ReadChartList(std::vector<std::string>& accounts) {
     accounts.clear();
@@ -591,8 +605,8 @@ bool ReadListForm(ListHandle& list, bool useSaved, const ChartFormat& format, co
     if (!ReadChartOrTell(file, format, kChartAccountMax, accounts)) return false;
     const OSErr err = WriteChartList(accounts);
     if (err != noErr) {
-        ReportChartFailure("The accounts could not be saved (error #" + std::to_string(err) +
-                           "); the accounts read before are kept.");
+        ReportChartFailure("The accounts could not be saved: " + ChartListNotWritten(err) +
+                           ".  The accounts read before are kept.");
         return false;
     }
     FillAccountList(list, accounts, true);
@@ -619,8 +633,8 @@ bool QUICKBOOKSLINK_QBREADCOA(const FSSpec& file) {
     if (!links::ReadChartOrTell(file, links::kQuickBooksChart, links::kChartAccountMax, accounts)) return false;
     const OSErr err = links::WriteChartList(accounts);
     if (err != noErr) {
-        links::ReportChartFailure("The accounts sent by QuickBooks could not be saved (error #" +
-                                  std::to_string(err) + "); the accounts read before are kept.");
+        links::ReportChartFailure("The accounts sent by QuickBooks could not be saved: " +
+                                  links::ChartListNotWritten(err) + ".  The accounts read before are kept.");
         return false;
     }
     // The hand-off file has been taken in whole: it is not needed any more.

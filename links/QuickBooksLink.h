@@ -227,6 +227,12 @@ bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t 
 // Replaces "Link Chart List" of the employee files folder with these accounts
 // (each at most 91 characters): written beside the old list and swapped in.
 OSErr WriteChartList(const std::vector<std::string>& accounts);
+// What kept "Link Chart List" from being written, for a message: the file
+// named, a full disk said as such ("the disk is full"), else the error. The
+// file is noted among the files the run did not write.
+std::string ChartListNotWritten(OSErr err);
+// The same for the file name (its bytes as stored) in the folder dirID.
+std::string FileNotWritten(LongInt folder, const std::string& name, OSErr err);
 // The accounts of "Link Chart List" in file order; false when it cannot be opened.
 bool ReadChartList(std::vector<std::string>& accounts);
 // Empties the list (when there is one) and appends one row per account.

@@ -1,5 +1,6 @@
 #include "payrun/PostingCrossCheck.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,14 +161,16 @@ std::vector<std::string> Disagreements() {
             for (const setprintunit::PostedCheck& c : e.history)
                 if (c.index.checkNumber == p.number && c.index.postingDate == p.date) check = &c;
             (check ? have : lack).files.push_back("the pay history");
+            // The check's entries carry the name he had when it was posted.
+            const neweditytd::PaycheckOwner owner(e.file, folder, p.number, p.date, e.name,
+                                                  check ? check->rows : std::vector<YTDRecord>{});
             // The check register.
             std::optional<LongInt> net;
             if (check) net = neweditytd::NetPayOfRows(check->rows);
             if (entries) {
                 bool in = false;
                 for (const V9Register& r : *entries)
-                    if (r.number == p.number && r.date == p.date && IsPaycheckEntry(r) &&
-                        SameName(Str255(r.payee), e.name)) {
+                    if (r.number == p.number && r.date == p.date && IsPaycheckEntry(r) && owner.OwnsEntry(r)) {
                         in = true;
                         if (!net) net = r.amount;
                     }
@@ -177,10 +180,9 @@ std::vector<std::string> Disagreements() {
             // should by the lines of the check in the pay history.
             for (const Liability& l : liabilities) {
                 bool in = false;
+                neweditytd::PaycheckOwner::RowsOfRegister ofCheck = owner.RowsOf(l.config.kind, l.config.item);
                 for (const LiabilityRegister& r : l.rows)
-                    if ((r.flags & 1) == 0 && r.number == p.number && r.date == p.date &&
-                        SameName(Str255(r.description), e.name))
-                        in = true;
+                    if (ofCheck(r)) in = true;
                 bool due = false;
                 if (check)
                     for (const YTDRecord& row : check->rows)
@@ -219,6 +221,16 @@ std::vector<std::string> Disagreements() {
     LongWord newest = 0;
     for (const Employee& e : employees)
         if (!e.history.empty() && e.history.back().index.postingDate > newest) newest = e.history.back().index.postingDate;
+    // Whether an employee's check of the posting owns the entry or row
+    // (whatever his name was when it was posted).
+    auto owned = [&](Posting p, const std::function<bool(const neweditytd::PaycheckOwner&)>& owns) {
+        for (const Employee& e : employees)
+            for (const setprintunit::PostedCheck& c : e.history)
+                if (c.index.checkNumber == p.number && c.index.postingDate == p.date &&
+                    owns(neweditytd::PaycheckOwner(e.file, folder, p.number, p.date, e.name, c.rows)))
+                    return true;
+        return false;
+    };
     auto orphan = [&](const Str255& name, Posting p, const std::string& file, bool liability) {
         if (p.number == 0 || p.date < newest || name.empty()) return;
         for (const Employee& e : employees)
@@ -239,11 +251,15 @@ std::vector<std::string> Disagreements() {
     };
     if (entries)
         for (const V9Register& r : *entries)
-            if (IsPaycheckEntry(r))
+            if (IsPaycheckEntry(r) && r.date >= newest &&
+                !owned({r.number, r.date}, [&](const neweditytd::PaycheckOwner& o) { return o.OwnsEntry(r); }))
                 orphan(Str255(r.payee), {r.number, r.date}, "the check register " + Quote(registerName), false);
     for (const Liability& l : liabilities)
         for (const LiabilityRegister& r : l.rows)
-            if ((r.flags & 1) == 0)
+            if ((r.flags & 1) == 0 && r.date >= newest &&
+                !owned({r.number, r.date}, [&](const neweditytd::PaycheckOwner& o) {
+                    return o.RowsOf(l.config.kind, l.config.item)(r);
+                }))
                 orphan(Str255(r.description), {r.number, r.date}, Quote(Str255(l.config.name)), true);
     for (const Orphan& o : orphans) {
         const std::string what = o.posting.number == kDirectDepositCheckNumber

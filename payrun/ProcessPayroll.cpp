@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
@@ -221,8 +222,63 @@ void AccountingLinkSetup(SmallInt linkLimit) {
         EXPORTUPDATE_SETUPEXPORT();
 }
 
+// The hours and rates of an income line as the person left them, by its
+// item, job and place among the lines of that item.
+struct TypedIncome {
+    SmallInt kind, item;
+    LongInt job;
+    LongInt hours, hours2, hours3, rate, diff1Rate, diff2Rate;
+    bool diff1On, diff2On;
+};
+bool SameIncome(const TypedIncome& t, const YTDRecinMem& l) {
+    return t.kind == l.rec.kind && t.item == l.rec.item && t.job == l.rec.job;
+}
+bool IsIncomeLine(const YTDRecinMem& l) { return l.rec.kind != ytdDeduction && l.rec.kind != ytdEmployer; }
+
+std::vector<TypedIncome> TypedIncomes() {
+    std::vector<TypedIncome> typed;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecinMem& l = **h;
+        if (!IsIncomeLine(l)) continue;
+        typed.push_back({l.rec.kind, l.rec.item, l.rec.job, l.rec.hours, l.rec.hours2, l.rec.hours3, l.rec.rate,
+                         l.diff1Rate, l.diff2Rate, l.diff1On, l.diff2On});
+    }
+    return typed;
+}
+
+// A calculation of the whole check builds its lines again from the
+// employee's items: the hours and rates typed in the income lines go back on
+// the lines of the same items, each line's pay is worked out again from them,
+// and the deductions and contributions follow.
+void PutBackTypedIncomes(std::vector<TypedIncome> typed) {
+    bool changed = false;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        YTDRecinMem& l = **h;
+        if (!IsIncomeLine(l)) continue;
+        const auto it = std::find_if(typed.begin(), typed.end(), [&](const TypedIncome& t) { return SameIncome(t, l); });
+        if (it == typed.end()) continue;
+        const TypedIncome t = *it;
+        typed.erase(it);
+        if (l.rec.hours == t.hours && l.rec.hours2 == t.hours2 && l.rec.hours3 == t.hours3 && l.rec.rate == t.rate &&
+            l.diff1Rate == t.diff1Rate && l.diff2Rate == t.diff2Rate && l.diff1On == t.diff1On && l.diff2On == t.diff2On)
+            continue;
+        l.rec.hours = t.hours;
+        l.rec.hours2 = t.hours2;
+        l.rec.hours3 = t.hours3;
+        l.rec.rate = t.rate;
+        l.diff1Rate = t.diff1Rate;
+        l.diff2Rate = t.diff2Rate;
+        l.diff1On = t.diff1On;
+        l.diff2On = t.diff2On;
+        processpayroll::RecomputeIncomeLine(h, 1000, false);
+        changed = true;
+    }
+    if (changed) PROCESSPAYROLL_DOQUICKCALC(false);
+}
+
 // The add-item command, repeated until the add dialog is cancelled, or the
-// remove-item command once; each change is followed by a recalculation.
+// remove-item command once; each change is followed by a recalculation,
+// which keeps the hours and rates typed on the check.
 void AddOrRemoveItems(bool add) {
     for (;;) {
         SmallInt kind = 2;
@@ -231,8 +287,10 @@ void AddOrRemoveItems(bool add) {
         if (GLOBALVARIABLES_G_CURRENTMODE == kModeWizardPayroll) GLOBALVARIABLES_G_EDITCHECKINQUEUEDATA.edited = true;
         PROCESSPAYROLL_SELECTPPFIELD(0, 0);
         if (kind == 1) {
+            const std::vector<TypedIncome> typed = TypedIncomes();
             DISKUTILS_DISPOSYTDS();
             PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+            PutBackTypedIncomes(typed);
         } else {
             PROCESSPAYROLL_DOQUICKCALC(false);
         }

@@ -244,9 +244,17 @@ OSErr AddVacationHours(const Str255& recsName, LongWord date, LongInt accrued, L
 // What a posted check that is replaced wrote beside its rows, taken back:
 // its liability rows, its advance repayments, its loan repayment and its
 // pension contributions. Its rows, index and hours go with it.
+// The entries of a posted check of the loaded employee, whatever his name was when it was posted.
+neweditytd::PaycheckOwner OwnerOf(const setprintunit::PostedCheck& old) {
+    return neweditytd::PaycheckOwner(Str255(GLOBALVARIABLES_G_CURRENTFILENAME), GLOBALVARIABLES_MAINVREFNUM,
+                                     old.index.checkNumber, old.index.postingDate, Str255(Master().name), old.rows);
+}
+
 void ReverseOldCheck(const setprintunit::PostedCheck& old) {
-    const Str255 employee(Master().name);
-    liabilityregs::RemovePaycheckRows(old.index.checkNumber, old.index.postingDate, employee);
+    const neweditytd::PaycheckOwner owner = OwnerOf(old);
+    liabilityregs::RemovePaycheckRows([&](const RegisterConfig& config) -> liabilityregs::PaycheckRowTest {
+        return owner.RowsOf(config.kind, config.item);
+    });
     SmallInt loanItem = -1;
     {
         LOANMANAGER_LOADLOANMANAGER(false);
@@ -587,10 +595,21 @@ bool SETPRINTUNIT_POSTCHECK() {
         ReverseOldCheck(*it);
         check(SETPRINTUNIT_DELETEPAYPERIOD(it->id), recsName);
         const bool sameNumber = it->index.checkNumber == GLOBALVARIABLES_CHECKNUMBER;
-        check(SETPRINTUTILS_VOIDCHECKINLEDGER(it->index.checkNumber, it->index.postingDate, Str255(Master().name),
-                                              sameNumber ? SETPRINTUNIT_NETPAY / 100.0 : 0),
+        // Its entry, in the register it was posted to, takes the new net pay
+        // when the number stays; otherwise it is voided.
+        const LongInt newNet = SETPRINTUNIT_NETPAY;
+        Str255 changedIn;
+        check(neweditytd::ChangePaycheckEntry(
+                  OwnerOf(*it), neweditytd::NetPayOfRows(it->rows),
+                  [&](V9Register& e) {
+                      if (sameNumber && newNet != 0)
+                          e.amount = newNet;
+                      else
+                          e.flags |= LongInt(1) << kRegFlagVoid;
+                  },
+                  changedIn),
               Str255(Defaults() ? Defaults()->fileNames[kFileRegister] : PStr<33>()));
-        if (sameNumber) keepRegisterEntry = true;
+        if (sameNumber && !changedIn.empty()) keepRegisterEntry = true;
     }
 
     // Pension plans.

@@ -25,10 +25,11 @@ std::string Join(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// Counts a disk step; true (errno EIO) when the test hook fails it.
-bool HookFails() {
-    if (!DiskStepFails()) return false;
-    errno = EIO;
+// Counts a disk step; true (errno EIO, or ENOSPC for a full disk) when the
+// test hook fails it.
+bool HookFails(bool writesBytes = true) {
+    if (!DiskStepFails(writesBytes)) return false;
+    errno = FailedStepErrno();
     return true;
 }
 
@@ -177,14 +178,14 @@ bool WriteAll(int fd, const void* bytes, std::size_t size, long long offset) {
 }
 
 bool Sync(int fd) {
-    if (HookFails()) return false;
+    if (HookFails(false)) return false;
     if (FlushToDisk(fd) == 0 || errno == EINVAL) return true;  // EINVAL: the file system keeps nothing to flush
     NoteDiskFailure();
     return false;
 }
 
 bool SyncFileSystem(int fd) {
-    if (HookFails()) return false;
+    if (HookFails(false)) return false;
     ++gFlushesAsked;
     if (FlushObserver()) FlushObserver()(fd);
     if (!FlushesReachTheDisk() || ::syncfs(fd) == 0) return true;
@@ -193,7 +194,7 @@ bool SyncFileSystem(int fd) {
 }
 
 bool SyncFolder(const std::string& dirPath) {
-    if (HookFails()) return false;
+    if (HookFails(false)) return false;
     const int fd = platform::sys::Open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = FlushToDisk(fd) == 0 || errno == EINVAL;
@@ -232,14 +233,14 @@ bool FolderFlushBatch::finish() {
 }
 
 bool Rename(const std::string& dirPath, const std::string& from, const std::string& to) {
-    if (HookFails()) return false;
+    if (HookFails(false)) return false;
     if (::rename(Join(dirPath, from).c_str(), Join(dirPath, to).c_str()) == 0) return true;
     NoteDiskFailure();
     return false;
 }
 
 bool RenameAt(int dirFd, const std::string& from, const std::string& to) {
-    if (HookFails()) return false;
+    if (HookFails(false)) return false;
     if (::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0) return true;
     NoteDiskFailure();
     return false;

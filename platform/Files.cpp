@@ -863,11 +863,11 @@ OSErr WriteForkBack(Fork& f) {
 // The code of a failed write to disk: a full disk as such, all else ioErr.
 OSErr WriteErr(int e) { return ErrnoToErr(e) == dskFulErr ? OSErr(dskFulErr) : OSErr(ioErr); }
 
-// Counts a disk step of the test hook (Platform.h); false (errno EIO) when
-// the hook fails it.
-bool Step() {
-    if (!platform::DiskStepFails()) return true;
-    errno = EIO;
+// Counts a disk step of the test hook (Platform.h); false (errno EIO, or
+// ENOSPC for a full disk) when the hook fails it.
+bool Step(bool writesBytes = true) {
+    if (!platform::DiskStepFails(writesBytes)) return true;
+    errno = platform::FailedStepErrno();
     return false;
 }
 
@@ -926,8 +926,9 @@ OSErr StartScratch(Fork& f, int64_t keep) {
     std::vector<char> buffer(std::size_t(std::clamp<int64_t>(length, 1, 1 << 20)));
     // The copy is one step of the test hook, however long.
     if (!Step()) {
+        const int e = errno;
         d.DropScratch();
-        return ioErr;
+        return WriteErr(e);
     }
     for (int64_t at = 0; at < length;) {
         const std::size_t chunk = std::size_t(std::min<int64_t>(length - at, int64_t(buffer.size())));
@@ -984,7 +985,7 @@ OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t 
                                         : platform::FileSnapshot::NoteRangeComing(path, uint64_t(offset), uint64_t(size),
                                                                                   uint64_t(length));
     if (!noted) return WriteErr(errno);
-    if (!Step()) return ioErr;
+    if (!Step()) return WriteErr(errno);
     if (cut ? ::ftruncate(d.placeFd, off_t(offset)) != 0 : !PutAll(d.placeFd, bytes, std::size_t(size), offset))
         return WriteErr(errno);
     TouchFd(d.placeFd);
@@ -1111,6 +1112,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
             const int probe = platform::sys::Open(t.path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
             const int e = probe < 0 && errno != ELOOP ? errno
                           : ::access(t.dirPath.c_str(), W_OK) != 0 ? errno
+                          : platform::WritingRefusedIn(t.dirPath)  ? EACCES
                                                                    : 0;
             if (probe >= 0) ::close(probe);
             if (e != 0 && permission == fsCurPerm && (e == EACCES || e == EROFS || e == EPERM)) wantWrite = false;
@@ -1276,7 +1278,7 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
     // A file the program asks for is its own, also when it was there.
     if (t.exists && t.isFile) KeepFilePrivate(t);
     if (t.exists || t.isRoot) return dupFNErr;
-    if (!Step()) return ioErr;
+    if (!Step()) return WriteErr(errno);
     if (!platform::FileSnapshot::NoteChangeComing(t.path) ||
         !platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName)))
         return WriteErr(errno);
@@ -1346,14 +1348,14 @@ OSErr FSpDelete(const FSSpec* spec) {
         // The removal of the data fork and that of its companion are each a
         // disk step of the test hook: a stop between them leaves a companion
         // without its file, which belongs to no file.
-        if (!Step() || ::unlink(t.path.c_str()) != 0) {
+        if (!Step(false) || ::unlink(t.path.c_str()) != 0) {
             const int e = errno;
             names.Forget();
             return ErrnoToErr(e);
         }
         // The file is gone: a companion that could not be removed with it
         // is one without its file, as above.
-        if (Step()) ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
+        if (Step(false)) ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
         names.Removed(t.diskName);
         return noErr;
     }
@@ -2132,7 +2134,7 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
         return !flush || platform::durable::Sync(open->scratchFd) ? OSErr(noErr) : WriteErr(errno);
     }
     if (!platform::FileSnapshot::NoteAppendComing(t.path)) return WriteErr(errno);
-    if (!Step()) return ioErr;  // the append is one disk step of the test hook
+    if (!Step()) return WriteErr(errno);  // the append is one disk step of the test hook
     // Never through a symbolic link at the file's place.
     const int fd = platform::durable::OpenToWrite(t.path, O_WRONLY | O_APPEND);
     if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);

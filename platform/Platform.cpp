@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 
@@ -38,6 +39,8 @@ namespace {
 long gSteps = 0;
 long gAllSteps = 0;  // never reset (FileCountsSoFar)
 long gFailAt = 0;
+long gFullFrom = 0;  // from this step on the disk is full (0: never)
+bool gLastStepFull = false;  // the last step failed for the full disk
 long gFailures = 0;
 long gStopAt = 0;
 int gStopSignal = 0;
@@ -46,22 +49,35 @@ bool gSignalOnly = false;  // the signal is raised and the process goes on
 bool gRefusing = false;
 dev_t gUnreadableDevice = 0;
 ino_t gUnreadableInode = 0;
+// The folder (device and inode) in which no file may be opened for writing.
+bool gRefusingWrites = false;
+dev_t gReadOnlyDevice = 0;
+ino_t gReadOnlyInode = 0;
 }  // namespace
 
 bool ReadingRefused(dev_t device, ino_t inode) {
     return gRefusing && device == gUnreadableDevice && inode == gUnreadableInode;
 }
 
-bool DiskStepFails() {
+bool WritingRefusedIn(const std::string& folderPath) {
+    if (!gRefusingWrites) return false;
+    struct stat st{};
+    return ::stat(folderPath.c_str(), &st) == 0 && st.st_dev == gReadOnlyDevice && st.st_ino == gReadOnlyInode;
+}
+
+bool DiskStepFails(bool writesBytes) {
     ++gAllSteps;
     if (++gSteps == gStopAt) {
         if (gStopSignal != 0) ::raise(gStopSignal);
         if (!gSignalOnly) ::_exit(test::kStoppedAtWrite);
     }
-    const bool fails = gSteps == gFailAt;
+    gLastStepFull = writesBytes && gFullFrom > 0 && gSteps >= gFullFrom;
+    const bool fails = gSteps == gFailAt || gLastStepFull;
     if (fails) ++gFailures;
     return fails;
 }
+
+int FailedStepErrno() { return gLastStepFull ? ENOSPC : EIO; }
 
 long DiskFailures() { return gFailures; }
 
@@ -72,6 +88,12 @@ namespace test {
 void FailNthWrite(long n) {
     gSteps = 0;
     gFailAt = n > 0 ? n : 0;
+    gFullFrom = 0;
+    gLastStepFull = false;
+}
+void FillDiskAtNthWrite(long n) {
+    FailNthWrite(0);
+    gFullFrom = n > 0 ? n : 0;
 }
 void StopAtNthWrite(long n, int sig) {
     gSteps = 0;
@@ -90,11 +112,18 @@ void RefuseReading(const std::string& linuxPath) {
     gUnreadableDevice = gRefusing ? st.st_dev : 0;
     gUnreadableInode = gRefusing ? st.st_ino : 0;
 }
+void RefuseWritingIn(const std::string& folderPath) {
+    struct stat st{};
+    gRefusingWrites = !folderPath.empty() && ::stat(folderPath.c_str(), &st) == 0;
+    gReadOnlyDevice = gRefusingWrites ? st.st_dev : 0;
+    gReadOnlyInode = gRefusingWrites ? st.st_ino : 0;
+}
 }  // namespace test
 
 void ResetForTesting() {
     test::FailNthWrite(0);
     test::RefuseReading(std::string());
+    test::RefuseWritingIn(std::string());
     test::StopAtNthWrite(0, 0);
     ClearStopRequestForTesting();
     // The user interface first: its windows and controls hold drawing ports,

@@ -17,21 +17,33 @@ void ResetForTesting();
 // (a data fork, a companion, a copy), an fsync of a file or folder, or a
 // rename. Counts the step and says whether the hook below makes it fail; the
 // caller then fails as it would on an I/O error (errno EIO).
-bool DiskStepFails();
+// writesBytes: the step adds bytes to the disk (a write, a new file), which
+// a full disk refuses; an fsync, a rename or a removal it lets through.
+bool DiskStepFails(bool writesBytes = true);
 
 // Every disk step that failed in this run, for whatever reason (the hook, a
 // full disk, an I/O error): a change of several files compares the count
 // before and after to learn whether any of its writes failed, whoever made it.
 long DiskFailures();
+// The errno of a step the hook fails: ENOSPC while the hook makes the disk
+// full, else EIO.
+int FailedStepErrno();
 void NoteDiskFailure();
 // Whether the test hook below refuses the reading of the file (its device
 // and inode, whatever name it has now).
 bool ReadingRefused(dev_t device, ino_t inode);
+// Whether the test hook below makes the folder at folderPath read-only.
+bool WritingRefusedIn(const std::string& folderPath);
 
 namespace test {
 // Makes the n-th disk step from now fail, once (1: the very next); 0 turns
 // the hook off. Either way the count of steps starts again from 0.
 void FailNthWrite(long n);
+// Makes the disk full from the n-th disk step from now: that step and every
+// later one that adds bytes fail as on a full disk (errno ENOSPC) until
+// FailNthWrite or ResetForTesting; 0 turns it off. The count of steps starts
+// again from 0.
+void FillDiskAtNthWrite(long n);
 // The disk steps made since the last FailNthWrite or ResetForTesting.
 long WriteSteps();
 // Makes the process stop at the n-th disk step from now, before the step is
@@ -49,5 +61,9 @@ void SignalAtNthWrite(long n, int sig);
 // 000 does for any user but root, also under another name later; an empty
 // path turns it off.
 void RefuseReading(const std::string& linuxPath);
+// Makes the folder now at folderPath read-only for the program: opening a
+// file in it for writing fails (permErr) as a folder without write
+// permission does for any user but root; an empty path turns it off.
+void RefuseWritingIn(const std::string& folderPath);
 }  // namespace test
 }  // namespace platform

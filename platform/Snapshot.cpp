@@ -182,11 +182,13 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
         }
     if (!j->recordGrows(lengths, wholes)) {
         const int e = errno;
-        // A run's journal holds the undo of its earlier changes: it stays
-        // for the next start, and the run takes no further change.
+        // This change touched nothing yet, and the run's earlier changes are
+        // whole: they are committed (a full disk leaves no journal for the
+        // next start to take for a stop of the program), and the run goes
+        // on. When even the commit fails the journal stays for the next
+        // start, and the run takes no further change.
         if (batch) {
-            j->abandon();
-            batch->abandoned_ = true;
+            batch->commitNow();
         } else {
             j->discard();
         }

@@ -157,7 +157,9 @@ private:
 // completes keeps its records and leaves its files unflushed, and the end of
 // the run flushes every file the run wrote once and removes the journal:
 // that is the commit of the whole run. A change that fails is put back by
-// its snapshot at once; its records stay and undo nothing more. A process
+// its snapshot at once; its records stay and undo nothing more. A change
+// whose undo records cannot be written (a full disk) has touched nothing:
+// the run then commits its earlier changes and goes on. A process
 // that dies before the run's end leaves the journal, and the next start
 // undoes every change of the run, the completed ones too (their files may
 // not have reached the disk): each change is then in none of its files.

@@ -26,6 +26,7 @@
 #include "items/V11VEAssistant.h"
 #include "storage/PayrollVariables.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/Dialogs.h"
 #include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
@@ -331,6 +332,65 @@ TEST_F(YearEndScript, AFullDiskDuringTheQuickenPostingIsNamedInTheClosingLinesWi
     EXPECT_GT(withoutQif, 0);
 }
 
+
+// The disk full when QuickBooks' accounting link posts (its links made, Post
+// clicked): the links cannot be saved, and the person is told so, with the
+// file and the full disk, instead of being asked to link the Net Pay; the
+// posting that would read the links from their file is not made, and the
+// closing lines name the files not written, also when the script stops.
+TEST_F(YearEndScript, AFullDiskWhenTheAccountLinksAreSavedIsNamedWithTheFile) {
+    run("start-first.script", "payrun.script");
+    if (HasFatalFailure()) return;
+    const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+    std::ifstream in(beside / "year-end.script");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t link = script.find("menu 15012 1");
+    ASSERT_NE(link, std::string::npos);
+    const std::size_t at = script.find("click item 1\nwait alert\nalert button 1\nclick item 2\n", link);
+    ASSERT_NE(at, std::string::npos);
+    const std::string out = home() + ".out";
+    NewProcess();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+        user.clear();
+        user.loadFile((beside / "start-again.script").string());
+        user.parse(script.substr(0, at));
+        user.then([] { platform::test::FillDiskAtNthWrite(1); });
+        user.parse(script.substr(at));
+        if (!std::freopen(out.c_str(), "w", stdout)) ::_exit(99);
+        const int status = mainjob::RunSession({});
+        std::fflush(nullptr);
+        std::ofstream alerts(out + ".alerts");
+        for (const auto& alert : platform::ShownAlerts()) {
+            for (const std::string& t : alert.texts) alerts << t;
+            alerts << "\n";
+        }
+        alerts.close();
+        ::_exit(status);
+    }
+    int waited = 0;
+    ::waitpid(pid, &waited, 0);
+    const auto read = [](const std::string& path) {
+        std::ifstream f(path);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string closing = read(out), alerts = read(out + ".alerts");
+    fs::remove(out);
+    fs::remove(out + ".alerts");
+    ASSERT_TRUE(WIFEXITED(waited));
+    EXPECT_NE(WEXITSTATUS(waited), mainjob::kStatusOK) << closing;
+    EXPECT_NE(alerts.find("The account links could not be saved: the disk is full: \"QBLinks\" could not be written."),
+              std::string::npos)
+        << alerts;
+    EXPECT_EQ(alerts.find("Please link the Net Pay"), std::string::npos) << alerts;
+    EXPECT_NE(closing.find("/QBLinks (error -34)"), std::string::npos) << closing;
+    EXPECT_NE(closing.find("Not written:      " + home() + "/" + kPayrollFolder +
+                           "/Zeruvu Varezev Export.iif (refused: the account links could not be saved)"),
+              std::string::npos)
+        << closing;
+}
 
 // A year end cut short (its process ended at a disk step) leaves the
 // company and the preferences as far as it got: the QuickBooks exports

@@ -58,6 +58,20 @@ inline OtherRecord StoredSetting(LongInt folder, const std::string& file, SmallI
     return found;
 }
 
+// The name in the master record of an employee file in folder changed, as
+// the person changes it on the Employees tab after checks were posted.
+inline void RenameInRecord(LongInt folder, const std::string& file, const char* name) {
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, folder, Str255(file), fsRdWrPerm, &ref), noErr);
+    NewRecord rec{};
+    LongInt count = sizeof rec;
+    ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, "NewRecord"), noErr);
+    rec.name = decltype(rec.name)(name);
+    ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
+    ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "NewRecord"), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+}
+
 // One posted check of a pay history: its posting date and rows.
 struct Check {
     LongWord date;

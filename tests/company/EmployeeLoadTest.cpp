@@ -6,6 +6,9 @@
 
 #include "company/DiskUtils.h"
 #include "company/NewTypes.h"
+#include "platform/Files.h"
+#include "platform/Platform.h"
+#include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/company/ScriptedAnswers.h"
 #include "ui/Utilities.h"
@@ -419,6 +422,34 @@ TEST_F(EmployeeLoad, OpeningFailsCleanlyForMissingShortOrForeignFiles) {
               "The employee file \"Short\" is damaged: it ends inside its employee record.  It was not opened, and no "
               "check of it can be posted until it is restored from a backup.");
     EXPECT_EQ(readFile("Victim"), std::string(806, 'v'));
+}
+
+// An employee file that cannot be opened for writing (its folder made
+// read-only): the person is told which file, once, however often the
+// employee is loaded again; nothing of it is loaded.
+TEST_F(EmployeeLoad, AFileThatCannotBeOpenedIsNamedOnce) {
+    WriteEmployee("Fine", Employee("Ok Fine", 10.0, kPayWeekly, true), {});
+    WriteEmployee("Other", Employee("Al Other", 10.0, kPayWeekly, true), {});
+    platform::test::RefuseWritingIn(platform::PathOfDirID(emp_));
+    const std::size_t before = scriptedanswers::AlertCount();
+    platform::ScriptedUser::Get().waitAlert().alertButton(1);
+    for (int again = 0; again < 3; ++again) {
+        Open("Fine");
+        EXPECT_FALSE(GLOBALVARIABLES_ISOPEN);
+        EXPECT_EQ(GLOBALVARIABLES_MAINBLOCK, nullptr);
+    }
+    EXPECT_TRUE(platform::ScriptedUser::Get().finished());
+    ASSERT_EQ(scriptedanswers::AlertCount(), before + 1);
+    EXPECT_EQ(scriptedanswers::AlertMessages().back(),
+              "Error number -54 opening the file \"Fine\".  Operation failed.");
+    // Another file is told of in its turn.
+    platform::ScriptedUser::Get().waitAlert().alertButton(1);
+    Open("Other");
+    EXPECT_TRUE(platform::ScriptedUser::Get().finished());
+    ASSERT_EQ(scriptedanswers::AlertCount(), before + 2);
+    EXPECT_EQ(scriptedanswers::AlertMessages().back(),
+              "Error number -54 opening the file \"Other\".  Operation failed.");
+    platform::test::RefuseWritingIn(std::string());
 }
 
 TEST_F(EmployeeLoad, IncomeRateRulesTitlesJobsAndSheltersAreLoaded) {

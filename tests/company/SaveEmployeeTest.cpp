@@ -427,6 +427,10 @@ TEST_F(SaveEmployee, FileThatCannotBeWrittenIsNoSuccess) {
     ASSERT_NE(user.lastAlert(), nullptr);
     EXPECT_EQ(LastAlert().alertID, 1045);
     EXPECT_EQ(LastAlert().kind, kAlertStopAlert);
+    // The message names the file that was not saved.
+    std::string told;
+    for (const std::string& t : LastAlert().texts) told += t;
+    EXPECT_NE(told.find("saving the file \"Doe, Jane\".  Operation failed."), std::string::npos) << told;
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ protected:
         LongWord date;
         LongInt number;
         bool sameDay = false;  // another check of the day is posted already: added beside it
+        DialogItemIndex answer = 2;  // or, with 1, put in its place
     };
 
     void SetUp() override {
@@ -148,7 +149,7 @@ protected:
             if (r.kind == ytdIncome && r.item == 0) r.hours = kVacationTaken;
             if (r.kind == ytdIncome && r.item == 1) r.hours = kSickTaken;
         }
-        if (p.sameDay) user.alertButton(2);
+        if (p.sameDay) user.alertButton(p.answer);
         ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << p.employee << " " << p.number;
         ASSERT_TRUE(user.finished());
     }
@@ -417,6 +418,117 @@ TEST_F(DeletePostedCheck, AFailureAtAnyStepLeavesEveryFileAsItWas) {
     EXPECT_GE(told, steps - 3) << "only the log's own steps come after the change";
 }
 
+// A check's entries carry the name the employee had when it was posted:
+// after he was renamed, deleting it still voids its entry and takes its
+// liability rows, and only its own where another employee's check of the
+// day has the same number and the same amounts.
+TEST_F(DeletePostedCheck, ACheckOfARenamedEmployeeTakesItsOwnEntriesAlong) {
+    const LongWord friday = Day(2026, 3, 13);
+    for (const bool sameNumber : {false, true}) {
+        SCOPED_TRACE(sameNumber ? "Rick's check has the same number" : "the number is Jane's alone");
+        const auto pristine = files();
+        postAll({{kJane, friday, 1001}, {kRick, friday + 3600, sameNumber ? 1001 : 1002}});
+        ASSERT_FALSE(HasFatalFailure());
+        RenameInRecord(emp_, kJane, "Janet Doe-Smith");
+        ASSERT_FALSE(HasFatalFailure());
+        load(kJane);
+
+        NEWEDITYTD_DELETEPAYCHECK(1, false);
+        EXPECT_TRUE(user.finished());
+
+        EXPECT_TRUE(numbers(kJane).empty());
+        // Only Jane's entry is void; Rick's stays paid.
+        std::vector<std::string> voidedPayees, paidPayees;
+        for (const V9Register& e : readRegister()) {
+            if (Packed(e.number) <= 0) continue;
+            ((Packed(e.flags) & (1 << kRegFlagVoid)) ? voidedPayees : paidPayees).push_back(Str255(e.payee).utf8());
+        }
+        EXPECT_EQ(voidedPayees, std::vector<std::string>{"Jane Doe"});
+        EXPECT_EQ(paidPayees, std::vector<std::string>{"Rick Roe"});
+        EXPECT_TRUE(ledgertest::CheckBalancesHold(readRegister()));
+        // Rick's rows stay in every liability register, Jane's go.
+        for (const char* reg : {"Federal", "Match"}) {
+            const auto rows = readLiability(reg);
+            ASSERT_EQ(rows.size(), 1u) << reg;
+            EXPECT_EQ(Str255(rows[0].description).utf8(), "Rick Roe") << reg;
+            EXPECT_EQ(Packed(rows[0].balance), Packed(rows[0].amount)) << reg;
+        }
+        putBack(pristine);
+    }
+}
+
+// Another check register made current after the check was posted: its
+// entry is voided in the register it was posted to, and the register in use
+// is left as it is.
+TEST_F(DeletePostedCheck, TheEntryIsVoidedInTheRegisterItWasPostedTo) {
+    postAll({{kJane, Day(2026, 3, 6), 1001}, {kJane, Day(2026, 3, 13), 1002}});
+    ASSERT_FALSE(HasFatalFailure());
+    V9Register opening = ledgertest::Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, 5000, "Opening Balance");
+    opening.balance = 5000;
+    writeRegister({opening}, "Second Bank");
+    TheDefaults().fileNames[kFileRegister] = PStr<33>("Second Bank");
+    const auto second = readRegister("Second Bank");
+    load(kJane);
+
+    NEWEDITYTD_DELETEPAYCHECK(2, false);
+    EXPECT_TRUE(user.finished()) << "nothing to tell: the entry was found";
+
+    EXPECT_EQ(voided(), std::vector<LongInt>{1002});
+    EXPECT_TRUE(ledgertest::CheckBalancesHold(readRegister()));
+    const auto secondAfter = readRegister("Second Bank");
+    ASSERT_EQ(secondAfter.size(), second.size());
+    EXPECT_EQ(Packed(secondAfter[0].flags), kOpeningBalanceFlags);
+    EXPECT_NE(log().find("Voided its entry in the check register \"Check Register\", where it was posted"),
+              std::string::npos)
+        << log();
+}
+
+// A check posted again in the place of a check of its date, after a
+// liability payment of a later date and after the employee was renamed: the
+// replaced check's rows and entry are found all the same, and its new rows
+// come in at their date, before the payment, with running balances in order.
+TEST_F(DeletePostedCheck, AReplacingCheckTakesTheOldOnesPlaceInDateOrder) {
+    const LongWord friday = Day(2026, 3, 13);
+    postAll({{kJane, friday, 1001}});
+    ASSERT_FALSE(HasFatalFailure());
+    const auto before = readLiability("Federal");
+    ASSERT_EQ(before.size(), 1u);
+    const LongInt accrued = Packed(before[0].amount);
+    // The payment of the following Monday.
+    LiabilityRegister payment{};
+    payment.number = 5001;
+    payment.date = Day(2026, 3, 16);
+    payment.amount = accrued;
+    payment.flags = 1 << kLiabilityPaymentBit;
+    payment.description = PStr<40>("Federal deposit");
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, registers_, "Federal", fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(LIABILITYREGS_INSERTLIABBLOCK(ref, payment), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    RenameInRecord(emp_, kJane, "Janet Doe-Smith");
+    ASSERT_FALSE(HasFatalFailure());
+
+    post({kJane, friday + 60, 1001, true, 1});
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(numbers(kJane), std::vector<LongInt>{1001});
+    const auto rows = readLiability("Federal");
+    ASSERT_EQ(rows.size(), 2u) << "the replaced check's row went";
+    EXPECT_EQ(Packed(rows[0].number), 1001);
+    EXPECT_EQ(Str255(rows[0].description).utf8(), "Janet Doe-Smith");
+    EXPECT_EQ(Packed(rows[0].balance), Packed(rows[0].amount));
+    EXPECT_EQ(Packed(rows[1].number), 5001);
+    EXPECT_EQ(Packed(rows[1].balance), Packed(rows[0].amount) - accrued);
+    // One entry of the check, paying the new net pay.
+    std::size_t paid = 0;
+    for (const V9Register& e : readRegister())
+        if (Packed(e.number) == 1001 && !(Packed(e.flags) & (1 << kRegFlagVoid))) ++paid;
+    EXPECT_EQ(paid, 1u);
+    EXPECT_TRUE(ledgertest::CheckBalancesHold(readRegister()));
+}
+
 // Which register entry is a check's own: the direct-deposit number is also
 // the number of interest and service-charge entries, 0 that of the opening
 // balance; only the entry of the check's kind, day and payee fits.
@@ -455,7 +567,10 @@ TEST_F(DeletePostedCheck, OfTwoDirectDepositsOfADayTheOneOfTheNetPayIsVoided) {
     const LongInt balances[] = {kOpening, kOpening + 250, kOpening + 250 - 1000, kOpening + 250 - 3000};
     for (std::size_t i = 0; i < entries.size(); ++i) entries[i].balance = balances[i];
     writeRegister(entries);
-    ASSERT_EQ(neweditytd::VoidPaycheckEntry(-111, day, Str255("Jane Doe"), 1000), noErr);
+    const neweditytd::PaycheckOwner owner(Str255(), 0, -111, day, Str255("Jane Doe"), {});
+    Str255 voidedIn;
+    ASSERT_EQ(neweditytd::VoidPaycheckEntry(owner, 1000, voidedIn), noErr);
+    EXPECT_EQ(voidedIn.utf8(), "Check Register");
     entries = readRegister();
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(Packed(entries[1].flags), 0x002);
@@ -520,6 +635,9 @@ TEST_F(DeleteOnTheTab, TheCheckOnScreenGoesAndTheTabShowsTheLastOneLeft) {
               ASSERT_EQ(PopupTexts(), (std::vector<std::string>{"11/27/26", "12/11/26"}));
               clickIcon(1601);
               user.waitDialog(157).screenshot(ScreensFolder() + "/delete-157.png").clickItem(2);
+              // The checks were written into the pay history only: no check
+              // register holds their entries, and the person is told so.
+              user.alertButton(1);
           },
           [&] {
               EXPECT_EQ(spu::ReadPayHistory(Str255(kCarter), GLOBALVARIABLES_ALTVREFS[1]).size(), 1u);
@@ -530,6 +648,7 @@ TEST_F(DeleteOnTheTab, TheCheckOnScreenGoesAndTheTabShowsTheLastOneLeft) {
               // The checks of the day this time, chosen by a click on the choice's text.
               user.menu(kPayHistoryMenu, 6);
               user.waitDialog(157).clickItem(8).expectItemValue(7, 1).expectItemValue(5, 0).clickItem(2);
+              user.alertButton(1);
           },
           [&] {
               EXPECT_TRUE(spu::ReadPayHistory(Str255(kCarter), GLOBALVARIABLES_ALTVREFS[1]).empty());

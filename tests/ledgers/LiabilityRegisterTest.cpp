@@ -187,7 +187,7 @@ TEST_F(LiabilityRegisterFile, DamagedFailingOrOverflowingRegistersAreLeftAsTheyW
 
 class LiabilityPosting : public LedgerFixtureOf<checktest::CheckFixture> {};
 
-TEST_F(LiabilityPosting, APostedChecksLinesAppendToEveryRegisterThatFollowsTheirItems) {
+TEST_F(LiabilityPosting, APostedChecksLinesGoToEveryRegisterThatFollowsTheirItemsInDateOrder) {
     employee().name = PStr<40>("Ann Able");
     salary(0, 1000);
     deduction(0, "Medicare", checktest::Bits({dtMisc}), checktest::Bits({mwGrossPercent}), 1.45);
@@ -216,13 +216,15 @@ TEST_F(LiabilityPosting, APostedChecksLinesAppendToEveryRegisterThatFollowsTheir
     GLOBALVARIABLES_USEPP = true;
     EXPECT_EQ(LIABILITYREGS_UPDATELIABREGS2(), noErr);
 
-    const std::vector<Shown> medicare = {{1234, checkDate, 1450, 0, 1450, "Ann Able"},
-                                         {-111, periodEnd, 1450, 0, 2900, "Ann Able"}};
-    EXPECT_EQ(Rows(readLiability("Medicare")), medicare) << "appended, not put in date order";
+    // The earlier-dated rows of the second posting go before the first's,
+    // and the running balances follow the dates.
+    const std::vector<Shown> medicare = {{-111, periodEnd, 1450, 0, 1450, "Ann Able"},
+                                         {1234, checkDate, 1450, 0, 2900, "Ann Able"}};
+    EXPECT_EQ(Rows(readLiability("Medicare")), medicare) << "put in date order";
     EXPECT_EQ(Rows(readLiability("Medicare Again")), medicare);
     EXPECT_EQ(Rows(readLiability("Medicare Match")), medicare);
-    EXPECT_EQ(Rows(readLiability("Dues")), (std::vector<Shown>{{1234, checkDate, 2500, 0, 2500, "Ann Able"},
-                                                              {-111, periodEnd, 2500, 0, 5000, "Ann Able"}}));
+    EXPECT_EQ(Rows(readLiability("Dues")), (std::vector<Shown>{{-111, periodEnd, 2500, 0, 2500, "Ann Able"},
+                                                              {1234, checkDate, 2500, 0, 5000, "Ann Able"}}));
     EXPECT_TRUE(readLiability("Unused").empty());
     EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1234) << "the check number is posting's to advance";
 }

@@ -257,6 +257,29 @@ TEST_F(CheckOnTab, AnEditedCheckIsFollowedByTotalsRegistersAndLog) {
     EXPECT_EQ(log.find("Regular Pay\"  from"), std::string::npos) << "the rate did not change\n" << log;
 }
 
+// The employee renamed after the check was posted: its entry and rows, which
+// carry his earlier name, are the ones that follow the saved check (none is
+// added beside them).
+TEST_F(CheckOnTab, ASavedCheckOfARenamedEmployeeFollowsItsOwnEntries) {
+    employeetest::RenameInRecord(emp_, kName, "Edgar Poe-Smith");
+    ASSERT_FALSE(HasFatalFailure());
+    Show(2);
+    Line(ytdDeduction, kDental)->rec.amount = 16000;
+    GLOBALVARIABLES_PROCESSDIRTY = true;
+    NEWEDITYTD_WRITETHEYTDS(2);
+    EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+
+    const auto dental = readLiability("Dental");
+    ASSERT_EQ(dental.size(), 3u) << "the old row went";
+    EXPECT_EQ(+dental[1].number, 1002);
+    EXPECT_EQ(+dental[1].amount, 16000);
+    const auto entries = readRegister();
+    ASSERT_EQ(entries.size(), 4u) << "no second entry";
+    EXPECT_EQ(+entries[2].number, 1002);
+    EXPECT_EQ(+entries[2].amount, 200000 - 16000);
+    EXPECT_TRUE(ledgertest::CheckBalancesHold(entries));
+}
+
 TEST_F(CheckOnTab, RevertAndAnUnchangedSaveLeaveTheFilesAsTheyWere) {
     Show(2);
     const auto before = Files();

@@ -19,8 +19,10 @@
 #include "platform/Folders.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "platform/UnwrittenFiles.h"
 #include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 #include "ui/Utilities.h"
@@ -445,6 +447,34 @@ TEST_F(Charts, SavedListMissingAsksForTheFile) {
     ASSERT_TRUE(ReadQuickBooksList(list, nullptr, true));
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(savedChart(), kQuickBooksAccounts);
+}
+
+// A chart read whose accounts cannot be saved (a full disk, a failed write):
+// the person is told which file was not written, the run's closing lines
+// name it, and the accounts saved before stay.
+TEST_F(Charts, AChartThatCannotBeSavedNamesTheFileNotWritten) {
+    links::WriteChartList({"Saved"});
+    writeFile("chart.iif", QuickBooksChart("\n"));
+    user.answerOpen(path("chart.iif"));
+    user.alertButton(1);
+    platform::test::FailNthWrite(1);
+    EXPECT_FALSE(ReadQuickBooksList(list, nullptr, false));
+    platform::test::FailNthWrite(0);
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    std::string told;
+    for (const std::string& t : user.lastAlert()->texts) told += t;
+    EXPECT_NE(told.find("\"Link Chart List\" could not be written"), std::string::npos) << told;
+    EXPECT_EQ(savedChart(), std::vector<std::string>{"Saved"});
+    bool noted = false;
+    for (const platform::UnwrittenFile& f : platform::FilesNotWritten())
+        noted = noted || f.path.find("Link Chart List") != std::string::npos;
+    EXPECT_TRUE(noted);
+    // Saved at last: no longer among the files not written.
+    user.answerOpen(path("chart.iif"));
+    ASSERT_TRUE(ReadQuickBooksList(list, nullptr, false));
+    for (const platform::UnwrittenFile& f : platform::FilesNotWritten())
+        EXPECT_EQ(f.path.find("Link Chart List"), std::string::npos) << f.path;
 }
 
 }  // namespace

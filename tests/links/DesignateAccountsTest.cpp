@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
+#include "platform/UnwrittenFiles.h"
 #include "platform/Windows.h"
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
@@ -521,6 +522,33 @@ TEST_F(DesignateAccounts, PostingChecksTheLinksAndTheDate) {
     EXPECT_NE(ShownAlerts()[before].texts.back().find("no records were exported"), std::string::npos)
         << ShownAlerts()[before].texts.back();
     EXPECT_EQ(std::string(QUICKBOOKSLINK_BROVIKCASHACCT.bytes()), "Checking");
+}
+
+// Links that cannot be saved (the disk full): the person is told the file
+// and the full disk once, nothing is posted with the links of the file, and
+// the file is among the run's files not written.
+TEST_F(DesignateAccounts, LinksThatCannotBeSavedOnAFullDiskStopThePostingAndNameTheFile) {
+    GLOBALVARIABLES_MENULINKTO = 3;
+    const std::size_t before = ShownAlerts().size();
+    addLink(rowOf(1, 0), 0, false);
+    addLink(rowOf(1, 1), 1, true);
+    user.then([] { platform::test::FillDiskAtNthWrite(1); });
+    user.clickItem(kDesignatePost).alertButton(1);
+    run();
+    platform::test::FailNthWrite(0);
+    ASSERT_EQ(ShownAlerts().size() - before, 1u) << "no posting, and leaving the dialog does not tell it again";
+    EXPECT_EQ(ShownAlerts()[before].texts.back(),
+              "The account links could not be saved: the disk is full: \"QBLinks\" could not be written.  The links "
+              "saved before are kept.");
+    EXPECT_FALSE(QUICKBOOKSLINK_QB_EXPORTISVALID);
+    EXPECT_TRUE(ReadBack(3).empty());
+    bool linksNoted = false, exportNoted = false;
+    for (const platform::UnwrittenFile& f : platform::FilesNotWritten()) {
+        linksNoted = linksNoted || (f.path.ends_with("/QBLinks") && f.err == dskFulErr);
+        exportNoted = exportNoted || (f.path.ends_with(".iif") && f.why.find("links could not be saved") != std::string::npos);
+    }
+    EXPECT_TRUE(linksNoted);
+    EXPECT_TRUE(exportNoted) << "the posting's file is named as not written";
 }
 
 }  // namespace

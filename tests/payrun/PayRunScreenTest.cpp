@@ -723,6 +723,76 @@ TEST_F(PayRunScreen, RemovingItemsKeepsRowsAndItemsInStep) {
     EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
 }
 
+// Hours typed on the check stay when an income item is added to it, also
+// when the calculation that follows asks "Are you rewriting an earlier
+// check?" (the check date moved onto a check of the pay history) and the
+// person answers Yes: the check is calculated again from the employee's
+// items, with the hours he typed.
+TEST_F(PayRunScreen, HoursTypedStayWhenAnIncomeIsAddedAndTheRewriteQuestionIsAnsweredYes) {
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 4, 1, 1, 1));
+    load(0);
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    user.clear();
+    IncWithRec bonus{};
+    bonus.title = PStr<32>("Site Bonus");
+    bonus.amount = 25.0;
+    bonus.methodWord = LongInt(1) << mwNormal;
+    bonus.typeWord = LongInt(1) << itSalary;
+    bonus.taxTableID = -1;
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[18], Str255(TheDefaults().fileNames[kFileIncomeItems]),
+                          fsRdWrPerm, &ref),
+                  noErr);
+        SetFPos(ref, fsFromLEOF, 0);
+        LongInt count = sizeof bonus;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &bonus, Str255("IncWithRec")), noErr);
+        FSClose(ref);
+    }
+    // The next week's check, no check of its date yet: no question.
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    load(0);
+    DISKUTILS_CHECKEDREWRITE = false;
+    GLOBALVARIABLES_G_ADDITEMINPPDLOG = GetNewDialog(4101, nullptr, kFirstWindowOfClass);
+    MAINLOOPS_CREATEADDPPVARSLIST();
+    ASSERT_NE(GLOBALVARIABLES_G_ADDITEMINPPLIST, nullptr);
+    // The hours of the first line typed (its field is open), the check date
+    // typed back onto the posted check's.
+    YTDRecInMemHndl first = line(0);
+    const std::string title = Str255((**first).title).utf8();
+    ASSERT_NE(TheTabData().activeText, nullptr);
+    typeIntoField("12.5");
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 4, 1, 1, 1));
+    const std::size_t before = platform::ShownAlerts().size();
+    user.waitDialog(4101)
+        .clickItemAt(6, Point{5, 20})  // the income, the list's first row
+        .clickItem(1)
+        .alertButton(1)  // "Are you rewriting an earlier check?" Yes
+        .clickItem(3);
+    PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND(1300);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    bool asked = false;
+    for (std::size_t k = before; k < platform::ShownAlerts().size(); ++k)
+        for (const std::string& t : platform::ShownAlerts()[k].texts)
+            asked = asked || t.find("Are you rewriting an earlier check?") != std::string::npos;
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(DISKUTILS_REWRITECHECK);
+    YTDRecInMemHndl typed = nullptr, added = nullptr;
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next) {
+        if (!typed && Str255((**l).title).utf8() == title) typed = l;
+        if (Str255((**l).title).utf8() == "Site Bonus") added = l;
+    }
+    ASSERT_NE(typed, nullptr);
+    ASSERT_NE(added, nullptr) << "the income was added";
+    EXPECT_EQ(Packed((**typed).rec.hours), 12500) << "the hours typed stay";
+    const LongInt gross = PROCESSPAYROLLUNIT_RETURNGROSSPPU();
+    LongInt sum = 0;
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next)
+        if ((**l).rec.kind != ytdDeduction && (**l).rec.kind != ytdEmployer)
+            sum += (**l).rec.amount + ((**l).diff1On ? (**l).rec.amount2 : 0) + ((**l).diff2On ? (**l).rec.amount3 : 0);
+    EXPECT_EQ(gross, sum);
+}
+
 // Medicare taken off Carter's check and added again "to the file": he has it
 // in his file, so the check takes his own setting and its year-to-date
 // totals from his pay history, and his file is not written; every later

@@ -256,6 +256,32 @@ TEST_F(PostingKill, ARunWhoseEndFailsIsWholeOrUndone) {
     }
 }
 
+// A full disk that refuses the record of a run's second check: the check
+// is refused and touches nothing, the first stays posted, and no journal is
+// left that the next start would take for a stop of the program (undoing
+// the first check and calling the run cut short).
+TEST_F(PostingKill, AFullDiskInARunRefusesTheCheckAndKeepsTheEarlierOnesWithNoJournalLeft) {
+    const Expected expected = Reference();
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    {
+        postingjournal::Run run;
+        EXPECT_TRUE(PostOne(kEmployees[0]));
+        user.alertButton(1);  // the refusal of the second check
+        platform::test::FillDiskAtNthWrite(1);
+        EXPECT_FALSE(PostOne(kEmployees[1]));
+        platform::test::FailNthWrite(0);
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        std::string told;
+        for (const std::string& t : user.lastAlert()->texts) told += t;
+        EXPECT_NE(told.find("No space left on device"), std::string::npos) << told;
+        EXPECT_TRUE(run.finish());
+    }
+    EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kJournalName));
+    EXPECT_EQ(platform::journal::Recover(home()).outcome, platform::journal::Outcome::kNone);
+    EXPECT_EQ(Differences(FilesBelow(home()), expected.states[1]), std::vector<std::string>{});
+}
+
 // With twenty earlier checks in each pay history, a posting changes only the
 // runs of the history's companion that differ (its header, the new index
 // and the map): the companion then reads byte for byte as the whole rewrite
@@ -430,6 +456,28 @@ TEST_F(PostingKill, AnIncompleteJournalHasTheFilesCheckedAgainstEachOther) {
     // Both kinds of outcome were seen.
     EXPECT_GT(named, 0);
     EXPECT_GT(agreed, 0);
+}
+
+// The files are checked against each other by what identifies a check (its
+// number, date and employee), not by the name the employee has now: after a
+// rename, the entries that carry his earlier name are still his checks'.
+TEST_F(PostingKill, AnIncompleteJournalAfterARenameFindsTheFilesAgree) {
+    ASSERT_TRUE(WIFEXITED(RunChild(0, 0)));
+    RenameInRecord(emp_, kEmployees[0], "Janet Doe-Smith");
+    ASSERT_FALSE(HasFatalFailure());
+    // A journal emptied while its change was open.
+    std::ofstream(fs::path(home()) / platform::journal::kJournalName, std::ios::binary);
+    std::ofstream(fs::path(home()) / platform::journal::kOpenMarkName, std::ios::binary);
+    user.clear();
+    platform::ResetDialogsForTesting();
+    for (int answers = 0; answers < 4; ++answers) user.alertButton(1);
+    EXPECT_TRUE(postingjournal::RecoverCompanyFolder(home(), "Test Company"));
+    user.clear();
+    std::string told;
+    for (const platform::ShownAlert& a : platform::ShownAlerts())
+        for (const std::string& t : a.texts) told += t + "\n";
+    EXPECT_NE(told.find("found in all of its files"), std::string::npos) << told;
+    EXPECT_EQ(told.find("could not all be put back"), std::string::npos) << told;
 }
 
 TEST_F(PostingKill, AJournalThatCannotBeReadIsKeptAndTheCompanyNotOpened) {
