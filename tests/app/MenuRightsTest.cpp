@@ -19,7 +19,7 @@ constexpr SmallInt kActivitiesMenu = 15003;
 constexpr SmallInt kUtilitiesMenuID = 15004;
 constexpr SmallInt kLinkAccountsMenu = 15010;  // the first accounting link's menu
 constexpr SmallInt kStartWizardFileMenu = 9099;
-constexpr const char* kRefusal = "Sorry, but you don't have security access to that command.";
+constexpr const char* kRefusal = "You don't have security access to this feature.";
 
 constexpr LongInt kEditBit = 1 << 0, kEmployeesBit = 1 << 1, kReportsBit = 1 << 2, kLiabilitiesBit = 1 << 3;
 constexpr LongInt kEveryBit = kEditBit | kEmployeesBit | kReportsBit | kLiabilitiesBit;
@@ -47,7 +47,10 @@ const Command kCommands[] = {
     {"Utilities > Close Out Year", kUtilitiesMenuID, 7, -1},
     {"Utilities > Payment History", kUtilitiesMenuID, 9, kLiabilitiesBit},
     {"Utilities > Employee Evaluations", kUtilitiesMenuID, 11, kEmployeesBit},
-    {"Reports > Print Report", kReportsMenu, 7, kEditBit | kReportsBit},
+    {"Reports > New EZ Report", kReportsMenu, 1, kEditBit | kReportsBit},
+    {"Reports > Edit Report", kReportsMenu, 3, kEditBit | kReportsBit},
+    {"Reports > Print Report", kReportsMenu, 7, kReportsBit},
+    {"Reports > Send Reports to Accountant", kReportsMenu, 9, kEditBit | kReportsBit},
     {"Accounting > Link Accounts", kLinkAccountsMenu, 1, -1},
     {"Start wizard > Backup", kStartWizardFileMenu, 9, -1},
     {"Start wizard > Restore", kStartWizardFileMenu, 10, -1},
