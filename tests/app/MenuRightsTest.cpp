@@ -116,6 +116,24 @@ TEST_F(MenuRights, EachCommandNeedsItsRightsWhateverElseTheLoginHolds) {
     for (const Command& c : kOpenCommands) EXPECT_TRUE(mainloops::CommandAllowed(c.menu, c.item)) << c.name;
 }
 
+// An icon that runs a menu command asks what the command asks, for every
+// login: the Reports tab's icons and the Reports menu's commands.
+TEST_F(MenuRights, AnIconAsksWhatItsMenuCommandAsks) {
+    const struct {
+        SmallInt icon;
+        SmallInt item;  // of the Reports menu
+    } pairs[] = {{1402, 1}, {1400, 1}, {1401, 1}, {1407, 1}, {1403, 3}, {1408, 3},
+                 {1404, 5}, {1405, 6}, {1406, 7}, {1409, 9}};
+    for (LongInt bits = 0; bits <= kEveryBit; ++bits) {
+        restricted(bits);
+        for (const auto& p : pairs)
+            EXPECT_EQ(mainloops::IconCommandAllowed(p.icon), mainloops::CommandAllowed(kReportsMenu, p.item))
+                << "icon " << p.icon << " bits " << bits;
+    }
+    GLOBALVARIABLES_THESECURITY = SecurityRec{};
+    for (const auto& p : pairs) EXPECT_TRUE(mainloops::IconCommandAllowed(p.icon)) << "full access, icon " << p.icon;
+}
+
 // With every box off the restricted user finds the commands dimmed on the
 // tab he works on, and choosing one anyway (a script, a key) is refused
 // with a message: nothing of the command opens.
