@@ -51,6 +51,7 @@ enum : int { kBitAutoLink = 0, kBitQuickLink = 1, kBitQuickCalc = 10, kBitSaveHo
 struct SharedSettings {
     bool kept = false;
     bool quickCalc = true;
+    bool usePeriodEnding = false;  // the check dates dialog's choice of the pay period's ending date
     PStr<33> employeeList;         // the DefaultBlock's employee list
     PStr<32> companyEmployeeList;  // the company's (its 'CmpI' 128)
 };
@@ -109,6 +110,7 @@ private:
     // company the write disposed of has nothing to exchange).
     void swap() {
         std::swap(NEWPREFS_QUICKCALC, gShared.quickCalc);
+        std::swap(GLOBALVARIABLES_USEPP, gShared.usePeriodEnding);
         if (GLOBALVARIABLES_THEDEFAULTS) std::swap(TheDefaults().fileNames[kFileEmployeeList], gShared.employeeList);
         if (GLOBALVARIABLES_CURRENTCOMPANY &&
             GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec)))
@@ -592,6 +594,7 @@ void KeepSharedSettings() {
     gShared = SharedSettings{};
     gShared.kept = true;
     gShared.quickCalc = NEWPREFS_QUICKCALC;
+    gShared.usePeriodEnding = GLOBALVARIABLES_USEPP;
     if (GLOBALVARIABLES_THEDEFAULTS) gShared.employeeList = TheDefaults().fileNames[kFileEmployeeList];
     if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec)))
         gShared.companyEmployeeList =
