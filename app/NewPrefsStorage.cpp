@@ -95,11 +95,13 @@ LongInt WithBit(LongInt word, int bit, bool on) {
 class SharedSettingsAsKept {
 public:
     SharedSettingsAsKept() {
-        if (!gShared.kept || mainloops::DoorAllowed(mainloops::Door::ProgramSettings)) return;
+        // A write inside another finds the kept settings in place already.
+        if (depth_++ > 0 || !gShared.kept || mainloops::DoorAllowed(mainloops::Door::ProgramSettings)) return;
         active_ = true;
         swap();
     }
     ~SharedSettingsAsKept() {
+        --depth_;
         if (active_) swap();
     }
     SharedSettingsAsKept(const SharedSettingsAsKept&) = delete;
@@ -118,6 +120,7 @@ private:
                       gShared.companyEmployeeList);
     }
     bool active_ = false;
+    static inline int depth_ = 0;
 };
 
 // The end of a stretch of work on a resource fork: the fork is closed unless
