@@ -527,7 +527,10 @@ bool LoadProgramDefaults() {
         }
     }
     block.fileNames[kFileCheckForm] = kCheckFormPlaceholder;
-    if (hasFolder) {
+    // A new file gets its block at once; a stored block is not written
+    // back here, before the login (the placeholder check form is the
+    // memory's until the company's own form replaces it).
+    if (hasFolder && isNew) {
         const OSErr err = WriteDefaultBlockToFile(block);
         if (err != noErr)
             initutils::LogDefaultsFailure("the DefaultBlock of \"Pay Defaults\" could not be written back", err);

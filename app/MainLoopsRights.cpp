@@ -120,6 +120,7 @@ constexpr DoorRight kDoorRights[] = {
     {mainloops::Door::PaymentHistory, kLiabilities},       // as Utilities > Payment History…
     {mainloops::Door::ProgramSettings, kFullAccessOnly},   // as the preferences
     {mainloops::Door::EmployeeFile, kEmployees},           // as the Employees tab
+    {mainloops::Door::CompanyTaxRates, kEditAndReports | kEmployees},  // as Edit > Update Rates…
 };
 
 // The icon bars of the tabs: each range of commands needs what its tab needs

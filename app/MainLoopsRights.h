@@ -35,6 +35,7 @@ enum class Door : SmallInt {
     PaymentHistory,       // the payment history (the 941 and state liabilities)
     ProgramSettings,      // a setting of the program for every login ("Don't ask again", "Don't show…")
     EmployeeFile,         // an employee's own file (the Process Payroll tab's Add to File), as the Employees tab
+    CompanyTaxRates,      // the company's acceptance of the year's tax rates, as Edit > Update Rates…
 };
 // Whether the signed-in login may use the door.
 bool DoorAllowed(Door door);

@@ -120,6 +120,9 @@ bool StartUp(GrafPtr basePort) {
         initutils::EndRun(LoginRefusedForWrongPasswords() ? initutils::kExitLoginRefused : 0);
         return false;
     }
+    // What the opening of the company before the login was told to keep
+    // is kept now, for a login whose rights allow it.
+    editcompinfo::AfterStartUpLogin();
     // Tax tables of a previous year end the run here (the updater offered
     // to a login with full access alone); an updater owed is started for it.
     if (!rivodadisupport::AfterLogin()) {

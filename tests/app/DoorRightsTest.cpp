@@ -539,6 +539,9 @@ TEST_F(DoorRights, TablesOfAPreviousYearAreNamedAtStartAndTheUpdaterIsOfferedAft
         user.clickItem(kChoiceOpenItem);
         user.parse("if alert\nalert button 2\nend\n");  // the year's tax rates: Accept
         user.waitDialog(735).type(fullAccess ? "boss" : "clerk").key("return");
+        // The year's rates accepted before the login are not the restricted
+        // login's to keep: it is told so.
+        if (!fullAccess) user.waitAlert().then([this] { EXPECT_EQ(lastAlertText(), kRefusal); }).alertButton(1);
         user.waitAlert().then([this, fullAccess] {
             EXPECT_NE(lastAlertText().find(fullAccess ? "Please click the \"OK\" button to update"
                                                       : "Only a login with full access"),
@@ -554,6 +557,57 @@ TEST_F(DoorRights, TablesOfAPreviousYearAreNamedAtStartAndTheUpdaterIsOfferedAft
         EXPECT_EQ(gEndRuns, endRuns + 1);
         EXPECT_EQ(initutils::EndRunStatus(), initutils::kExitNoTaxTables);
         EXPECT_EQ(platform::Launches().size(), fullAccess ? 1u : 0u);
+    }
+}
+
+// This year's tax rates accepted when the company opens, before the login:
+// the answer is kept for a login that may change the company's tax rates
+// (what Edit > Update Rates… needs) and written once it has signed in; a
+// login without that right is told so, the company file stays as it was,
+// and the question comes back at the next start.
+TEST_F(DoorRights, TheYearsTaxRatesAcceptedBeforeTheLoginAreKeptOnlyForALoginThatMayChangeThem) {
+    constexpr const char* kCompanyCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Sample Company";
+    // A first start that puts the rates off, quit.
+    user.waitAlert().alertButton(1);  // install a new payroll folder
+    user.waitDialog(kAgreementDialog).clickItem(2);
+    FormsProgramMissing(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(1);  // this year's tax rates: Later
+    user.waitDialog(735).type("payclerk").key("return");
+    ClosePaymentHistory(user);
+    user.waitDialog(19004).clickItem(2);
+    user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+    LeaveStartWizard(user);
+    user.menu(kFileMenu, kQuitItem);
+    runToEnd();
+    if (HasFatalFailure()) return;
+
+    const Login updatesRates{"Edit and Reports with the Employees tab", kEditBit | kEmployeesBit};
+    for (const Login* login : {&kNoBoxes, &kEmployeesOnly, &updatesRates}) {
+        SCOPED_TRACE(login->name);
+        const bool keeps = login == &updatesRates;
+        NewProcess();
+        ASSERT_TRUE(LocatePayrollFolders());
+        ASSERT_TRUE(LoadProgramDefaults());
+        ASSERT_TRUE(MAINLOOPS_LOADSUPPLPREFS());
+        ASSERT_TRUE(newprefs::SetPassword(newprefs::PasswordRole::FullAccess, "boss"));
+        ASSERT_TRUE(newprefs::SetPassword(newprefs::PasswordRole::Restricted, "clerk"));
+        TheDefaults().prefFlags &= ~(LongInt(1) << pfNoPassword);
+        GLOBALVARIABLES_THESECURITY.accessBits = login->bits;
+        ASSERT_EQ(WriteDefaults(false), noErr);
+        const std::string company = readFile(kCompanyCompanion);
+
+        NewProcess();
+        user.clear();
+        FormsProgramMissingIfSaid(user);
+        user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+        user.waitAlert().alertButton(2);  // this year's tax rates: Accept
+        user.waitDialog(735).type("clerk").key("return");
+        if (!keeps) user.waitAlert().then([this] { EXPECT_EQ(lastAlertText(), kRefusal); }).alertButton(1);
+        user.waitDialog(kStartWizardDialog).then([this] { user.menu(kStartWizardFileMenu, kStartWizardQuitItem); });
+        runToEnd();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(readFile(kCompanyCompanion) != company, keeps);
     }
 }
 

@@ -1,13 +1,16 @@
 // How a refused start ends: three wrong passwords at the login end the run
 // with a status of its own (not the 0 of a normal end), and the attempt is
 // kept in the diagnostic log without what was typed; a cancelled login is a
-// person's choice and ends as a normal run does.
+// person's choice and ends as a normal run does. Nothing is written before
+// the login: a refused start leaves every file as it found it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/app/ProgramRunFixture.h"
 #include "app/InitUtilsRunEnd.h"
+#include "app/MainMenus.h"
+#include "tests/support/FileTree.h"
 
 namespace {
 
@@ -41,6 +44,75 @@ TEST_F(LoginRefusal, ThreeWrongPasswordsEndTheRunWithItsOwnStatusAndALogLine) {
     EXPECT_NE(log.find("The login was refused after 3 wrong passwords (at start-up)"), std::string::npos) << log;
     for (const char* typed : {"Guess-one", "Guess-two", "Guess-three"})
         EXPECT_EQ(log.find(typed), std::string::npos) << typed;
+}
+
+// A start on an existing payroll folder whose company has not taken this
+// year's tax rates: the question is answered Accept at the company's opening,
+// then the login is refused. Every file (the company, its lists, the
+// program's settings) is byte for byte as before; the diagnostic log alone
+// gains the refusal. The next start asks the question again, and a login
+// that signs in records the answer given before it.
+TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
+    constexpr const char* kCompanyCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Sample Company";
+    // A first start that puts this year's rates off ("Later"), quit.
+    user.waitAlert().alertButton(1);  // install a new payroll folder
+    user.waitDialog(kAgreementDialog).clickItem(2);
+    FormsProgramMissing(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(1);  // this year's tax rates: Later
+    user.waitDialog(735).type("payclerk").key("return");
+    ClosePaymentHistory(user);
+    user.waitDialog(19004).clickItem(2);
+    user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+    LeaveStartWizard(user);
+    user.menu(kFileMenu, kQuitItem);
+    int result = RunPayroll();
+    ASSERT_EQ(result, 0);
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+
+    NewProcess();
+    user.clear();
+    const filetree::Files before = filetree::Below(home());
+    FormsProgramMissingIfSaid(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(2);  // this year's tax rates: Accept
+    user.waitDialog(735).type("Guess-one").key("return").type("Guess-two").key("return").type("Guess-three").key(
+        "return");
+    user.alertButton(1);  // the login refused
+    EXPECT_NE(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(initutils::EndRunStatus(), initutils::kExitLoginRefused);
+    filetree::Files after = filetree::Below(home());
+    EXPECT_TRUE(after[kLogFile] != (before.count(kLogFile) ? before.at(kLogFile) : std::string()));
+    after.erase(kLogFile);
+    filetree::Files expected = before;
+    expected.erase(kLogFile);
+    EXPECT_EQ(filetree::Differences(expected, after), std::vector<std::string>{});
+
+    // Asked again; the login that signs in records the Accept.
+    NewProcess();
+    user.clear();
+    FormsProgramMissingIfSaid(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(2);  // this year's tax rates: Accept
+    user.waitDialog(735).type("payclerk").key("return");
+    ClosePaymentHistory(user);
+    user.waitDialog(19004).clickItem(2);
+    LeaveStartWizard(user);
+    user.menu(kFileMenu, kQuitItem);
+    result = RunPayroll();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(readFile(kCompanyCompanion) != before.at(kCompanyCompanion));  // this year's rates recorded
+
+    // Recorded: the next start does not ask.
+    NewProcess();
+    user.clear();
+    FormsProgramMissingIfSaid(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitDialog(735).key("escape");
+    RunPayroll();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
 }
 
 TEST_F(LoginRefusal, ACancelledLoginEndsAsANormalRunWithoutALogLine) {
