@@ -5,6 +5,10 @@
 // the login: a refused start leaves every file as it found it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/app/ProgramRunFixture.h"
@@ -25,6 +29,17 @@ protected:
         FormsProgramMissing(user);
         user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
         user.waitAlert().alertButton(2);  // this year's tax rates: Accept
+    }
+    // The inode of every file below home: a file replaced (even by the same
+    // bytes) gets a new one.
+    std::map<std::string, ino_t> inodes() const {
+        std::map<std::string, ino_t> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(home())) {
+            struct stat st;
+            if (e.is_regular_file() && ::stat(e.path().c_str(), &st) == 0)
+                out[std::filesystem::relative(e.path(), home()).string()] = st.st_ino;
+        }
+        return out;
     }
     std::string diagnosticLog() const { return exists(kLogFile) ? readFile(kLogFile) : std::string(); }
     static constexpr const char* kLogFile = "Documents/Zeruvu Debug Log.txt";
@@ -73,6 +88,7 @@ TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
     NewProcess();
     user.clear();
     const filetree::Files before = filetree::Below(home());
+    const std::map<std::string, ino_t> inodesBefore = inodes();
     FormsProgramMissingIfSaid(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
     user.waitAlert().alertButton(2);  // this year's tax rates: Accept
@@ -88,6 +104,12 @@ TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
     filetree::Files expected = before;
     expected.erase(kLogFile);
     EXPECT_EQ(filetree::Differences(expected, after), std::vector<std::string>{});
+    // Nor is any file replaced by a copy of itself (the lists a start rebuilds).
+    std::map<std::string, ino_t> inodesAfter = inodes();
+    std::vector<std::string> replaced;
+    for (const auto& [path, inode] : inodesBefore)
+        if (path != kLogFile && inodesAfter[path] != inode) replaced.push_back(path);
+    EXPECT_EQ(replaced, std::vector<std::string>{});
 
     // Asked again; the login that signs in records the Accept.
     NewProcess();
