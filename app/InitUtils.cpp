@@ -1705,14 +1705,39 @@ void DisposeAgreementWindow() {
 
 }  // namespace
 
+namespace {
+// The agreement accepted at this start, before the login: recorded (in the
+// folder it was looked for in) once the login has signed in, since nothing
+// is written before the login.
+struct HeldAgreement {
+    bool held = false;
+    SmallInt volume = 0;
+    LongInt folder = 0;
+};
+HeldAgreement gHeldAgreement;
+const GlobalReset kResetHeldAgreement([] { gHeldAgreement = HeldAgreement{}; });
+}  // namespace
+
 bool INITUTILS_CHECKLICENSEAGREEMENT() {
-    if (AgreementAccepted()) return true;
+    if (gHeldAgreement.held || AgreementAccepted()) return true;
     if (!INITUTILS_HANDLELICENSEAGREEMENT()) {
         initutils::EndRun();
         return false;
     }
-    RecordAgreementAccepted();
+    gHeldAgreement = HeldAgreement{true, GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM};
     return true;
+}
+
+void initutils::RecordAgreementAfterLogin() {
+    if (!gHeldAgreement.held) return;
+    const SmallInt volume = GLOBALVARIABLES_SYSDRIVE;
+    const LongInt folder = GLOBALVARIABLES_PDVREFNUM;
+    GLOBALVARIABLES_SYSDRIVE = gHeldAgreement.volume;
+    GLOBALVARIABLES_PDVREFNUM = gHeldAgreement.folder;
+    RecordAgreementAccepted();
+    GLOBALVARIABLES_SYSDRIVE = volume;
+    GLOBALVARIABLES_PDVREFNUM = folder;
+    gHeldAgreement = HeldAgreement{};
 }
 
 void INITUTILS_SETSCRBAR() {

@@ -122,6 +122,7 @@ bool StartUp(GrafPtr basePort) {
     }
     // What the opening of the company before the login was told to keep
     // is kept now, for a login whose rights allow it.
+    initutils::RecordAgreementAfterLogin();
     editcompinfo::AfterStartUpLogin();
     // Tax tables of a previous year end the run here (the updater offered
     // to a login with full access alone); an updater owed is started for it.

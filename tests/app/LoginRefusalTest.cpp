@@ -62,11 +62,11 @@ TEST_F(LoginRefusal, ThreeWrongPasswordsEndTheRunWithItsOwnStatusAndALogLine) {
 }
 
 // A start on an existing payroll folder whose company has not taken this
-// year's tax rates: the question is answered Accept at the company's opening,
-// then the login is refused. Every file (the company, its lists, the
+// year's tax rates: the agreement and the question are answered Accept
+// before the login, then the login is refused. Every file (the company, its lists, the
 // program's settings) is byte for byte as before; the diagnostic log alone
-// gains the refusal. The next start asks the question again, and a login
-// that signs in records the answer given before it.
+// gains the refusal. The next start asks both again, and a login that signs
+// in records the answers given before it.
 TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
     constexpr const char* kCompanyCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Sample Company";
     // A first start that puts this year's rates off ("Later"), quit.
@@ -85,10 +85,13 @@ TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
     ASSERT_EQ(result, 0);
     ASSERT_TRUE(user.finished()) << user.describeScreen();
 
+    // The agreement is asked again (its record gone) and accepted too.
     NewProcess();
     user.clear();
+    std::filesystem::remove(home() + "/" + kAgreementMarker);
     const filetree::Files before = filetree::Below(home());
     const std::map<std::string, ino_t> inodesBefore = inodes();
+    user.waitDialog(kAgreementDialog).clickItem(2);
     FormsProgramMissingIfSaid(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
     user.waitAlert().alertButton(2);  // this year's tax rates: Accept
@@ -111,9 +114,10 @@ TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
         if (path != kLogFile && inodesAfter[path] != inode) replaced.push_back(path);
     EXPECT_EQ(replaced, std::vector<std::string>{});
 
-    // Asked again; the login that signs in records the Accept.
+    // Asked again; the login that signs in records both.
     NewProcess();
     user.clear();
+    user.waitDialog(kAgreementDialog).clickItem(2);
     FormsProgramMissingIfSaid(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
     user.waitAlert().alertButton(2);  // this year's tax rates: Accept
@@ -126,6 +130,7 @@ TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_TRUE(readFile(kCompanyCompanion) != before.at(kCompanyCompanion));  // this year's rates recorded
+    EXPECT_TRUE(exists(kAgreementMarker));
 
     // Recorded: the next start does not ask.
     NewProcess();
