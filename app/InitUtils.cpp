@@ -528,7 +528,10 @@ bool LoadProgramDefaults() {
         }
     }
     block.fileNames[kFileCheckForm] = kCheckFormPlaceholder;
-    if (hasFolder) {
+    // A new file gets its block at once; a stored block is not written
+    // back here, before the login (the placeholder check form is the
+    // memory's until the company's own form replaces it).
+    if (hasFolder && isNew) {
         const OSErr err = WriteDefaultBlockToFile(block);
         if (err != noErr)
             initutils::LogDefaultsFailure("the DefaultBlock of \"Pay Defaults\" could not be written back", err);
@@ -1710,14 +1713,39 @@ void DisposeAgreementWindow() {
 
 }  // namespace
 
+namespace {
+// The agreement accepted at this start, before the login: recorded (in the
+// folder it was looked for in) once the login has signed in, since nothing
+// is written before the login.
+struct HeldAgreement {
+    bool held = false;
+    SmallInt volume = 0;
+    LongInt folder = 0;
+};
+HeldAgreement gHeldAgreement;
+const GlobalReset kResetHeldAgreement([] { gHeldAgreement = HeldAgreement{}; });
+}  // namespace
+
 bool INITUTILS_CHECKLICENSEAGREEMENT() {
-    if (AgreementAccepted()) return true;
+    if (gHeldAgreement.held || AgreementAccepted()) return true;
     if (!INITUTILS_HANDLELICENSEAGREEMENT()) {
         initutils::EndRun();
         return false;
     }
-    RecordAgreementAccepted();
+    gHeldAgreement = HeldAgreement{true, GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM};
     return true;
+}
+
+void initutils::RecordAgreementAfterLogin() {
+    if (!gHeldAgreement.held) return;
+    const SmallInt volume = GLOBALVARIABLES_SYSDRIVE;
+    const LongInt folder = GLOBALVARIABLES_PDVREFNUM;
+    GLOBALVARIABLES_SYSDRIVE = gHeldAgreement.volume;
+    GLOBALVARIABLES_PDVREFNUM = gHeldAgreement.folder;
+    RecordAgreementAccepted();
+    GLOBALVARIABLES_SYSDRIVE = volume;
+    GLOBALVARIABLES_PDVREFNUM = folder;
+    gHeldAgreement = HeldAgreement{};
 }
 
 void INITUTILS_SETSCRBAR() {

@@ -402,8 +402,13 @@ inline constexpr const char* kAgreementAcceptedName = "Zeruvu Varezev Agreement"
 
 // Shows the agreement until it has been accepted once: true when it was
 // accepted now or earlier; after a refusal the run ends (initutils::EndRun)
-// and the result is false.
+// and the result is false. An acceptance now is held (nothing is written
+// before the login) until initutils::RecordAgreementAfterLogin.
 bool INITUTILS_CHECKLICENSEAGREEMENT();
+namespace initutils {
+// The login has signed in: the agreement accepted at this start is recorded.
+void RecordAgreementAfterLogin();
+}  // namespace initutils
 // Shows the agreement window and runs its loop; true for accept (item 2),
 // false for decline (item 3). True at once when 'TEXT' 21090 is missing.
 bool INITUTILS_HANDLELICENSEAGREEMENT();

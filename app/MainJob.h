@@ -32,7 +32,7 @@ enum Status {
     kStatusArguments = 2,     // wrong arguments or settings: nothing was started
     kStatusScript = 3,        // the session script did not fit what the program showed
     kStatusDefaultsNotSaved = 4,
-    kStatusNoTaxTables = 5,   // the main job's date lies in a year without tax tables
+    kStatusNoTaxTables = 5,   // the main job's date lies in a year without tax tables (initutils::kExitNoTaxTables)
     kStatusFolderInUse = 6,   // another copy of the program works on the payroll folder (initutils::kExitFolderInUse)
     kStatusFilesNotWritten = 7,  // the run did not write every file it was to write (the closing lines name them)
     kStatusLoginRefused = 8,     // three wrong passwords at the login (initutils::kExitLoginRefused)

@@ -36,8 +36,6 @@ constexpr SmallInt kWizardFileMenu = 9099;
 // A rule for every item of its menu.
 constexpr SmallInt kEveryItem = 0;
 
-constexpr const char* kRefusal = "Sorry, but you don't have security access to that command.";
-
 struct CommandRight {
     SmallInt menu;
     SmallInt item;
@@ -76,7 +74,12 @@ constexpr CommandRight kRights[] = {
     {kUtilitiesMenu, 9, kLiabilities},      // Payment History…
     {kUtilitiesMenu, 11, kEmployees},       // Employee Evaluations…
     // Reports and the pay-history editing menu.
-    {kReportsMenu, kEveryItem, kEditAndReports | kReports},
+    // Reports: running a report is what "The Reports tab" opens; making or
+    // changing one, and sending every employee's figures out, need more.
+    {kReportsMenu, kEveryItem, kReports},
+    {kReportsMenu, 1, kEditAndReports},     // New EZ Report…
+    {kReportsMenu, 3, kEditAndReports},     // Edit Report…
+    {kReportsMenu, 9, kEditAndReports},     // Send Reports to Accountant…
     {kPayHistoryMenu, kEveryItem, kEmployees},
     // The check forms (the company's check form), the plug-ins, the registers.
     {kCheckFormMenu, kEveryItem, kEditAndReports},
@@ -116,6 +119,8 @@ constexpr DoorRight kDoorRights[] = {
     {mainloops::Door::CheckForUpdates, kFullAccessOnly},   // as Check for Updates…
     {mainloops::Door::PaymentHistory, kLiabilities},       // as Utilities > Payment History…
     {mainloops::Door::ProgramSettings, kFullAccessOnly},   // as the preferences
+    {mainloops::Door::EmployeeFile, kEmployees},           // as the Employees tab
+    {mainloops::Door::CompanyTaxRates, kEditAndReports | kEmployees},  // as Edit > Update Rates…
 };
 
 // The icon bars of the tabs: each range of commands needs what its tab needs
@@ -133,6 +138,25 @@ constexpr IconRight kIconRights[] = {
     {1500, 1599, kLiabilities},      // the Liabilities tab
     {1600, 1699, kEmployees},        // the Pay History tab
     {2100, 2199, kEmployees},        // the HR tab
+};
+
+// The icons that run a menu command, or do what it does, need what the
+// command needs: a command dimmed in its menu is refused at its icon.
+struct IconMenuCommand {
+    SmallInt command;
+    SmallInt menu, item;
+};
+constexpr IconMenuCommand kIconMenuCommands[] = {
+    {1400, kReportsMenu, 1},   // Customize (the reports list), as New EZ Report…
+    {1401, kReportsMenu, 1},   // Free-Form (a new report), as New EZ Report…
+    {1402, kReportsMenu, 1},   // EZ Report: New EZ Report…
+    {1403, kReportsMenu, 3},   // Edit: Edit Report…
+    {1404, kReportsMenu, 5},   // Text File: Report to Text File…
+    {1405, kReportsMenu, 6},   // Preview: Preview Report
+    {1406, kReportsMenu, 7},   // Print: Print Report…
+    {1407, kReportsMenu, 1},   // New Bundle, as New EZ Report…
+    {1408, kReportsMenu, 3},   // Edit Bundle, as Edit Report…
+    {1409, kReportsMenu, 9},   // Accountant: Send Reports to Accountant…
 };
 
 // What the login needs for the command (0: nothing).
@@ -166,7 +190,7 @@ bool Holds(LongInt needs) {
 
 bool mainloops::CommandAllowed(SmallInt menuID, SmallInt item) { return Holds(NeedsOf(menuID, item)); }
 
-void mainloops::ShowRefusal() { utilities::StopMessage(Str255(kRefusal)); }
+void mainloops::ShowRefusal() { utilities::StopMessage(Str255(kRefusalText)); }
 
 bool mainloops::RefuseCommand(SmallInt menuID, SmallInt item) {
     if (CommandAllowed(menuID, item)) return false;
@@ -191,6 +215,8 @@ bool mainloops::IconCommandAllowed(SmallInt command) {
     LongInt needs = 0;
     for (const IconRight& r : kIconRights)
         if (command >= r.first && command <= r.last) needs |= r.needs;
+    for (const IconMenuCommand& c : kIconMenuCommands)
+        if (c.command == command) needs |= NeedsOf(c.menu, c.item);
     return Holds(needs);
 }
 

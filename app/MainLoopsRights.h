@@ -34,6 +34,8 @@ enum class Door : SmallInt {
     CheckForUpdates,      // the updater (Check for Updates…, the start wizard's button, the start-up offer)
     PaymentHistory,       // the payment history (the 941 and state liabilities)
     ProgramSettings,      // a setting of the program for every login ("Don't ask again", "Don't show…")
+    EmployeeFile,         // an employee's own file (the Process Payroll tab's Add to File), as the Employees tab
+    CompanyTaxRates,      // the company's acceptance of the year's tax rates, as Edit > Update Rates…
 };
 // Whether the signed-in login may use the door.
 bool DoorAllowed(Door door);
@@ -42,6 +44,9 @@ bool RefuseDoor(Door door);
 // Whether the login may use the icon command of a tab's icon bar (1000 to
 // 2199, by the tab that owns the range, and the command itself).
 bool IconCommandAllowed(SmallInt command);
-// The one refusal, shown: for a caller that has found the login may not go on.
+// The one refusal of every door (menus, Command keys, tabs, icons, pop-ups,
+// buttons, the preferences), shown: for a caller that has found the login
+// may not go on.
+inline constexpr const char* kRefusalText = "You don't have security access to this feature.";
 void ShowRefusal();
 }  // namespace mainloops

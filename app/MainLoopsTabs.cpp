@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ToolbarSupport.h"
@@ -45,7 +46,6 @@ void Reset() {
 }
 const GlobalReset kResetMainLoopsTabs(&Reset);
 
-constexpr const char* kRefusal = "Sorry, but you don't have security access to that screen.";
 constexpr const char* kNewEmployeeSettings = kNewEmployeeSettingsName;
 constexpr const char* kDefaultStationery = kDefaultStationeryName;
 constexpr const char* kMCDefaultStationery = kMCStationeryName;
@@ -295,7 +295,7 @@ bool MAINLOOPS_FAILSSECURITY(SmallInt mode) {
     const int bit = GuardingBit(mode);
     if (bit < 0) return false;
     if (bit != kNoBitOpens && (GLOBALVARIABLES_THESECURITY.accessBits & (LongInt(1) << bit)) != 0) return false;
-    utilities::StopMessage(Str255(kRefusal));
+    mainloops::ShowRefusal();
     return true;
 }
 

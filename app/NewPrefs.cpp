@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/GlobalVariables.h"
+#include "app/MainLoopsRights.h"
 #include "platform/Dialogs.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
@@ -62,6 +63,9 @@ void NEWPREFS_CONVERTTONEWHOLIDAYPREFS(Handle& h) {
 }
 
 void NEWPREFS_CHECKUPDATEDHOLIDAYPREFS() {
+    // The holiday dates are a setting of the Preferences' Holidays page: only
+    // a login that may open it is asked.
+    if (!mainloops::DoorAllowed(mainloops::Door::ProgramSettings)) return;
     const LongInt year = RBReturnRivodadiYear();
     if (year <= NEWPREFS_AUTOHOLIDAYS.year) return;
     Handle dates = NewHandleClear(sizeof(RBHolidayDatesRec));

@@ -395,10 +395,7 @@ bool NEWPREFS_V14SWITCHPREFSMODE(DialogPtr dialog, SmallInt oldPage, SmallInt ne
 void NEWPREFS_V14NEWPREFS(SmallInt page) {
     NEWPREFS_G_CHANGEDGOVERNMENTFORMSFOLDER = false;
     HiliteMenu(0);
-    if (GLOBALVARIABLES_THESECURITY.signedIn) {
-        utilities::StopMessage(Str255(kPrefsNoAccessText));
-        return;
-    }
+    if (mainloops::RefuseDoor(mainloops::Door::ProgramSettings)) return;
     if (!GLOBALVARIABLES_THEDEFAULTS) return;
     if (page < 1 || page > kPrefsPageCount) page = kPrefsProgramPage;
 

@@ -16,6 +16,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoopsRights.h"
 #include "app/NewPrefs.h"
 #include "company/DiskUtils.h"
 #include "platform/Controls.h"
@@ -171,8 +172,8 @@ enum : DialogItemIndex {
 };
 inline constexpr const char* kStationeryFileName = "Default Stationery";
 
-// The alert text for the restricted user.
-inline constexpr const char* kPrefsNoAccessText = "You don't have security access to this feature.";
+// The alert text for a login without full access: the one refusal of every door.
+inline constexpr const char* kPrefsNoAccessText = mainloops::kRefusalText;
 
 // The dialog while it is open (nil otherwise).
 extern DialogPtr NEWPREFS_V14PREFSDIALOG;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "app/NewPrefsPasswords.h"
 #include "company/EditCompInfo.h"
 #include "platform/Dates.h"
@@ -45,6 +47,18 @@ constexpr Size kPathSize = 256;
 // Bits of the flag word 'Xpfs' 128.
 enum : int { kBitAutoLink = 0, kBitQuickLink = 1, kBitQuickCalc = 10, kBitSaveHours = 11, kBitUsePP = 12 };
 
+// The shared settings as the login found them (newprefs::KeepSharedSettings).
+struct SharedSettings {
+    bool kept = false;
+    bool quickCalc = true;
+    bool usePeriodEnding = false;  // the check dates dialog's choice of the pay period's ending date
+    PStr<33> employeeList;         // the DefaultBlock's employee list
+    PStr<32> companyEmployeeList;  // the company's (its 'CmpI' 128)
+};
+SharedSettings gShared;
+// The company's file names: the employee list is the seventh pair.
+constexpr int kCompanyEmployeeListPair = 6;
+
 bool gSupplementalLoaded = false;
 // How many DeferredWrites live.
 int gDeferredWrites = 0;
@@ -63,6 +77,7 @@ void Reset() {
     NEWPREFS_REPORTORDER = 0;
     TCUTILS_GLOBALTCTIMEFRAME = TCDateRec{};
     gSupplementalLoaded = false;
+    gShared = SharedSettings{};
     gCheckAgainst = 0;
     gDeferredWrites = 0;
 }
@@ -73,6 +88,40 @@ LongInt WithBit(LongInt word, int bit, bool on) {
     const LongWord mask = LongWord(1) << bit;
     return LongInt(on ? (LongWord(word) | mask) : (LongWord(word) & ~mask));
 }
+
+// For the life of the object the shared settings in memory are those kept at
+// the login when the login may not change them: what is written while it
+// lives is what every login shares; the login's own choices come back after.
+class SharedSettingsAsKept {
+public:
+    SharedSettingsAsKept() {
+        // A write inside another finds the kept settings in place already.
+        if (depth_++ > 0 || !gShared.kept || mainloops::DoorAllowed(mainloops::Door::ProgramSettings)) return;
+        active_ = true;
+        swap();
+    }
+    ~SharedSettingsAsKept() {
+        --depth_;
+        if (active_) swap();
+    }
+    SharedSettingsAsKept(const SharedSettingsAsKept&) = delete;
+    SharedSettingsAsKept& operator=(const SharedSettingsAsKept&) = delete;
+
+private:
+    // Exchanges the settings in memory with the kept ones (a block or a
+    // company the write disposed of has nothing to exchange).
+    void swap() {
+        std::swap(NEWPREFS_QUICKCALC, gShared.quickCalc);
+        std::swap(GLOBALVARIABLES_USEPP, gShared.usePeriodEnding);
+        if (GLOBALVARIABLES_THEDEFAULTS) std::swap(TheDefaults().fileNames[kFileEmployeeList], gShared.employeeList);
+        if (GLOBALVARIABLES_CURRENTCOMPANY &&
+            GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec)))
+            std::swap((**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).fileNames[kCompanyEmployeeListPair].name,
+                      gShared.companyEmployeeList);
+    }
+    bool active_ = false;
+    static inline int depth_ = 0;
+};
 
 // The end of a stretch of work on a resource fork: the fork is closed unless
 // it was open before (then only its changes are written), and the file that
@@ -267,6 +316,7 @@ void LogSaveFailure(const char* what, OSErr err) {
 
 // The accounting-link settings; the first failure, or noErr.
 OSErr StoreLinkSettings() {
+    const SharedSettingsAsKept shared;
     const newprefs::DeferredWrites deferred;
     newprefs::PayDefaultsFork fork;
     if (!fork.ok()) return fork.openError();
@@ -543,6 +593,17 @@ LongInt ExportFileStartLength() { return gCheckAgainst; }
 bool SupplementalPrefsLoaded() { return gSupplementalLoaded; }
 void SetSupplementalPrefsLoaded(bool loaded) { gSupplementalLoaded = loaded; }
 
+void KeepSharedSettings() {
+    gShared = SharedSettings{};
+    gShared.kept = true;
+    gShared.quickCalc = NEWPREFS_QUICKCALC;
+    gShared.usePeriodEnding = GLOBALVARIABLES_USEPP;
+    if (GLOBALVARIABLES_THEDEFAULTS) gShared.employeeList = TheDefaults().fileNames[kFileEmployeeList];
+    if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec)))
+        gShared.companyEmployeeList =
+            (**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).fileNames[kCompanyEmployeeListPair].name;
+}
+
 Handle NewDefaultTimeCardRules() {
     Handle h = NewHandleClear(sizeof(TimeCardRec));
     if (!h) return nullptr;
@@ -570,6 +631,7 @@ OSErr NewPrefsIO(bool read, bool) {
 
 OSErr WriteDefaults(bool dispose) {
     if (!GLOBALVARIABLES_THEDEFAULTS) return noErr;
+    const SharedSettingsAsKept shared;
     OSErr failed = WriteCompanySide(dispose);
     auto note = [&failed](OSErr err) {
         if (failed == noErr) failed = err;

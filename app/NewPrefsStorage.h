@@ -153,4 +153,12 @@ bool SupplementalPrefsLoaded();
 void SetSupplementalPrefsLoaded(bool loaded);
 // A new 12-byte handle with the time-card rules of a new installation.
 Handle NewDefaultTimeCardRules();
+
+// The settings every login shares that a login's own work changes beside the
+// preferences (the Process Payroll tab's Quick Calculation box, the employee
+// list chosen in the list pop-up, the check dates' choice of the pay
+// period's ending date): taken after the login. A login that may
+// not change the program's settings (Door::ProgramSettings) keeps what it
+// chooses for its own run; the settings are written as they were taken.
+void KeepSharedSettings();
 }  // namespace newprefs

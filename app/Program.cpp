@@ -94,12 +94,10 @@ MenuRef AppendMenu(SmallInt id) {
 // The start-up after the program initialisation; false when the run ended.
 bool StartUp(GrafPtr basePort) {
     // An accounting program's hand-off file named the company: its chart of
-    // accounts is imported with the accounting links.
-    if (!GLOBALVARIABLES_G_TAXCONFIGSTRING.empty()) {
-        std::string ein;
-        if (links::HandOffEIN(GLOBALVARIABLES_G_TAXCONFIGSTRING, ein)) QBReadCOA(GLOBALVARIABLES_G_TAXCONFIGSTRING);
-        GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
-    }
+    // accounts changes the accounting links, so it is read only after a
+    // login that may change them (and kept until one does).
+    const Str255 handOff = GLOBALVARIABLES_G_TAXCONFIGSTRING;
+    GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
 
     CacheReports();
     TOOLBARSUPPORT_INITIALIZETOOLBAR();
@@ -123,7 +121,21 @@ bool StartUp(GrafPtr basePort) {
         initutils::EndRun(LoginRefused() ? initutils::kExitLoginRefused : 0);
         return false;
     }
+    // What the opening of the company before the login was told to keep
+    // is kept now, for a login whose rights allow it.
+    initutils::RecordAgreementAfterLogin();
+    editcompinfo::AfterStartUpLogin();
+    // Tax tables of a previous year end the run here (the updater offered
+    // to a login with full access alone); an updater owed is started for it.
+    if (!rivodadisupport::AfterLogin()) {
+        initutils::EndRun(initutils::kExitNoTaxTables);
+        return false;
+    }
     CARBONSUPPORT_INITIALIZECARBONSUPPORT(0);
+    std::string handOffEIN;
+    if (!handOff.empty() && links::HandOffEIN(handOff, handOffEIN) &&
+        mainloops::DoorAllowed(mainloops::Door::AccountingLinkSetup))
+        QBReadCOA(handOff);
     // What the opening of the company left to a person's choice.
     achsupport::AskLateFileQuestion(mainloops::CommandAllowed(kFileMenu, kFileMenuLateDirectDepositItem));
 
@@ -133,6 +145,7 @@ bool StartUp(GrafPtr basePort) {
 
     SETUP_SINITIALIZE(true, 0, FSSpec{});
     NewPrefsIO(true, true);
+    newprefs::KeepSharedSettings();
     IMPORTEMPLOYEES_IMPORTFAFILE();
     SETUPFONTSIZE();
 

@@ -10,6 +10,7 @@
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
 #include "app/Program.h"
+#include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
 #include "company/NewTypes.h"
@@ -48,6 +49,8 @@ void AppendTabItems(DialogPtr dialog, SmallInt ditl, SmallInt mode) {
     SetWTitle(GetDialogWindow(dialog), Str255::fromBytes(std::string(company.bytes()) + " " + std::string(name.bytes())));
     MYICONUTILS_LOADICONGROUP(GetDialogWindow(dialog), SmallInt(kFirstIconGroup + mode));
     GLOBALVARIABLES_G_CURRENTMODE = mode;
+    // The toolbar highlights the tab the window opens on.
+    ShowModeInToolbar(mode);
 }
 
 void OpenProcessPayrollFirst(DialogPtr dialog) {
@@ -138,7 +141,9 @@ void DONEWOPEN() {
 
     // Common end. 1.
     if (GLOBALVARIABLES_SECONDARYSEC.signedIn) {
-        // The time-card user's only window; the program then ends.
+        // The time-card user's only window; the program then ends. No tab is
+        // open to this login: the toolbar is not shown to it.
+        if (GLOBALVARIABLES_G_TOOLBARWINDOW) HideWindow(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW));
         TIMECARD_ACCESSTIMECARD(false);
         initutils::EndRun();
         return;

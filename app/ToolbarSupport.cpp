@@ -89,8 +89,12 @@ void TabChosen(SmallInt before) {
     }
     if (tab < 1 || tab > 7) return;
     const bool switched = HandleModeSwitch(kTabModes[tab - 1], tab);
-    // The switch may have closed the toolbar (the program is quitting).
-    if (!switched && (tabs = TabControl()) != nullptr) SetControlValue(tabs, before);
+    // The switch may have closed the toolbar (the program is quitting). A
+    // refused or cancelled switch leaves the toolbar on the tab shown.
+    if (!switched && (tabs = TabControl()) != nullptr) {
+        SetControlValue(tabs, before);
+        ShowModeInToolbar(GLOBALVARIABLES_G_CURRENTMODE);
+    }
 }
 
 }  // namespace

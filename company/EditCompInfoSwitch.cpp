@@ -469,19 +469,50 @@ void EDITCOMPINFO_ACCEPTRATECHANGEFORTHISYEAR() {
     PutCompanyLong(kRateUpdateType, ThisYear(), 1, Str255(), false);
 }
 
+namespace {
+// The start-up asks the yearly rate question when it opens the company,
+// before the login; nothing is written before the login, so an Accept given
+// then is held here and recorded once a login that may change the company's
+// tax rates has signed in.
+struct HeldRateAcceptance {
+    bool signedIn = false;  // the start-up's login has signed in
+    bool held = false;      // an Accept given before it, not yet recorded
+    ResID year = 0;         // the year it accepted
+};
+HeldRateAcceptance gRateAcceptance;
+const GlobalReset kResetRateAcceptance([] { gRateAcceptance = HeldRateAcceptance{}; });
+
+// Records this year's acceptance for a login whose rights allow it; a login
+// without them is told so and nothing is written.
+void RecordRateAcceptance() {
+    if (mainloops::RefuseDoor(mainloops::Door::CompanyTaxRates)) return;
+    EDITCOMPINFO_ACCEPTRATECHANGEFORTHISYEAR();
+}
+}  // namespace
+
 void CheckUpOnRateChange() {
     if (GLOBALVARIABLES_CURRENTCOMPANY)
         RIVODADISUPPORT_REGISTEREIN(Str255((**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).ein));
-    bool accepted = false;
-    CompanyLong(kRateUpdateType, ThisYear(), 0, accepted);
+    bool accepted = gRateAcceptance.held && gRateAcceptance.year == ThisYear();
+    if (!accepted) CompanyLong(kRateUpdateType, ThisYear(), 0, accepted);
     if (!accepted) {
         const DialogItemIndex item = NoteAlert(kRateChangeAlert, nullptr);
-        if (item == kRateChangeMoreInfo)
+        if (item == kRateChangeMoreInfo) {
             NoteAlert(kRateChangeInfoAlert, nullptr);
-        else if (item == kRateChangeAccept)
-            EDITCOMPINFO_ACCEPTRATECHANGEFORTHISYEAR();
+        } else if (item == kRateChangeAccept) {
+            if (gRateAcceptance.signedIn)
+                RecordRateAcceptance();
+            else
+                gRateAcceptance = HeldRateAcceptance{false, true, ThisYear()};
+        }
     }
     if (GLOBALVARIABLES_EZWINDOW) CallRedrawMainWindow();
+}
+
+void editcompinfo::AfterStartUpLogin() {
+    const bool held = gRateAcceptance.held && gRateAcceptance.year == ThisYear();
+    gRateAcceptance = HeldRateAcceptance{true, false, 0};
+    if (held) RecordRateAcceptance();
 }
 
 void CheckSourceFileNames() {

@@ -40,7 +40,11 @@ SmallInt GetCompanyLastState();
 // Stores GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE as 'LpST' 128 of the open company.
 void EDITCOMPINFO_SETCOMPANYLASTSTATE();
 // Registers the company's EIN with the tax tables and asks, once a year per
-// company, whether the year's rates are accepted.
+// company, whether the year's rates are accepted. An Accept before the
+// start-up's login is held (nothing is written before the login) until
+// editcompinfo::AfterStartUpLogin; after it, the acceptance is recorded for
+// a login that may change the company's tax rates (Door::CompanyTaxRates),
+// and a login that may not is told so, with nothing written.
 void CheckUpOnRateChange();
 // Records that this year's rates are accepted ('RtUd' with the year's id).
 void EDITCOMPINFO_ACCEPTRATECHANGEFORTHISYEAR();
@@ -55,6 +59,11 @@ void EDITCOMPINFO_BUILDFILELIST(LongInt dirID, SmallInt kind, SmallInt refNum, L
 bool EDITCOMPINFO_CONVERTTOV9REGISTER(const Str255& name);
 
 namespace editcompinfo {
+// The start-up's login has signed in: an Accept of the yearly rate question
+// held since the company's opening is recorded now when the login may change
+// the company's tax rates, else the login is told it may not (and the
+// question comes back at the next opening). Later questions record at once.
+void AfterStartUpLogin();
 // Checks the open company (file-table entry 6, ignoring case and diacritical
 // marks) in both companies menus and unchecks every other company there.
 void MarkOpenCompany();

@@ -97,10 +97,7 @@ OSStatus LaunchRemembered() {
 bool LocateAndLaunch(OSStatus& err) {
     if (!mainloops::FullAccessLogin()) {
         ArrowCursor();
-        Str255 message("Only a login with full access can choose where ");
-        message += AppName();
-        message += " is.";
-        utilities::StopMessage(message);
+        mainloops::ShowRefusal();
         return false;
     }
     Str255 prompt("Please locate \"");

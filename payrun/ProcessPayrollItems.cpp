@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "ledgers/NewEditYTD.h"
@@ -150,7 +151,10 @@ bool EmployeeSetting(SmallInt kind, SmallInt index, OtherRecord& setting) {
 
 // Appends the item's setting to the end of the employee's file; the file is
 // cut back to its old length when the write fails, so no part-record stays.
+// The employee's file is the Employees tab's: a login without its rights
+// changes nothing in it.
 void AppendToEmployeeFile(const OtherRecord& rec) {
+    if (!mainloops::DoorAllowed(mainloops::Door::EmployeeFile)) return;
     const SmallInt ref = OpenEmployeeFile(fsRdWrPerm);
     if (ref == 0) return;
     LongInt end = 0;
@@ -294,6 +298,9 @@ bool PROCESSPAYROLL_ADDPPPAYROLLITEM(SmallInt& kind) {
             EnableButton(dialog, 2, chosen);
         }
         if (hit == 3) break;
+        // Add to File changes the employee's file: it needs what the
+        // Employees tab needs (Add, for this check only, does not).
+        if (hit == 2 && SelectedListRow(list) >= 0 && mainloops::RefuseDoor(mainloops::Door::EmployeeFile)) continue;
         if ((hit == 1 || hit == 2) && SelectedListRow(list) >= 0) break;
     }
     if (hit == 1 || hit == 2) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <ctime>
@@ -992,6 +993,22 @@ OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t 
     return noErr;
 }
 
+// Whether two open files hold the same bytes (a read that fails: no).
+bool SameContents(int a, int b) {
+    struct stat sa, sb;
+    if (a < 0 || b < 0 || ::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<char> x(kChunk), y(kChunk);
+    for (int64_t at = 0; at < int64_t(sa.st_size);) {
+        const std::size_t chunk = std::size_t(std::min<int64_t>(int64_t(kChunk), int64_t(sa.st_size) - at));
+        if (::pread(a, x.data(), chunk, off_t(at)) != ssize_t(chunk) ||
+            ::pread(b, y.data(), chunk, off_t(at)) != ssize_t(chunk) || std::memcmp(x.data(), y.data(), chunk) != 0)
+            return false;
+        at += int64_t(chunk);
+    }
+    return true;
+}
+
 // Puts the copy of an open data fork in the file's place: the copy is dated,
 // flushed and renamed over the file, and the folder flushed. On failure the
 // copy goes and the file stays as it was (except that a folder that cannot
@@ -1015,6 +1032,12 @@ OSErr PutScratchInPlace(Fork& f) {
     if (err != noErr) {
         d.DropScratch();
         return err;
+    }
+    // A rewrite that changes nothing leaves the file as it was, its date
+    // too (a list a start rebuilds the same, before the login).
+    if (SameContents(d.fd, d.scratchFd)) {
+        d.DropScratch();
+        return noErr;
     }
     TouchFd(d.scratchFd);
     if (!platform::FileSnapshot::NoteChangeComing(t.path)) {

@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -31,7 +32,10 @@ constexpr LongInt kCopyBlock = 10000;
 
 std::vector<rivodadisupport::ShownAlert> gAlerts;
 int gUpdaterStarts = 0;
-rivodadisupport::ExitHandler gExitHandler = nullptr;
+// What the start-up found before the login: the updater is owed (no copy of
+// the tables to install), the tables are a previous year's.
+bool gUpdaterOwed = false;
+bool gTablesOutdated = false;
 
 void DisposeCustomizations() {
     RivodadiCustomizationHndl node = RIVODADISUPPORT_G_RIVODADICUSTOMIZATIONS;
@@ -50,7 +54,8 @@ void ResetModule() {
     RIVODADISUPPORT_G_STORERUNNING = false;
     gAlerts.clear();
     gUpdaterStarts = 0;
-    gExitHandler = nullptr;
+    gUpdaterOwed = false;
+    gTablesOutdated = false;
 }
 const GlobalReset kReset(ResetModule);
 
@@ -75,15 +80,6 @@ void ShowAlert(const char* kind, const std::string& text, const std::string& par
 void StartUpdater() {
     ++gUpdaterStarts;
     LaunchUpdater();
-}
-
-void ExitToShell() {
-    GLOBALVARIABLES_DONEFLAG = true;
-    if (gExitHandler != nullptr) {
-        gExitHandler();
-        return;
-    }
-    std::exit(0);
 }
 
 std::string Decimal(long n) { return std::to_string(n); }
@@ -322,11 +318,11 @@ void RIVODADISUPPORT_INITIALIZERIVODADI(bool& installed) {
         OSErr err = deliveredCopy.spec(delivered);
         if (err != noErr) {
             ShowAlert("stop", "Error #" + Decimal(err) +
-                                  " accessing new Zeruvu Rivodadi.tax file.  The updater application will now be "
-                                  "launched to download a new copy.");
+                                  " accessing new Zeruvu Rivodadi.tax file.  The updater application is launched "
+                                  "to download a new copy after a login with full access.");
             DisposeCustomizations();
             RIVODADISUPPORT_G_RIVODADIVALID = false;
-            StartUpdater();
+            gUpdaterOwed = true;
             return;
         }
         err = InstallDeliveredCopy(delivered, damaged);
@@ -348,12 +344,15 @@ void RIVODADISUPPORT_INITIALIZERIVODADI(bool& installed) {
         return;
     }
     if (!RIVODADISUPPORT_CHECKRIVODADITAXYEAR(false, true)) {
+        // Named now; the updater is offered after the login, to a login with
+        // full access, and the run then ends (rivodadisupport::AfterLogin).
         RIVODADISUPPORT_G_RIVODADIVALID = false;
-        ShowAlert("stop",
-                  "Your Tax Tables are a previous year's taxes which are outdated! Please click the \"OK\" button to "
-                  "update to this year's tax tables.");
-        StartUpdater();
-        ExitToShell();
+        gTablesOutdated = true;
+        ShowAlert("stop", "Your Tax Tables are a previous year's taxes which are outdated!  The file \"" +
+                              std::string(kRivodadiFileName) + "\" in the Tax Tables \xC6\x92 folder holds the taxes of " +
+                              Decimal(RBReturnRivodadiYear()) +
+                              ".  Payroll cannot be run with them: after the login, a login with full access is "
+                              "offered the updater.");
         return;
     }
     if (newCopy)
@@ -449,5 +448,23 @@ void RIVODADISUPPORT_RESETOPENGLOBALS() { ResetModule(); }
 namespace rivodadisupport {
 const std::vector<ShownAlert>& AlertsShown() { return gAlerts; }
 int UpdaterStarts() { return gUpdaterStarts; }
-void SetExitHandlerForTesting(ExitHandler handler) { gExitHandler = handler; }
+bool AfterLogin() {
+    const bool fullAccess = mainloops::DoorAllowed(mainloops::Door::CheckForUpdates);
+    if (gTablesOutdated) {
+        if (fullAccess) {
+            ShowAlert("stop",
+                      "Your Tax Tables are a previous year's taxes which are outdated! Please click the \"OK\" button "
+                      "to update to this year's tax tables.");
+            StartUpdater();
+        } else {
+            ShowAlert("stop",
+                      "Your Tax Tables are a previous year's taxes which are outdated!  Only a login with full access "
+                      "can update them; the program ends.");
+        }
+        return false;
+    }
+    if (gUpdaterOwed && fullAccess) StartUpdater();
+    gUpdaterOwed = false;
+    return true;
+}
 }  // namespace rivodadisupport

@@ -54,7 +54,8 @@ extern RivodadiCustomizationHndl RIVODADISUPPORT_G_RIVODADICUSTOMIZATIONS;
 
 // Start-up: installs a newer delivered copy when needed (installed := true
 // when it did), loads the user's file and sets RIVODADISUPPORT_G_RIVODADIVALID.
-// A file of an earlier tax year stops the program (updater started).
+// A file of an earlier tax year is named, and the tables are not valid: the
+// run ends after the login (rivodadisupport::AfterLogin).
 void RIVODADISUPPORT_INITIALIZERIVODADI(bool& installed);
 // True when the delivered copy has a higher build than the user's copy; then
 // also saves the user's overrides in RIVODADISUPPORT_G_RIVODADICUSTOMIZATIONS.
@@ -87,8 +88,9 @@ struct ShownAlert {
 };
 const std::vector<ShownAlert>& AlertsShown();
 int UpdaterStarts();
-// Ending the program at once: by default the process exits; tests install a
-// handler (then the routine returns to its caller after calling it).
-using ExitHandler = void (*)();
-void SetExitHandlerForTesting(ExitHandler handler);
+// After the login: the updater that the start-up found owed is started, and
+// the one for tables of a previous year offered, for a login with full access
+// alone (the updater installs a program). False when the run cannot go on
+// (the tables are a previous year's, whoever signed in): the caller ends it.
+bool AfterLogin();
 }  // namespace rivodadisupport

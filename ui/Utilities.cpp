@@ -1145,9 +1145,38 @@ void AppendEntry(ListFile& list, const EZEntryRec& rec) {
     }
 }
 
+// The data fork of file name in folder dir, whole; false when it cannot be read.
+bool ReadDataFork(const Str255& name, LongInt dir, std::string& bytes) {
+    SmallInt refNum = 0;
+    if (HOpenDF(CARBONSUPPORT_ORIGINALVOLUME, dir, name, fsRdPerm, &refNum) != noErr) return false;
+    LongInt length = 0;
+    bool ok = GetEOF(refNum, &length) == noErr;
+    if (ok) {
+        bytes.assign(std::size_t(length), '\0');
+        LongInt count = length;
+        ok = length == 0 || (FSRead(refNum, &count, bytes.data()) == noErr && count == length);
+    }
+    FSClose(refNum);
+    return ok;
+}
+
+// Whether the list file name already holds exactly what the scratch file
+// holds, as a list: a rebuild that finds nothing changed leaves the list
+// untouched (no file is written when nothing changes, as at every start,
+// before the login).
+bool ListUnchanged(const ListFile& list, LongInt dir) {
+    FInfo info{};
+    if (CARBONSUPPORT_GETFINFO(list.name, dir, &info) != noErr || info.fdType != kEmployeeListFileType ||
+        info.fdCreator != kEmployeeListCreator)
+        return false;
+    std::string old, fresh;
+    return ReadDataFork(list.name, dir, old) && ReadDataFork(list.scratch, dir, fresh) && old == fresh;
+}
+
 // Closes the scratch file and puts it in the list's place: a complete list
-// with entries replaces the old one, an empty list removes the old one, and a
-// failed list leaves the old one as it was.
+// with entries replaces the old one (unless the old one holds the same), an
+// empty list removes the old one, and a failed list leaves the old one as it
+// was.
 void CloseList(ListFile& list, LongInt dir) {
     if (list.refNum == 0) return;
     LongInt length = 0;
@@ -1163,6 +1192,10 @@ void CloseList(ListFile& list, LongInt dir) {
     if (length == 0) {
         CARBONSUPPORT_FSDELETE(list.scratch, dir);
         CARBONSUPPORT_FSDELETE(list.name, dir);
+        return;
+    }
+    if (ListUnchanged(list, dir)) {
+        CARBONSUPPORT_FSDELETE(list.scratch, dir);
         return;
     }
     FInfo info{};

@@ -201,16 +201,21 @@ TEST_F(CompanyLoad, ACompanyFileThatCannotBeOpenedChangesNoOtherFile) {
 }
 
 TEST_F(CompanyLoad, ChecksAskTheRateQuestionOnlyWhenOn) {
-    // Checks on: the yearly question comes; accepting it is remembered for the year.
+    // Checks on: the yearly question comes; accepting it is held until the
+    // login (nothing is written before it), then remembered for the year.
     user.waitAlert().alertButton(kRateChangeAccept);
     INITUTILS_LOADSTARTUPCOMPANY("Acme", true);
     EXPECT_TRUE(user.finished());
     ASSERT_FALSE(platform::ShownAlerts().empty());
     EXPECT_EQ(platform::ShownAlerts().back().alertID, kRateChangeAlert);
     EXPECT_EQ(GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE, 1);
-    EXPECT_FALSE(resource("Acme", kRateUpdateType, 2026).empty());
+    EXPECT_TRUE(resource("Acme", kRateUpdateType, 2026).empty());
     const std::size_t shown = platform::ShownAlerts().size();
-    INITUTILS_LOADSTARTUPCOMPANY("Acme", true);  // same year: nothing asked
+    INITUTILS_LOADSTARTUPCOMPANY("Acme", true);  // same year, held: nothing asked
+    EXPECT_EQ(platform::ShownAlerts().size(), shown);
+    editcompinfo::AfterStartUpLogin();  // passwords off: full access
+    EXPECT_FALSE(resource("Acme", kRateUpdateType, 2026).empty());
+    INITUTILS_LOADSTARTUPCOMPANY("Acme", true);  // same year, recorded: nothing asked
     EXPECT_EQ(platform::ShownAlerts().size(), shown);
     // The next year it is asked again; with checks off never.
     platform::SetClockForTesting(platform::MacSeconds(2027, 1, 4, 9, 0, 0));

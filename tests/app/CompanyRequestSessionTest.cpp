@@ -29,24 +29,6 @@ constexpr SmallInt kFileMenu = 15001, kQuitItem = 20;
 class CompanyRequestSession : public ProgramRun {
 protected:
     static std::string OpenCompany() { return Str255(TheDefaults().fileNames[kFileCompany]).utf8(); }
-    // A chart of accounts left in the hand-off folder as the accounting program leaves it.
-    static std::string LeaveHandOff(const std::string& name) {
-        SmallInt volume = 0;
-        LongInt folder = 0;
-        EXPECT_EQ(FindFolder(kOnSystemDisk, kChewableItemsFolderType, kCreateFolder, &volume, &folder), noErr);
-        const std::string path = platform::PathOfDirID(folder) + "/" + name;
-        {
-            std::ofstream(path, std::ios::binary) << "!ACCNT\tNAME\r\n!CLASS\r\n!X\r\nACCNT\tSample Checking\tBANK\r\n";
-        }
-        FSSpec spec{};
-        EXPECT_EQ(FSMakeFSSpec(0, folder, Str255(name.c_str()), &spec), noErr);
-        FInfo info{};
-        EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
-        info.fdCreator = FourCC("QB40");
-        info.fdType = FourCC("TEXT");
-        EXPECT_EQ(FSpSetFInfo(&spec, &info), noErr);
-        return path;
-    }
 };
 
 TEST_F(CompanyRequestSession, AHandOffForAnotherCompanySwitchesToItAndReadsTheChart) {

@@ -429,7 +429,7 @@ TEST_F(Initialize, AStartEndsWithTheCompanyLoadedAndItsListsAndMenusRebuilt) {
     EXPECT_TRUE(GLOBALVARIABLES_G_NEWVIEWERINSTALLED);
     EXPECT_TRUE(RIVODADISUPPORT_G_RIVODADIVALID);
 
-    // The defaults: the company's, repaired; the stored block keeps the placeholder form.
+    // The defaults: the company's, repaired; the stored block is not written before the login.
     const DefaultBlock& d = TheDefaults();
     EXPECT_EQ(d.fileNames[kFileCompany].utf8(), "Acme");
     EXPECT_EQ(d.fileNames[kFileEmployeeList].utf8(), "Master List");
@@ -437,7 +437,7 @@ TEST_F(Initialize, AStartEndsWithTheCompanyLoadedAndItsListsAndMenusRebuilt) {
     EXPECT_EQ(d.fileNames[kFileDeductionItems].utf8(), "Deduction Types");
     EXPECT_EQ(d.fileNames[kFileEmployerItems].utf8(), "Employer Contributions");
     EXPECT_NE(d.fileNames[kFileCheckForm].utf8(), "Zeruvu Whatever");
-    EXPECT_EQ(storedCheckForm(), "Zeruvu Whatever");
+    EXPECT_EQ(storedCheckForm(), "Real Form");
     EXPECT_EQ(d.optionTexts[0].utf8(), "");
     EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 100);  // the new register has no check yet
     EXPECT_TRUE(GLOBALVARIABLES_G_CUSTOMERVARIANTON);

@@ -1,14 +1,21 @@
 // How a refused start ends: three wrong passwords at the login end the run
 // with a status of its own (not the 0 of a normal end), and the attempt is
 // kept in the diagnostic log without what was typed; a cancelled login is a
-// person's choice and ends as a normal run does.
+// person's choice and ends as a normal run does. Nothing is written before
+// the login: a refused start leaves every file as it found it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/app/ProgramRunFixture.h"
 #include "app/InitUtilsRunEnd.h"
+#include "app/MainMenus.h"
 #include "app/NewPrefsPasswords.h"
+#include "tests/support/FileTree.h"
 
 namespace {
 
@@ -23,6 +30,17 @@ protected:
         FormsProgramMissing(user);
         user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
         user.waitAlert().alertButton(2);  // this year's tax rates: Accept
+    }
+    // The inode of every file below home: a file replaced (even by the same
+    // bytes) gets a new one.
+    std::map<std::string, ino_t> inodes() const {
+        std::map<std::string, ino_t> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(home())) {
+            struct stat st;
+            if (e.is_regular_file() && ::stat(e.path().c_str(), &st) == 0)
+                out[std::filesystem::relative(e.path(), home()).string()] = st.st_ino;
+        }
+        return out;
     }
     std::string diagnosticLog() const { return exists(kLogFile) ? readFile(kLogFile) : std::string(); }
     static constexpr const char* kLogFile = "Documents/Zeruvu Debug Log.txt";
@@ -42,6 +60,87 @@ TEST_F(LoginRefusal, ThreeWrongPasswordsEndTheRunWithItsOwnStatusAndALogLine) {
     EXPECT_NE(log.find("The login was refused after 3 wrong passwords (at start-up)"), std::string::npos) << log;
     for (const char* typed : {"Guess-one", "Guess-two", "Guess-three"})
         EXPECT_EQ(log.find(typed), std::string::npos) << typed;
+}
+
+// A start on an existing payroll folder whose company has not taken this
+// year's tax rates: the agreement and the question are answered Accept
+// before the login, then the login is refused. Every file (the company, its lists, the
+// program's settings) is byte for byte as before; the diagnostic log alone
+// gains the refusal. The next start asks both again, and a login that signs
+// in records the answers given before it.
+TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
+    constexpr const char* kCompanyCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Sample Company";
+    // A first start that puts this year's rates off ("Later"), quit.
+    user.waitAlert().alertButton(1);  // install a new payroll folder
+    user.waitDialog(kAgreementDialog).clickItem(2);
+    FormsProgramMissing(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(1);  // this year's tax rates: Later
+    user.waitDialog(735).type("payclerk").key("return");
+    ClosePaymentHistory(user);
+    user.waitDialog(19004).clickItem(2);
+    user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+    LeaveStartWizard(user);
+    user.menu(kFileMenu, kQuitItem);
+    int result = RunPayroll();
+    ASSERT_EQ(result, 0);
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+
+    // The agreement is asked again (its record gone) and accepted too.
+    NewProcess();
+    user.clear();
+    std::filesystem::remove(home() + "/" + kAgreementMarker);
+    const filetree::Files before = filetree::Below(home());
+    const std::map<std::string, ino_t> inodesBefore = inodes();
+    user.waitDialog(kAgreementDialog).clickItem(2);
+    FormsProgramMissingIfSaid(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(2);  // this year's tax rates: Accept
+    user.waitDialog(735).type("Guess-one").key("return").type("Guess-two").key("return").type("Guess-three").key(
+        "return");
+    user.alertButton(1);  // the login refused
+    EXPECT_NE(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(initutils::EndRunStatus(), initutils::kExitLoginRefused);
+    filetree::Files after = filetree::Below(home());
+    EXPECT_TRUE(after[kLogFile] != (before.count(kLogFile) ? before.at(kLogFile) : std::string()));
+    after.erase(kLogFile);
+    filetree::Files expected = before;
+    expected.erase(kLogFile);
+    EXPECT_EQ(filetree::Differences(expected, after), std::vector<std::string>{});
+    // Nor is any file replaced by a copy of itself (the lists a start rebuilds).
+    std::map<std::string, ino_t> inodesAfter = inodes();
+    std::vector<std::string> replaced;
+    for (const auto& [path, inode] : inodesBefore)
+        if (path != kLogFile && inodesAfter[path] != inode) replaced.push_back(path);
+    EXPECT_EQ(replaced, std::vector<std::string>{});
+
+    // Asked again; the login that signs in records both.
+    NewProcess();
+    user.clear();
+    user.waitDialog(kAgreementDialog).clickItem(2);
+    FormsProgramMissingIfSaid(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(2);  // this year's tax rates: Accept
+    user.waitDialog(735).type("payclerk").key("return");
+    ClosePaymentHistory(user);
+    user.waitDialog(19004).clickItem(2);
+    LeaveStartWizard(user);
+    user.menu(kFileMenu, kQuitItem);
+    result = RunPayroll();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(readFile(kCompanyCompanion) != before.at(kCompanyCompanion));  // this year's rates recorded
+    EXPECT_TRUE(exists(kAgreementMarker));
+
+    // Recorded: the next start does not ask.
+    NewProcess();
+    user.clear();
+    FormsProgramMissingIfSaid(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitDialog(735).key("escape");
+    RunPayroll();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
 }
 
 // The passwords of "Pay Defaults" and of the copy kept at quit both damaged:

@@ -108,7 +108,7 @@ TEST_F(MainLoopRules, TheRightsToTheTabs) {
                 refused.push_back(mode);
                 ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
                 EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
-                          "Sorry, but you don't have security access to that screen.");
+                          "You don't have security access to this feature.");
             }
         }
         EXPECT_EQ(refused, c.refused) << "signed in " << c.signedIn << ", bits " << c.bits;

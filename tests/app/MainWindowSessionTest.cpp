@@ -295,7 +295,7 @@ TEST_F(MainWindowSession, RefusedSwitchesKeepTheTab) {
         GLOBALVARIABLES_THESECURITY.accessBits = 1 << 1;  // the employee screen only
         user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModeReports)));
         user.waitAlert().then([this] {
-            EXPECT_EQ(LastAlertText(user), "Sorry, but you don't have security access to that screen.");
+            EXPECT_EQ(LastAlertText(user), "You don't have security access to this feature.");
         });
         user.alertButton(1);
         user.then([this] {

@@ -19,7 +19,7 @@ constexpr SmallInt kActivitiesMenu = 15003;
 constexpr SmallInt kUtilitiesMenuID = 15004;
 constexpr SmallInt kLinkAccountsMenu = 15010;  // the first accounting link's menu
 constexpr SmallInt kStartWizardFileMenu = 9099;
-constexpr const char* kRefusal = "Sorry, but you don't have security access to that command.";
+constexpr const char* kRefusal = "You don't have security access to this feature.";
 
 constexpr LongInt kEditBit = 1 << 0, kEmployeesBit = 1 << 1, kReportsBit = 1 << 2, kLiabilitiesBit = 1 << 3;
 constexpr LongInt kEveryBit = kEditBit | kEmployeesBit | kReportsBit | kLiabilitiesBit;
@@ -47,7 +47,10 @@ const Command kCommands[] = {
     {"Utilities > Close Out Year", kUtilitiesMenuID, 7, -1},
     {"Utilities > Payment History", kUtilitiesMenuID, 9, kLiabilitiesBit},
     {"Utilities > Employee Evaluations", kUtilitiesMenuID, 11, kEmployeesBit},
-    {"Reports > Print Report", kReportsMenu, 7, kEditBit | kReportsBit},
+    {"Reports > New EZ Report", kReportsMenu, 1, kEditBit | kReportsBit},
+    {"Reports > Edit Report", kReportsMenu, 3, kEditBit | kReportsBit},
+    {"Reports > Print Report", kReportsMenu, 7, kReportsBit},
+    {"Reports > Send Reports to Accountant", kReportsMenu, 9, kEditBit | kReportsBit},
     {"Accounting > Link Accounts", kLinkAccountsMenu, 1, -1},
     {"Start wizard > Backup", kStartWizardFileMenu, 9, -1},
     {"Start wizard > Restore", kStartWizardFileMenu, 10, -1},
@@ -111,6 +114,24 @@ TEST_F(MenuRights, EachCommandNeedsItsRightsWhateverElseTheLoginHolds) {
     }
     restricted(0);
     for (const Command& c : kOpenCommands) EXPECT_TRUE(mainloops::CommandAllowed(c.menu, c.item)) << c.name;
+}
+
+// An icon that runs a menu command asks what the command asks, for every
+// login: the Reports tab's icons and the Reports menu's commands.
+TEST_F(MenuRights, AnIconAsksWhatItsMenuCommandAsks) {
+    const struct {
+        SmallInt icon;
+        SmallInt item;  // of the Reports menu
+    } pairs[] = {{1402, 1}, {1400, 1}, {1401, 1}, {1407, 1}, {1403, 3}, {1408, 3},
+                 {1404, 5}, {1405, 6}, {1406, 7}, {1409, 9}};
+    for (LongInt bits = 0; bits <= kEveryBit; ++bits) {
+        restricted(bits);
+        for (const auto& p : pairs)
+            EXPECT_EQ(mainloops::IconCommandAllowed(p.icon), mainloops::CommandAllowed(kReportsMenu, p.item))
+                << "icon " << p.icon << " bits " << bits;
+    }
+    GLOBALVARIABLES_THESECURITY = SecurityRec{};
+    for (const auto& p : pairs) EXPECT_TRUE(mainloops::IconCommandAllowed(p.icon)) << "full access, icon " << p.icon;
 }
 
 // With every box off the restricted user finds the commands dimmed on the

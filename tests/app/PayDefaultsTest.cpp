@@ -182,11 +182,12 @@ TEST_F(PayDefaults, LaterStartReadsTheBlockAndKeepsOnlyTheStoredBits) {
     EXPECT_TRUE(again.fileNames[kFileCheckForm] == "Zeruvu Whatever");
     EXPECT_FALSE(again.prefFlags & (1 << pfHoursAccumulator));
     EXPECT_FALSE(again.prefFlags2 & (1 << pf2OwnFormsFolder));
-    // Written back before the two bits were reset in memory.
+    // The stored block is not written back at the start (nothing is
+    // written before the login): it keeps the bits and the form it had.
     Bytes stored = storedBlock();
     EXPECT_EQ(stored[679] & 0x04, 0x04);  // prefFlags bit 2
     EXPECT_EQ(stored[686] & 0x80, 0x80);  // prefFlags2 bit 15
-    EXPECT_EQ(std::string(stored.begin() + 727, stored.begin() + 742), "Zeruvu Whatever");
+    EXPECT_EQ(std::string(stored.begin() + 727, stored.begin() + 736), "Real Form");
     EXPECT_EQ(Count(readFile(kLogFile), "**** defaults were reset ***"), 1u);
 }
 
@@ -261,6 +262,9 @@ TEST_F(PayDefaults, ShortStoredBlockIsCompletedWithNewBlockValues) {
     EXPECT_TRUE(TheDefaults().companyName == "Short Co");
     EXPECT_TRUE(TheDefaults().companyLine3 == "Unknown");
     EXPECT_TRUE(TheDefaults().reportFontName == "Times");
+    // Completed in memory; the file is written whole by the next save, not before the login.
+    EXPECT_EQ(storedBlock().size(), 100u);
+    WriteDefaults(false);
     EXPECT_EQ(storedBlock().size(), 1216u);
     EXPECT_EQ(Count(readFile(kLogFile), "**** defaults were reset ***"), 0u);
 }

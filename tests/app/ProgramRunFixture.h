@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/Lists.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
@@ -120,6 +123,26 @@ inline Point ToolbarTabPoint(SmallInt tab) {
     ControlHandle tabs = nullptr;
     GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
     return GlobalCentre(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW), platform::ControlPartRect(tabs, tab));
+}
+
+// A chart of accounts (one account, "Sample Checking") left in the hand-off
+// folder as the accounting program leaves it; its path.
+inline std::string LeaveHandOff(const std::string& name) {
+    SmallInt volume = 0;
+    LongInt folder = 0;
+    EXPECT_EQ(FindFolder(kOnSystemDisk, kChewableItemsFolderType, kCreateFolder, &volume, &folder), noErr);
+    const std::string path = platform::PathOfDirID(folder) + "/" + name;
+    {
+        std::ofstream(path, std::ios::binary) << "!ACCNT\tNAME\r\n!CLASS\r\n!X\r\nACCNT\tSample Checking\tBANK\r\n";
+    }
+    FSSpec spec{};
+    EXPECT_EQ(FSMakeFSSpec(0, folder, Str255(name.c_str()), &spec), noErr);
+    FInfo info{};
+    EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    info.fdCreator = FourCC("QB40");
+    info.fdType = FourCC("TEXT");
+    EXPECT_EQ(FSpSetFInfo(&spec, &info), noErr);
+    return path;
 }
 
 class ProgramRun : public ScratchHome {

@@ -125,7 +125,7 @@ TEST_F(Toolbar, ARefusedSwitchPutsTheTabBack) {
     GLOBALVARIABLES_THESECURITY.signedIn = true;
     GLOBALVARIABLES_THESECURITY.accessBits = 0xB;  // every right but bit 2
     chooseTab(6);  // Reports
-    EXPECT_EQ(lastAlertText(), "Sorry, but you don't have security access to that screen.");
+    EXPECT_EQ(lastAlertText(), "You don't have security access to this feature.");
     EXPECT_EQ(GetControlValue(tabs()), kToolbarEmployeesTab);
     EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
     EXPECT_TRUE(user.finished());

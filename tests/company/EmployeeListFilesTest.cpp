@@ -371,7 +371,7 @@ TEST_F(RenameEmployee, ALoginWithoutTheEmployeesTabChangesNoEmployeeAndNoList) {
             user.alertButton(1);
             EXPECT_FALSE(c.run());
             EXPECT_TRUE(user.finished());
-            EXPECT_EQ(LastAlert().texts.at(0), "Sorry, but you don't have security access to that command.");
+            EXPECT_EQ(LastAlert().texts.at(0), "You don't have security access to this feature.");
             EXPECT_TRUE(filetree::Below(home()) == before);
         }
     }

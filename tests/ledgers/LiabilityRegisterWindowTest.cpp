@@ -314,7 +314,7 @@ TEST_F(LiabilityRegisterWindow, TheFileMenuItemAppliesTheLiabilitiesTabsAccessCh
     HandleFileMenuCommand(7);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
-    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), "Sorry, but you don't have security access to that screen.");
+    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), "You don't have security access to this feature.");
 
     GLOBALVARIABLES_THESECURITY.accessBits = 0x8;
     user.waitDialog(kDialog).clickItem(kDone);

@@ -196,7 +196,7 @@ TEST_F(LinkedProgram, OnlyAFullAccessLoginChoosesTheProgram) {
             EXPECT_TRUE(user.finished()) << user.describeScreen();
             ASSERT_NE(user.lastAlert(), nullptr);
             EXPECT_EQ(user.lastAlert()->alertID, 1045);
-            EXPECT_EQ(user.lastAlert()->texts.back(), "Only a login with full access can choose where Quickbooks Pro is.");
+            EXPECT_EQ(user.lastAlert()->texts.back(), "You don't have security access to this feature.");
             EXPECT_TRUE(gStarted.empty());
             EXPECT_EQ(GLOBALVARIABLES_G_QUICKBOOKSISHERE.name.utf8(), scriptRemembered ? "books.sh" : "");
         }

@@ -255,8 +255,9 @@ TEST_F(DeliveredTaxFile, TheProgramsTaxTablesFolderComesFirst) {
     EXPECT_TRUE(temporaryFolderEmpty());
 }
 
-// Neither place has one: the user is told and the updater is started, as
-// before; an updater that is not installed is named too.
+// Neither place has one: the user is told and the updater is started after
+// the login (a login with full access); an updater that is not installed is
+// named too.
 TEST_F(DeliveredTaxFile, NoneBesideTheProgramStartsTheUpdater) {
     bool installed = true;
     platform::ScriptedUser::Get().alertButton(1).alertButton(1);
@@ -265,6 +266,8 @@ TEST_F(DeliveredTaxFile, NoneBesideTheProgramStartsTheUpdater) {
     EXPECT_FALSE(RIVODADISUPPORT_G_RIVODADIVALID);
     ASSERT_EQ(alertTexts().size(), 1u);
     EXPECT_EQ(alertTexts()[0].rfind("stop: Error #-43 accessing new Zeruvu Rivodadi.tax file.", 0), 0u);
+    EXPECT_EQ(rivodadisupport::UpdaterStarts(), 0);
+    EXPECT_TRUE(rivodadisupport::AfterLogin());
     EXPECT_EQ(rivodadisupport::UpdaterStarts(), 1);
     ASSERT_EQ(platform::Launches().size(), 1u);
     EXPECT_EQ(platform::Launches()[0].result, kNotInstalledErr);
