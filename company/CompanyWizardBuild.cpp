@@ -385,6 +385,23 @@ void AppendStateItem(SmallInt kind, IncWithRec& item, OtherRecord& setting) {
     AppendToStationery(setting);
 }
 
+// The company's check form is one its check-forms folder holds, now that
+// the payroll folder's forms are copied into it: the company's file table,
+// its identity and the identity stored in its file name it.
+void KeepAStartingCheckForm(const Str255& name) {
+    DefaultBlock& d = TheDefaults();
+    const Str255 form = EDITCOMPINFO_STARTINGCHECKFORM(Str255(d.fileNames[kFileCheckForm]), Slot(kCheckFormsSlot));
+    d.fileNames[kFileCheckForm] = PStr<33>(form);
+    if (!GLOBALVARIABLES_CURRENTCOMPANY || GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) < Size(sizeof(NewCompRec)))
+        return;
+    NewCompRec identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    if (Str255(identity.fileNames[5].name) == form) return;
+    identity.fileNames[5].name = PStr<32>(form);
+    **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY) = identity;
+    GLOBALVARIABLES_THEERR = EDITCOMPINFO_PUTRESOURCE(name, Slot(kDefaultsSlot), kCompanyInfoType, kCompanyResID,
+                                                      &identity, Size(sizeof(identity)), "NewCompHndl");
+}
+
 }  // namespace
 
 // ---- The build ------------------------------------------------------------------------------
@@ -504,6 +521,7 @@ bool COMPANYWIZARD_CWBUILDCOMPANYTREE() {
 
     SetupAndDupeReports(CARBONSUPPORT_INITPATH(GLOBALVARIABLES_ORIGINALVREFNUM, CARBONSUPPORT_ORIGINALVOLUME),
                         INITUTILS_COMPANYFOLDER);
+    KeepAStartingCheckForm(name);
     return true;
 }
 

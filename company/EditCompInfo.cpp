@@ -209,6 +209,26 @@ OSErr WriteOpeningEntry(LongInt registers) {
     return err;
 }
 
+}  // namespace
+
+Str255 EDITCOMPINFO_STARTINGCHECKFORM(const Str255& named, LongInt checkForms) {
+    std::vector<Str255> forms;
+    for (SmallInt index = 1; checkForms != 0 && index > 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, checkForms, index, Str255(), &info) != noErr) break;
+        if (!info.isFolder && info.finderInfo.fdType == kFormLayoutType) forms.emplace_back(info.name);
+    }
+    for (const Str255& wanted : {named, Str255(kSampleCheckForm)})
+        for (const Str255& form : forms)
+            if (EqualString(form, wanted, false, false)) return form;
+    if (forms.empty()) return named;
+    return *std::min_element(forms.begin(), forms.end(), [](const Str255& a, const Str255& b) {
+        return RelString(a, b, false, false) < 0;
+    });
+}
+
+namespace {
+
 // Sets the file table to the files of the new company.
 void SetCompanyFileTable(const Str255& name, bool quickBooks) {
     DefaultBlock& d = TheDefaults();

@@ -667,8 +667,14 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     defaults.companyLine4 = PStr<32>(rec.address3);
     defaults.companyEIN = PStr<12>(rec.ein);
     defaults.companyID2 = PStr<12>(rec.secondID);
-    defaults.fileNames[kFileRegister] = PStr<33>(rec.pairs[1].name);
-    defaults.fileNames[kFileCheckForm] = PStr<33>(rec.pairs[5].name);
+    // The register and check form the company's identity names, as the
+    // start-up loader takes them: every save keeps them there, while a
+    // company made by the wizard has no CompanyRec in its data fork.
+    NewCompRec identity{};
+    if (GLOBALVARIABLES_CURRENTCOMPANY) identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    else editcompinfo::IdentityFromCompanyRec(rec, identity);
+    defaults.fileNames[kFileRegister] = PStr<33>(identity.fileNames[1].name);
+    defaults.fileNames[kFileCheckForm] = PStr<33>(identity.fileNames[5].name);
     defaults.fileDirIDs[kFileRegister] = slots[2];
     defaults.fileDirIDs[kFileCheckForm] = slots[4];
     defaults.fileDirIDs[kFileEmployeeList] = slots[1];

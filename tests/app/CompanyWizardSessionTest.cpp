@@ -205,9 +205,6 @@ TEST_F(CompanyWizardSession, TheNewCompanyIsTheCheckedAndSelectedCompany) {
     Steps({
         [&] {
             ExpectOpenCompanyChosen("Harbor Freight Co", true);
-            // The new company's check form is none of the folder's: one is
-            // chosen before the tab is left.
-            user.popup(35, "Voucher Check");
             user.clickAt(kProcessPayrollTabPoint);
         },
         [&] {
@@ -225,6 +222,43 @@ TEST_F(CompanyWizardSession, TheNewCompanyIsTheCheckedAndSelectedCompany) {
             ExpectOpenCompanyChosen("Sample Company", true);
             EXPECT_EQ(platform::WindowTitleUtf8(EZWindow()), "Sample Company");
             EXPECT_EQ(Field(1), "Sample Company");
+            user.menu(15001, 20);
+        },
+    });
+    runToEnd();
+}
+
+// A company made with the wizard keeps a check form of its own folder, as
+// the sample company does: it is the company's form when it is made and each
+// time it is opened again from the Company tab's list (no form is asked
+// for), and its checks print on it. With no accounting link chosen its link
+// file holds no link to no account.
+TEST_F(CompanyWizardSession, TheNewCompanyKeepsItsCheckFormAndStartsWithNoEmptyLink) {
+    FirstStart();
+    user.clickAt(kCompanyTabPoint);
+    user.menu(15001, 1);
+    user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+    user.type("Harbor Freight Co").popup(28, "Colorado").popup(42, "Weekly").clickItem(kWizardNextItem);
+    user.clickItem(kWizardFinishStepItem);
+    user.waitAlert().alertButton(1);  // "Setup is not complete, finish anyway?": Finish
+    const auto formInUse = [] {
+        EXPECT_EQ(Str255(TheDefaults().fileNames[kFileCheckForm]).utf8(), "Voucher Check");
+        EXPECT_NE(GLOBALVARIABLES_FIRSTTEMPLATE, nullptr) << "the form is loaded";
+    };
+    Steps({
+        [&] {
+            ExpectOpenCompanyChosen("Harbor Freight Co", true);
+            formInUse();
+            clickRow(RowOf("Sample Company"));
+        },
+        [&] {
+            ExpectOpenCompanyChosen("Sample Company", true);
+            clickRow(RowOf("Harbor Freight Co"));
+        },
+        [&] {
+            ExpectOpenCompanyChosen("Harbor Freight Co", true);
+            formInUse();
+            EXPECT_EQ(readFile(kPayroll + "/Harbor Freight Co/Employee Files ƒ/QBLinks"), "");
             user.menu(15001, 20);
         },
     });

@@ -20,6 +20,7 @@
 #include "company/EditCompInfo.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
+#include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "links/QuickBooksLink.h"
 #include "platform/Files.h"
@@ -617,6 +618,63 @@ TEST_F(CompanyWizardBuild, TheLinkPanesChartBecomesTheCompanysChartList) {
     EXPECT_EQ(accounts, (std::vector<std::string>{"Checking", "Payroll"}));
     EXPECT_TRUE(exists("Chart of Accounts.iif"));
     COMPANYWIZARD_G_QBLINKSPEC = FSSpec{};
+}
+
+// The company starts with a check form of its own folder, as the sample
+// company does: the form named when the payroll folder's check forms hold it,
+// else the sample company's "Voucher Check", else the first by name; the
+// company's file table and the identity in its file name it. Without any
+// check form the name stays as it was.
+TEST_F(CompanyWizardBuild, TheCompanyKeepsACheckFormOfItsOwnFolder) {
+    const struct {
+        std::vector<const char*> forms;
+        LongInt link;
+        const char* kept;
+    } cases[] = {
+        {{"Three Checks per Page", "Voucher Check"}, 0, "Voucher Check"},
+        {{"Three Checks per Page", "Voucher Check", "QuickBooks Laser"}, 3 /* QuickBooks */, "QuickBooks Laser"},
+        {{"Three Checks per Page", "Payroll Stub"}, 0, "Payroll Stub"},
+        {{}, 0, "QuickBooks Laser"},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        const LongInt forms = platform::DirIDOfPath(home() + "/" + kPayroll + "/CheckForms ƒ");
+        for (const char* form : c.forms)
+            ASSERT_EQ(HCreate(0, forms, Str255(form), kLayoutCreator, kFormLayoutType), noErr);
+        GLOBALVARIABLES_MENULINKTO = c.link;
+        const std::string name = "Company " + std::to_string(++made);
+        answers(name.c_str(), "84-1234567");
+        ASSERT_TRUE(COMPANYWIZARD_CWBUILDCOMPANY());
+        EXPECT_EQ(Str255(TheDefaults().fileNames[kFileCheckForm]).utf8(), c.kept);
+        const std::string cmpi = resource(kDefaultsDir + "/" + name, kCompanyInfoType, 128);
+        ASSERT_EQ(cmpi.size(), 536u);
+        EXPECT_EQ(PString(cmpi, 276 + 34 * 5), c.kept);
+        for (const char* form : c.forms) HDelete(0, forms, Str255(form));
+    }
+    GLOBALVARIABLES_MENULINKTO = 0;
+}
+
+// The net pay is linked to the bank account the link pane chose; with none
+// chosen the link file starts empty, so that the net pay can still be linked
+// to an account later.
+TEST_F(CompanyWizardBuild, NoLinkToNoAccountIsWritten) {
+    for (const char* account : {"", "Checking"}) {
+        SCOPED_TRACE(account);
+        COMPANYWIZARD_G_QBCHECKINGACCOUNT = Str255(account);
+        const std::string name = std::string("Links ") + (*account ? "Chosen" : "None");
+        answers(name.c_str(), "84-1234567");
+        ASSERT_TRUE(COMPANYWIZARD_CWBUILDCOMPANY());
+        const std::string links = readFile(employees(name) + "/QBLinks");
+        if (!*account) {
+            EXPECT_EQ(links, "");
+            continue;
+        }
+        ASSERT_EQ(links.size(), 96u);
+        EXPECT_EQ(BE16(links, 0), 1);
+        EXPECT_EQ(PString(links, 4), "Checking");
+    }
+    COMPANYWIZARD_G_QBCHECKINGACCOUNT = Str255();
 }
 
 }  // namespace
