@@ -233,7 +233,10 @@ namespace {
 void SetCompanyFileTable(const Str255& name, bool quickBooks) {
     DefaultBlock& d = TheDefaults();
     d.fileNames[kFileRegister] = PStr<33>(kCheckRegisterName);
-    d.fileNames[kFileCheckForm] = PStr<33>(quickBooks ? kQuickBooksCheckForm : kStandardCheckForm);
+    // A form of the company's own check forms once they are there (the
+    // second call, after the folders are made and filled).
+    d.fileNames[kFileCheckForm] = PStr<33>(EDITCOMPINFO_STARTINGCHECKFORM(
+        Str255(quickBooks ? kQuickBooksCheckForm : kStandardCheckForm), Slot(kCheckFormsSlot)));
     d.fileNames[kFileEmployeeList] = PStr<33>(kMasterListFileName);
     d.fileNames[kFileIncomeItems] = PStr<33>(kIncomeSourcesName);
     d.fileNames[kFileDeductionItems] = PStr<33>(kDeductionTypesName);
