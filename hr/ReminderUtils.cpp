@@ -76,10 +76,12 @@ LongWord MonthsOn(LongWord date, SmallInt months, SmallInt ruleDay) {
 }
 
 // The day of the month a monthly, quarterly, twice-yearly or yearly
-// reminder falls on: the start's day, or the month's last day when the
-// second day is 32 (a month-end reminder, such as one started on 30 April).
-SmallInt RuleDay(LongWord start, SmallInt secondDay) {
-    return secondDay == kLastDayOfMonth ? kLastDayOfMonth : Fields(start).day;
+// reminder falls on: the start's day, or for the first three the month's
+// last day when the second day is 32 (a month-end reminder, such as one
+// started on 30 April). A yearly reminder keeps its day: one started on
+// 28 February stays on the 28th in a leap year.
+SmallInt RuleDay(SmallInt kind, LongWord start, SmallInt secondDay) {
+    return secondDay == kLastDayOfMonth && kind != kReminderYearly ? kLastDayOfMonth : Fields(start).day;
 }
 
 // One step of the kind's rule from date (kinds 1-8). The months step from
@@ -112,7 +114,7 @@ LongWord Step(LongWord date, const ReminderRec& rec) {
                                 : rec.kind == kReminderQuarterly ? 3
                                 : rec.kind == kReminderYearly    ? 12
                                                                  : 6;
-        return MonthsOn(date, months, RuleDay(rec.start, rec.secondDay));
+        return MonthsOn(date, months, RuleDay(rec.kind, rec.start, rec.secondDay));
     }
     default: return date;
     }
@@ -128,7 +130,7 @@ bool Falls(LongWord start, SmallInt kind, SmallInt firstDay, SmallInt secondDay,
     if (start > when) return false;
     const DateTimeRec s = Fields(start);
     const SmallInt month = REMINDERUTILS_CURRENTMONTH;
-    const SmallInt ruleDay = ClampedDay(RuleDay(start, secondDay), target);
+    const SmallInt ruleDay = ClampedDay(RuleDay(kind, start, secondDay), target);
     switch (kind) {
     case kReminderDaily: return true;
     case kReminderWeekly: return (when - start) % (7 * kSecondsPerDay) == 0;
