@@ -16,6 +16,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "company/EditCompInfoSwitch.h"
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/Payments.h"
@@ -402,6 +403,19 @@ void KeepAStartingCheckForm(const Str255& name) {
                                                       &identity, Size(sizeof(identity)), "NewCompHndl");
 }
 
+// The company's record at the start of its company file's data fork, as
+// complete as the sample company's: the name, address lines and EIN the
+// identity holds (the second street line with them) and the company's files.
+// Every later open of the company reads its name and address from here.
+void WriteTheCompanyRecord(const Str255& name) {
+    NewCompRec identity{};
+    if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec)))
+        identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    CompanyRec rec = editcompinfo::CompanyRecFromIdentity(identity, Answer(kCWAddress2));
+    EDITCOMPINFO_SETCOMPANYRECPAIRS(rec);
+    GLOBALVARIABLES_THEERR = EDITCOMPINFO_WRITENEWCOMPANYREC(name, rec);
+}
+
 }  // namespace
 
 // ---- The build ------------------------------------------------------------------------------
@@ -522,6 +536,7 @@ bool COMPANYWIZARD_CWBUILDCOMPANYTREE() {
     SetupAndDupeReports(CARBONSUPPORT_INITPATH(GLOBALVARIABLES_ORIGINALVREFNUM, CARBONSUPPORT_ORIGINALVOLUME),
                         INITUTILS_COMPANYFOLDER);
     KeepAStartingCheckForm(name);
+    WriteTheCompanyRecord(name);
     return true;
 }
 

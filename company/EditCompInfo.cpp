@@ -227,6 +227,31 @@ Str255 EDITCOMPINFO_STARTINGCHECKFORM(const Str255& named, LongInt checkForms) {
     });
 }
 
+void EDITCOMPINFO_SETCOMPANYRECPAIRS(CompanyRec& rec) {
+    const DefaultBlock& d = TheDefaults();
+    const SmallInt pairEntries[7] = {-1, kFileRegister, kFileIncomeItems, kFileDeductionItems,
+                                     kFileEmployerItems, kFileCheckForm, kFileEmployeeList};
+    for (int p = 1; p < 7; ++p) {
+        rec.pairs[p].name = PStr<32>(d.fileNames[pairEntries[p]]);
+        rec.pairs[p].dirID = UTILITIES_REFNUMTOID(d.fileDirIDs[pairEntries[p]]);
+    }
+}
+
+OSErr EDITCOMPINFO_WRITENEWCOMPANYREC(const Str255& name, const CompanyRec& rec) {
+    SmallInt ref = 0;
+    OSErr err = CARBONSUPPORT_FSOPEN(name, Slot(kDefaultsSlot), &ref);
+    if (err != noErr) return err;
+    LongInt length = 0;
+    err = GetEOF(ref, &length);
+    if (err == noErr && length != 0) err = dupFNErr;
+    LongInt count = LongInt(sizeof rec);
+    if (err == noErr) err = SetFPos(ref, fsFromStart, 0);
+    if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("CompanyRec"));
+    if (err == noErr && count != LongInt(sizeof rec)) err = ioErr;
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
 namespace {
 
 // Sets the file table to the files of the new company.
@@ -654,12 +679,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
     DefaultBlock& d = TheDefaults();
     CompanyRec company{};
     company.name = PStr<50>(name);
-    const SmallInt pairEntries[7] = {-1, kFileRegister, kFileIncomeItems, kFileDeductionItems,
-                                     kFileEmployerItems, kFileCheckForm, kFileEmployeeList};
-    for (int p = 1; p < 7; ++p) {
-        company.pairs[p].name = PStr<32>(d.fileNames[pairEntries[p]]);
-        company.pairs[p].dirID = UTILITIES_REFNUMTOID(d.fileDirIDs[pairEntries[p]]);
-    }
+    EDITCOMPINFO_SETCOMPANYRECPAIRS(company);
     GLOBALVARIABLES_CURRENTCOMPANY = NewHandleClear(Size(sizeof(NewCompRec)));
     if (GLOBALVARIABLES_CURRENTCOMPANY) {
         NewCompRec& identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
@@ -706,6 +726,12 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
     RebuildPayrollLists();
 
     SetCompanyFileTable(name, quickBooks);
+    if (createFiles) {
+        // The company's record: its name and its files, as the file table
+        // now names them. Every later open of the company reads its name here.
+        EDITCOMPINFO_SETCOMPANYRECPAIRS(company);
+        GLOBALVARIABLES_THEERR = EDITCOMPINFO_WRITENEWCOMPANYREC(name, company);
+    }
     GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255(d.fileNames[kFileRegister]), 0);
     if (GLOBALVARIABLES_NEWP7MENUS[kCompaniesMenu]) INITUTILS_FILLMENUS();
     LIABILITYREGS_DOWNLOADLIABREGS();

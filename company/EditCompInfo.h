@@ -256,3 +256,10 @@ void EDITCOMPINFO_SETCOMPANYFOLDERIDS();
 // the folder holds none. A company so made opens and prints its checks on a
 // form of its own, as the sample company does, without asking for one.
 Str255 EDITCOMPINFO_STARTINGCHECKFORM(const Str255& named, LongInt checkForms);
+// The names and folder ids of the file table as pairs 2 to 7 of a company
+// record (pair 1 is reserved and left as it is).
+void EDITCOMPINFO_SETCOMPANYRECPAIRS(CompanyRec& rec);
+// Writes a new company's record at the start of its company file's data fork
+// (the file name in the defaults folder). Only an empty data fork is written:
+// a record a company file already holds is never written over (dupFNErr).
+OSErr EDITCOMPINFO_WRITENEWCOMPANYREC(const Str255& name, const CompanyRec& rec);

@@ -207,10 +207,20 @@ TEST_F(CompanyWizardBuild, BuildsTheCompanyFileFoldersItemFilesAndStationery) {
     ASSERT_TRUE(COMPANYWIZARD_CWBUILDCOMPANY());
     EXPECT_TRUE(alerts().empty());
 
-    // The company file: empty data fork, its resources hold the answers.
+    // The company file: its record (as complete as the sample company's)
+    // and its resources hold the answers.
     const std::string file = kDefaultsDir + "/Acme Tools";
     EXPECT_EQ(fileType(file), kCompanyFileType);
-    EXPECT_EQ(readFile(file), "");
+    const std::string record = readFile(file);
+    ASSERT_EQ(record.size(), 506u);
+    EXPECT_EQ(PString(record, 0), "Acme Tools");
+    EXPECT_EQ(PString(record, 52), "1 Main St");
+    EXPECT_EQ(PString(record, 104), "Suite 200");
+    EXPECT_EQ(PString(record, 156), "Denver, CO  80202-1234");
+    EXPECT_EQ(PString(record, 208), "84-1234567");
+    EXPECT_EQ(PString(record, 240 + 38), "Check Register");
+    EXPECT_EQ(PString(record, 240 + 38 * 5), "QuickBooks Laser");
+    EXPECT_EQ(PString(record, 240 + 38 * 6), "Master List");
     EXPECT_EQ(resource(file, kCompanyMarkerType, 128).size(), 2u);
     const std::string cmpi = resource(file, kCompanyInfoType, 128);
     ASSERT_EQ(cmpi.size(), 536u);
