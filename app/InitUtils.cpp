@@ -2651,6 +2651,8 @@ void INITUTILS_LOADSTARTUPCOMPANY(const Str255& name, bool checks) {
     editcompinfo::LoadCompanyResources(ref, rec);
     if (ref > 0) CARBONSUPPORT_MYCLOSERESFILE(ref);
     if (previous != ref && previous > 0) UseResFile(previous);
+    // A company whose file holds no record of its own is described by its identity.
+    editcompinfo::CompleteCompanyRec(rec, name);
 
     if (haveDefaults) {
         DefaultBlock& defaults = TheDefaults();

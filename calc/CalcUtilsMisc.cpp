@@ -185,12 +185,12 @@ YTDRecInMemHndl AddMiscDeduction(RecInMemHndl item, YTDRecInMemHndl last) {
     else
         amount = CalcFormulaAmount(item, wages, units);
     HoldToLimit(**item, amount);
-    const LongInt cents = money::CentsOf(amount);
+    const int64_t cents = money::WideCentsOf(amount);
 
     YTDRecInMemHndl line = InsertLineAfter(item, last);
     if (!line) return last;
     YTDRecord& row = (**line).rec;
-    row.amount = cents;
+    SetLineAmount(**line, LineField::amount, cents);
     row.rate = UTILITIES_ROUND(100.0 * wages);
     row.hours = Bit(mw, kFormulaBit) ? UTILITIES_ROUND(1000.0 * units) : 0;
     SETPRINTUNIT_NETPAY = ClampToLongInt(int64_t(SETPRINTUNIT_NETPAY) - cents);

@@ -64,6 +64,12 @@ double RoundedStep(double a, char op, double b, int places);
 // The decimal a Double stands for, rounded to `places` decimals as above.
 double RoundedValue(double value, int places);
 
+// Cents held to the LongInt range: for a running figure kept in a LongInt
+// whose check is refused when it passes the range (as the check's net pay).
+inline LongInt HeldCents(int64_t cents) {
+    return LongInt(cents < INT32_MIN ? INT32_MIN : cents > INT32_MAX ? INT32_MAX : cents);
+}
+
 // Dollars of a count of cents (exact for every LongInt).
 inline double Dollars(LongInt cents) { return double(cents) / 100.0; }
 

@@ -69,23 +69,21 @@ NewRecord* Employee() {
 
 // A differential amount: rate cents per hour × hours in thousandths, cut
 // toward zero to the cent.
-LongInt DifferentialAmount(LongInt rateCents, LongInt hoursThousandths) {
-    return LongInt(std::clamp<int64_t>(int64_t(rateCents) * int64_t(hoursThousandths) / 1000, INT32_MIN, INT32_MAX));
+int64_t DifferentialAmount(LongInt rateCents, LongInt hoursThousandths) {
+    return int64_t(rateCents) * int64_t(hoursThousandths) / 1000;
 }
 
-LongInt MinimumPerHourShortfall(LongInt hourlyCents, int64_t hoursThousandths, int64_t earnedCents) {
+int64_t MinimumPerHourShortfall(int64_t hourlyCents, int64_t hoursThousandths, int64_t earnedCents) {
     // In thousandths of a cent: cents per hour × thousandths of an hour.
     const money::Wide required = money::Wide(hourlyCents) * hoursThousandths;
     const money::Wide earned = money::Wide(earnedCents) * 1000;
     if (earned >= required) return 0;
-    return LongInt(std::clamp<int64_t>(money::RoundedQuotient(required - earned, 1000), INT32_MIN, INT32_MAX));
+    return money::RoundedQuotient(required - earned, 1000);
 }
 
-LongInt RateTimesHoursCents(LongInt hoursThousandths, LongInt rate, LongInt rateDivisor) {
+int64_t RateTimesHoursCents(LongInt hoursThousandths, LongInt rate, LongInt rateDivisor) {
     if (rateDivisor == 0) return 0;
-    const int64_t cents =
-        money::RoundedQuotient(money::Wide(hoursThousandths) * rate, money::Wide(rateDivisor) * 10);
-    return LongInt(std::clamp<int64_t>(cents, INT32_MIN, INT32_MAX));
+    return money::RoundedQuotient(money::Wide(hoursThousandths) * rate, money::Wide(rateDivisor) * 10);
 }
 
 namespace {
@@ -160,7 +158,8 @@ void ApplyDeductionLimits(const RecInMem& item, double& amount) {
 void FinishDeduction(RecInMemHndl item, double amount, double wages, double units) {
     const RecInMem& it = **item;
     const LongInt mw = it.rec.methodWord;
-    if (!(Bit(mw, kLimitBit) && Bit(mw, kYearlyBit) && Bit(mw, kLimitPercentBit))) SETPRINTUNIT_NETPAY -= Cents(amount);
+    if (!(Bit(mw, kLimitBit) && Bit(mw, kYearlyBit) && Bit(mw, kLimitPercentBit)))
+        SETPRINTUNIT_NETPAY = money::HeldCents(int64_t(SETPRINTUNIT_NETPAY) - money::WideCentsOf(amount));
 
     const LongInt type = it.rec.typeWord;
     const bool fica = BITCHECKER_DEDISSS(type) || BITCHECKER_DEDISMEDICARE(type);
@@ -170,7 +169,7 @@ void FinishDeduction(RecInMemHndl item, double amount, double wages, double unit
     if (!line) return;
     YTDRecord& row = (**line).rec;
     row.rate = Cents(wages);
-    row.amount = Cents(amount);
+    SetLineAmount(**line, LineField::amount, money::WideCentsOf(amount));
     row.hours = Bit(mw, kFormulaBit) ? Thousandths(units) : fica ? Thousandths(entryValue) : 0;
     if (fica) {
         LongInt rate = row.rate, tips = row.hours;
@@ -274,7 +273,7 @@ void AppendEmployerLine(RecInMemHndl item, double amount, double wages) {
     YTDRecInMemHndl line = PROCESSPAYROLLUNIT_APPENDLINE(item);
     if (!line) return;
     YTDRecord& row = (**line).rec;
-    row.amount = Cents(amount);
+    SetLineAmount(**line, LineField::amount, money::WideCentsOf(amount));
     row.hours = 0;
     row.rate = Cents(wages);
 }
@@ -434,11 +433,11 @@ void PROCESSPAYROLLUNIT_FILLLINE(YTDRecinMem& l, const RecInMem& it) {
     l.rec.hours = l.rec.hours2 = l.rec.amount2 = l.rec.hours3 = l.rec.amount3 = 0;
     if (it.diff1On) {
         l.rec.hours2 = it.diff1Hours;
-        l.rec.amount2 = DifferentialAmount(it.diff1Rate, it.diff1Hours);
+        SetLineAmount(l, LineField::amount2, DifferentialAmount(it.diff1Rate, it.diff1Hours));
     }
     if (it.diff2On) {
         l.rec.hours3 = it.diff2Hours;
-        l.rec.amount3 = DifferentialAmount(it.diff2Rate, it.diff2Hours);
+        SetLineAmount(l, LineField::amount3, DifferentialAmount(it.diff2Rate, it.diff2Hours));
     }
 }
 
@@ -484,7 +483,7 @@ void PROCESSPAYROLLUNIT_CALCULATEINCOMES() {
             if (IsMinimum(type)) row.kind = kMinimumLineKind;
         }
         row.rate = Thousandths(perUnit ? after.rec.amount : after.entryValue);
-        row.amount = Cents(value);
+        SetLineAmount(**line, LineField::amount, money::WideCentsOf(value));
         if (Bit(mw, kIncomeFormulaBit))
             row.hours = 0;
         else if (perUnit)
@@ -493,35 +492,32 @@ void PROCESSPAYROLLUNIT_CALCULATEINCOMES() {
             row.hours = Thousandths(after.rec.extra);
         else
             row.hours = 0;
-        if (!BITCHECKER_INCISANYREIMBURSEMENT(type) && !Bit(mw, kIncomeNotInNetBit)) SETPRINTUNIT_NETPAY += row.amount;
+        if (!BITCHECKER_INCISANYREIMBURSEMENT(type) && !Bit(mw, kIncomeNotInNetBit))
+            SETPRINTUNIT_NETPAY = money::HeldCents(int64_t(SETPRINTUNIT_NETPAY) + LineAmount(**line, LineField::amount));
     }
     PROCESSPAYROLLUNIT_CALCULATEMINIMUMS();
 }
 
 void PROCESSPAYROLLUNIT_CALCULATEMINIMUMS() {
     int64_t hours = 0;  // thousandths
-    LongInt earned = 0, minimumPay = 0, minimumRate = 0;
+    int64_t earned = 0, minimumPay = 0, minimumRate = 0;  // cents, whole
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecord& row = (**h).rec;
         if (!Bit(row.empFlags, kIncomeNoMinHoursBit) && !Bit(row.empFlags, kIncomeNoMinHours2Bit)) hours += row.hours;
-        if (!IsMinimum(row.typeWord)) earned += row.amount + row.amount2 + row.amount3;
+        if (!IsMinimum(row.typeWord)) earned += LineAmountsTotal(**h);
     }
     for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next) {
         const RecInMem& i = **item;
-        if (BITCHECKER_INCISMINIMUMPAY(i.rec.typeWord)) minimumPay += Cents(i.rec.amount);
-        if (BITCHECKER_INCISMINIMUMPERHOUR(i.rec.typeWord)) minimumRate += Cents(i.rec.amount);
+        if (BITCHECKER_INCISMINIMUMPAY(i.rec.typeWord)) minimumPay += money::WideCentsOf(i.rec.amount);
+        if (BITCHECKER_INCISMINIMUMPERHOUR(i.rec.typeWord)) minimumRate += money::WideCentsOf(i.rec.amount);
     }
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
-        YTDRecord& row = (**h).rec;
-        if (BITCHECKER_INCISMINIMUMPAY(row.typeWord)) {
-            if (earned < minimumPay) {
-                row.amount = minimumPay - earned;
-                earned = minimumPay;
-            } else {
-                row.amount = 0;
-            }
-        } else if (BITCHECKER_INCISMINIMUMPERHOUR(row.typeWord)) {
-            row.amount = MinimumPerHourShortfall(minimumRate, hours, earned);
+        const LongInt type = (**h).rec.typeWord;
+        if (BITCHECKER_INCISMINIMUMPAY(type)) {
+            SetLineAmount(**h, LineField::amount, std::max<int64_t>(minimumPay - earned, 0));
+            earned = std::max(earned, minimumPay);
+        } else if (BITCHECKER_INCISMINIMUMPERHOUR(type)) {
+            SetLineAmount(**h, LineField::amount, MinimumPerHourShortfall(minimumRate, hours, earned));
         }
     }
 }

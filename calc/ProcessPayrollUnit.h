@@ -39,16 +39,18 @@ YTDRecInMemHndl PROCESSPAYROLLUNIT_APPENDLINE(RecInMemHndl item);
 void PROCESSPAYROLLUNIT_FILLLINE(YTDRecinMem& line, const RecInMem& item);
 // A shift differential's amount in cents: rate cents per hour × hours in
 // thousandths, exact, cut toward zero to the cent. The calculation and the
-// pay-run screen both use it.
-LongInt DifferentialAmount(LongInt rateCents, LongInt hoursThousandths);
+// pay-run screen both use it. Line amounts are whole, in 64 bits: a line
+// stores them with SetLineAmount, and a check past what a pay history holds
+// is refused naming them.
+int64_t DifferentialAmount(LongInt rateCents, LongInt hoursThousandths);
 // An income line's amount in cents from its rate and hours, exact and rounded
 // once: hours (thousandths) × rate, the rate in 1/rateDivisor dollars.
-LongInt RateTimesHoursCents(LongInt hoursThousandths, LongInt rate, LongInt rateDivisor);
+int64_t RateTimesHoursCents(LongInt hoursThousandths, LongInt rate, LongInt rateDivisor);
 // A minimum-per-hour line's amount in cents: what hourly cents × the hours
 // (thousandths) require beyond what was earned (cents), exact and rounded
 // once; 0 when the earnings reach it. The calculation and the pay-run
 // screen's quick recalculation both use it.
-LongInt MinimumPerHourShortfall(LongInt hourlyCents, int64_t hoursThousandths, int64_t earnedCents);
+int64_t MinimumPerHourShortfall(int64_t hourlyCents, int64_t hoursThousandths, int64_t earnedCents);
 
 // ---- Incomes --------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "company/EditCompInfoSwitch.h"
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/Payments.h"
@@ -399,6 +400,36 @@ void AppendStateItem(SmallInt kind, IncWithRec& item, OtherRecord& setting) {
     AppendToStationery(setting);
 }
 
+// The company's check form is one its check-forms folder holds, now that
+// the payroll folder's forms are copied into it: the company's file table,
+// its identity and the identity stored in its file name it.
+void KeepAStartingCheckForm(const Str255& name) {
+    DefaultBlock& d = TheDefaults();
+    const Str255 form = EDITCOMPINFO_STARTINGCHECKFORM(Str255(d.fileNames[kFileCheckForm]), Slot(kCheckFormsSlot));
+    d.fileNames[kFileCheckForm] = PStr<33>(form);
+    if (!GLOBALVARIABLES_CURRENTCOMPANY || GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) < Size(sizeof(NewCompRec)))
+        return;
+    NewCompRec identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    if (Str255(identity.fileNames[5].name) == form) return;
+    identity.fileNames[5].name = PStr<32>(form);
+    **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY) = identity;
+    GLOBALVARIABLES_THEERR = EDITCOMPINFO_PUTRESOURCE(name, Slot(kDefaultsSlot), kCompanyInfoType, kCompanyResID,
+                                                      &identity, Size(sizeof(identity)), "NewCompHndl");
+}
+
+// The company's record at the start of its company file's data fork, as
+// complete as the sample company's: the name, address lines and EIN the
+// identity holds (the second street line with them) and the company's files.
+// Every later open of the company reads its name and address from here.
+void WriteTheCompanyRecord(const Str255& name) {
+    NewCompRec identity{};
+    if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec)))
+        identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    CompanyRec rec = editcompinfo::CompanyRecFromIdentity(identity, Answer(kCWAddress2));
+    EDITCOMPINFO_SETCOMPANYRECPAIRS(rec);
+    GLOBALVARIABLES_THEERR = EDITCOMPINFO_WRITENEWCOMPANYREC(name, rec);
+}
+
 }  // namespace
 
 // ---- The build ------------------------------------------------------------------------------
@@ -524,6 +555,8 @@ bool COMPANYWIZARD_CWBUILDCOMPANYTREE() {
 
     SetupAndDupeReports(CARBONSUPPORT_INITPATH(GLOBALVARIABLES_ORIGINALVREFNUM, CARBONSUPPORT_ORIGINALVOLUME),
                         INITUTILS_COMPANYFOLDER);
+    KeepAStartingCheckForm(name);
+    WriteTheCompanyRecord(name);
     return true;
 }
 

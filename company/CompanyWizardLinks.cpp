@@ -310,6 +310,10 @@ bool COMPANYWIZARD_WIZARDCREATEQBLINKFILE() {
 }
 
 void COMPANYWIZARD_WIZARDCREATEQBNETLINK() {
+    // No bank account chosen: no link. A link to no account would take the
+    // net pay's one place, so that linking it to the bank account later
+    // would be refused.
+    if (COMPANYWIZARD_G_QBCHECKINGACCOUNT.empty()) return;
     SmallInt refNum = 0;
     if (CARBONSUPPORT_FSOPEN(Str255(kLinkFileName), GLOBALVARIABLES_ALTVREFS[kItemFilesSlot], &refNum) != noErr)
         return;

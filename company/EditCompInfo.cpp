@@ -209,11 +209,59 @@ OSErr WriteOpeningEntry(LongInt registers) {
     return err;
 }
 
+}  // namespace
+
+Str255 EDITCOMPINFO_STARTINGCHECKFORM(const Str255& named, LongInt checkForms) {
+    std::vector<Str255> forms;
+    for (SmallInt index = 1; checkForms != 0 && index > 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, checkForms, index, Str255(), &info) != noErr) break;
+        if (!info.isFolder && info.finderInfo.fdType == kFormLayoutType) forms.emplace_back(info.name);
+    }
+    for (const Str255& wanted : {named, Str255(kSampleCheckForm)})
+        for (const Str255& form : forms)
+            if (EqualString(form, wanted, false, false)) return form;
+    if (forms.empty()) return named;
+    return *std::min_element(forms.begin(), forms.end(), [](const Str255& a, const Str255& b) {
+        return RelString(a, b, false, false) < 0;
+    });
+}
+
+void EDITCOMPINFO_SETCOMPANYRECPAIRS(CompanyRec& rec) {
+    const DefaultBlock& d = TheDefaults();
+    const SmallInt pairEntries[7] = {-1, kFileRegister, kFileIncomeItems, kFileDeductionItems,
+                                     kFileEmployerItems, kFileCheckForm, kFileEmployeeList};
+    for (int p = 1; p < 7; ++p) {
+        rec.pairs[p].name = PStr<32>(d.fileNames[pairEntries[p]]);
+        rec.pairs[p].dirID = UTILITIES_REFNUMTOID(d.fileDirIDs[pairEntries[p]]);
+    }
+}
+
+OSErr EDITCOMPINFO_WRITENEWCOMPANYREC(const Str255& name, const CompanyRec& rec) {
+    SmallInt ref = 0;
+    OSErr err = CARBONSUPPORT_FSOPEN(name, Slot(kDefaultsSlot), &ref);
+    if (err != noErr) return err;
+    LongInt length = 0;
+    err = GetEOF(ref, &length);
+    if (err == noErr && length != 0) err = dupFNErr;
+    LongInt count = LongInt(sizeof rec);
+    if (err == noErr) err = SetFPos(ref, fsFromStart, 0);
+    if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("CompanyRec"));
+    if (err == noErr && count != LongInt(sizeof rec)) err = ioErr;
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
+namespace {
+
 // Sets the file table to the files of the new company.
 void SetCompanyFileTable(const Str255& name, bool quickBooks) {
     DefaultBlock& d = TheDefaults();
     d.fileNames[kFileRegister] = PStr<33>(kCheckRegisterName);
-    d.fileNames[kFileCheckForm] = PStr<33>(quickBooks ? kQuickBooksCheckForm : kStandardCheckForm);
+    // A form of the company's own check forms once they are there (the
+    // second call, after the folders are made and filled).
+    d.fileNames[kFileCheckForm] = PStr<33>(EDITCOMPINFO_STARTINGCHECKFORM(
+        Str255(quickBooks ? kQuickBooksCheckForm : kStandardCheckForm), Slot(kCheckFormsSlot)));
     d.fileNames[kFileEmployeeList] = PStr<33>(kMasterListFileName);
     d.fileNames[kFileIncomeItems] = PStr<33>(kIncomeSourcesName);
     d.fileNames[kFileDeductionItems] = PStr<33>(kDeductionTypesName);
@@ -631,12 +679,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
     DefaultBlock& d = TheDefaults();
     CompanyRec company{};
     company.name = PStr<50>(name);
-    const SmallInt pairEntries[7] = {-1, kFileRegister, kFileIncomeItems, kFileDeductionItems,
-                                     kFileEmployerItems, kFileCheckForm, kFileEmployeeList};
-    for (int p = 1; p < 7; ++p) {
-        company.pairs[p].name = PStr<32>(d.fileNames[pairEntries[p]]);
-        company.pairs[p].dirID = UTILITIES_REFNUMTOID(d.fileDirIDs[pairEntries[p]]);
-    }
+    EDITCOMPINFO_SETCOMPANYRECPAIRS(company);
     GLOBALVARIABLES_CURRENTCOMPANY = NewHandleClear(Size(sizeof(NewCompRec)));
     if (GLOBALVARIABLES_CURRENTCOMPANY) {
         NewCompRec& identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
@@ -683,6 +726,12 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
     RebuildPayrollLists();
 
     SetCompanyFileTable(name, quickBooks);
+    if (createFiles) {
+        // The company's record: its name and its files, as the file table
+        // now names them. Every later open of the company reads its name here.
+        EDITCOMPINFO_SETCOMPANYRECPAIRS(company);
+        GLOBALVARIABLES_THEERR = EDITCOMPINFO_WRITENEWCOMPANYREC(name, company);
+    }
     GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255(d.fileNames[kFileRegister]), 0);
     if (GLOBALVARIABLES_NEWP7MENUS[kCompaniesMenu]) INITUTILS_FILLMENUS();
     LIABILITYREGS_DOWNLOADLIABREGS();

@@ -46,6 +46,9 @@ inline constexpr const char* kCheckRegisterName = "Check Register";
 inline constexpr const char* kMasterListFileName = "Master List";
 inline constexpr const char* kQuickBooksCheckForm = "QuickBooks Laser";
 inline constexpr const char* kStandardCheckForm = "Zeruvu Tesk";
+// The check form the sample company prints on, which every payroll folder's
+// "CheckForms ƒ" holds.
+inline constexpr const char* kSampleCheckForm = "Voucher Check";
 // The longest company name.
 constexpr std::size_t kMaxCompanyNameLength = 28;
 // The alerts of company creation.
@@ -247,3 +250,16 @@ void EDITCOMPINFO_PUTAWAYOPENCOMPANY();
 OSErr EDITCOMPINFO_WRITEOPENINGENTRY(LongInt registers);
 // The folder ids of the file table from the folder table.
 void EDITCOMPINFO_SETCOMPANYFOLDERIDS();
+// The check form a new company starts with, of the check forms (files of
+// type 'PrLo') its check-forms folder holds: the one named, else the sample
+// company's (kSampleCheckForm), else the first by name; the name given when
+// the folder holds none. A company so made opens and prints its checks on a
+// form of its own, as the sample company does, without asking for one.
+Str255 EDITCOMPINFO_STARTINGCHECKFORM(const Str255& named, LongInt checkForms);
+// The names and folder ids of the file table as pairs 2 to 7 of a company
+// record (pair 1 is reserved and left as it is).
+void EDITCOMPINFO_SETCOMPANYRECPAIRS(CompanyRec& rec);
+// Writes a new company's record at the start of its company file's data fork
+// (the file name in the defaults folder). Only an empty data fork is written:
+// a record a company file already holds is never written over (dupFNErr).
+OSErr EDITCOMPINFO_WRITENEWCOMPANYREC(const Str255& name, const CompanyRec& rec);

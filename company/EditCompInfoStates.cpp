@@ -9,6 +9,7 @@
 #include "app/MainLoops.h"
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfoScreen.h"
+#include "company/EditCompInfoSwitch.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -110,7 +111,9 @@ bool ReadCompanyData(CompanyRec& company, std::vector<DivisionRecord>& entries) 
     LongInt count = LongInt(sizeof company);
     if (PAYROLLVARIABLES_ADJREAD(ref, &count, &company, Str255("CompanyRec")) != noErr ||
         count != LongInt(sizeof company)) {
+        // The record a rewrite puts first is the one the identity stands for.
         company = CompanyRec{};
+        editcompinfo::CompleteCompanyRec(company, name);
     } else {
         for (;;) {
             DivisionRecord entry{};

@@ -240,7 +240,14 @@ OSErr SaveOutgoing() {
             CompanyRec rec{};
             LongInt count = kCompanyRecSize;
             PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("CompanyRec"));
-            // A short record is left as it stands rather than completed with zeros.
+            // A data fork without a record (a company made before its record
+            // was written) gets the one its identity stands for; a short
+            // record is left as it stands rather than completed with zeros.
+            if (count == 0) {
+                rec = CompanyRec{};
+                editcompinfo::CompleteCompanyRec(rec, name);
+                count = kCompanyRecSize;
+            }
             if (count == kCompanyRecSize) {
                 rec.pairs[1].name = defaults.fileNames[kFileRegister];
                 rec.pairs[5].name = defaults.fileNames[kFileCheckForm];
@@ -359,6 +366,50 @@ void IdentityFromCompanyRec(const CompanyRec& rec, NewCompRec& identity) {
     identity.address = address;
     identity.ein = rec.ein;
     for (int k = 0; k < 7; ++k) identity.fileNames[k].name = rec.pairs[k].name;
+}
+
+CompanyRec CompanyRecFromIdentity(const NewCompRec& identity, const Str255& secondStreetLine) {
+    CompanyRec rec{};
+    rec.name = identity.name;
+    const std::string_view street = identity.address.bytes();
+    const std::size_t end = street.find('\r');
+    rec.address1 = PStr<50>::fromBytes(street.substr(0, end));
+    if (end != std::string_view::npos) {
+        const std::string_view rest = street.substr(end + 1);
+        rec.address2 = PStr<50>::fromBytes(rest.substr(0, rest.find('\r')));
+    } else {
+        rec.address2 = PStr<50>(secondStreetLine);
+    }
+    PStr<50> place(identity.city);
+    if (!identity.city.empty() && !identity.state.empty()) place.append(", ");
+    place.append(identity.state.bytes());
+    if (!identity.zip.empty() && !place.empty()) place.append("  ");
+    place.append(identity.zip.bytes());
+    rec.address3 = place;
+    rec.ein = identity.ein;
+    for (int k = 0; k < 7; ++k) rec.pairs[k].name = identity.fileNames[k].name;
+    return rec;
+}
+
+void CompleteCompanyRec(CompanyRec& rec, const Str255& companyFileName) {
+    const bool blank = rec.name.empty() && rec.address1.empty() && rec.address2.empty() && rec.address3.empty() &&
+                       rec.ein.empty() && rec.secondID.empty();
+    if (!blank) return;
+    NewCompRec identity{};
+    if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= kIdentitySize)
+        identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    Str255 secondStreetLine;
+    if (GLOBALVARIABLES_G_VERSION10COMPINFO &&
+        GetHandleSize(GLOBALVARIABLES_G_VERSION10COMPINFO) >= Size(sizeof(version10CompInfoRec)))
+        secondStreetLine = (**TypedHandle<version10CompInfoRec>(GLOBALVARIABLES_G_VERSION10COMPINFO)).address2;
+    const CompanyRec made = CompanyRecFromIdentity(identity, secondStreetLine);
+    rec.name = made.name.empty() ? PStr<50>(companyFileName) : made.name;
+    rec.address1 = made.address1;
+    rec.address2 = made.address2;
+    rec.address3 = made.address3;
+    rec.ein = made.ein;
+    for (int k = 0; k < 7; ++k)
+        if (rec.pairs[k].name.empty()) rec.pairs[k].name = made.pairs[k].name;
 }
 
 void LoadCompanyResources(SmallInt resRef, const CompanyRec& rec) {
@@ -642,6 +693,8 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     const SmallInt ref = OpenCompanyFork(name, fsRdWrShPerm);
     editcompinfo::LoadCompanyResources(ref, rec);
     CloseFork(ref, previous);
+    // A company whose file holds no record of its own is described by its identity.
+    editcompinfo::CompleteCompanyRec(rec, name);
 
     if (GLOBALVARIABLES_EZWINDOW) SetWTitle(static_cast<WindowPtr>(GLOBALVARIABLES_EZWINDOW), name);
 
@@ -698,8 +751,14 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     defaults.companyLine4 = PStr<32>(rec.address3);
     defaults.companyEIN = PStr<12>(rec.ein);
     defaults.companyID2 = PStr<12>(rec.secondID);
-    defaults.fileNames[kFileRegister] = PStr<33>(rec.pairs[1].name);
-    defaults.fileNames[kFileCheckForm] = PStr<33>(rec.pairs[5].name);
+    // The register and check form the company's identity names, as the
+    // start-up loader takes them: every save keeps them there, while a
+    // company made by the wizard has no CompanyRec in its data fork.
+    NewCompRec identity{};
+    if (GLOBALVARIABLES_CURRENTCOMPANY) identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    else editcompinfo::IdentityFromCompanyRec(rec, identity);
+    defaults.fileNames[kFileRegister] = PStr<33>(identity.fileNames[1].name);
+    defaults.fileNames[kFileCheckForm] = PStr<33>(identity.fileNames[5].name);
     defaults.fileDirIDs[kFileRegister] = slots[2];
     defaults.fileDirIDs[kFileCheckForm] = slots[4];
     defaults.fileDirIDs[kFileEmployeeList] = slots[1];

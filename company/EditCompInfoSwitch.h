@@ -86,6 +86,20 @@ void ShowNoEmployeeOfTheOldCompany();
 bool ReadCompanyRec(const Str255& companyName, CompanyRec& rec);
 // The identity of a company file without one, built from its company record.
 void IdentityFromCompanyRec(const CompanyRec& rec, NewCompRec& identity);
+// The company record a company's identity stands for, as a company file's
+// data fork holds it: the name; the street address's first line; its second
+// line (or, for a one-line street address, secondStreetLine: the second
+// street line the Company tab keeps apart); "City, ST  ZIP"; the EIN; and the
+// identity's file names as the names of the seven pairs.
+CompanyRec CompanyRecFromIdentity(const NewCompRec& identity, const Str255& secondStreetLine);
+// A company record read from a company file whose data fork holds none (the
+// read left it empty), or a blank one (no name, address, EIN or second ID):
+// its name, address lines and EIN come from the open company's identity
+// (GLOBALVARIABLES_CURRENTCOMPANY, with the second street line of
+// GLOBALVARIABLES_G_VERSION10COMPINFO), its name from the company file's name
+// when the identity has none, and each empty pair name from the identity's
+// file name. A record that holds any of its own is left exactly as it is.
+void CompleteCompanyRec(CompanyRec& rec, const Str255& companyFileName);
 // Loads the open company's resources from the resource file resRef (opened by
 // the caller; 0 or -1 when it could not be opened: then everything is built in
 // memory and nothing is written anywhere) into GLOBALVARIABLES_EFIELDSETUP,

@@ -75,6 +75,15 @@ LongWord MonthsOn(LongWord date, SmallInt months, SmallInt ruleDay) {
     return Seconds(d);
 }
 
+// The day of the month a monthly, quarterly, twice-yearly or yearly
+// reminder falls on: the start's day, or for the first three the month's
+// last day when the second day is 32 (a month-end reminder, such as one
+// started on 30 April). A yearly reminder keeps its day: one started on
+// 28 February stays on the 28th in a leap year.
+SmallInt RuleDay(SmallInt kind, LongWord start, SmallInt secondDay) {
+    return secondDay == kLastDayOfMonth && kind != kReminderYearly ? kLastDayOfMonth : Fields(start).day;
+}
+
 // One step of the kind's rule from date (kinds 1-8). The months step from
 // the rule's own day (the start's, or the two days of a twice-monthly
 // rule), so that a day a month lacks falls on that month's last day and the
@@ -105,7 +114,7 @@ LongWord Step(LongWord date, const ReminderRec& rec) {
                                 : rec.kind == kReminderQuarterly ? 3
                                 : rec.kind == kReminderYearly    ? 12
                                                                  : 6;
-        return MonthsOn(date, months, Fields(rec.start).day);
+        return MonthsOn(date, months, RuleDay(rec.kind, rec.start, rec.secondDay));
     }
     default: return date;
     }
@@ -121,21 +130,22 @@ bool Falls(LongWord start, SmallInt kind, SmallInt firstDay, SmallInt secondDay,
     if (start > when) return false;
     const DateTimeRec s = Fields(start);
     const SmallInt month = REMINDERUTILS_CURRENTMONTH;
+    const SmallInt ruleDay = ClampedDay(RuleDay(kind, start, secondDay), target);
     switch (kind) {
     case kReminderDaily: return true;
     case kReminderWeekly: return (when - start) % (7 * kSecondsPerDay) == 0;
     case kReminderBiweekly: return (when - start) % (14 * kSecondsPerDay) == 0;
     // A rule's day that the month lacks falls on the month's last day.
     case kReminderTwiceMonthly: return day == ClampedDay(firstDay, target) || day == ClampedDay(secondDay, target);
-    case kReminderMonthly: return day == ClampedDay(s.day, target);
+    case kReminderMonthly: return day == ruleDay;
     case kReminderQuarterly: {
         const SmallInt q = SmallInt((s.month - 1) % 3 + 1);
-        return day == ClampedDay(s.day, target) && (month == q || month == q + 3 || month == q + 6 || month == q + 9);
+        return day == ruleDay && (month == q || month == q + 3 || month == q + 6 || month == q + 9);
     }
     case kReminderTwiceYearly:
-        return day == ClampedDay(s.day, target) && (month == s.month || (s.month > 6 && month == s.month - 6) ||
-                                                    (s.month < 7 && month == s.month + 6));
-    case kReminderYearly: return month == s.month && day == ClampedDay(s.day, target);
+        return day == ruleDay && (month == s.month || (s.month > 6 && month == s.month - 6) ||
+                                  (s.month < 7 && month == s.month + 6));
+    case kReminderYearly: return month == s.month && day == ruleDay;
     case kReminderOnce: return REMINDERUTILS_CURRENTYEAR == s.year && month == s.month && day == s.day;
     default: return false;
     }

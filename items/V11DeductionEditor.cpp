@@ -480,7 +480,11 @@ void SetLimitRadios(Editor& ed, LongInt word) {
 // SETWINDOWFORTYPE
 void SetWindowForType(Editor& ed) {
     const SmallInt type = TypeEntry(ed);
-    ShowHideCalcOptions(ed, !(type >= 1 && type <= 4));
+    // An item of a tax type opened with a method of its own keeps it, so that
+    // OK with nothing changed leaves the item as it was; its tax can still be
+    // chosen from the method menu.
+    const bool keepsItsMethod = ed.opening && !IsCodeMethod(ed);
+    ShowHideCalcOptions(ed, !(type >= 1 && type <= 4) || keepsItsMethod);
     const bool advance = ed.isDeduction && type == kTypeAdvance;
     Show(ed.dialog, kAdvanceCaption, advance);
     ShowField(ed, kAdvanceField, advance);
@@ -565,7 +569,7 @@ void SetWindowForMethod(Editor& ed) {
     if (ed.isDeduction && (IsCodeMethod(ed) || IsTableMethod(ed))) {
         for (SmallInt i = 1; i <= CountMenuItems(ed.menus.method); ++i) EnableMenuItem(ed.menus.method, i);
         const SmallInt type = TypeEntry(ed);
-        if (type >= 1 && type <= 5) ShowHideCalcOptions(ed, false);
+        if (type >= 1 && type <= 5 && !(ed.opening && IsTableMethod(ed))) ShowHideCalcOptions(ed, false);
     }
     if (IsCodeMethod(ed)) {
         if (!ed.opening) {
@@ -1167,12 +1171,17 @@ void HandleItem(Editor& ed, DialogItemIndex item) {
         hmhelp::ShowDialogHelp(ed.help, ed.window(), page);
         break;
     }
-    case kTypePopup:
+    case kTypePopup: {
+        const bool wasCodeMethod = IsCodeMethod(ed);
         CheckOnly(ed.menus.type, TypeEntry(ed));
         SetWindowForType(ed);
         SetCorrectTableListing(ed);
         AttachTableMenu(ed);
+        // A type worked out by its tax that brings the tax-table method in
+        // offers the taxes, as choosing that method does.
+        if (IsCodeMethod(ed) && (!wasCodeMethod || ed.taxID <= 0)) SetWindowForMethod(ed);
         break;
+    }
     case kMethodPopup:
         CheckOnly(ed.menus.method, MethodEntry(ed));
         SetWindowForMethod(ed);
@@ -1241,6 +1250,21 @@ void CompleteRows(Editor& ed) {
 }
 
 // The OK: false when the dialog goes on.
+// Whether OK would newly give the item the tax-table method with nothing to
+// work it out by: no tax chosen and no older calculator's table for its
+// jurisdiction (the table the calculation would look up, CalcCodeSegTable).
+bool NeedsATaxChosen(Editor& ed) {
+    if (!IsCodeMethod(ed) || ed.taxID > 0) return false;
+    const bool changed = ed.isNew || TypeEntry(ed) != ed.openTypeEntry ||
+                         MethodEntry(ed) != MethodEntryOfWord(ed.isDeduction, ed.edit.openMethodWord);
+    if (!changed) return false;
+    long number = 0;
+    StringToNum(TableText(ed), &number);
+    const SmallInt type = TypeEntry(ed);
+    const SmallInt level = type == 1 ? 1 : type == 5 ? 3 : 2;
+    return number < INT16_MIN || number > INT16_MAX || !TAXSERVERRUNTIME_RETURNTAXHANDLE(SmallInt(number), level);
+}
+
 bool Confirm(Editor& ed) {
     DialogPtr d = ed.dialog;
     const Str255 title = FieldText(ed, kTitleField);
@@ -1258,6 +1282,14 @@ bool Confirm(Editor& ed) {
         if (utilities::FieldInRange(text, 0, 0.0, utilities::kLargestTypedAmount)) continue;
         utilities::StopMessage(utilities::NumberRefusedText(name, text, 0.0, utilities::kLargestTypedAmount, 0));
         rcnfutils::SelectWholeField(ed.fields, field, ed.current);
+        Redraw(ed);
+        return false;
+    }
+    if (NeedsATaxChosen(ed)) {
+        utilities::StopMessage(Str255("No tax is chosen for ") + utilities::Quoted(title) +
+                               Str255(", so it would come to 0.00 on every check.  Choose its type again to pick "
+                                      "its tax, choose another method, or press Cancel to leave the item as it "
+                                      "was."));
         Redraw(ed);
         return false;
     }

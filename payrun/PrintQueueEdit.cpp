@@ -177,8 +177,8 @@ void PRINTQUEUEUNIT_V17GETYTDVALUES(YTDRecInMemHndl line, SmallInt kind, SmallIn
         const bool fytd = UTILITIES_DATEINFYTD(c.index.postingDate);
         for (const YTDRecord& r : c.rows) {
             if (r.kind != kind || r.item != code) continue;
-            const LongInt amount = r.amount + r.amount2 + r.amount3;
-            const LongInt hours = r.hours + r.hours2 + r.hours3;
+            const int64_t amount = int64_t(r.amount) + r.amount2 + r.amount3;
+            const int64_t hours = int64_t(r.hours) + r.hours2 + r.hours3;
             if (ytd) {
                 (**line).ytdAmount += amount;
                 (**line).ytdHours += hours;

@@ -235,7 +235,7 @@ bool CommitField(SmallInt argColumn) {
         if (!ReadField(text, 2, value))
             return RefuseNumber(text, 2, column == 3 ? "amount" : column == 2 ? "rate" : "number");
         if (column == 3) {
-            (**line).rec.amount = value;
+            SetLineAmount(**line, LineField::amount, value);
             if (kind == kDeductionKind && PROCESSPAYROLL_HAVETORECALC(line)) {
                 const SmallInt index = (**line).rec.item;
                 PROCESSPAYROLL_HANDLETHERECALC(line, false);
@@ -417,25 +417,27 @@ void processpayroll::RecomputeIncomeLine(YTDRecInMemHndl line, LongInt divisor, 
                        BITCHECKER_INCISDIFFERENTIAL3(l.itemTypeWord) || BITCHECKER_INCISDIFFERENTIAL4(l.itemTypeWord);
     const bool overtimeLine = l.rec.kind == kBuiltInKind && (l.rec.item == 2 || l.rec.item == 3);
     // The base: hours × rate for pay per hour or unit, else the rate itself.
-    const LongInt baseCents = overtimeLine || perUnit ? RateTimesHoursCents(l.rec.hours, l.rec.rate, divisor)
+    const int64_t baseCents = overtimeLine || perUnit ? RateTimesHoursCents(l.rec.hours, l.rec.rate, divisor)
                                                       : RateTimesHoursCents(1000, l.rec.rate, divisor);
-    LongInt amount = baseCents;
+    int64_t amount = baseCents;
     if (!overtimeLine && !plain) {
         const double base = double(baseCents) / 100.0;
         if (CARBONSUPPORT_BTST(method, 12)) {
-            if (item) amount = money::CentsOf(CALCUTILS_CALCULATETABLE(item, base));
+            if (item) amount = money::WideCentsOf(CALCUTILS_CALCULATETABLE(item, base));
         } else if (item && !(**item).rec.table.empty()) {
             // An item with a code file computes its amount from the base; an
             // item without one has nothing to compute and keeps the base.
             double value = base, spare = 0;
-            amount = money::CentsOf(CALCUTILS_CALCCODESEG(item, value, spare));
+            amount = money::WideCentsOf(CALCUTILS_CALCCODESEG(item, value, spare));
             // A second result of the code is the line's hours.
             if (takeSecondHours && spare != 0) (**line).rec.hours = UTILITIES_ROUND(1000.0 * spare);
         }
     }
-    (**line).rec.amount = amount;
-    if ((**line).diff1On) (**line).rec.amount2 = DifferentialAmount((**line).diff1Rate, (**line).rec.hours2);
-    if ((**line).diff2On) (**line).rec.amount3 = DifferentialAmount((**line).diff2Rate, (**line).rec.hours3);
+    SetLineAmount(**line, LineField::amount, amount);
+    if ((**line).diff1On)
+        SetLineAmount(**line, LineField::amount2, DifferentialAmount((**line).diff1Rate, (**line).rec.hours2));
+    if ((**line).diff2On)
+        SetLineAmount(**line, LineField::amount3, DifferentialAmount((**line).diff2Rate, (**line).rec.hours3));
 }
 
 Str255 processpayroll::FieldText(TEHandle te) {
@@ -502,9 +504,9 @@ int64_t PROCESSPAYROLL_RETURNGROSS() {
     for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
         const YTDRecinMem& l = **line;
         if (IsCost(l.rec.kind) || BITCHECKER_INCISANYREIMBURSEMENT(l.rec.typeWord)) continue;
-        gross += l.rec.amount;
-        if (l.diff1On) gross += l.rec.amount2;
-        if (l.diff2On) gross += l.rec.amount3;
+        gross += LineAmount(l, LineField::amount);
+        if (l.diff1On) gross += LineAmount(l, LineField::amount2);
+        if (l.diff2On) gross += LineAmount(l, LineField::amount3);
     }
     return gross;
 }
@@ -522,7 +524,7 @@ void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {
             if (BITCHECKER_INCISMINIMUMPAY(l.rec.typeWord)) minimumLine = line;
             else perHourLine = line;
         } else if (!BITCHECKER_INCISANYREIMBURSEMENT(l.rec.typeWord)) {
-            earned += int64_t(l.rec.amount) + l.rec.amount2 + l.rec.amount3;
+            earned += LineAmountsTotal(l);
         }
     }
     // 3. The minimums of the employee's items.
@@ -532,15 +534,15 @@ void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {
         const LongInt type = (**item).rec.typeWord;
         if (BITCHECKER_INCISMINIMUMPAY(type)) {
             hasMinimum = true;
-            minimum += money::CentsOf((**item).rec.amount);
+            minimum += money::WideCentsOf((**item).rec.amount);
         } else if (BITCHECKER_INCISMINIMUMPERHOUR(type)) {
             hasPerHour = true;
-            hourly += money::CentsOf((**item).rec.amount);
+            hourly += money::WideCentsOf((**item).rec.amount);
         }
     }
     // 4.
     if (hasMinimum && minimumLine && earned < minimum) {
-        (**minimumLine).rec.amount = LongInt(minimum - earned);
+        SetLineAmount(**minimumLine, LineField::amount, minimum - earned);
         earned = minimum;
     }
     // 5. By the calculation's own rule, exactly.
@@ -552,9 +554,8 @@ void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {
                 continue;
             hours += l.rec.hours;
         }
-        const LongInt shortfall =
-            MinimumPerHourShortfall(LongInt(std::clamp<int64_t>(hourly, INT32_MIN, INT32_MAX)), hours, earned);
-        if (shortfall > 0 && perHourLine) (**perHourLine).rec.amount = shortfall;
+        const int64_t shortfall = MinimumPerHourShortfall(hourly, hours, earned);
+        if (shortfall > 0 && perHourLine) SetLineAmount(**perHourLine, LineField::amount, shortfall);
     }
     // 6. Deductions and employer-paid items again on the incomes as they stand.
     RecInMemHndl incomes = GLOBALVARIABLES_FIRSTINCOME;

@@ -146,26 +146,46 @@ OSErr ReadCsvLine(Source& src, V17BBlockArray& fields) {
     }
 }
 
-// A number read strictly (utilities::ReadFixedPoint) with up to `decimals`
-// decimals, from 0 to high; an empty text is 0. False for any other text
-// ("40,5", "-1", "1.2.3") and for a value beyond high.
-bool ReadNumber(const Str255& text, int decimals, LongInt& value, int64_t high) {
-    value = 0;
-    if (text.bytes().find_first_not_of(' ') == std::string_view::npos) return true;
-    return utilities::ReadFixedPoint(text, decimals, value, 0, high);
-}
-
 // The most hours one check can carry: every hour of a leap year.
 constexpr int64_t kMostHours = 8784000;
+// The most a commission or bonus line can be: the queue keeps the line's
+// rate (the amount in thousandths) in a LongInt.
+constexpr int64_t kMostLineAmount = std::numeric_limits<LongInt>::max() / 10;
+// The widest figure read at all (the strict reading keeps below 10^18).
+constexpr int64_t kWidestFigure = 100000000000000000;
+
+// A figure of the file read strictly with up to `decimals` decimals, never
+// negative, however large (an empty text is 0): what its field can hold is
+// checked by the caller, which names the limit rather than cutting the value.
+bool ReadFigure(const Str255& text, int decimals, int64_t& value) {
+    value = 0;
+    if (text.bytes().find_first_not_of(' ') == std::string_view::npos) return true;
+    return utilities::ReadFixedPoint(text, decimals, value, 0, kWidestFigure);
+}
 
 // The five values of a tab-separated line (fields 2 to 6): three hours with
 // three decimals, commission and bonus with two. False when one is no number
-// or is negative.
-bool ReadLineValues(const V17BBlockArray& f, LongInt values[5]) {
-    constexpr int64_t kMostMoney = std::numeric_limits<LongInt>::max();
-    return ReadNumber(f[2], 3, values[0], kMostHours) && ReadNumber(f[3], 3, values[1], kMostHours) &&
-           ReadNumber(f[4], 3, values[2], kMostHours) && ReadNumber(f[5], 2, values[3], kMostMoney) &&
-           ReadNumber(f[6], 2, values[4], kMostMoney);
+// or is negative; tooLarge names the first value beyond what its field of
+// the queued check holds (the line is then not imported).
+bool ReadLineValues(const V17BBlockArray& f, LongInt values[5], std::string& tooLarge) {
+    static const struct {
+        int field, decimals;
+        int64_t most;
+        const char* what;
+    } kValues[5] = {{2, 3, kMostHours, "regular hours"},
+                    {3, 3, kMostHours, "overtime hours"},
+                    {4, 3, kMostHours, "double overtime hours"},
+                    {5, 2, kMostLineAmount, "a commission"},
+                    {6, 2, kMostLineAmount, "a bonus"}};
+    tooLarge.clear();
+    for (int k = 0; k < 5; ++k) {
+        int64_t v = 0;
+        if (!ReadFigure(f[kValues[k].field], kValues[k].decimals, v)) return false;
+        if (v > kValues[k].most && tooLarge.empty())
+            tooLarge = utilities::TooLargeText(kValues[k].what, v, kValues[k].most, SmallInt(kValues[k].decimals));
+        values[k] = LongInt(std::min(v, kValues[k].most));
+    }
+    return true;
 }
 
 // The whole chosen import file; false when it cannot be read.
@@ -196,27 +216,46 @@ bool ReadChosenFile(std::string& data) {
     return true;
 }
 
-// Tells the user which lines of the file were not imported.
-void ReportBadLines(const std::vector<LongInt>& lines) {
-    if (lines.empty()) return;
-    Str255 text("These lines of the hours file \"");
-    text.append(IMPORTEMPLOYEES_IMPORTHOURSFROM.bytes());
-    text += "\" could not be read, and nothing of them was imported: ";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string part = (i ? ", " : "") + std::to_string(lines[i]);
-        if (text.size() + part.size() + 5 > 255) {
-            text += " …";
-            break;
+// Tells the user which lines of the file were not imported: those that
+// could not be read (by number) and those holding a value beyond what its
+// field holds (each named with its employee and the limit). Every refusal
+// also goes whole to the diagnostic log.
+void ReportBadLines(const std::vector<LongInt>& lines, const std::vector<std::string>& tooLarge = {}) {
+    if (lines.empty() && tooLarge.empty()) return;
+    std::string text;
+    const auto add = [&text](const std::string& part) {
+        if (text.size() + part.size() + 2 > 255) {
+            if (text.find(" \xE2\x80\xA6") == std::string::npos) text += " \xE2\x80\xA6";
+            return false;
         }
-        text.append(part);
-        if (i + 1 == lines.size()) text += ".";
+        text += part;
+        return true;
+    };
+    if (!lines.empty()) {
+        text = "These lines of the hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() +
+               "\" could not be read, and nothing of them was imported: ";
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!add((i ? ", " : "") + std::to_string(lines[i]) + (i + 1 == lines.size() ? "." : ""))) break;
+    }
+    if (!tooLarge.empty()) {
+        add(text.empty() ? "Not imported from the hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() +
+                               "\", more than a check holds: "
+                         : "  More than a check holds, not imported: ");
+        for (std::size_t i = 0; i < tooLarge.size(); ++i)
+            if (!add((i ? "; " : "") + tooLarge[i] + (i + 1 == tooLarge.size() ? "." : ""))) break;
     }
     for (LongInt line : lines) {
         Str255 log("Hours import: unreadable line ");
         log.append(std::to_string(line));
         PAYROLLVARIABLES_CONSOLEWRITE(log);
     }
-    utilities::StopMessage(text);
+    for (const std::string& refused : tooLarge) PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import: " + refused));
+    utilities::StopMessage(Str255(text));
+}
+
+// "line N (employee)", as a refusal names a line of the file.
+std::string LineOf(LongInt line, const Str255& employee) {
+    return "line " + std::to_string(line) + " (" + employee.utf8() + ")";
 }
 
 // The master record's name of an employee file; the entry's name when the
@@ -343,8 +382,13 @@ bool FindImportLine(const Str255& name, ImportLine& found) {
 bool FindImportValues(const Str255& name, LongInt values[5]) {
     ImportLine line;
     if (!FindImportLine(name, line)) return false;
-    if (!ReadLineValues(line.fields, values)) {
+    std::string tooLarge;
+    if (!ReadLineValues(line.fields, values, tooLarge)) {
         ReportBadLines({line.lineNumber});
+        return false;
+    }
+    if (!tooLarge.empty()) {
+        ReportBadLines({}, {LineOf(line.lineNumber, line.fields[1]) + ": " + tooLarge});
         return false;
     }
     return true;
@@ -379,12 +423,18 @@ void PROCESSPAYROLL_V17READIMPORTFILE() {
     std::string data;
     if (!ReadChosenFile(data)) return;
     std::vector<LongInt> bad;
+    std::vector<std::string> tooLarge;
     for (const processpayroll::ImportLine& line : processpayroll::ParseTabText(data)) {
         const Str255& name = line.fields[1];
         if (name.size() == 0) continue;  // an empty line
         LongInt v[5] = {};
-        if (line.fieldCount < 2 || !ReadLineValues(line.fields, v)) {
+        std::string refused;
+        if (line.fieldCount < 2 || !ReadLineValues(line.fields, v, refused)) {
             bad.push_back(line.lineNumber);
+            continue;
+        }
+        if (!refused.empty()) {
+            tooLarge.push_back(LineOf(line.lineNumber, name) + ": " + refused);
             continue;
         }
         UpdateQueuedChecks(name, [&](QueueRec& row) {
@@ -395,17 +445,17 @@ void PROCESSPAYROLL_V17READIMPORTFILE() {
             case 3: row.hours = v[2]; return true;
             case 4:
             case 5: {
+                // Within a LongInt: the amount is at most kMostLineAmount.
                 const LongInt amount = row.item == 4 ? v[3] : v[4];
-                const int64_t rate = int64_t(amount) * 10;
                 row.amount = amount;
-                row.rate = LongInt(std::clamp<int64_t>(rate, INT32_MIN, INT32_MAX));
+                row.rate = LongInt(int64_t(amount) * 10);
                 return true;
             }
             default: return false;
             }
         });
     }
-    ReportBadLines(bad);
+    ReportBadLines(bad, tooLarge);
 }
 
 void PROCESSPAYROLL_ADDINCOMESOURCEHOURS(const Str255& employee, const Str255& itemTitle, LongInt hours,
@@ -438,11 +488,13 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
     if (!ReadChosenFile(data)) return;
     std::vector<processpayroll::ImportLine> lines = processpayroll::ParseCsvText(data);
     std::vector<LongInt> bad;
+    std::vector<std::string> tooLarge;
     LongInt counter = -99;
     Str255 employee;
     struct CsvSum {
         Str255 employee, item;
         int64_t hours = 0, overtime = 0, doubleOvertime = 0;
+        std::vector<LongInt> lines;
     };
     std::vector<CsvSum> sums;
     auto is = [](const Str255& a, const char* b) { return EqualString(a, Str255(b), false, false); };
@@ -459,9 +511,9 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
         }
         ++counter;
         if (!import) continue;
-        LongInt h = 0, ot = 0, dot = 0;
-        const bool ok = ReadNumber(f[3], 3, h, kMostHours) && (is(f[4], "-") || ReadNumber(f[4], 3, ot, kMostHours)) &&
-                        (is(f[6], "-") || ReadNumber(f[6], 3, dot, kMostHours));
+        int64_t h = 0, ot = 0, dot = 0;
+        const bool ok = ReadFigure(f[3], 3, h) && (is(f[4], "-") || ReadFigure(f[4], 3, ot)) &&
+                        (is(f[6], "-") || ReadFigure(f[6], 3, dot));
         if (!ok) {
             bad.push_back(lines[r].lineNumber);
             continue;
@@ -472,14 +524,31 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
         };
         auto sum = std::find_if(sums.begin(), sums.end(), same);
         if (sum == sums.end()) sum = sums.insert(sums.end(), CsvSum{employee, f[2]});
+        // Each figure is below 10^17: the sums stay far inside 64 bits.
         sum->hours += h, sum->overtime += ot, sum->doubleOvertime += dot;
+        sum->lines.push_back(lines[r].lineNumber);
     }
-    // The sums replace the queued checks' hours.
-    for (const CsvSum& s : sums)
-        PROCESSPAYROLL_ADDINCOMESOURCEHOURS(s.employee, s.item, LongInt(std::min<int64_t>(s.hours, INT32_MAX)),
-                                            LongInt(std::min<int64_t>(s.overtime, INT32_MAX)),
-                                            LongInt(std::min<int64_t>(s.doubleOvertime, INT32_MAX)));
-    ReportBadLines(bad);
+    // The sums replace the queued checks' hours; a sum beyond the hours one
+    // check can carry is refused, naming its lines, and changes nothing.
+    for (const CsvSum& s : sums) {
+        const struct {
+            int64_t hours;
+            const char* what;
+        } kSums[] = {{s.hours, "hours"}, {s.overtime, "overtime hours"}, {s.doubleOvertime, "double overtime hours"}};
+        std::string refused;
+        for (const auto& k : kSums)
+            if (refused.empty() && k.hours > kMostHours)
+                refused = utilities::TooLargeText(k.what, k.hours, kMostHours, 3);
+        if (!refused.empty()) {
+            std::string where = s.lines.size() == 1 ? "line " : "lines ";
+            for (std::size_t i = 0; i < s.lines.size(); ++i) where += (i ? ", " : "") + std::to_string(s.lines[i]);
+            tooLarge.push_back(where + " (" + s.employee.utf8() + ", " + s.item.utf8() + "): " + refused);
+            continue;
+        }
+        PROCESSPAYROLL_ADDINCOMESOURCEHOURS(s.employee, s.item, LongInt(s.hours), LongInt(s.overtime),
+                                            LongInt(s.doubleOvertime));
+    }
+    ReportBadLines(bad, tooLarge);
 }
 
 void PROCESSPAYROLL_HANDLEIMPORT(bool employees) {

@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/MoneyMath.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "storage/CarbonSupport.h"
@@ -157,6 +158,35 @@ void SETPRINTUNIT_GETFICAAMOUNTS(RecInMemHndl /*item*/, LongInt& wages, LongInt&
     wages = LongInt(taxed - tips);
 }
 
+namespace {
+
+LongInt AmountField(const YTDRecord& row, LineField field) {
+    return field == LineField::amount ? row.amount : field == LineField::amount2 ? row.amount2 : row.amount3;
+}
+
+}  // namespace
+
+void SetLineAmount(YTDRecinMem& line, LineField field, int64_t cents) {
+    const LongInt held = money::HeldCents(cents);
+    switch (field) {
+    case LineField::amount: line.rec.amount = held; break;
+    case LineField::amount2: line.rec.amount2 = held; break;
+    case LineField::amount3: line.rec.amount3 = held; break;
+    }
+    line.earned[int(field)] = cents;
+}
+
+int64_t LineAmount(const YTDRecinMem& line, LineField field) {
+    const LongInt held = AmountField(line.rec, field);
+    const int64_t earned = line.earned[int(field)];
+    return earned != held && money::HeldCents(earned) == held ? earned : held;
+}
+
+int64_t LineAmountsTotal(const YTDRecinMem& line) {
+    return LineAmount(line, LineField::amount) + LineAmount(line, LineField::amount2) +
+           LineAmount(line, LineField::amount3);
+}
+
 bool setprintunit::CheckFitsPayHistory(const Str255& employee) {
     int64_t totals[4] = {};
     updateer::WideGrossNet(totals[0], totals[1], totals[2], totals[3]);
@@ -170,6 +200,22 @@ bool setprintunit::CheckFitsPayHistory(const Str255& employee) {
                                Str255(", more than a pay history can hold on one check (21,474,836.47).  It is not "
                                       "printed, recorded, queued or posted; change the check first."));
         return false;
+    }
+    // A line past the limit, though the totals are within it (a negative line beside it): each
+    // amount field and the line's total, which the posted row's readers sum in a LongInt.
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecinMem& line = **h;
+        for (const int64_t earned : {LineAmount(line, LineField::amount), LineAmount(line, LineField::amount2),
+                                     LineAmount(line, LineField::amount3), LineAmountsTotal(line)}) {
+            if (earned >= -kLargestCheckAmount && earned <= kLargestCheckAmount) continue;
+            Str255 amount;
+            UTILITIES_DOLLARTOSTRING(earned, amount, 2);
+            utilities::StopMessage(Str255("The check of ") + employee + Str255(" has a line \"") + (**h).title +
+                                   Str255("\" of ") + amount +
+                                   Str255(", more than a pay history can hold on one check (21,474,836.47).  It is "
+                                          "not printed, recorded, queued or posted; change the check first."));
+            return false;
+        }
     }
     return true;
 }

@@ -156,8 +156,23 @@ struct YTDRecinMem {
     LongInt itemExemptionWord;  // the item's exemption word
     Handle relatedItems;        // the item's packed list (shared with the item, not owned)
     Handle overrideData;        // the item's job allocation chain (shared, not owned)
+    int64_t earned[3];          // what amount, amount2 and amount3 came to when past a LongInt (SetLineAmount)
     YTDRecInMemHndl next;
 };
+
+// A line's amount fields: the row's amount and its two differential amounts.
+enum class LineField { amount = 0, amount2 = 1, amount3 = 2 };
+// Stores what a line earned (cents, worked out in 64 bits) in one of its
+// amount fields. Within a LongInt it is the field's value; past it the field
+// holds the nearest LongInt and the line keeps the whole amount, so that the
+// check is refused naming what was earned (CheckFitsPayHistory), never
+// posted cut.
+void SetLineAmount(YTDRecinMem& line, LineField field, int64_t cents);
+// What the field came to: the whole amount kept by SetLineAmount while the
+// field still holds its limit, else the field's value.
+int64_t LineAmount(const YTDRecinMem& line, LineField field);
+// The line's amount and differential amounts together, whole.
+int64_t LineAmountsTotal(const YTDRecinMem& line);
 
 // The check totals, cents.
 extern LongInt SETPRINTUNIT_GROSSPAY;

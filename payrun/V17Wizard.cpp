@@ -87,7 +87,7 @@ bool V17WIZARD_STAGEALLOWED(SmallInt stage) {
     return true;
 }
 
-LongInt V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths) {
+int64_t V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths) {
     return DifferentialAmount(rateCents, hoursThousandths);
 }
 

@@ -50,7 +50,7 @@ bool V17WIZARD_V17HANDLEAFTERQUEUE(const std::vector<queueutils::QueuedCheck>& p
 // The overtime or double-overtime amount of a check-view row, in cents:
 // the rate (cents an hour) times the hours (thousandths), in integers, cut
 // toward zero as the calculation cuts its differential amounts.
-LongInt V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths);
+int64_t V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths);
 
 // ---- Liability payments ----------------------------------------------------------
 

@@ -621,10 +621,8 @@ namespace {
 void RecalculateIncomes(bool all, YTDRecInMemHndl only) {
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h && !IsCost(h); h = (**h).next) {
         if (!all && h != only) continue;
+        // The amounts and differential amounts whole, as the calculation works them out.
         processpayroll::RecomputeIncomeLine(h, 1000, true);
-        // The differential amounts in integers, cut as the calculation cuts them.
-        if ((**h).diff1On) (**h).rec.amount2 = V17WIZARD_OVERTIMEAMOUNT((**h).diff1Rate, (**h).rec.hours2);
-        if ((**h).diff2On) (**h).rec.amount3 = V17WIZARD_OVERTIMEAMOUNT((**h).diff2Rate, (**h).rec.hours3);
     }
     PROCESSPAYROLLUNIT_KILLYEARTODATECHNDLS();
     PROCESSPAYROLLUNIT_CALCULATEMINIMUMS();

@@ -2,7 +2,9 @@
 #include "timecards/ImportEmployees.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
 
 Str255 IMPORTEMPLOYEES_IMPORTHOURSFROM;
@@ -138,13 +141,18 @@ bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes) {
 }
 
 void TellUnusedLines(const char* kind, const FSSpec& spec, const std::vector<long>& unmatched,
-                     const std::vector<long>& bad, const std::vector<long>& negative) {
-    if (unmatched.empty() && bad.empty() && negative.empty()) return;
+                     const std::vector<long>& bad, const std::vector<long>& negative,
+                     const std::vector<std::string>& tooLarge) {
+    if (unmatched.empty() && bad.empty() && negative.empty() && tooLarge.empty()) return;
     std::string message =
         std::string("Some lines of the ") + kind + " " + utilities::Quoted(Str255(spec.name)).utf8() + " were not used.";
     if (!unmatched.empty()) message += "  No income item of the employee matches line " + LineList(unmatched) + ".";
     if (!bad.empty()) message += "  The numbers of line " + LineList(bad) + " cannot be read.";
     if (!negative.empty()) message += "  Line " + LineList(negative) + " gives a negative quantity.";
+    for (const std::string& refused : tooLarge) {
+        message += "  " + refused + ".";
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import: " + refused));
+    }
     utilities::NoteMessage(Str255(message.c_str()));
 }
 
@@ -184,11 +192,13 @@ void IMPORTEMPLOYEES_IMPORTJCHOURSTEXT() {
     // the check was loaded with (so reading the file again changes nothing).
     struct Sum {
         RecInMemHndl item;
-        double quantity = 0;
-        LongInt extra1 = 0, extra2 = 0;
+        double quantity = 0, rate = 0;   // the rate: the last one given (0 leaves the income's)
+        int64_t extra1 = 0, extra2 = 0;  // thousandths of an hour, summed whole
+        std::vector<long> lines;
     };
     std::vector<Sum> sums;
     std::vector<long> unmatched, bad, negative;
+    std::vector<std::string> tooLarge;
     for (const importemployees::Row& row : importemployees::ParseRows(bytes)) {
         const std::string_view key = row.fields[1].bytes();
         if (key.empty()) continue;
@@ -219,18 +229,33 @@ void IMPORTEMPLOYEES_IMPORTJCHOURSTEXT() {
             unmatched.push_back(row.lineNumber);
             continue;
         }
-        if (rate != 0) (**item).rec.amount = rate;
         auto sum = std::find_if(sums.begin(), sums.end(), [&](const Sum& s) { return s.item == item; });
         if (sum == sums.end()) sum = sums.insert(sums.end(), Sum{item});
+        if (rate != 0) sum->rate = rate;
         sum->quantity += quantity;
         sum->extra1 += UTILITIES_ROUND(extra1 * 1000.0);
         sum->extra2 += UTILITIES_ROUND(extra2 * 1000.0);
+        sum->lines.push_back(row.lineNumber);
     }
+    // The differential hours are kept in thousandths in a LongInt: a sum it
+    // cannot hold is refused, naming its lines and the limit, and the income
+    // keeps what it was loaded with.
+    constexpr int64_t kMostThousandths = std::numeric_limits<LongInt>::max();
     for (const Sum& sum : sums) {
+        const int64_t largest = std::max(sum.extra1, sum.extra2);
+        if (largest > kMostThousandths) {
+            std::string where = sum.lines.size() == 1 ? "Line " : "Lines ";
+            for (std::size_t i = 0; i < sum.lines.size(); ++i) where += (i ? ", " : "") + std::to_string(sum.lines[i]);
+            tooLarge.push_back(where + " add up to " +
+                               utilities::TooLargeText("differential hours", largest, kMostThousandths, 3) +
+                               ", and were not imported");
+            continue;
+        }
         RecInMem& r = **sum.item;
+        if (sum.rate != 0) r.rec.amount = sum.rate;
         r.entryValue = sum.quantity;
-        r.diff1Hours = sum.extra1;
-        r.diff2Hours = sum.extra2;
+        r.diff1Hours = LongInt(sum.extra1);
+        r.diff2Hours = LongInt(sum.extra2);
     }
-    importemployees::TellUnusedLines("hours file", spec, unmatched, bad, negative);
+    importemployees::TellUnusedLines("hours file", spec, unmatched, bad, negative, tooLarge);
 }

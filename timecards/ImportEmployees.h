@@ -54,10 +54,12 @@ bool ReadNumber(const Str255& text, double& value);
 // and the answer is false.
 bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes);
 // Tells the person, by line number, which lines of the employee matched no
-// income item, which held numbers that cannot be read and which gave a
-// negative quantity; nothing when none.
+// income item, which held numbers that cannot be read, which gave a
+// negative quantity and (tooLarge, each naming its lines and the limit)
+// which added up to more than the check's field holds; nothing when none.
 void TellUnusedLines(const char* kind, const FSSpec& spec, const std::vector<long>& unmatched,
-                     const std::vector<long>& bad, const std::vector<long>& negative = {});
+                     const std::vector<long>& bad, const std::vector<long>& negative = {},
+                     const std::vector<std::string>& tooLarge = {});
 }  // namespace importemployees
 
 // ---- Employees from outside files ---------------------------------------------------

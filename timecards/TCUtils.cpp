@@ -161,12 +161,24 @@ void SetItemHours(RecInMem& item, double hours) {
     else item.entryUnits = hours;
 }
 
-LongInt Clamped(long long v) {
-    return LongInt(std::clamp<long long>(v, std::numeric_limits<LongInt>::min(), std::numeric_limits<LongInt>::max()));
+// The most hours (in thousandths) a check's line holds.
+constexpr long long kMostLineHours = std::numeric_limits<LongInt>::max();
+
+// Whether hours (thousandths) fit the check's line; when they do not, the
+// person is told, naming the employee and the limit: the hours of the check
+// are then left as they were, never cut.
+bool HoursFit(const Str255& employee, long long hours) {
+    if (hours <= kMostLineHours) return true;
+    utilities::StopMessage(Str255("The time card of " + employee.utf8() + " gives " +
+                                  utilities::TooLargeText("hours", hours, kMostLineHours, 3) +
+                                  " a line of a check holds, so the hours of this check were left as they were."));
+    return false;
 }
 
-void WriteTotals(const tcutils::Split& s) {
-    const LongInt values[3] = {Clamped(s.regular), Clamped(s.overtime), Clamped(s.doubleOvertime)};
+bool WriteTotals(const Str255& employee, const tcutils::Split& s) {
+    for (long long hours : {s.regular, s.overtime, s.doubleOvertime})
+        if (!HoursFit(employee, hours)) return false;
+    const LongInt values[3] = {LongInt(s.regular), LongInt(s.overtime), LongInt(s.doubleOvertime)};
     for (SmallInt code = ytdCodeRegular; code <= ytdCodeDoubleOvertime; ++code) {
         const LongInt v = values[code - ytdCodeRegular];
         if (GLOBALVARIABLES_FIRSTYTD) {
@@ -178,6 +190,7 @@ void WriteTotals(const tcutils::Split& s) {
             SetItemHours(**item, double(v) / 1000.0);
         }
     }
+    return true;
 }
 
 // The employee's punches; false (the user told) when the file cannot be read,
@@ -325,8 +338,7 @@ bool TCUTILS_GRABHOURSFROMDAYS(const Str255& employee) {
     LongWord first = 0, end = 0;
     tcutils::Split totals;
     if (tcutils::FrameSpan(TCUTILS_GLOBALTCTIMEFRAME, first, end)) totals = ByDays(punches, first, end, tcutils::Rules());
-    WriteTotals(totals);
-    return true;
+    return WriteTotals(employee, totals);
 }
 
 bool TCUTILS_GRABHOURSFROMWEEKS(const Str255& employee) {
@@ -336,8 +348,7 @@ bool TCUTILS_GRABHOURSFROMWEEKS(const Str255& employee) {
     tcutils::Split totals;
     if (tcutils::FrameSpan(TCUTILS_GLOBALTCTIMEFRAME, first, end))
         totals = ByWeeks(punches, first, end, tcutils::Rules());
-    WriteTotals(totals);
-    return true;
+    return WriteTotals(employee, totals);
 }
 
 bool TCUTILS_PUTHOURSININCOME(const Str255& employee) {
@@ -345,41 +356,51 @@ bool TCUTILS_PUTHOURSININCOME(const Str255& employee) {
     if (!ReadOrSay(employee, punches)) return false;
     const bool lines = GLOBALVARIABLES_FIRSTYTD != nullptr;
     if (lines) {
-        for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
-            YTDRecord& r = (**line).rec;
-            r.hours = r.amount = r.hours2 = r.amount2 = r.hours3 = r.amount3 = 0;
-        }
-    } else {
-        for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next) SetItemHours(**item, 0.0);
-    }
-    for (const P7TCRec& p : punches) {
-        if (!TCUTILS_BLOCKINPERIOD(p)) continue;
-        if (lines) {
+        // The hours of each line, summed whole before anything is written:
+        // a sum the line cannot hold leaves every line as it was.
+        std::vector<std::pair<YTDRecInMemHndl, long long>> sums;
+        const auto credit = [&sums](YTDRecInMemHndl line, LongInt h) {
+            auto sum = std::find_if(sums.begin(), sums.end(), [line](const auto& s) { return s.first == line; });
+            if (sum == sums.end()) sum = sums.insert(sums.end(), {line, 0LL});
+            sum->second += h;
+        };
+        for (const P7TCRec& p : punches) {
+            if (!TCUTILS_BLOCKINPERIOD(p)) continue;
             const LongInt h = tcutils::PunchThousandths(p);
-            auto add = [h](YTDRecInMemHndl line) {
-                (**line).rec.hours = Clamped((long long)(**line).rec.hours + h);
-                TCUTILS_FORCETHEYTDCALC(line);
-            };
             if (p.code < 0) {
-                if (YTDRecInMemHndl line = GeneralLine(SmallInt(-p.code))) add(line);
+                if (YTDRecInMemHndl line = GeneralLine(SmallInt(-p.code))) credit(line, h);
                 continue;
             }
             YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD;
             while (line && (**line).rec.kind == ytdGeneral) line = (**line).next;
             for (; line && (**line).rec.kind == ytdIncome; line = (**line).next)
-                if ((**line).rec.item == p.code) add(line);
-        } else {
-            const double h = double(p.hours) + double(p.hundredths) / 100.0;
-            auto add = [h](RecInMemHndl item) { SetItemHours(**item, (**item).rec.extra + h); };
-            if (p.code < 0) {
-                if (RecInMemHndl item = GeneralItem(SmallInt(-p.code))) add(item);
-                continue;
-            }
-            RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME;
-            while (item && (**item).rec.kind == kItemGeneral) item = (**item).next;
-            for (; item && (**item).rec.kind == kItemIncome; item = (**item).next)
-                if ((**item).rec.itemIndex == p.code) add(item);
+                if ((**line).rec.item == p.code) credit(line, h);
         }
+        for (const auto& sum : sums)
+            if (!HoursFit(employee, sum.second)) return false;
+        for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
+            YTDRecord& r = (**line).rec;
+            r.hours = r.amount = r.hours2 = r.amount2 = r.hours3 = r.amount3 = 0;
+        }
+        for (const auto& [line, hours] : sums) {
+            (**line).rec.hours = LongInt(hours);
+            TCUTILS_FORCETHEYTDCALC(line);
+        }
+        return true;
+    }
+    for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next) SetItemHours(**item, 0.0);
+    for (const P7TCRec& p : punches) {
+        if (!TCUTILS_BLOCKINPERIOD(p)) continue;
+        const double h = double(p.hours) + double(p.hundredths) / 100.0;
+        auto add = [h](RecInMemHndl item) { SetItemHours(**item, (**item).rec.extra + h); };
+        if (p.code < 0) {
+            if (RecInMemHndl item = GeneralItem(SmallInt(-p.code))) add(item);
+            continue;
+        }
+        RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME;
+        while (item && (**item).rec.kind == kItemGeneral) item = (**item).next;
+        for (; item && (**item).rec.kind == kItemIncome; item = (**item).next)
+            if ((**item).rec.itemIndex == p.code) add(item);
     }
     return true;
 }

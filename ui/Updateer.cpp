@@ -879,17 +879,19 @@ void updateer::WideGrossNet(int64_t& gross, int64_t& net, int64_t& deductions, i
         case ytdIncome:
         case 5:
         case ytdGeneral: {
-            const int64_t sum = int64_t(r.amount) + r.amount2 + r.amount3;
+            const int64_t sum = LineAmountsTotal(**line);  // what the line earned, whole
             if (!BITCHECKER_INCISANYREIMBURSEMENT(r.typeWord)) sums[0] += sum;
             if (!CARBONSUPPORT_BTST(r.empFlags, kNotInNetBit1) && !CARBONSUPPORT_BTST(r.empFlags, kNotInNetBit2))
                 sums[1] += sum;
             break;
         }
-        case ytdDeduction:
-            sums[2] += r.amount;
-            sums[1] -= r.amount;
+        case ytdDeduction: {
+            const int64_t amount = LineAmount(**line, LineField::amount);
+            sums[2] += amount;
+            sums[1] -= amount;
             break;
-        case ytdEmployer: sums[3] += r.amount; break;
+        }
+        case ytdEmployer: sums[3] += LineAmount(**line, LineField::amount); break;
         default: break;
         }
     }

@@ -594,6 +594,13 @@ Str255 utilities::NumberRefusedText(const std::string& what, const Str255& typed
                   RangeText(low, high, std::max(decimals, 2)) + ".");
 }
 
+std::string utilities::TooLargeText(const std::string& what, int64_t value, int64_t most, SmallInt d) {
+    Str255 given, limit;
+    UTILITIES_DOLLARTOSTRINGFORCEDSIZE(value, given, d);
+    UTILITIES_DOLLARTOSTRINGFORCEDSIZE(most, limit, d);
+    return what + " of " + given.utf8() + ", the most is " + limit.utf8();
+}
+
 std::string utilities::RangeText(double low, double high, int decimals) {
     Str255 from, to;
     UTILITIES_REALTOSTRING(low, from, SmallInt(decimals));

@@ -294,6 +294,10 @@ double LargestFixedPoint(int d);
 // The message for a refused number that names its field, what was typed and
 // the range: The <what> "<typed>" is not a number from <low> to <high>.
 Str255 NumberRefusedText(const std::string& what, const Str255& typed, double low, double high, int decimals = 2);
+// The words that name a value an import refuses because the field it goes
+// to cannot hold it: "<what> of <value>, the most is <most>"
+// (both with d decimals, written whole).
+std::string TooLargeText(const std::string& what, int64_t value, int64_t most, SmallInt d);
 // The ranges of whole numbers that several fields share: a check number
 // (eight digits) and a year of a date that can be stored.
 constexpr LongInt kLargestCheckNumber = 99999999;

@@ -59,17 +59,10 @@ TEST_F(CompanyTabSession, ChoosingAnotherCompanyInTheListOpensIt) {
         user.then([this] {
             ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
             EXPECT_EQ(Field(1), "");
-            // The new company's own check form is not among the forms of
-            // the folder: its screen cannot be saved until one is chosen.
-            const SmallInt sample = RowOf("Sample Company");
-            ASSERT_GE(sample, 0);
-            clickRow(sample);
-            user.waitAlert().alertButton(1);
-            user.then([this] {
-                EXPECT_EQ(OpenCompany(), "Harbor Freight Co");
-                user.popup(35, "Voucher Check");
-                user.then([this] { chooseSampleCompany(); });
-            });
+            // The new company starts on a check form of its own folder: its
+            // screen is saved at once and the other company opens.
+            EXPECT_EQ(Str255(TheDefaults().fileNames[kFileCheckForm]).utf8(), "Voucher Check");
+            chooseSampleCompany();
         });
     });
     ASSERT_EQ(RunPayroll(), 0);

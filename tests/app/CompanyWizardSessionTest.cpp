@@ -205,9 +205,6 @@ TEST_F(CompanyWizardSession, TheNewCompanyIsTheCheckedAndSelectedCompany) {
     Steps({
         [&] {
             ExpectOpenCompanyChosen("Harbor Freight Co", true);
-            // The new company's check form is none of the folder's: one is
-            // chosen before the tab is left.
-            user.popup(35, "Voucher Check");
             user.clickAt(kProcessPayrollTabPoint);
         },
         [&] {
@@ -225,6 +222,115 @@ TEST_F(CompanyWizardSession, TheNewCompanyIsTheCheckedAndSelectedCompany) {
             ExpectOpenCompanyChosen("Sample Company", true);
             EXPECT_EQ(platform::WindowTitleUtf8(EZWindow()), "Sample Company");
             EXPECT_EQ(Field(1), "Sample Company");
+            user.menu(15001, 20);
+        },
+    });
+    runToEnd();
+}
+
+// A company made with the wizard keeps a check form of its own folder, as
+// the sample company does: it is the company's form when it is made and each
+// time it is opened again from the Company tab's list (no form is asked
+// for), and its checks print on it. With no accounting link chosen its link
+// file holds no link to no account.
+TEST_F(CompanyWizardSession, TheNewCompanyKeepsItsCheckFormAndStartsWithNoEmptyLink) {
+    FirstStart();
+    user.clickAt(kCompanyTabPoint);
+    user.menu(15001, 1);
+    user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+    user.type("Harbor Freight Co").popup(28, "Colorado").popup(42, "Weekly").clickItem(kWizardNextItem);
+    user.clickItem(kWizardFinishStepItem);
+    user.waitAlert().alertButton(1);  // "Setup is not complete, finish anyway?": Finish
+    const auto formInUse = [] {
+        EXPECT_EQ(Str255(TheDefaults().fileNames[kFileCheckForm]).utf8(), "Voucher Check");
+        EXPECT_NE(GLOBALVARIABLES_FIRSTTEMPLATE, nullptr) << "the form is loaded";
+    };
+    Steps({
+        [&] {
+            ExpectOpenCompanyChosen("Harbor Freight Co", true);
+            formInUse();
+            clickRow(RowOf("Sample Company"));
+        },
+        [&] {
+            ExpectOpenCompanyChosen("Sample Company", true);
+            clickRow(RowOf("Harbor Freight Co"));
+        },
+        [&] {
+            ExpectOpenCompanyChosen("Harbor Freight Co", true);
+            formInUse();
+            EXPECT_EQ(readFile(kPayroll + "/Harbor Freight Co/Employee Files ƒ/QBLinks"), "");
+            user.menu(15001, 20);
+        },
+    });
+    runToEnd();
+}
+
+// A company made with the wizard has its company record, as complete as the
+// sample company's: opened again from the Company tab's list it is described
+// by its name, address and EIN. A company made before the record was written
+// (its data fork empty) opens with the same description, taken from its
+// identity, and gets its record when it is left.
+TEST_F(CompanyWizardSession, TheNewCompanyHasItsRecordAndOpensWithItsNameAndAddress) {
+    FirstStart();
+    user.clickAt(kCompanyTabPoint);
+    user.menu(15001, 1);
+    user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+    user.type("Harbor Freight Co")
+        .clickItem(25).type("12 Dock Road")
+        .clickItem(27).type("Denver")
+        .popup(28, "Colorado")
+        .clickItem(29).type("80202")
+        .clickItem(40).type("84-1234567")
+        .popup(42, "Weekly")
+        .clickItem(kWizardNextItem);
+    user.clickItem(kWizardFinishStepItem);
+    user.waitAlert().alertButton(1);  // "Setup is not complete, finish anyway?": Finish
+    const std::string file = kPayroll + "/Defaults ƒ/Harbor Freight Co";
+    const auto described = [] {
+        const DefaultBlock& d = TheDefaults();
+        EXPECT_EQ(Str255(d.companyName).utf8(), "Harbor Freight Co");
+        EXPECT_EQ(Str255(d.companyLine2).utf8(), "12 Dock Road");
+        EXPECT_EQ(Str255(d.companyLine3).utf8(), "");
+        EXPECT_EQ(Str255(d.companyLine4).utf8(), "Denver, CO  80202");
+        EXPECT_EQ(Str255(d.companyEIN).utf8(), "84-1234567");
+        EXPECT_EQ(Str255(d.fileNames[kFileCheckForm]).utf8(), "Voucher Check");
+    };
+    const auto recordOnFile = [&] {
+        const std::string rec = readFile(file);
+        ASSERT_EQ(rec.size(), 506u);
+        EXPECT_EQ(rec.substr(1, std::size_t(uint8_t(rec[0]))), "Harbor Freight Co");
+        EXPECT_EQ(rec.substr(53, std::size_t(uint8_t(rec[52]))), "12 Dock Road");
+        EXPECT_EQ(rec.substr(209, std::size_t(uint8_t(rec[208]))), "84-1234567");
+        EXPECT_EQ(rec.substr(241 + 38 * 5, std::size_t(uint8_t(rec[240 + 38 * 5]))), "Voucher Check");
+    };
+    Steps({
+        [&] {
+            ExpectOpenCompanyChosen("Harbor Freight Co", true);
+            recordOnFile();
+            clickRow(RowOf("Sample Company"));
+        },
+        [&] {
+            ExpectOpenCompanyChosen("Sample Company", true);
+            EXPECT_EQ(Str255(TheDefaults().companyName).utf8(), "Sample Company");
+            clickRow(RowOf("Harbor Freight Co"));
+        },
+        [&] {
+            ExpectOpenCompanyChosen("Harbor Freight Co", true);
+            described();
+            clickRow(RowOf("Sample Company"));
+        },
+        [&] {
+            // As a company made before the wizard wrote its record.
+            fs::resize_file(home() + "/" + file, 0);
+            clickRow(RowOf("Harbor Freight Co"));
+        },
+        [&] {
+            ExpectOpenCompanyChosen("Harbor Freight Co", true);
+            described();
+            clickRow(RowOf("Sample Company"));
+        },
+        [&] {
+            recordOnFile();
             user.menu(15001, 20);
         },
     });

@@ -105,12 +105,18 @@ TEST_F(CompanyCreation, MakesTheCompanyFileFolderSetItemsAndStationery) {
     GLOBALVARIABLES_MENULINKTO = 0;  // no accounting link
     ASSERT_TRUE(createAsked("Acme Tools"));
 
-    // The company file: type 'PayC', marked with 'v10v' 128, data fork empty.
+    // The company file: type 'PayC', marked with 'v10v' 128, its data fork
+    // the company's record: its name and its files.
     const std::string file = kDefaultsDir + "/Acme Tools";
     ASSERT_TRUE(exists(file));
     EXPECT_EQ(fileType(file), kCompanyFileType);
     EXPECT_EQ(resource(file, kCompanyMarkerType, 128).size(), 2u);
-    EXPECT_EQ(readFile(file), "");
+    const std::string record = readFile(file);
+    ASSERT_EQ(record.size(), 506u);
+    EXPECT_EQ(PString(record, 0), "Acme Tools");
+    EXPECT_EQ(PString(record, 240 + 38), "Check Register");
+    EXPECT_EQ(PString(record, 240 + 38 * 5), "Zeruvu Tesk");
+    EXPECT_EQ(PString(record, 240 + 38 * 6), "Master List");
 
     // The folder set and the folder table.
     for (const char* sub : {"Employee Files ƒ", "Registers ƒ", "Reports ƒ", "CheckForms ƒ"})

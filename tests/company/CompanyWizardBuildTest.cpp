@@ -20,6 +20,7 @@
 #include "company/EditCompInfo.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
+#include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "links/QuickBooksLink.h"
 #include "platform/Files.h"
@@ -206,10 +207,20 @@ TEST_F(CompanyWizardBuild, BuildsTheCompanyFileFoldersItemFilesAndStationery) {
     ASSERT_TRUE(COMPANYWIZARD_CWBUILDCOMPANY());
     EXPECT_TRUE(alerts().empty());
 
-    // The company file: empty data fork, its resources hold the answers.
+    // The company file: its record (as complete as the sample company's)
+    // and its resources hold the answers.
     const std::string file = kDefaultsDir + "/Acme Tools";
     EXPECT_EQ(fileType(file), kCompanyFileType);
-    EXPECT_EQ(readFile(file), "");
+    const std::string record = readFile(file);
+    ASSERT_EQ(record.size(), 506u);
+    EXPECT_EQ(PString(record, 0), "Acme Tools");
+    EXPECT_EQ(PString(record, 52), "1 Main St");
+    EXPECT_EQ(PString(record, 104), "Suite 200");
+    EXPECT_EQ(PString(record, 156), "Denver, CO  80202-1234");
+    EXPECT_EQ(PString(record, 208), "84-1234567");
+    EXPECT_EQ(PString(record, 240 + 38), "Check Register");
+    EXPECT_EQ(PString(record, 240 + 38 * 5), "QuickBooks Laser");
+    EXPECT_EQ(PString(record, 240 + 38 * 6), "Master List");
     EXPECT_EQ(resource(file, kCompanyMarkerType, 128).size(), 2u);
     const std::string cmpi = resource(file, kCompanyInfoType, 128);
     ASSERT_EQ(cmpi.size(), 536u);
@@ -655,6 +666,63 @@ TEST_F(CompanyWizardBuild, TheLinkPanesChartBecomesTheCompanysChartList) {
     EXPECT_EQ(accounts, (std::vector<std::string>{"Checking", "Payroll"}));
     EXPECT_TRUE(exists("Chart of Accounts.iif"));
     COMPANYWIZARD_G_QBLINKSPEC = FSSpec{};
+}
+
+// The company starts with a check form of its own folder, as the sample
+// company does: the form named when the payroll folder's check forms hold it,
+// else the sample company's "Voucher Check", else the first by name; the
+// company's file table and the identity in its file name it. Without any
+// check form the name stays as it was.
+TEST_F(CompanyWizardBuild, TheCompanyKeepsACheckFormOfItsOwnFolder) {
+    const struct {
+        std::vector<const char*> forms;
+        LongInt link;
+        const char* kept;
+    } cases[] = {
+        {{"Three Checks per Page", "Voucher Check"}, 0, "Voucher Check"},
+        {{"Three Checks per Page", "Voucher Check", "QuickBooks Laser"}, 3 /* QuickBooks */, "QuickBooks Laser"},
+        {{"Three Checks per Page", "Payroll Stub"}, 0, "Payroll Stub"},
+        {{}, 0, "QuickBooks Laser"},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        const LongInt forms = platform::DirIDOfPath(home() + "/" + kPayroll + "/CheckForms ƒ");
+        for (const char* form : c.forms)
+            ASSERT_EQ(HCreate(0, forms, Str255(form), kLayoutCreator, kFormLayoutType), noErr);
+        GLOBALVARIABLES_MENULINKTO = c.link;
+        const std::string name = "Company " + std::to_string(++made);
+        answers(name.c_str(), "84-1234567");
+        ASSERT_TRUE(COMPANYWIZARD_CWBUILDCOMPANY());
+        EXPECT_EQ(Str255(TheDefaults().fileNames[kFileCheckForm]).utf8(), c.kept);
+        const std::string cmpi = resource(kDefaultsDir + "/" + name, kCompanyInfoType, 128);
+        ASSERT_EQ(cmpi.size(), 536u);
+        EXPECT_EQ(PString(cmpi, 276 + 34 * 5), c.kept);
+        for (const char* form : c.forms) HDelete(0, forms, Str255(form));
+    }
+    GLOBALVARIABLES_MENULINKTO = 0;
+}
+
+// The net pay is linked to the bank account the link pane chose; with none
+// chosen the link file starts empty, so that the net pay can still be linked
+// to an account later.
+TEST_F(CompanyWizardBuild, NoLinkToNoAccountIsWritten) {
+    for (const char* account : {"", "Checking"}) {
+        SCOPED_TRACE(account);
+        COMPANYWIZARD_G_QBCHECKINGACCOUNT = Str255(account);
+        const std::string name = std::string("Links ") + (*account ? "Chosen" : "None");
+        answers(name.c_str(), "84-1234567");
+        ASSERT_TRUE(COMPANYWIZARD_CWBUILDCOMPANY());
+        const std::string links = readFile(employees(name) + "/QBLinks");
+        if (!*account) {
+            EXPECT_EQ(links, "");
+            continue;
+        }
+        ASSERT_EQ(links.size(), 96u);
+        EXPECT_EQ(BE16(links, 0), 1);
+        EXPECT_EQ(PString(links, 4), "Checking");
+    }
+    COMPANYWIZARD_G_QBCHECKINGACCOUNT = Str255();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // test, the due rule) and the due-reminder check with the positions it holds.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,57 @@ TEST_F(RemindersTest, DisableMarksTheTitleAndTheStartupBitFollowsTheBox) {
     ScriptedUser::Get().alertButton(1);
     REMINDERS_CHECKREMINDERS(true);
     EXPECT_EQ(testsupport::LastAlertText(), "No reminders are due at this time.");
+}
+
+// The federal reminders made with a new reminder file: the 941 is due at
+// the end of each quarter's first month, 30 April, 31 July, 31 October and
+// 31 January, and the calendar marks those days; a month-end reminder made
+// in the editor (second day 32) follows the month's end the same way, while
+// a yearly one keeps its day (28 February stays the 28th in a leap year).
+TEST_F(RemindersTest, AMonthEndReminderFallsOnTheLastDayOfEachMonth) {
+    ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);  // the templates and dialog 9102
+    ScriptedUser::Get().waitDialog(9102).clickItem(6).clickItem(7).clickItem(1);
+    ASSERT_TRUE(REMINDERS_HANDLEEVENTCREATE(Str255("Acme.e")));
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    std::optional<ReminderRec> form941;
+    for (const ReminderRec& r : ReadReminders())
+        if (r.title == PStr<32>("941 due")) form941 = r;
+    ASSERT_TRUE(form941);
+    ReminderRec monthly = Reminder("rent", At(2024, 4, 30), kReminderMonthly, 1, kLastDayOfMonth);
+    ReminderRec yearly = Reminder("yearly", At(2027, 2, 28), kReminderYearly, 1, kLastDayOfMonth);
+    const struct {
+        ReminderRec* rec;
+        std::vector<LongWord> steps;
+    } cases[] = {
+        {&*form941, {At(2024, 10, 31), At(2025, 1, 31), At(2025, 4, 30), At(2025, 7, 31)}},
+        {&monthly, {At(2024, 7, 31), At(2024, 8, 31), At(2024, 9, 30), At(2024, 10, 31)}},
+        {&yearly, {At(2028, 2, 28), At(2029, 2, 28)}},  // a yearly reminder keeps its day
+    };
+    // Made on 15 June 2024: the 941's next date is 31 July.
+    DateTimeRec next{};
+    SecondsToDate(form941->next, &next);
+    EXPECT_EQ(std::vector<int>({next.year, next.month, next.day}), std::vector<int>({2024, 7, 31}));
+    monthly.next = At(2024, 6, 30);
+    yearly.next = At(2027, 2, 28);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Str255(c.rec->title).utf8());
+        ReminderRec& r = *c.rec;
+        for (LongWord want : c.steps) {
+            platform::SetClockForTesting(r.next);  // acknowledged on its day
+            r.next = REMINDERUTILS_CALCULATENEXT(r, false);
+            DateTimeRec got{}, d{};
+            SecondsToDate(r.next, &got);
+            SecondsToDate(want, &d);
+            EXPECT_EQ(std::vector<int>({got.year, got.month, got.day}), std::vector<int>({d.year, d.month, d.day}));
+            // The calendar marks that day, not the day before it.
+            REMINDERUTILS_CURRENTYEAR = d.year;
+            REMINDERUTILS_CURRENTMONTH = d.month;
+            REMINDERUTILS_CURRENTDAY = d.day;
+            EXPECT_TRUE(REMINDERUTILS_BLOCKVALIDFORDATE(r)) << d.month << "/" << d.day;
+            REMINDERUTILS_CURRENTDAY = SmallInt(d.day - 1);
+            EXPECT_FALSE(REMINDERUTILS_BLOCKVALIDFORDATE(r)) << d.month << "/" << d.day - 1;
+        }
+    }
 }
 
 }  // namespace

@@ -182,8 +182,9 @@ TEST_F(HoursImport, TabFileUpdatesEveryQueuedCheckOfTheEmployee) {
     EXPECT_NE(alerts().back().texts[0].find(": 2."), std::string::npos) << alerts().back().texts[0];
 }
 
-// Hours are read strictly: a decimal comma, a figure beyond the hours of a
-// year and a negative figure make the line unreadable, and it changes nothing.
+// Hours are read strictly: a decimal comma and a negative figure make the
+// line unreadable, a figure beyond the hours of a year is refused naming the
+// limit, and neither changes anything.
 TEST_F(HoursImport, HoursThatAreNoHoursOfACheckAreRefused) {
     const std::vector<QueueRec> rows = {Row(kItemGeneral, 1, 1000), Row(kItemGeneral, 2), Row(kItemGeneral, 3),
                                         Row(kItemGeneral, 4), Row(kItemGeneral, 5)};
@@ -199,7 +200,62 @@ TEST_F(HoursImport, HoursThatAreNoHoursOfACheckAreRefused) {
     for (SmallInt id : {bob, cy, di}) EXPECT_EQ(Packed(Queued(id).rows[0].hours), 1000) << id;
     EXPECT_EQ(Packed(Queued(ed).rows[0].hours), 1040500);
     ASSERT_FALSE(alerts().empty());
-    EXPECT_NE(alerts().back().texts[0].find(": 1, 2, 3."), std::string::npos) << alerts().back().texts[0];
+    EXPECT_NE(alerts().back().texts[0].find(": 1, 3."), std::string::npos) << alerts().back().texts[0];
+    EXPECT_NE(alerts().back().texts[0].find(
+                  "line 2 (Cy Young): regular hours of 999,999.00, the most is 8,784.00."),
+              std::string::npos)
+        << alerts().back().texts[0];
+}
+
+// A figure beyond what the queued check's field holds is never cut: the line
+// (or, in the report, the lines of the employee's income) is refused, named
+// with its employee and the limit, and changes nothing; a figure at the limit
+// is taken whole.
+TEST_F(HoursImport, AFigureBeyondWhatTheCheckHoldsIsRefusedNamingItsLimit) {
+    const std::vector<QueueRec> rows = {Row(kItemGeneral, 1, 1000), Row(kItemGeneral, 2), Row(kItemGeneral, 3),
+                                        Row(kItemGeneral, 4), Row(kItemGeneral, 5)};
+    const SmallInt bob = queue("Bob Ross", rows);
+    const SmallInt cy = queue("Cy Young", rows);
+    choose("hours.txt", "Bob Ross\t40\t0\t0\t3,000,000.00\t0\r\nCy Young\t8\t0\t0\t2147483.64\t0\r\n");
+    user.alertButton(1);
+    PROCESSPAYROLL_V17READIMPORTFILE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const auto kept = Queued(bob);
+    EXPECT_EQ(Packed(kept.rows[0].hours), 1000);
+    EXPECT_EQ(Packed(kept.rows[3].amount), 0);
+    EXPECT_EQ(Packed(kept.rows[3].rate), 0);
+    EXPECT_FALSE(Packed(kept.entry.recalculate));
+    const auto taken = Queued(cy);
+    EXPECT_EQ(Packed(taken.rows[0].hours), 8000);
+    EXPECT_EQ(Packed(taken.rows[3].amount), 214748364);
+    EXPECT_EQ(Packed(taken.rows[3].rate), 2147483640);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_NE(alerts().back().texts[0].find(
+                  "line 1 (Bob Ross): a commission of 3,000,000.00, the most is 2,147,483.64."),
+              std::string::npos)
+        << alerts().back().texts[0];
+
+    // The report's rows of one employee's income add up past the hours of a year.
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[18], Str255(defaults().fileNames[kFileIncomeItems]), fsRdWrPerm,
+                      &ref),
+              noErr);
+    IncWithRec item{};
+    item.title = PStr<32>("Hourly");
+    LongInt count = sizeof item;
+    ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
+    FSClose(ref);
+    const SmallInt ann = queue("Ann Lee", {Row(kItemIncome, 0, 5)});
+    choose("report.csv", "a\rb\rc\ruiBookmark\rAnn Lee,Hourly,5000,-,,-\r,Hourly,5000,-,,-\r");
+    user.alertButton(1);
+    PROCESSPAYROLL_V17READCSVIMPORTFILE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(Packed(Queued(ann).rows[0].hours), 5);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_NE(alerts().back().texts[0].find(
+                  "lines 5, 6 (Ann Lee, Hourly): hours of 10,000.00, the most is 8,784.00."),
+              std::string::npos)
+        << alerts().back().texts[0];
 }
 
 // The comma-separated report: rows before a bookmark are not read; the row

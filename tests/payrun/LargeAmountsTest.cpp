@@ -187,6 +187,48 @@ TEST_F(LargeAmounts, ACheckAPayHistoryCannotHoldIsRefusedWithTheLimit) {
     EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
 }
 
+// A salary read from the employee's record that comes to more than one
+// check holds (25,000,000.00 a year, paid once) is worked out whole: the
+// regular line keeps what was earned, and the check is refused by the queue
+// and by posting with the gross pay earned named, never cut to
+// 21,474,836.47 and posted. With a bonus beside it the refusal names the
+// sum of both, whole.
+TEST_F(LargeAmounts, ALineBeyondWhatACheckHoldsIsRefusedNamingWhatWasEarned) {
+    setSalary(kCarter, 25000000.0, kPayAnnually);
+    open(kCarter);
+    ASSERT_FALSE(HasFatalFailure());
+    YTDRecInMemHndl regular = lineOf(ytdGeneral, ytdCodeRegular);
+    ASSERT_NE(regular, nullptr);
+    EXPECT_EQ(LineAmount(**regular, LineField::amount), 2500000000LL);
+    const auto before = files();
+    const std::size_t posted = history(kCarter).size();
+    for (const bool bonus : {false, true}) {
+        if (bonus) SetLineAmount(**regular, LineField::amount2, 350000000);  // 3,500,000.00 more
+        for (const char* what : {"queue", "post"}) {
+            SCOPED_TRACE(std::string(what) + (bonus ? " with the bonus" : ""));
+            user.clear();
+            user.alertButton(1);
+            const bool went = std::string(what) == "queue" ? QUEUEUTILS_ADDTOQUEUE() : SETPRINTUNIT_POSTCHECK();
+            EXPECT_FALSE(went);
+            EXPECT_TRUE(user.finished());
+            EXPECT_NE(told().find(bonus ? "gross pay of 28,500,000.00" : "gross pay of 25,000,000.00"),
+                      std::string::npos)
+                << told();
+            EXPECT_EQ(history(kCarter).size(), posted);
+            EXPECT_EQ(filetree::Differences(files(), before), std::vector<std::string>{}) << "nothing is written";
+        }
+    }
+    // A line beyond the limit is refused though the check's totals are within it.
+    SetLineAmount(**regular, LineField::amount2, -1000000000);  // 10,000,000.00 back
+    user.clear();
+    user.alertButton(1);
+    EXPECT_FALSE(QUEUEUTILS_ADDTOQUEUE());
+    EXPECT_NE(told().find("has a line \"" + Str255((**regular).title).utf8() + "\" of 25,000,000.00, more than"),
+              std::string::npos)
+        << told();
+    EXPECT_EQ(filetree::Differences(files(), before), std::vector<std::string>{});
+}
+
 // A company of 300 employees at 100,000.00 a year, paid every two weeks
 // from a check register opened at 0.00, generated as the benchmarks make
 // theirs: the sample company's three employees copied under the names

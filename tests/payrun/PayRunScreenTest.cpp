@@ -544,6 +544,38 @@ TEST_F(PayRunScreen, ACheckTooLargeForAPayHistoryIsRefusedWithTheLimit) {
     EXPECT_EQ(selected(), 2);
 }
 
+// Hours typed on the screen that take a line past what one check holds
+// (10,000.00 an hour for 2,500 hours) give the line what was earned; every
+// way out of the screen refuses the check naming it, and with a shift
+// differential beside it the sum of both, whole. Nothing is cut and posted.
+TEST_F(PayRunScreen, HoursTypedPastWhatACheckHoldsAreRefusedNamingWhatWasEarned) {
+    load(0);
+    PROCESSPAYROLL_SELECTPPFIELD(2, 1);
+    typeIntoField("10000");
+    PROCESSPAYROLL_SELECTPPFIELD(2, 2);
+    typeIntoField("2500");
+    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    ASSERT_EQ(TheTabData().activeText, nullptr) << lastAlert();
+    EXPECT_EQ(LineAmount(**line(0), LineField::amount), 2500000000LL);
+    const std::size_t registered = registerEntries().size();
+    for (const bool differential : {false, true}) {
+        if (differential) typeDifferentialHours(100000, "3500");  // 1,000.00 an hour: 3,500,000.00
+        for (Output how : {Output::Print, Output::Record, Output::Queue}) {
+            SCOPED_TRACE(differential);
+            user.alertButton(1);
+            EXPECT_FALSE(processpayroll::OutputCheck(how));
+            EXPECT_TRUE(user.finished());
+            EXPECT_NE(lastAlert().find(differential ? "Carter, James comes to gross pay of 28,500,000.00"
+                                                    : "Carter, James comes to gross pay of 25,000,000.00"),
+                      std::string::npos)
+                << lastAlert();
+        }
+    }
+    EXPECT_TRUE(history("Carter, James").empty());
+    EXPECT_EQ(registerEntries().size(), registered);
+    EXPECT_TRUE(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).empty());
+}
+
 // Amounts edited on the screen are the calculation's: a shift differential of
 // 1.15 an hour for 7 hours is 8.05 (the product is exact, then cut to the
 // cent), and 1.005 an hour for one hour of overtime is 1.01 (rounded once).

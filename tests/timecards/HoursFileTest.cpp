@@ -112,6 +112,28 @@ TEST_F(JobCostHours, RowsOfTheEmployeeReplaceTheMatchingIncome) {
     EXPECT_NE(lastAlertText().find("Line 1, 2, 3 gives a negative quantity."), std::string::npos) << lastAlertText();
 }
 
+// Differential hours that add up past what the check's field holds (in
+// thousandths, a LongInt) are refused with their lines and the limit named,
+// never wrapped or cut: the income keeps its quantity and rate.
+TEST_F(JobCostHours, DifferentialHoursBeyondTheFieldAreRefusedNamingTheLimit) {
+    choose("I=1001\t\tHourly Job\t20\t8\t999999\n"
+           "I=1001\t\tHourly Job\t20\t8\t999999\n"
+           "I=1001\t\tHourly Job\t20\t8\t999999\n"
+           "I=1001\t\tRegular Pay\t0\t3\t2\n");
+    user.alertButton(1);
+    IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
+    EXPECT_EQ(item(1).entryValue, 10.0);
+    EXPECT_EQ(item(1).diff1Hours, 0);
+    EXPECT_EQ(Packed(item(1).rec.amount), 15.0);
+    EXPECT_EQ(item(0).entryValue, 3.0);
+    EXPECT_EQ(item(0).diff1Hours, 2000);
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_NE(lastAlertText().find("Lines 1, 2, 3 add up to differential hours of 2,999,997.00, the most is "
+                                   "2,147,483.647, and were not imported."),
+              std::string::npos)
+        << lastAlertText();
+}
+
 TEST_F(JobCostHours, UnusableLinesAndUnreadableFilesAreToldAndChangeNothing) {
     choose("I=1001\tJob A\tNo Such Income\t20\t8\n"
            "I=1001\tJob A\tHourly Job\t20\teight\n"

@@ -243,6 +243,21 @@ TEST_F(HoursIntoTheCheck, HoursByCodeGoToTheirOwnLines) {
     EXPECT_EQ(itemHours(), (std::vector<double>{0.0, 2.0, 0.0, 4.25}));
 }
 
+// Punches that add up past what a check's line holds (thousandths of an
+// hour in a LongInt) are never cut: the check keeps its hours and the person
+// is told, with the employee and the limit.
+TEST_F(HoursIntoTheCheck, HoursBeyondWhatALineHoldsAreRefusedNamingTheLimit) {
+    rules().flags |= 1 << tcHoursByCode;
+    writePunches(std::vector<P7TCRec>(70, Punch(At(2026, 12, 7, 8), 32000, 0, 7)));
+    buildLines();
+    user.alertButton(1);
+    EXPECT_FALSE(TCUTILS_RETURNTCDATA(Str255(kEmployee)));
+    EXPECT_EQ(lineHoursAndAmounts(), (Pairs{{99000, 0}, {99000, 0}, {99000, 0}, {99000, 0}}));
+    EXPECT_NE(lastAlertText().find("hours of 2,240,000.00, the most is 2,147,483.647"), std::string::npos)
+        << lastAlertText();
+    EXPECT_NE(lastAlertText().find(kEmployee), std::string::npos) << lastAlertText();
+}
+
 // An employee without a time card keeps his own hours: nothing is put into
 // the check, and nothing is said.
 TEST_F(HoursIntoTheCheck, WithoutAPunchFileTheHoursStayTheEmployeesOwn) {

@@ -29,6 +29,7 @@
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
+#include "company/EditCompInfoSwitch.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
 #include "company/MultiMainDLogs.h"
@@ -201,12 +202,7 @@ void InstallGovernmentForms(const std::string& sourceDir) {
 // The sample company's record at the start of its company file's data fork,
 // which the company switch reads the company's file names from.
 void WriteCompanyRecord(const NewCompRec& identity) {
-    CompanyRec rec{};
-    rec.name = PStr<50>(identity.name);
-    rec.address1 = PStr<50>(identity.address);
-    rec.address3 = PStr<50>(identity.city.utf8() + ", " + identity.state.utf8() + "  " + identity.zip.utf8());
-    rec.ein = identity.ein;
-    for (int k = 0; k < 7; ++k) rec.pairs[k].name = identity.fileNames[k].name;
+    const CompanyRec rec = editcompinfo::CompanyRecFromIdentity(identity, Str255());
     WriteRecords(Str255(kSampleCompany), GLOBALVARIABLES_ALTVREFS[0], "CompanyRec", std::vector<CompanyRec>{rec});
 }
 
