@@ -219,7 +219,7 @@ bool PaycheckOwner::OwnsEntry(const V9Register& entry) const {
 PaycheckOwner::RowsOfRegister PaycheckOwner::RowsOf(SmallInt kind, SmallInt item) const {
     std::vector<LongInt> amounts;
     for (const YTDRecord& line : rows_)
-        if (line.amount != 0 && line.kind == kind && line.item == item) amounts.push_back(line.amount);
+        if (line.amount != 0 && line.kind == kind && line.item == item) amounts.push_back(LongInt(line.amount));
     return RowsOfRegister(*this, std::move(amounts));
 }
 

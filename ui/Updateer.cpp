@@ -311,7 +311,7 @@ void DrawRight(SmallInt right, SmallInt v, const Str255& text) {
 }
 void DrawRight(SmallInt right, SmallInt v, const char* text) { DrawRight(right, v, Str255(text)); }
 
-Str255 FixedText(LongInt value, SmallInt decimals) {
+Str255 FixedText(int64_t value, SmallInt decimals) {
     Str255 text;
     UTILITIES_DOLLARTOSTRING(value, text, decimals);
     return text;
@@ -455,9 +455,9 @@ void DrawPostedCheckHeader(SmallInt h, SmallInt& y) {
 
 }  // namespace
 
-void UPDATEER_DRAWCOLS(LongInt, LongInt hoursTotal, LongInt, LongInt amountTotal, SmallInt& y) {
+void UPDATEER_DRAWCOLS(LongInt, int64_t hoursTotal, LongInt, int64_t amountTotal, SmallInt& y) {
     TextFace(bold);
-    auto total = [y](LongInt value, SmallInt decimals, SmallInt right) {
+    auto total = [y](int64_t value, SmallInt decimals, SmallInt right) {
         const Str255 text = FixedText(value, decimals);
         const SmallInt start = SmallInt(right - StringWidth(text));
         MoveTo(SmallInt(start - 5), SmallInt(y - 9));
@@ -520,13 +520,13 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
     }
 
     // 5. and 6.
-    LongInt hoursTotal = 0;
-    LongInt amountTotal = 0;
+    int64_t hoursTotal = 0;  // sums of the lines, in 64 bits
+    int64_t amountTotal = 0;
     bool extraIncomeDrawn = false;
     bool deductionsDrawn = false;
     bool employerDrawn = false;
     // The totals row of the section so far, and the next section's heading.
-    auto nextSection = [&](LongInt hours, const char* title, const char* first, const char* second) {
+    auto nextSection = [&](int64_t hours, const char* title, const char* first, const char* second) {
         UPDATEER_DRAWCOLS(0, hours, 0, amountTotal, y);
         hoursTotal = 0;
         amountTotal = 0;

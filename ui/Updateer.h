@@ -169,4 +169,4 @@ SmallInt CheckRowsShown(SmallInt portBottom);
 // right-aligned in its column under a rule (hoursTotal with three implied
 // decimals in the middle column, amountTotal in cents in the last); y moves
 // down a line also when nothing is drawn. first and third are not used.
-void UPDATEER_DRAWCOLS(LongInt first, LongInt hoursTotal, LongInt third, LongInt amountTotal, SmallInt& y);
+void UPDATEER_DRAWCOLS(LongInt first, int64_t hoursTotal, LongInt third, int64_t amountTotal, SmallInt& y);

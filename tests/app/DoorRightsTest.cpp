@@ -469,7 +469,7 @@ TEST_F(DoorRights, TheStartUpShowsARestrictedLoginOnlyWhatItMayOpenAndChangesNoS
         ASSERT_TRUE(MAINLOOPS_LOADSUPPLPREFS());
         EXPECT_EQ(TheDefaults().prefFlags & (LongInt(1) << pfNoPaymentInquiry), 0);
         EXPECT_EQ(TheDefaults().prefFlags2 & (LongInt(1) << pf2NoUpdateCheck), 0);
-        EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.year, kOldHolidayYear);
+        EXPECT_EQ(LongInt(NEWPREFS_AUTOHOLIDAYS.year), kOldHolidayYear);
         EXPECT_EQ(TheDefaults().fileNames[kFileEmployeeList].utf8(), "Master List");
         EXPECT_EQ(NewPrefsIO(true, true), noErr);
         EXPECT_TRUE(NEWPREFS_QUICKCALC);
@@ -488,7 +488,7 @@ TEST_F(DoorRights, TheStartUpShowsARestrictedLoginOnlyWhatItMayOpenAndChangesNoS
     user.waitDialog(19004).clickItem(2);
     user.waitAlert().alertButton(1);  // new holiday dates: Update Now
     user.waitDialog(kStartWizardDialog).then([this, &handOff] {
-        EXPECT_GT(NEWPREFS_AUTOHOLIDAYS.year, kOldHolidayYear);
+        EXPECT_GT(LongInt(NEWPREFS_AUTOHOLIDAYS.year), kOldHolidayYear);
         std::vector<std::string> accounts;
         EXPECT_TRUE(links::ReadChartList(accounts));
         EXPECT_EQ(accounts, std::vector<std::string>{"Sample Checking"});

@@ -146,6 +146,9 @@ RunCounts PayRun(int employees) {
     GLOBALVARIABLES_CHECKNUMBER = benchcompany::kFirstCheckNumber;
     if (!benchcompany::MakeEmployees(c, employees)) return out.error = c.error, out;
     DISKUTILS_NEWCLOSEFILE();
+    // The menus the company was opened with go with the state they belong to.
+    DisposeMenu(GLOBALVARIABLES_NEWP7MENUS[8]);
+    DisposeMenu(GLOBALVARIABLES_THEMENU[10]);
 
     // A new process's state on the run's date.
     platform::ResetForTesting();
