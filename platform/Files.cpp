@@ -2119,10 +2119,14 @@ OSErr OverwriteResourceFork(const FSSpec& spec, std::size_t forkLength, const st
     if (bytes.empty() || offset < 16 || offset + bytes.size() > forkLength ||
         !OpenCompanionFork(spec, forkLength, header, c, t, err))
         return err;
-    // One write inside one sector: the companion holds the old bytes or the new ones.
+    // One write inside one sector: the companion holds the old bytes or the
+    // new ones. Under a journaled change that remembers the companion the
+    // bytes may span sectors: the undo of their range is on disk before the
+    // write, so a torn write is put back by the journal.
     constexpr uint64_t kSector = 512;
     const uint64_t at = c.forkOffset + offset;
-    if (at / kSector != (at + bytes.size() - 1) / kSector) return noErr;
+    const bool journaled = platform::FileSnapshot::JournalCovers(c.path);
+    if (!journaled && at / kSector != (at + bytes.size() - 1) / kSector) return noErr;
     written = true;
     if (!platform::FileSnapshot::NoteRangeComing(c.path, at, bytes.size(), c.size)) return WriteErr(errno);
     std::vector<uint8_t> before(bytes.size());
@@ -2134,7 +2138,7 @@ OSErr OverwriteResourceFork(const FSSpec& spec, std::size_t forkLength, const st
     }
     // Under a journaled change the commit flushes the companion, with the
     // change's other files; its undo is on disk already.
-    if (platform::FileSnapshot::JournalCovers(c.path))
+    if (journaled)
         platform::FileSnapshot::NoteWrittenInPlace(c.path);
     else if (!platform::durable::Sync(c.fd))
         return WriteErr(errno);  // the new bytes stand, perhaps not yet on disk

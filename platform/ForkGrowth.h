@@ -31,9 +31,13 @@ OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::ar
 // fork's start; its length and map stay), flushed: the companion must hold
 // the fork as GrowResourceFork asks (its header `header`, forkLength long,
 // not open through FSpOpenRF) and the bytes lie inside one sector of it, so
-// that it holds the old bytes or the new ones at every moment. written is
-// false, nothing written, when it does not allow it. On a failure after
-// written the old bytes stand, except when only the flush failed.
+// that it holds the old bytes or the new ones at every moment, unless a
+// journaled change remembers the companion: then the journal keeps the
+// range's old bytes before the write, the bytes may span sectors and the
+// change's commit flushes them (the cost of one record's change does not
+// depend on where it lies in the fork). written is false, nothing written,
+// when it does not allow it. On a failure after written the old bytes stand,
+// except when only the flush failed.
 OSErr OverwriteResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& header,
                             std::size_t offset, const std::vector<uint8_t>& bytes, bool& written);
 

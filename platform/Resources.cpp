@@ -361,8 +361,10 @@ OSErr GrowFile(ResFile& f, bool& grown) {
 // Writes a changed resource's data where it lies in the fork when nothing
 // else changed: one resource whose bytes keep their length, the map as the
 // fork holds it. Only the bytes that differ are written, inside one sector
-// of the companion (Files.cpp), so the fork holds the old data or the new at
-// every moment. done is false when the fork must be grown or written whole.
+// of the companion or under a journal that keeps their old bytes (Files.cpp),
+// so the fork holds the old data or the new at every moment, or the journal
+// puts the old back. done is false when the fork must be grown or written
+// whole.
 OSErr OverwriteInPlace(ResFile& f, bool& done) {
     done = false;
     if (f.forkLength == 0) return noErr;

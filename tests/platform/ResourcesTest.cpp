@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/Memory.h"
 #include "platform/Platform.h"
 #include "platform/ResourceFork.h"
+#include "platform/Snapshot.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -851,6 +853,71 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
     const SmallInt again = FSpOpenResFile(&spec, fsRdPerm);
     EXPECT_EQ(Get1(kTest, 2), "next" + record.substr(4));
     CloseResFile(again);
+}
+
+// Under a journaled change that remembers the file (its companion kept whole,
+// as a pay run keeps the queue's, or by the ranges a change writes) one
+// resource's changed bytes are written where they lie wherever they lie:
+// bytes across a sector of the companion cost what bytes inside one cost,
+// not a grown or rewritten fork, and the journal puts the old bytes back
+// when the change stops before its commit.
+TEST_F(ResourcesTest, AChangeOfOneResourceUnderAJournalIsWrittenWhereItLiesAcrossSectors) {
+    const std::string big(20000, 'a');
+    std::string fewBytes = big;
+    fewBytes.replace(10, 4, "1234");
+    std::string bothEnds = big;
+    bothEnds.front() = bothEnds.back() = 'z';
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "companion kept whole" : "companion kept by ranges");
+        long stepsOf[2] = {0, 0};
+        for (const bool acrossSectors : {false, true}) {
+            SCOPED_TRACE(acrossSectors ? "bytes across a sector" : "bytes inside one sector");
+            platform::ResetResourcesForTesting();
+            const FSSpec spec = MakeFile("Journaled", {{kTest, 1, "", big}, {kTest, 2, "", "two"}});
+            const std::string companion = platform::CompanionPathOfSpec(spec);
+            struct stat before{};
+            ASSERT_EQ(::stat(companion.c_str(), &before), 0);
+            const std::vector<uint8_t> bytesBefore = ForkBytes(spec);
+            {
+                platform::FileSnapshot change;
+                whole ? change.addWithCompanionWhole(spec) : change.add(spec);
+                ASSERT_TRUE(change.journal(home(), "changing the payroll queue", ""));
+                const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+                ASSERT_GT(ref, 0);
+                Handle h = Get1Resource(kTest, 1);
+                ASSERT_NE(h, nullptr);
+                const std::string& bytes = acrossSectors ? bothEnds : fewBytes;
+                std::memcpy(*h, bytes.data(), bytes.size());
+                ChangedResource(h);
+                platform::test::FailNthWrite(0);  // counts the disk steps, fails none
+                WriteResource(h);
+                ASSERT_EQ(ResError(), noErr);
+                stepsOf[acrossSectors] = platform::test::WriteSteps();
+                CloseResFile(ref);
+                ASSERT_EQ(ResError(), noErr);
+                struct stat after{};
+                ASSERT_EQ(::stat(companion.c_str(), &after), 0);
+                EXPECT_EQ(after.st_ino, before.st_ino) << "written where the bytes lie";
+                EXPECT_EQ(after.st_size, before.st_size);
+                platform::ResetResourcesForTesting();
+                const SmallInt again = FSpOpenResFile(&spec, fsRdPerm);
+                ASSERT_GT(again, 0);
+                EXPECT_EQ(Get1(kTest, 1), bytes);
+                CloseResFile(again);
+                // The change stops before its commit: its journal is left as a
+                // process that stopped leaves it, and the next start undoes it.
+                ASSERT_NO_THROW(std::filesystem::copy_file(home() + "/" + platform::journal::kJournalName,
+                                                           home() + "/saved journal"));
+                change.clear();
+            }
+            std::filesystem::rename(home() + "/saved journal", home() + "/" + platform::journal::kJournalName);
+            EXPECT_EQ(platform::journal::Recover(home()).outcome, platform::journal::Outcome::kUndone);
+            EXPECT_EQ(ForkBytes(spec), bytesBefore);
+            platform::ResetResourcesForTesting();
+            FSpDelete(&spec);
+        }
+        EXPECT_EQ(stepsOf[1], stepsOf[0]) << "bytes across a sector cost what bytes inside one cost";
+    }
 }
 
 namespace {
