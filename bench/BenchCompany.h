@@ -542,4 +542,34 @@ inline double BytesWritten() {
     return 0;
 }
 
+// The start on the company that the generated files make (the questions of
+// the program's first start on them answered), up to the Employees tab.
+inline const char* const kStartScript = R"(
+if dialog 21090
+click item 2
+end
+if alert "support files"
+alert button 1
+end
+wait dialog 660
+click item 1
+if alert
+alert button 2
+end
+wait dialog 735
+type "payclerk"
+key return
+wait dialog 9403
+click item 1
+wait dialog 19004
+click item 2
+if alert
+alert button 1
+end
+wait dialog 22000
+click item 6
+)";
+
+// What a person does after the start, as a session script.
+
 }  // namespace benchcompany

@@ -224,35 +224,6 @@ std::string RestoreHome(const Weeks& w, int week) {
     return std::string();
 }
 
-// The start on the company that the generated files make (the questions of
-// the program's first start on them answered), up to the Employees tab.
-const char* const kStartScript = R"(
-if dialog 21090
-click item 2
-end
-if alert "support files"
-alert button 1
-end
-wait dialog 660
-click item 1
-if alert
-alert button 2
-end
-wait dialog 735
-type "payclerk"
-key return
-wait dialog 9403
-click item 1
-wait dialog 19004
-click item 2
-if alert
-alert button 1
-end
-wait dialog 22000
-click item 6
-)";
-
-// What a person does after the start, as a session script.
 const char* const kPayRunScript = R"(
 click at 360 47
 wait window "Sample Company [ Process Payroll ]"
@@ -339,7 +310,7 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
     // script to take: a company of thousands of files goes past the usual
     // limit of polls without input.
     user.setIdleLimit(10000000);
-    user.parse(kStartScript);
+    user.parse(benchcompany::kStartScript);
     user.waitWindow("Sample Company [ Employees ]").then([&] {
         flushes = platform::durable::FlushesAsked();
         opens = gOpens;

@@ -567,18 +567,7 @@ TEST_F(DoorRights, TablesOfAPreviousYearAreNamedAtStartAndTheUpdaterIsOfferedAft
 // and the question comes back at the next start.
 TEST_F(DoorRights, TheYearsTaxRatesAcceptedBeforeTheLoginAreKeptOnlyForALoginThatMayChangeThem) {
     constexpr const char* kCompanyCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Sample Company";
-    // A first start that puts the rates off, quit.
-    user.waitAlert().alertButton(1);  // install a new payroll folder
-    user.waitDialog(kAgreementDialog).clickItem(2);
-    FormsProgramMissing(user);
-    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
-    user.waitAlert().alertButton(1);  // this year's tax rates: Later
-    user.waitDialog(735).type("payclerk").key("return");
-    ClosePaymentHistory(user);
-    user.waitDialog(19004).clickItem(2);
-    user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
-    LeaveStartWizard(user);
-    user.menu(kFileMenu, kQuitItem);
+    FirstStartPuttingTaxRatesOff();
     runToEnd();
     if (HasFatalFailure()) return;
 

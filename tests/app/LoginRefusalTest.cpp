@@ -70,18 +70,7 @@ TEST_F(LoginRefusal, ThreeWrongPasswordsEndTheRunWithItsOwnStatusAndALogLine) {
 // in records the answers given before it.
 TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
     constexpr const char* kCompanyCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Sample Company";
-    // A first start that puts this year's rates off ("Later"), quit.
-    user.waitAlert().alertButton(1);  // install a new payroll folder
-    user.waitDialog(kAgreementDialog).clickItem(2);
-    FormsProgramMissing(user);
-    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
-    user.waitAlert().alertButton(1);  // this year's tax rates: Later
-    user.waitDialog(735).type("payclerk").key("return");
-    ClosePaymentHistory(user);
-    user.waitDialog(19004).clickItem(2);
-    user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
-    LeaveStartWizard(user);
-    user.menu(kFileMenu, kQuitItem);
+    FirstStartPuttingTaxRatesOff();
     int result = RunPayroll();
     ASSERT_EQ(result, 0);
     ASSERT_TRUE(user.finished()) << user.describeScreen();

@@ -37,34 +37,6 @@ std::string Text(const FileCounts& c) {
            std::to_string(c.diskSteps) + " disk steps";
 }
 
-// The start on the generated company (its first start's questions
-// answered), up to the Employees tab, as the pay-run benchmark plays it.
-const char* const kStartScript = R"(
-if dialog 21090
-click item 2
-end
-if alert "support files"
-alert button 1
-end
-wait dialog 660
-click item 1
-if alert
-alert button 2
-end
-wait dialog 735
-type "payclerk"
-key return
-wait dialog 9403
-click item 1
-wait dialog 19004
-click item 2
-if alert
-alert button 1
-end
-wait dialog 22000
-click item 6
-)";
-
 // Process All on the Process Payroll tab, dated 01/02/26.
 const char* const kProcessAll = R"(
 click at 360 47
@@ -170,7 +142,7 @@ RunCounts PayRun(int employees) {
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     user.clear();
     user.setIdleLimit(10000000);  // the backup at the quit looks for input once a file
-    user.parse(kStartScript);
+    user.parse(benchcompany::kStartScript);
     user.waitWindow("Sample Company [ Employees ]").then([&] { start = platform::FileCountsSoFar(); });
     user.parse(kProcessAll);
     user.then([&] { afterProcessAll = platform::FileCountsSoFar(); });

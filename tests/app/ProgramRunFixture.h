@@ -185,6 +185,21 @@ protected:
         user.waitDialog(kAgreementDialog).clickItem(2);
         OpenSampleCompany(user);
     }
+    // A first start that puts this year's tax rates off ("Later"), takes
+    // the holiday dates and quits: the script only, for runToEnd or RunPayroll.
+    void FirstStartPuttingTaxRatesOff() {
+        user.waitAlert().alertButton(1);  // install a new payroll folder
+        user.waitDialog(kAgreementDialog).clickItem(2);
+        FormsProgramMissing(user);
+        user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+        user.waitAlert().alertButton(1);  // this year's tax rates: Later
+        user.waitDialog(735).type("payclerk").key("return");
+        ClosePaymentHistory(user);
+        user.waitDialog(19004).clickItem(2);
+        user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+        LeaveStartWizard(user);
+        user.menu(15001, 20);  // File > Quit
+    }
     std::string bytesOf(const char* relPath) const { return readFile(relPath); }
     // Runs the program on the script loaded to its end: a script failure
     // fails the test with what the screen shows, the program must end well
