@@ -159,6 +159,7 @@ RunCounts PayRun(int employees) {
     }
     setprintunit::SetPostingObserver(nullptr);
     unsetenv("PAYROLL_RUN_DATE");
+    platform::ResetForTesting();  // what the run registered (its icons) goes, as at a process's end
     if (out.error.empty() && result != 0) out.error = "the program ended with " + std::to_string(result);
     if (out.error.empty() && !user.finished()) out.error = "the script was not played to its end";
     out.path = Minus(afterRecord, start);
