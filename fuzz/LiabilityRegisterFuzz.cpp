@@ -228,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             const Str255 name = model.description(pick);
             std::optional<std::size_t> first;
             for (std::size_t i = 0; i < model.rows.size();) {
-                if (LongInt(BE32(model.rows[i], 0)) == number && model.date(i) == date &&
+                // A row without a name is nobody's: an empty name matches none.
+                if (name.size() > 0 && LongInt(BE32(model.rows[i], 0)) == number && model.date(i) == date &&
                     EqualString(model.description(i), name, false, false)) {
                     if (!first) first = i;
                     model.rows.erase(model.rows.begin() + std::ptrdiff_t(i));
@@ -236,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                     ++i;
                 }
             }
-            changes = listed;
+            changes = listed && first.has_value();
             if (changes) fits = model.rebalance(*first);
             err = LIABILITYREGS_SLICEANDDICE(number, date, name);
             break;
@@ -255,8 +256,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 posted.date = GLOBALVARIABLES_TODAYSDATE;
                 posted.amount = pAmount;
                 posted.description = PStr<40>(kEmployee);
-                model.rows.push_back(StoredRow(posted));
-                fits = model.rebalance(model.rows.size() - 1);
+                // After the last row, or at its date's place when it is dated
+                // before the last row (after every row not later than it).
+                std::size_t at = model.rows.size();
+                if (!model.rows.empty() && posted.date < model.date(model.rows.size() - 1)) {
+                    at = 0;
+                    while (at < model.rows.size() && model.date(at) <= posted.date) ++at;
+                }
+                model.rows.insert(model.rows.begin() + std::ptrdiff_t(at), StoredRow(posted));
+                fits = model.rebalance(at);
             }
             err = LIABILITYREGS_UPDATELIABREGS2();
             DISKUTILS_DISPOSYTDS();
