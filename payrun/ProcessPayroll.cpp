@@ -380,6 +380,17 @@ LongInt ChecksLeftInList() {
     return checks;
 }
 
+std::vector<Str255> EmployeesLeftInList() {
+    ListHandle list = GLOBALVARIABLES_EZEMPLIST;
+    const SmallInt rows = list ? LRowCount(list) : 0;
+    const SmallInt selected = SelectedRow();
+    std::vector<Str255> names;
+    for (SmallInt row = std::max<SmallInt>(selected, 0); row < rows; ++row)
+        if (row == selected || !MarkedText(RowText(list, row)))
+            names.push_back(Unmarked(Str255::fromBytes(RowText(list, row))));
+    return names;
+}
+
 void RedrawCheckArea() {
     if (!HaveWindow()) return;
     GrafPtr saved = nullptr;

@@ -128,6 +128,8 @@ bool FieldRefused();
 // The checks Process All would queue from the employee shown: that one and
 // every employee after it in the list not yet done (0 without an employee).
 LongInt ChecksLeftInList();
+// The employees of those checks, in the list's order.
+std::vector<Str255> EmployeesLeftInList();
 // Recomputes an income line's amounts from its rate (in 1/divisor dollars)
 // and hours, exactly and by the calculation's own routines: the amount
 // rounded once to the cent by the line's method (plain, table or the item's

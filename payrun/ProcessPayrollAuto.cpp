@@ -154,6 +154,16 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     // end; a run cut short by the end of the process leaves the queue as it
     // was before it.
     postingjournal::Run run("adding checks to the payroll queue");
+    // Each employee's companion may take the hours of his check (the first
+    // check of a year adds them): their undo goes into the journal together.
+    {
+        std::vector<FSSpec> files;
+        for (const Str255& name : processpayroll::EmployeesLeftInList()) {
+            FSSpec spec{};
+            if (DISKUTILS_EMPLOYEEFILESPEC(name, GLOBALVARIABLES_ALTVREFS[1], &spec) == noErr) files.push_back(spec);
+        }
+        run.expectCompanionRewrites(std::move(files));
+    }
     do {
         if (dialog) {
             utilities::SetDialogItemString(dialog, kNameItem, TabEmployeeName());

@@ -13,6 +13,7 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/ResourceFork.h"
+#include "platform/Snapshot.h"
 
 // The resource manager keeps, for every open resource file, its whole map and
 // the stored bytes of every resource in memory (forks are small). A resource's
@@ -400,9 +401,7 @@ OSErr OverwriteInPlace(ResFile& f, bool& done) {
 // Writes the fork of a file as it stands now: every changed resource's data,
 // the additions, removals and attribute changes. The file keeps its old fork
 // when anything fails.
-OSErr WriteFile(ResFile& f) {
-    if (!f.writable()) return wrPermErr;
-    f.takenStamp.reset();  // whatever is written, the companion changes
+OSErr WriteFork(ResFile& f) {
     bool inPlace = false;
     if (OSErr err = OverwriteInPlace(f, inPlace); inPlace || err != noErr) return err;
     bool grown = false;
@@ -438,6 +437,29 @@ OSErr WriteFile(ResFile& f) {
     f.storedMapEdits = f.mapEdits;
     f.mapChanged = false;
     return noErr;
+}
+
+// WriteFork, as one change of the live run of the file's folder when there
+// is one and no change of it is under way (the hours Process All keeps for
+// each employee, between two of its changes): the companion's undo goes into
+// the run's journal, the companion is rewritten in place and the run's end
+// flushes it with the run's other files, instead of a copy flushed, renamed
+// and its folder flushed for each file. A run undone at the next start puts
+// the companion back with the run's other files. When the write fails the
+// companion is put back as it stood.
+OSErr WriteFile(ResFile& f) {
+    if (!f.writable()) return wrPermErr;
+    f.takenStamp.reset();  // whatever is written, the companion changes
+    std::optional<platform::FileSnapshot> change;
+    if (platform::FileSnapshot::RunTakesChanges()) {
+        const std::string companion = platform::CompanionPathOfSpec(f.spec);
+        change.emplace();
+        change->addCompanionWhole(companion);
+        if (companion.empty() || !change->joinRunHolding(companion)) change.reset();
+    }
+    const OSErr err = WriteFork(f);
+    if (err != noErr && change) change->restore();
+    return err;
 }
 
 void DisposeAll(ResFile& f) {

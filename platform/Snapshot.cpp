@@ -180,6 +180,7 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
             const std::string path = folder.path + "/" + name;
             if (std::find(files_.begin(), files_.end(), path) == files_.end()) note(path);
         }
+    if (batch) batch->addExpected(wholes, *j);
     if (!j->recordGrows(lengths, wholes)) {
         const int e = errno;
         // This change touched nothing yet, and the run's earlier changes are
@@ -415,6 +416,61 @@ void FileSnapshot::addWithCompanionWhole(const FSSpec& spec) {
     const std::string companion = CompanionPathOfSpec(spec);
     if (!companion.empty() && std::find(wholeFromStart_.begin(), wholeFromStart_.end(), companion) == wholeFromStart_.end())
         wholeFromStart_.push_back(companion);
+}
+
+void FileSnapshot::addCompanionWhole(const FSSpec& spec) { addCompanionWhole(CompanionPathOfSpec(spec)); }
+
+void FileSnapshot::addCompanionWhole(const std::string& companion) {
+    if (companion.empty()) return;
+    if (std::find(files_.begin(), files_.end(), companion) == files_.end()) files_.push_back(companion);
+    if (std::find(wholeFromStart_.begin(), wholeFromStart_.end(), companion) == wholeFromStart_.end())
+        wholeFromStart_.push_back(companion);
+}
+
+bool FileSnapshot::RunTakesChanges() {
+    const JournalBatch* batch = CurrentBatch();
+    return batch && JournalBatch::LiveFor(batch->folder_) && journal::JournalingOn() && !InsideRun();
+}
+
+bool FileSnapshot::joinRunHolding(const std::string& path) {
+    errno = 0;
+    if (journal_ || !RunTakesChanges()) return false;
+    const JournalBatch* batch = CurrentBatch();
+    const std::string& folder = batch->folder_;
+    if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+        path[folder.size()] != '/')
+        return false;
+    return journal(folder, batch->operation_, batch->subject_) && journal_ != nullptr;
+}
+
+void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<char>>>& wholes,
+                               const journal::Journal& j) {
+    if (wholes.empty() || (expected_.empty() && expectedPaths_.empty())) return;
+    if (!expected_.empty()) {
+        for (const FSSpec& spec : expected_) {
+            std::string companion = CompanionPathOfSpec(spec);
+            if (companion.size() > folder_.size() + 1 && companion.compare(0, folder_.size(), folder_) == 0 &&
+                companion[folder_.size()] == '/')
+                expectedPaths_.push_back(std::move(companion));
+        }
+        expected_.clear();
+    }
+    const auto expected = [&](const std::string& path) {
+        return std::find(expectedPaths_.begin(), expectedPaths_.end(), path) != expectedPaths_.end();
+    };
+    if (std::none_of(wholes.begin(), wholes.end(), [&](const auto& w) { return expected(w.first); })) return;
+    for (const std::string& path : expectedPaths_) {
+        if (j.putsBackWhole(path) ||
+            std::any_of(wholes.begin(), wholes.end(), [&](const auto& w) { return w.first == path; }))
+            continue;
+        struct stat st {};
+        if (platform::sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            std::uintmax_t(st.st_size) > FileSnapshot::kWholeFromStartLimit)
+            continue;
+        std::vector<char> bytes = ReadWhole(path);
+        if (bytes.size() == std::size_t(st.st_size)) wholes.emplace_back(path, std::move(bytes));
+    }
+    expectedPaths_.clear();
 }
 
 void FileSnapshot::addFolder(LongInt dirID) {

@@ -48,6 +48,11 @@ public:
     // Under a JournalBatch it is kept whole up to this size at the run's
     // first change of it (once for the whole run).
     static constexpr std::uintmax_t kWholeInRunLimit = 4 * 1024 * 1024;
+    // Remembers the companion of one file (not its data fork), kept whole
+    // from the start as addWithCompanionWhole keeps it.
+    void addCompanionWhole(const FSSpec& spec);
+    // The same, given the companion's Linux path (CompanionPathOfSpec).
+    void addCompanionWhole(const std::string& companionPath);
     // Remembers every file of a folder (not its subfolders) and that no other
     // file was there.
     void addFolder(LongInt dirID);
@@ -75,6 +80,18 @@ public:
     // exception unwinds it: then it puts every file back (restore).
     bool commit();
     bool journaled() const { return journal_ != nullptr; }
+    // Makes this change one change of the live run (JournalBatch) when the
+    // file at path lies inside the run's folder and no change of the run is
+    // under way (RunTakesChanges): its undo goes into the run's journal
+    // (flushed before the file is touched, unless the journal puts the file
+    // back already), its files are written in place and flushed with the
+    // run's others at the run's end, and a run undone at the next start
+    // undoes it too. False when it is no change of a run: nothing is kept on
+    // disk then (errno set when the run's journal could not take it).
+    bool joinRunHolding(const std::string& path);
+    // Whether a run lives that would take a change now (joinRunHolding):
+    // cheap, for the writers that ask before they look up a path.
+    static bool RunTakesChanges();
 
     // The file at path (a Linux path) is about to be written, made, removed
     // or renamed: every live snapshot that remembers it keeps its bytes now;
@@ -194,13 +211,30 @@ public:
     // How many times the run has committed so far: a change made before a
     // commit stays whatever becomes of the run after it.
     int commits() const { return commits_; }
+    // The files whose companions the run's changes are likely to rewrite one
+    // after the other (the hours Process All keeps for each employee it
+    // queues): when a change of the run first keeps one of them whole, the
+    // others (inside the run's folder, up to kWholeFromStartLimit bytes) are
+    // kept whole in the same journal write and flush, so that the changes
+    // of the rest need no record, nor flush, of their own. Nothing is read
+    // or written when no change rewrites one. A file so kept that the run
+    // never changes is put back unchanged when the run is undone.
+    void expectCompanionRewrites(std::vector<FSSpec> specs) { expected_ = std::move(specs); }
 
 private:
     friend class FileSnapshot;
+    // Adds to wholes (the whole records a change is about to write) the
+    // companions expectCompanionRewrites named, when one of wholes is one of
+    // them (the first time only).
+    void addExpected(std::vector<std::pair<std::string, std::vector<char>>>& wholes, const journal::Journal& j);
     std::string folder_, operation_, subject_;
     journal::Journal journal_;
     bool finished_ = false;
     bool abandoned_ = false;
+    // expectCompanionRewrites: the files, and their companions' paths once
+    // looked up (at the first whole record of the run).
+    std::vector<FSSpec> expected_;
+    std::vector<std::string> expectedPaths_;
     int commits_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/MacTypes.h"
 #include "platform/Snapshot.h"
@@ -47,6 +48,10 @@ public:
     // names was changed between two postings): a posting made before a
     // commit stays whatever becomes of the run.
     int commits() const { return batch_.commits(); }
+    // The files whose companions the run is likely to rewrite one after the
+    // other: their undo is then written together, at the first of those
+    // rewrites (platform::JournalBatch::expectCompanionRewrites).
+    void expectCompanionRewrites(std::vector<FSSpec> specs) { batch_.expectCompanionRewrites(std::move(specs)); }
 
 private:
     std::string folder_;

@@ -4,6 +4,7 @@
 // resources kept for the next check, and the look-up tables loaded for the
 // calculation.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "platform/Dates.h"
+#include "platform/Durable.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
 #include "platform/Platform.h"
@@ -29,6 +31,8 @@
 #include "platform/Windows.h"
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "storage/PostingJournal.h"
+#include "tests/support/KillAtEachStep.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
@@ -417,6 +421,87 @@ TEST_F(NewCheckHours, UnchangedHoursAreNotWrittenAgain) {
         EXPECT_EQ(companionBytes() != bytes, c.written);
     }
     EXPECT_EQ(companionBytes(), kept);  // the same hours, the same bytes
+}
+
+// Process All keeps each employee's hours in his companion, and the first
+// check of a year adds them: the companion grows by new resources. In the
+// pass's run those rewrites are changes of the run: the undo of every
+// employee's companion is written together at the first of them, and no
+// companion is copied, flushed or renamed on its own (its folder neither);
+// the run's end flushes them all at once. A rewrite outside a run stays an
+// atomic replace of its own.
+TEST_F(NewCheckHours, HoursKeptInARunCostNoFlushOfTheirOwn) {
+    const char* const files[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+    const std::string folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+    const auto inode = [&](const char* file) {
+        struct stat st {};
+        return ::stat((folder + "/._" + file).c_str(), &st) == 0 ? std::pair(st.st_ino, st.st_size)
+                                                                   : std::pair(ino_t(0), off_t(0));
+    };
+    {
+        postingjournal::Run run("adding checks to the payroll queue");
+        std::vector<FSSpec> specs;
+        for (const char* file : files) {
+            FSSpec spec{};
+            ASSERT_EQ(DISKUTILS_EMPLOYEEFILESPEC(Str255(file), GLOBALVARIABLES_ALTVREFS[1], &spec), noErr);
+            specs.push_back(spec);
+        }
+        run.expectCompanionRewrites(specs);
+        for (const char* file : files) {
+            SCOPED_TRACE(file);
+            open(file);
+            ASSERT_FALSE(HasFatalFailure());
+            const auto [node, size] = inode(file);
+            const long flushes = platform::durable::FlushesAsked();
+            PROCESSPAYROLL_SAVEDEFAULTHOURS();
+            // Grown where it lies: the same file, longer, nothing flushed
+            // (the first one writes the journal's records).
+            EXPECT_EQ(inode(file).first, node);
+            EXPECT_GT(inode(file).second, size);
+            if (file != files[0]) {
+                EXPECT_EQ(platform::durable::FlushesAsked(), flushes);
+            }
+        }
+        DISKUTILS_NEWCLOSEFILE();
+        const long flushes = platform::durable::FlushesAsked();
+        ASSERT_TRUE(run.finish());
+        EXPECT_GE(platform::durable::FlushesAsked(), flushes + 1);  // the commit flushes what the run wrote
+        EXPECT_LE(platform::durable::FlushesAsked(), flushes + 4);  // once, not per file
+    }
+    // Outside a run: each rewrite stands alone, copied beside and renamed.
+    open(files[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    (**GLOBALVARIABLES_FIRSTYTD).rec.hours = (**GLOBALVARIABLES_FIRSTYTD).rec.hours + 100;
+    const auto [node, size] = inode(files[0]);
+    const long flushes = platform::durable::FlushesAsked();
+    PROCESSPAYROLL_SAVEDEFAULTHOURS();
+    EXPECT_NE(inode(files[0]).first, node);
+    EXPECT_GE(platform::durable::FlushesAsked(), flushes + 2);
+}
+
+// A process that dies at any disk step of a run that keeps the first hours
+// of several employees leaves, after the next start, every file of the
+// company byte for byte as before the run or as after it.
+TEST_F(NewCheckHours, HoursKeptInARunStoppedAtAnyStepAreAllOrNothing) {
+    const char* const files[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+    constexpr const char* kOperation = "adding checks to the payroll queue";
+    const auto keepAll = [&] {
+        postingjournal::Run run(kOperation);
+        std::vector<FSSpec> specs;
+        for (const char* file : files) {
+            FSSpec spec{};
+            if (DISKUTILS_EMPLOYEEFILESPEC(Str255(file), GLOBALVARIABLES_ALTVREFS[1], &spec) != noErr) return false;
+            specs.push_back(spec);
+        }
+        run.expectCompanionRewrites(specs);
+        for (const char* file : files) {
+            open(file);
+            PROCESSPAYROLL_SAVEDEFAULTHOURS();
+        }
+        DISKUTILS_NEWCLOSEFILE();
+        return run.finish();
+    };
+    killtest::KillAtEveryStep(postingjournal::CompanyFolderPath(), kOperation, keepAll);
 }
 
 // ---- Look-up tables of the pay run -------------------------------------------------
