@@ -49,6 +49,13 @@ bool IsScratch(const std::string& name) {
     return name.rfind("._._", 0) == 0 || name == journal::kJournalName || name == kFolderLockName;
 }
 
+// Whether the Linux path names something inside the folder at folder (or
+// further below it).
+bool IsInside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
 // The run of changes alive now, if any.
 JournalBatch*& CurrentBatch() {
     static JournalBatch* batch = nullptr;
@@ -354,10 +361,7 @@ bool FileSnapshot::remembers(const std::string& path) const {
 
 bool FileSnapshot::makesInJournalFolder(const std::string& path) const {
     if (!journal_ || !journal_->open()) return false;
-    const std::string& root = journal_->folder();
-    if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
-        path[root.size()] != '/')
-        return false;
+    if (!IsInside(path, journal_->folder())) return false;
     if (IsScratch(path.substr(FolderOf(path).size() + 1))) return false;
     if (std::find(leftOut_.begin(), leftOut_.end(), path) != leftOut_.end()) return false;
     if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return false;
@@ -436,11 +440,8 @@ bool FileSnapshot::joinRunHolding(const std::string& path) {
     errno = 0;
     if (journal_ || !RunTakesChanges()) return false;
     const JournalBatch* batch = CurrentBatch();
-    const std::string& folder = batch->folder_;
-    if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
-        path[folder.size()] != '/')
-        return false;
-    return journal(folder, batch->operation_, batch->subject_) && journal_ != nullptr;
+    if (!IsInside(path, batch->folder_)) return false;
+    return journal(batch->folder_, batch->operation_, batch->subject_) && journal_ != nullptr;
 }
 
 void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<char>>>& wholes,
@@ -449,9 +450,7 @@ void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<ch
     if (!expected_.empty()) {
         for (const FSSpec& spec : expected_) {
             std::string companion = CompanionPathOfSpec(spec);
-            if (companion.size() > folder_.size() + 1 && companion.compare(0, folder_.size(), folder_) == 0 &&
-                companion[folder_.size()] == '/')
-                expectedPaths_.push_back(std::move(companion));
+            if (IsInside(companion, folder_)) expectedPaths_.push_back(std::move(companion));
         }
         expected_.clear();
     }
