@@ -159,8 +159,11 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     {
         std::vector<FSSpec> files;
         for (const Str255& name : processpayroll::EmployeesLeftInList()) {
-            FSSpec spec{};
-            if (DISKUTILS_EMPLOYEEFILESPEC(name, GLOBALVARIABLES_ALTVREFS[1], &spec) == noErr) files.push_back(spec);
+            FSSpec spec{};  // (looked up only when one of them is written)
+            spec.vRefNum = kVolumeRefNum;
+            spec.parID = GLOBALVARIABLES_ALTVREFS[1];
+            spec.name = name;
+            files.push_back(spec);
         }
         run.expectCompanionRewrites(std::move(files));
     }

@@ -448,8 +448,14 @@ void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<ch
                                const journal::Journal& j) {
     if (wholes.empty() || (expected_.empty() && expectedPaths_.empty())) return;
     if (!expected_.empty()) {
+        // Each folder looked up once (the files of a run share one or two);
+        // a name spelled otherwise than on disk is left to its own record.
+        std::vector<std::pair<LongInt, std::string>> folders;
         for (const FSSpec& spec : expected_) {
-            std::string companion = CompanionPathOfSpec(spec);
+            auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == spec.parID; });
+            if (it == folders.end()) it = folders.insert(folders.end(), {spec.parID, PathOfDirID(spec.parID)});
+            if (!IsGoodFileName(spec.name)) continue;
+            std::string companion = it->second + "/._" + DiskNameOf(spec.name);
             if (IsInside(companion, folder_)) expectedPaths_.push_back(std::move(companion));
         }
         expected_.clear();
