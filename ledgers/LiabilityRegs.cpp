@@ -328,14 +328,12 @@ std::string RegisterFileState(const Str255& name, LongInt folder, SmallInt kind,
     const std::string quoted = "the liability register \"" + name.utf8() + "\"";
     if (!platform::IsGoodFileName(name)) return quoted + " cannot be named as a file";
     FSSpec spec{};
-    const bool data = FSMakeFSSpec(0, folder, name, &spec) == noErr;
-    struct stat st {};
-    const bool companion = platform::StatCompanionOfName(folder, name, &st);
-    if (!data && !companion) {
-        absent = true;
+    if (FSMakeFSSpec(0, folder, name, &spec) != noErr) {
+        // Absent when its companion is not there either.
+        struct stat st {};
+        absent = !platform::StatCompanionOfName(folder, name, &st);
         return quoted + " is missing";
     }
-    if (!data) return quoted + " is missing";
     RegisterConfig config{};
     // A pass that posts many checks reads a register's resource fork once
     // while its companion stays as it was (one open as a resource file is
