@@ -1,11 +1,8 @@
 #include "platform/KeptCopies.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
 #include <map>
-
-#include "platform/SysCalls.h"
 
 namespace platform {
 
@@ -66,19 +63,6 @@ bool ReadThroughKeptCopy(const std::string& key, const std::function<bool(ForkSt
     if (it != pass.copies.end()) pass.copies.erase(it);
     if (!read(bytes)) return false;
     if (stamped && ChangedWellBefore(now, readAt)) pass.copies[key] = Kept{now, bytes};
-    return true;
-}
-
-bool StampDataFork(const FSSpec& spec, ForkStamp& stamp) {
-    stamp = ForkStamp{};
-    const std::string path = PathOfSpec(spec);
-    struct stat st {};
-    if (path.empty() || platform::sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    stamp.device = uint64_t(st.st_dev);
-    stamp.inode = uint64_t(st.st_ino);
-    stamp.size = uint64_t(st.st_size);
-    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return true;
 }
 

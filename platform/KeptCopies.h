@@ -36,10 +36,6 @@ public:
 bool ReadThroughKeptCopy(const std::string& key, const std::function<bool(ForkStamp&)>& stamp,
                          const std::function<bool(std::vector<uint8_t>&)>& read, std::vector<uint8_t>& bytes);
 
-// The stamp of the data fork of spec (the file itself); false when it is
-// not there.
-bool StampDataFork(const FSSpec& spec, ForkStamp& stamp);
-
 // Tests: reads are taken as made this many nanoseconds later than they
 // are (a file a test just wrote then counts as changed well before).
 void SetKeptCopiesReadLaterForTesting(int64_t nanoseconds);
