@@ -20,6 +20,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/KeptCopies.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
@@ -1526,13 +1527,41 @@ void PutGeneralTotalsOnItems() { PutGeneralTotals(); }
 
 OSErr ReadItemDefinition(SmallInt kind, SmallInt index, IncWithRec& item) {
     if (index < 0) return paramErr;
-    DataFork file(ItemFileName(kind), GLOBALVARIABLES_ALTVREFS[18], fsRdPerm);
-    if (!file.ok()) return file.error();
-    IncWithRec read{};
-    OSErr err = KeepTheErr(SetFPos(file.ref(), fsFromStart, LongInt(sizeof(IncWithRec)) * index));
-    if (err == noErr) err = file.read(&read, sizeof read, "IncWithRec");
-    if (err == noErr) item = read;
-    return err;
+    const Str255 name = ItemFileName(kind);
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
+    // A pass that posts many checks reads each definition once while its
+    // file stays as it was (the file's error as well as its item).
+    struct Answer {
+        OSErr err = noErr;
+        IncWithRec item{};
+    };
+    auto readFromFile = [&](std::vector<uint8_t>& bytes) {
+        Answer answer;
+        DataFork file(name, folder, fsRdPerm);
+        if (!file.ok()) {
+            answer.err = file.error();
+        } else {
+            IncWithRec read{};
+            answer.err = KeepTheErr(SetFPos(file.ref(), fsFromStart, LongInt(sizeof(IncWithRec)) * index));
+            if (answer.err == noErr) answer.err = file.read(&read, sizeof read, "IncWithRec");
+            if (answer.err == noErr) answer.item = read;
+        }
+        bytes.resize(sizeof answer);
+        std::memcpy(bytes.data(), &answer, sizeof answer);
+        return true;
+    };
+    auto stamp = [&](platform::ForkStamp& s) {
+        FSSpec spec{};
+        return DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) == noErr && platform::StampDataFork(spec, s);
+    };
+    std::vector<uint8_t> bytes;
+    const std::string key = "item definition " + std::to_string(folder) + "/" + name.utf8() + "/" +
+                            std::to_string(kind) + "/" + std::to_string(index);
+    platform::ReadThroughKeptCopy(key, stamp, readFromFile, bytes);
+    Answer answer;
+    std::memcpy(&answer, bytes.data(), sizeof answer);
+    if (answer.err == noErr) item = answer.item;
+    return KeepTheErr(answer.err);
 }
 
 }  // namespace diskutils

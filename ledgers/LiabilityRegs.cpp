@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FieldLimits.h"
 #include "platform/Files.h"
+#include "platform/KeptCopies.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -327,20 +328,37 @@ std::string RegisterFileState(const Str255& name, LongInt folder, SmallInt kind,
     const std::string quoted = "the liability register \"" + name.utf8() + "\"";
     if (!platform::IsGoodFileName(name)) return quoted + " cannot be named as a file";
     FSSpec spec{};
-    const bool data = FSMakeFSSpec(0, folder, name, &spec) == noErr;
-    struct stat st {};
-    const bool companion = platform::StatCompanionOfName(folder, name, &st);
-    if (!data && !companion) {
-        absent = true;
+    if (FSMakeFSSpec(0, folder, name, &spec) != noErr) {
+        // Absent when its companion is not there either.
+        struct stat st {};
+        absent = !platform::StatCompanionOfName(folder, name, &st);
         return quoted + " is missing";
     }
-    if (!data) return quoted + " is missing";
-    if (platform::ResourceForkDamaged(spec)) return quoted + " is damaged (its resource fork cannot be read)";
     RegisterConfig config{};
-    if (!ReadConfig(name, folder, config)) return quoted + " is damaged (its configuration cannot be read)";
-    CatInfo cat;
-    if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, 0, name, &cat) == noErr &&
-        cat.dataLength % kLiabilityRowBytes != 0)
+    // A pass that posts many checks reads a register's resource fork once
+    // while its companion stays as it was (one open as a resource file is
+    // read as it is open).
+    bool sound = false;
+    if (platform::OpenResFileRefNum(spec) == 0) {
+        std::vector<uint8_t> bytes;
+        auto stamp = [&](platform::ForkStamp& s) { return platform::StampResourceFork(spec, s); };
+        auto read = [&](std::vector<uint8_t>& kept) {
+            RegisterConfig c{};
+            if (platform::ResourceForkDamaged(spec) || !ReadConfig(name, folder, c)) return false;
+            kept.resize(sizeof c);
+            std::memcpy(kept.data(), &c, sizeof c);
+            return true;
+        };
+        const std::string key = "register set-up " + std::to_string(folder) + "/" + name.utf8();
+        sound = platform::ReadThroughKeptCopy(key, stamp, read, bytes) && bytes.size() == sizeof config;
+        if (sound) std::memcpy(&config, bytes.data(), sizeof config);
+    }
+    if (!sound) {
+        if (platform::ResourceForkDamaged(spec)) return quoted + " is damaged (its resource fork cannot be read)";
+        if (!ReadConfig(name, folder, config)) return quoted + " is damaged (its configuration cannot be read)";
+    }
+    platform::ForkStamp dataFork;
+    if (platform::StampDataFork(spec, dataFork) && dataFork.size % kLiabilityRowBytes != 0)
         return quoted + " is damaged (its last row is cut short)";
     ours = config.kind == kind && config.item == item;
     return "";

@@ -23,6 +23,7 @@
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
+#include "platform/KeptCopies.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
@@ -1349,6 +1350,9 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         LongInt nextNumber, queueNumber;
     };
     std::vector<Posted> made;
+    // What each posting reads of the files the pass leaves as they were (the
+    // payroll items, the registers' set-ups) is read once.
+    const platform::KeptCopiesOfOnePass keptCopies;
     postingjournal::Run run;
     auto finishRun = [&] {
         const int commits = run.commits();

@@ -1969,7 +1969,23 @@ bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) {
         if (f.used && f.resource && f.file == KeyOf(t.st)) return false;
     }
     struct stat st;
-    if (platform::sys::Stat(CompanionPath(t.dirPath, t.diskName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const AtPath at = AtPathOf(t.dirPath, "._" + t.diskName);  // (the companion's)
+    if (platform::sys::FStatAt(at.dirFd, at.path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+bool StampDataFork(const FSSpec& spec, ForkStamp& stamp) {
+    stamp = ForkStamp{};
+    Target t;
+    if (Resolve(&spec, t) != noErr || !t.exists || t.isRoot) return false;
+    struct stat st;
+    const AtPath at = AtPathOf(t.dirPath, t.diskName);
+    if (platform::sys::FStatAt(at.dirFd, at.path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
     stamp.device = uint64_t(st.st_dev);
     stamp.inode = uint64_t(st.st_ino);
     stamp.size = uint64_t(st.st_size);

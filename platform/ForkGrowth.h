@@ -53,5 +53,8 @@ struct ForkStamp {
 // file or companion, or the fork is open through FSpOpenRF (its bytes may
 // not yet be on disk).
 bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp);
+// The stamp of the data fork of spec (the file itself); false when it is
+// not there.
+bool StampDataFork(const FSSpec& spec, ForkStamp& stamp);
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "benefits/LoanManager.h"
+#include "ledgers/LiabilityRegs.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
@@ -29,6 +30,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
 #include "platform/Journal.h"
+#include "platform/KeptCopies.h"
 #include "platform/Lists.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
@@ -61,6 +63,7 @@ protected:
         if (HasFatalFailure()) return;
     }
     void TearDown() override {
+        platform::SetKeptCopiesReadLaterForTesting(0);
         SETPRINTUNIT_JUSTENTER = false;
         PRINTQUEUEUNIT_REMOVEFROMQUEUE = false;
         SampleCompany::TearDown();
@@ -605,6 +608,49 @@ TEST_F(QueueWindow, ChecksWhosePDFWasNotWrittenAreNotRecorded) {
             EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001) << "the numbers are given again";
         }
     }
+}
+
+// The record pass reads each liability register's set-up once, but the
+// registers damaged by another program after the pass's first check stop
+// the next check that posts to them: nothing kept of a file is trusted once
+// it changed.
+TEST_F(QueueWindow, ARegisterDamagedDuringThePassStopsTheNextCheckPostingToIt) {
+    namespace fs = std::filesystem;
+    for (const char* name : kEmployees)
+        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    // (The company's files count as changed long before the pass, as they are
+    // in a pay run: what the pass reads of them is kept.)
+    platform::SetKeptCopiesReadLaterForTesting(int64_t(5) * 1000000000);
+    std::string damaged;
+    setprintunit::SetPostingObserver([&](const setprintunit::PostedNote&) {
+        if (!damaged.empty()) return;
+        std::vector<liabilityregs::PostingRegister> registers;
+        std::string problem;
+        ASSERT_TRUE(liabilityregs::RegistersOfCheck(registers, problem)) << problem;
+        ASSERT_FALSE(registers.empty());
+        for (const liabilityregs::PostingRegister& r : registers) {
+            damaged += r.name.utf8() + "; ";
+            const fs::path folderPath = platform::PathOfDirID(liabilityregs::RegistersFolder());
+            std::ofstream(folderPath / ("._" + platform::DiskNameOf(r.name)), std::ios::binary | std::ios::trunc)
+                << "not a companion";
+        }
+    });
+    // The record options (the queue kept), the next check refused, the
+    // summary's destination cancelled.
+    user.clickItem(16).clickItem(1).alertButton(1).clickItem(2);
+    SETPRINTUNIT_JUSTENTER = true;
+    PRINTQUEUEUNIT_PRINTQUEUE(true);
+    SETPRINTUNIT_JUSTENTER = false;
+    setprintunit::SetPostingObserver({});
+    ASSERT_FALSE(damaged.empty());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_NE(alertText().find("the liability register \"Federal Income Tax\" is damaged"), std::string::npos)
+        << alertText();
+    EXPECT_EQ(history(kEmployees[0]).size(), 1u);
+    EXPECT_TRUE(history(kEmployees[1]).empty()) << "posted to the registers damaged: " << damaged;
+    // (Her check has no amounts for the registers.)
+    EXPECT_EQ(history(kEmployees[2]).size(), 1u);
 }
 
 // Each queued check is posted as its own employee's, whoever was opened
