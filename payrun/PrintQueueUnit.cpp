@@ -1491,6 +1491,9 @@ bool PrintEntries(const std::vector<SmallInt>& ids) {
     // together, flushed once at the end of the pass; a pass cut short by the
     // end of the process leaves the queue as it was before it.
     postingjournal::Run run(kNumberingRun);
+    // What each check reads of the files the pass leaves as they were (the
+    // payroll items) is read once.
+    const platform::KeptCopiesOfOnePass keptCopies;
     const bool printed = [&] {
         for (SmallInt id : ids) {
             Str255 name;

@@ -22,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/KeptCopies.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Windows.h"
@@ -154,6 +155,9 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     // end; a run cut short by the end of the process leaves the queue as it
     // was before it.
     postingjournal::Run run("adding checks to the payroll queue");
+    // What each check reads of the files the run leaves as they were (the
+    // payroll items) is read once.
+    const platform::KeptCopiesOfOnePass keptCopies;
     // Each employee's companion may take the hours of his check (the first
     // check of a year adds them): their undo goes into the journal together.
     {
