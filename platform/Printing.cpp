@@ -63,6 +63,10 @@ struct Document {
     SmallInt copies = 1, firstPage = 1, lastPage = 0;
     std::unique_ptr<GrafPort> page;  // the open page's port
     OSStatus writeErr = noErr;      // first failure writing the file
+    // What cairo has handed over and the file has not yet had: cairo hands a
+    // document over in many small pieces (a few bytes for each line of a
+    // page's object), written together to the file.
+    std::vector<unsigned char> pending;
 
     ~Document() {
         page.reset();
@@ -156,18 +160,32 @@ std::string ClockStamp() {
     return buf;
 }
 
-cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
-    auto* doc = static_cast<Document*>(closure);
+// Writes what is pending to the file; false (writeErr set) when it failed.
+bool WritePending(Document& doc) {
+    const unsigned char* data = doc.pending.data();
+    std::size_t length = doc.pending.size();
     while (length > 0) {
-        ssize_t n = ::write(doc->fd, data, length);
+        ssize_t n = ::write(doc.fd, data, length);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (doc->writeErr == noErr) doc->writeErr = ErrOfErrno(errno);
-            return CAIRO_STATUS_WRITE_ERROR;
+            if (doc.writeErr == noErr) doc.writeErr = ErrOfErrno(errno);
+            doc.pending.clear();
+            return false;
         }
         data += n;
-        length -= unsigned(n);
+        length -= std::size_t(n);
     }
+    doc.pending.clear();
+    return true;
+}
+
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
+    auto* doc = static_cast<Document*>(closure);
+    if (doc->writeErr != noErr) return CAIRO_STATUS_WRITE_ERROR;
+    doc->pending.insert(doc->pending.end(), data, data + length);
+    if (doc->pending.size() >= kWriteChunk && !WritePending(*doc)) return CAIRO_STATUS_WRITE_ERROR;
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -431,6 +449,7 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
         return err;
     }
     doc->fd = fd;
+    doc->pending.reserve(kWriteChunk);
     doc->tempPath = tmpl;
     const double w = doc->paper.right - doc->paper.left, h = doc->paper.bottom - doc->paper.top;
     doc->surface = cairo_pdf_surface_create_for_stream(WriteToFd, doc.get(), w, h);
@@ -498,6 +517,7 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     cairo_status_t status = cairo_surface_status(doc->surface);
     cairo_surface_destroy(doc->surface);
     doc->surface = nullptr;
+    WritePending(*doc);
     OSErr err = doc->writeErr;
     if (err == noErr && status != CAIRO_STATUS_SUCCESS) err = ioErr;
     int fd = doc->fd;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -232,6 +235,43 @@ TEST_F(PrintingTest, UnwritableFolderPrintsNothingButPagesStillTakeDrawing) {
     EXPECT_EQ(PrintPages(1), noErr);
     EXPECT_EQ(PMSessionError(session_), noErr);
     EXPECT_EQ(FilesIn(home() + "/out").size(), 1u);
+}
+
+// The document reaches its file in large pieces: a file that cannot take it
+// all, whether it fails in the middle of the document or with its last
+// piece, is told as not written and leaves no PDF and no scratch file.
+TEST_F(PrintingTest, ADocumentTheFileCannotTakeWholeLeavesNoPdf) {
+    const std::string folder = home() + "/out";
+    setenv("PAYROLL_PRINT_FOLDER", folder.c_str(), 1);
+    struct Case {
+        int pages;
+        rlim_t limit;  // bytes the file may have
+    };
+    for (const Case c : {Case{400, 20000}, Case{1, 600}}) {
+        SCOPED_TRACE(c.pages);
+        diagnostics_.clear();
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = c.limit;
+        auto* const oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const OSStatus err = PrintPages(c.pages);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, oldHandler);
+        EXPECT_NE(err, noErr);
+        EXPECT_NE(PMSessionError(session_), noErr);
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+        EXPECT_TRUE(std::any_of(diagnostics_.begin(), diagnostics_.end(), [](const std::string& m) {
+            return m.find("could not be written") != std::string::npos;
+        }));
+    }
+    // With room, the same document is written whole.
+    ASSERT_EQ(PrintPages(400), noErr);
+    EXPECT_EQ(FilesIn(folder).size(), 1u);
+    auto info = pdfprobe::Probe(platform::LastPrintedPDF());
+    if (!info) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed: the PDF's pages were not checked";
+    EXPECT_EQ(info->pages, 400);
 }
 
 // A relative print folder would be made under wherever the program was
