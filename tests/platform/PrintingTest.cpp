@@ -274,6 +274,41 @@ TEST_F(PrintingTest, ADocumentTheFileCannotTakeWholeLeavesNoPdf) {
     EXPECT_EQ(info->pages, 400);
 }
 
+// Pages are drawn while the ones before them are still going into the file:
+// a document longer than the pages that may wait keeps every page, in order,
+// and a document dropped before its end (the session released with pages
+// still waiting) leaves neither a PDF nor a scratch file.
+TEST_F(PrintingTest, PagesDrawnWhileEarlierOnesAreWrittenKeepTheirOrder) {
+    const std::string folder = home() + "/out";
+    setenv("PAYROLL_PRINT_FOLDER", folder.c_str(), 1);
+    ASSERT_EQ(PrintPages(25), noErr);
+    auto text = pdfprobe::Text(platform::LastPrintedPDF());
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the pages were not read";
+    std::size_t at = 0;
+    for (int page = 1; page <= 25; ++page) {
+        SCOPED_TRACE(page);
+        const std::size_t found = text->find("Page " + std::to_string(page) + "\n", at);
+        ASSERT_NE(found, std::string::npos);
+        at = found + 1;
+    }
+
+    ASSERT_EQ(PMSessionBeginDocument(session_, settings_, format_), noErr);
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(PMSessionBeginPage(session_, format_, nullptr), noErr);
+        GrafPtr port = nullptr;
+        ASSERT_EQ(PMSessionGetGraphicsContext(session_, &port), noErr);
+        SetPort(port);
+        MoveTo(36, 36);
+        DrawString(Str255("Dropped"));
+        ASSERT_EQ(PMSessionEndPage(session_), noErr);
+    }
+    ASSERT_EQ(PMSessionBeginPage(session_, format_, nullptr), noErr);  // a page left open
+    PMRelease(session_);
+    session_ = nullptr;
+    ASSERT_EQ(PMCreateSession(&session_), noErr);
+    EXPECT_EQ(FilesIn(folder).size(), 1u);  // the first document alone
+}
+
 // A relative print folder would be made under wherever the program was
 // started: it is refused, said, and nothing is made or printed there.
 TEST_F(PrintingTest, ARelativePrintFolderIsRefusedNeverMadeInTheWorkingFolder) {
