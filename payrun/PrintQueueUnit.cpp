@@ -979,19 +979,32 @@ bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER() {
     return !paidByDeposit;
 }
 
+namespace {
+bool PrintReadEntry(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB, bool keepNumber,
+                    bool singlePrint, bool drawOnly);
+}  // namespace
+
 bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool keepNumber, bool singlePrint,
                                      bool drawOnly) {
     queueutils::QueuedCheck check;
     // A check whose lines or totals are not whole is neither printed nor posted.
     if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, nullptr) != noErr) check.entry.end = check.entry.start;
+    return PrintReadEntry(id, std::move(check), plainA, plainB, keepNumber, singlePrint, drawOnly);
+}
+
+namespace {
+// Entry id as just read from the queue (without lines when it was damaged).
+bool PrintReadEntry(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB, bool keepNumber,
+                    bool singlePrint, bool drawOnly) {
     // A check whose settings changed since it was queued is calculated again
     // before it is printed or recorded, never posted with its old amounts.
     if (check.entry.recalculate && QueueRowCount(check.entry) > 0 && !keepNumber && !drawOnly) {
         if (!printqueue::RecalculateQueuedCheck(id)) return false;
         if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, nullptr) != noErr) return false;
     }
-    return printqueue::PrintQueuedCheck(id, check, plainA, plainB, keepNumber, singlePrint, drawOnly);
+    return printqueue::PrintQueuedCheck(id, std::move(check), plainA, plainB, keepNumber, singlePrint, drawOnly);
 }
+}  // namespace
 
 bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB,
                                   bool keepNumber, bool singlePrint, bool drawOnly) {
@@ -1180,11 +1193,14 @@ SmallInt QueueCount() {
 
 // Whether entry id has lines (a damaged one has none to print or post);
 // name receives its employee's name, damage what is wrong with it.
-bool HasLines(SmallInt id, Str255* name = nullptr, std::string* damage = nullptr) {
+// read, when given, receives the entry as read.
+bool HasLines(SmallInt id, Str255* name = nullptr, std::string* damage = nullptr,
+              queueutils::QueuedCheck* read = nullptr) {
     queueutils::QueuedCheck check;
     const bool lines = queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, damage) == noErr &&
                        QueueRowCount(check.entry) > 0;
     if (name) *name = Str255(check.entry.employee);
+    if (read) *read = std::move(check);
     return lines;
 }
 
@@ -1497,11 +1513,13 @@ bool PrintEntries(const std::vector<SmallInt>& ids) {
     const bool printed = [&] {
         for (SmallInt id : ids) {
             Str255 name;
-            if (!HasLines(id, &name)) continue;
+            queueutils::QueuedCheck check;
+            if (!HasLines(id, &name, nullptr, &check)) continue;
             ShowEntryInProgress(name);
             {
                 const platform::LookupsOfOneRun lookups;  // one check's look-ups, once
-                PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, false, false, false, false, false);
+                // (The entry as read just now: nothing has written the queue since.)
+                PrintReadEntry(id, std::move(check), false, false, false, false, false);
             }
             HandlePendingUpdates();
             if (CommandPeriodTyped()) GLOBALVARIABLES_CANCELPRINT = true;

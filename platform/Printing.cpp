@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +22,10 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/Dates.h"
@@ -47,15 +51,36 @@ constexpr std::size_t kMaxJobNameBytes = 200;
 // How many numbered names are tried before a document is given up.
 constexpr int kMaxNameTries = 9999;
 
+// How many drawn pages may wait for the PDF at once: the drawing of the next
+// page goes on while the file takes the last, and memory stays flat however
+// long the document.
+constexpr std::size_t kMaxPagesWaiting = 3;
+
+// A page drawn whole, waiting to be put into the PDF.
+struct DrawnPage {
+    cairo_surface_t* recording = nullptr;
+    double width = 0, height = 0;
+};
+
 // One document being printed.
+//
+// Each page is drawn into a recording of its own; the PDF takes the finished
+// recordings in order on a thread of the document's own (the PDF's
+// formatting and compression is as long as the drawing), so the next page is
+// drawn while the last one is written. Once the document has begun, the PDF's
+// surface and context are the writer's alone; the drawing side hands a page
+// over complete and never touches it again. The writer is joined before the
+// document ends, is cancelled or goes.
 struct Document {
     PMRect paper{};
     std::string jobName;
     std::string folder;
     std::string tempPath;  // "" when no file could be made
     int fd = -1;
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
+    cairo_surface_t* surface = nullptr;  // the PDF
+    cairo_t* cr = nullptr;               // the PDF's context
+    cairo_surface_t* pageSurface = nullptr;  // the open page's recording
+    cairo_t* pageCr = nullptr;
     int pagesEnded = 0;
     int pagesBegun = 0;
     bool skipping = false;           // the open page lies outside the pages kept
@@ -63,13 +88,89 @@ struct Document {
     SmallInt copies = 1, firstPage = 1, lastPage = 0;
     std::unique_ptr<GrafPort> page;  // the open page's port
     OSStatus writeErr = noErr;      // first failure writing the file
+    // What cairo has handed over and the file has not yet had: cairo hands a
+    // document over in many small pieces (a few bytes for each line of a
+    // page's object), written together to the file.
+    std::vector<unsigned char> pending;
+
+    // The writer and the pages handed to it.
+    std::thread writer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<DrawnPage> waiting;  // under mutex
+    bool closing = false;           // under mutex: no more pages come
 
     ~Document() {
         page.reset();
+        {
+            // A document dropped before its end: the pages still waiting are not written.
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const DrawnPage& p : waiting) cairo_surface_destroy(p.recording);
+            waiting.clear();
+        }
+        FinishWriting();
+        if (pageCr) cairo_destroy(pageCr);
+        if (pageSurface) cairo_surface_destroy(pageSurface);
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
         if (fd >= 0) ::close(fd);
         if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    }
+
+    // Puts one drawn page into the PDF, at the page's own size.
+    void PutPage(const DrawnPage& p) {
+        cairo_pdf_surface_set_size(surface, p.width, p.height);
+        cairo_set_source_surface(cr, p.recording, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);  // lets go of the recording
+        cairo_show_page(cr);
+        cairo_surface_destroy(p.recording);
+    }
+
+    void WriterLoop() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return closing || !waiting.empty(); });
+            if (waiting.empty()) return;  // closing, and every page is in
+            DrawnPage p = waiting.front();
+            waiting.pop_front();
+            lock.unlock();
+            PutPage(p);
+            lock.lock();
+            changed.notify_all();
+        }
+    }
+
+    // Starts the writer; without a thread the pages are put in as they end.
+    void StartWriting() {
+        try {
+            writer = std::thread([this] { WriterLoop(); });
+        } catch (const std::system_error&) {
+        }
+    }
+
+    // Hands a finished page to the writer, waiting while enough are waiting.
+    void HandOver(DrawnPage p) {
+        if (!writer.joinable()) {
+            PutPage(p);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return waiting.size() < kMaxPagesWaiting; });
+        waiting.push_back(p);
+        changed.notify_all();
+    }
+
+    // Every page handed over is in the PDF and the writer is gone: the PDF
+    // and the file's state are the caller's again.
+    void FinishWriting() {
+        if (!writer.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closing = true;
+        }
+        changed.notify_all();
+        writer.join();
     }
 };
 
@@ -156,18 +257,32 @@ std::string ClockStamp() {
     return buf;
 }
 
-cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
-    auto* doc = static_cast<Document*>(closure);
+// Writes what is pending to the file; false (writeErr set) when it failed.
+bool WritePending(Document& doc) {
+    const unsigned char* data = doc.pending.data();
+    std::size_t length = doc.pending.size();
     while (length > 0) {
-        ssize_t n = ::write(doc->fd, data, length);
+        ssize_t n = ::write(doc.fd, data, length);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (doc->writeErr == noErr) doc->writeErr = ErrOfErrno(errno);
-            return CAIRO_STATUS_WRITE_ERROR;
+            if (doc.writeErr == noErr) doc.writeErr = ErrOfErrno(errno);
+            doc.pending.clear();
+            return false;
         }
         data += n;
-        length -= unsigned(n);
+        length -= std::size_t(n);
     }
+    doc.pending.clear();
+    return true;
+}
+
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
+    auto* doc = static_cast<Document*>(closure);
+    if (doc->writeErr != noErr) return CAIRO_STATUS_WRITE_ERROR;
+    doc->pending.insert(doc->pending.end(), data, data + length);
+    if (doc->pending.size() >= kWriteChunk && !WritePending(*doc)) return CAIRO_STATUS_WRITE_ERROR;
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -431,6 +546,7 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
         return err;
     }
     doc->fd = fd;
+    doc->pending.reserve(kWriteChunk);
     doc->tempPath = tmpl;
     const double w = doc->paper.right - doc->paper.left, h = doc->paper.bottom - doc->paper.top;
     doc->surface = cairo_pdf_surface_create_for_stream(WriteToFd, doc.get(), w, h);
@@ -441,6 +557,7 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
         session->doc = std::move(doc);
         return ioErr;
     }
+    doc->StartWriting();
     session->doc = std::move(doc);
     return noErr;
 }
@@ -456,14 +573,15 @@ OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat, const PMRect*)
         doc.page = std::make_unique<GrafPort>(bounds, GrafPort::RecordOnly{});
         return session->error;
     }
-    cairo_pdf_surface_set_size(doc.surface, doc.paper.right - doc.paper.left, doc.paper.bottom - doc.paper.top);
-    cairo_reset_clip(doc.cr);
-    cairo_identity_matrix(doc.cr);
+    const double w = doc.paper.right - doc.paper.left, h = doc.paper.bottom - doc.paper.top;
+    const cairo_rectangle_t extents{0, 0, w, h};
+    doc.pageSurface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    doc.pageCr = cairo_create(doc.pageSurface);
     // The port's local (bounds.left, bounds.top) lands on the context's
     // origin; move that origin so that local (0, 0) is exactly the corner of
     // the marked area even when the paper's edges are fractional.
-    cairo_translate(doc.cr, bounds.left - doc.paper.left, bounds.top - doc.paper.top);
-    doc.page = std::make_unique<GrafPort>(doc.cr, bounds);
+    cairo_translate(doc.pageCr, bounds.left - doc.paper.left, bounds.top - doc.paper.top);
+    doc.page = std::make_unique<GrafPort>(doc.pageCr, bounds);
     return noErr;
 }
 
@@ -478,8 +596,12 @@ OSStatus PMSessionEndPage(PMPrintSession session) {
     if (!session || !session->doc || !session->doc->page) return paramErr;
     Document& doc = *session->doc;
     doc.page.reset();
-    if (doc.cr && !doc.skipping) {
-        cairo_show_page(doc.cr);
+    if (doc.pageSurface) {
+        cairo_destroy(doc.pageCr);
+        doc.pageCr = nullptr;
+        DrawnPage drawn{doc.pageSurface, doc.paper.right - doc.paper.left, doc.paper.bottom - doc.paper.top};
+        doc.pageSurface = nullptr;
+        doc.HandOver(drawn);
         ++doc.pagesEnded;
     }
     return noErr;
@@ -492,12 +614,14 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     S().lastPages = platform::DocumentPages{doc->pagesBegun, doc->pagesEnded, doc->firstPage, doc->lastPage};
     if (!doc->cr) return session->error;  // nothing was made; already reported
 
+    doc->FinishWriting();
     cairo_destroy(doc->cr);
     doc->cr = nullptr;
     cairo_surface_finish(doc->surface);
     cairo_status_t status = cairo_surface_status(doc->surface);
     cairo_surface_destroy(doc->surface);
     doc->surface = nullptr;
+    WritePending(*doc);
     OSErr err = doc->writeErr;
     if (err == noErr && status != CAIRO_STATUS_SUCCESS) err = ioErr;
     int fd = doc->fd;

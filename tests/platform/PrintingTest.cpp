@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -232,6 +235,78 @@ TEST_F(PrintingTest, UnwritableFolderPrintsNothingButPagesStillTakeDrawing) {
     EXPECT_EQ(PrintPages(1), noErr);
     EXPECT_EQ(PMSessionError(session_), noErr);
     EXPECT_EQ(FilesIn(home() + "/out").size(), 1u);
+}
+
+// The document reaches its file in large pieces: a file that cannot take it
+// all, whether it fails in the middle of the document or with its last
+// piece, is told as not written and leaves no PDF and no scratch file.
+TEST_F(PrintingTest, ADocumentTheFileCannotTakeWholeLeavesNoPdf) {
+    const std::string folder = home() + "/out";
+    setenv("PAYROLL_PRINT_FOLDER", folder.c_str(), 1);
+    struct Case {
+        int pages;
+        rlim_t limit;  // bytes the file may have
+    };
+    for (const Case c : {Case{400, 20000}, Case{1, 600}}) {
+        SCOPED_TRACE(c.pages);
+        diagnostics_.clear();
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = c.limit;
+        auto* const oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const OSStatus err = PrintPages(c.pages);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, oldHandler);
+        EXPECT_NE(err, noErr);
+        EXPECT_NE(PMSessionError(session_), noErr);
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+        EXPECT_TRUE(std::any_of(diagnostics_.begin(), diagnostics_.end(), [](const std::string& m) {
+            return m.find("could not be written") != std::string::npos;
+        }));
+    }
+    // With room, the same document is written whole.
+    ASSERT_EQ(PrintPages(400), noErr);
+    EXPECT_EQ(FilesIn(folder).size(), 1u);
+    auto info = pdfprobe::Probe(platform::LastPrintedPDF());
+    if (!info) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed: the PDF's pages were not checked";
+    EXPECT_EQ(info->pages, 400);
+}
+
+// Pages are drawn while the ones before them are still going into the file:
+// a document longer than the pages that may wait keeps every page, in order,
+// and a document dropped before its end (the session released with pages
+// still waiting) leaves neither a PDF nor a scratch file.
+TEST_F(PrintingTest, PagesDrawnWhileEarlierOnesAreWrittenKeepTheirOrder) {
+    const std::string folder = home() + "/out";
+    setenv("PAYROLL_PRINT_FOLDER", folder.c_str(), 1);
+    ASSERT_EQ(PrintPages(25), noErr);
+    auto text = pdfprobe::Text(platform::LastPrintedPDF());
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the pages were not read";
+    std::size_t at = 0;
+    for (int page = 1; page <= 25; ++page) {
+        SCOPED_TRACE(page);
+        const std::size_t found = text->find("Page " + std::to_string(page) + "\n", at);
+        ASSERT_NE(found, std::string::npos);
+        at = found + 1;
+    }
+
+    ASSERT_EQ(PMSessionBeginDocument(session_, settings_, format_), noErr);
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(PMSessionBeginPage(session_, format_, nullptr), noErr);
+        GrafPtr port = nullptr;
+        ASSERT_EQ(PMSessionGetGraphicsContext(session_, &port), noErr);
+        SetPort(port);
+        MoveTo(36, 36);
+        DrawString(Str255("Dropped"));
+        ASSERT_EQ(PMSessionEndPage(session_), noErr);
+    }
+    ASSERT_EQ(PMSessionBeginPage(session_, format_, nullptr), noErr);  // a page left open
+    PMRelease(session_);
+    session_ = nullptr;
+    ASSERT_EQ(PMCreateSession(&session_), noErr);
+    EXPECT_EQ(FilesIn(folder).size(), 1u);  // the first document alone
 }
 
 // A relative print folder would be made under wherever the program was
