@@ -1978,6 +1978,25 @@ bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) {
     return true;
 }
 
+bool StampDataFork(const FSSpec& spec, ForkStamp& stamp) {
+    stamp = ForkStamp{};
+    Target t;
+    if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile) return false;
+    // A data fork open for writing may hold bytes that are not in the file yet.
+    for (const Fork& f : S().forks) {
+        if (f.used && !f.resource && f.canWrite && f.file == KeyOf(t.st)) return false;
+    }
+    // (A look-up of a run of them may be remembered: the stamp is taken now.)
+    struct stat st;
+    if (platform::sys::Stat(t.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
 namespace {
 
 // A file's companion opened for writing, its header and entry table read as

@@ -53,5 +53,8 @@ struct ForkStamp {
 // file or companion, or the fork is open through FSpOpenRF (its bytes may
 // not yet be on disk).
 bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp);
+// The same for the data fork of spec (the file itself): false when there is
+// no file, or its data fork is open for writing.
+bool StampDataFork(const FSSpec& spec, ForkStamp& stamp);
 
 }  // namespace platform
