@@ -268,7 +268,6 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
         LogFailure("Direct deposit: the entries of " + employee.utf8() + " were not written", err);
         return WriteOutcome::Failed;
     }
-    achsupport::OpenFileAppended(transmit, before, records.size());
     // The paycheck is kept with the file, to be found there again.
     achsupport::PaycheckLink link;
     link.employee = file.name;
@@ -278,6 +277,8 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
     link.count = LongInt(records.size());
     g_links.push_back(link);
     SaveLinks(transmit, g_links);
+    // (Its list kept beside it dates the file too.)
+    achsupport::OpenFileAppended(transmit, before, records.size());
 
     bool mainPrenote = false;
     std::vector<SmallInt> furtherPrenotes;

@@ -1299,9 +1299,11 @@ void OpenFileAppended(const std::string& name, const PeriodState& before, std::s
     SeenOpenFile& seen = g_seenOpenFile;
     platform::ForkStamp now;
     // What was seen of the file holds for it now only when the file was as
-    // its totals said before and grew by exactly the records appended.
+    // its totals said just before (its stamp was checked then) and grew by
+    // exactly the records appended. (Outside a journaled change the file
+    // layer appends to a copy that takes the file's place: a new inode.)
     if (!seen.valid || seen.name != name || !seen.problem.empty() || !SameTotals(seen.totals, before) ||
-        !StampOfFile(name, now) || now.device != seen.stamp.device || now.inode != seen.stamp.inode ||
+        !StampOfFile(name, now) || now.device != seen.stamp.device ||
         now.size != seen.stamp.size + uint64_t(records) * uint64_t(kRecordBytes)) {
         ForgetSeenOpenFile();
         return;
