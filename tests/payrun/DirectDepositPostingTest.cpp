@@ -37,6 +37,7 @@
 #include "tests/support/KillAtEachStep.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
+#include "tests/support/ProcessIo.h"
 
 namespace {
 
@@ -704,27 +705,8 @@ TEST_F(DirectDepositPosting, AnOpenFileChangedInPlaceIsFoundBeforeTheNextDeposit
 }
 
 namespace {
-// The bytes the process has read and written through system calls so far,
-// this reading of the counts (whose length varies with their digits) among
-// those read.
-struct ProcessIo {
-    long long read = 0, written = 0;
-    long long readingThem = 0;  // the bytes of this reading
-};
-ProcessIo ProcessIoSoFar() {
-    ProcessIo io;
-    std::ifstream in("/proc/self/io");
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    std::istringstream fields(text);
-    std::string key;
-    long long value = 0;
-    io.readingThem = (long long)text.size();
-    while (fields >> key >> value) {
-        if (key == "rchar:") io.read = value + io.readingThem;
-        if (key == "wchar:") io.written = value;
-    }
-    return io;
-}
+using testsupport::ProcessIo;
+using testsupport::ProcessIoSoFar;
 
 // Every file under a folder and its bytes, to put the folder's files back
 // as they were (the folders themselves stay: their ids are the program's).
@@ -786,7 +768,7 @@ TEST_F(DirectDepositPosting, ADepositCostsTheSameBytesWhateverTheOpenFileHolds) 
             const ProcessIo start = ProcessIoSoFar();
             const bool posted = postDeposit(kLopez);
             const ProcessIo end = ProcessIoSoFar();
-            const ProcessIo cost{end.read - end.readingThem - start.read, end.written - start.written};
+            const ProcessIo cost = testsupport::IoBetween(start, end);
             const bool ok = heldAll && posted && fileBytes(kACHTransmitFileName).size() == std::size_t(held + 3) * 96u;
             if (::write(pipeFds[1], &cost, sizeof cost) != ssize_t(sizeof cost)) ::_exit(2);
             ::_exit(ok ? 0 : 1);
