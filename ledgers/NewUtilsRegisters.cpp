@@ -109,11 +109,7 @@ bool StampOfOpen(SmallInt refNum, std::string& path, platform::ForkStamp& stamp)
     path = platform::PathOfSpec(spec);
     struct stat st {};
     if (path.empty() || platform::sys::Stat(path.c_str(), &st) != 0) return false;
-    stamp.device = uint64_t(st.st_dev);
-    stamp.inode = uint64_t(st.st_ino);
-    stamp.size = uint64_t(st.st_size);
-    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    stamp = platform::StampOfStatus(st);
     return true;
 }
 

@@ -1970,12 +1970,18 @@ bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) {
     }
     struct stat st;
     if (platform::sys::Stat(CompanionPath(t.dirPath, t.diskName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp = StampOfStatus(st);
+    return true;
+}
+
+ForkStamp StampOfStatus(const struct stat& st) {
+    ForkStamp stamp;
     stamp.device = uint64_t(st.st_dev);
     stamp.inode = uint64_t(st.st_ino);
     stamp.size = uint64_t(st.st_size);
     stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return true;
+    return stamp;
 }
 
 bool StampDataFork(const FSSpec& spec, ForkStamp& stamp) {
@@ -1989,11 +1995,7 @@ bool StampDataFork(const FSSpec& spec, ForkStamp& stamp) {
     // (A look-up of a run of them may be remembered: the stamp is taken now.)
     struct stat st;
     if (platform::sys::Stat(t.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    stamp.device = uint64_t(st.st_dev);
-    stamp.inode = uint64_t(st.st_ino);
-    stamp.size = uint64_t(st.st_size);
-    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    stamp = StampOfStatus(st);
     return true;
 }
 
