@@ -412,10 +412,13 @@ TransmitMark MarkTransmitFile() {
     mark.kept = std::make_shared<TransmitMark::Kept>();
     mark.kept->name = name;
     mark.kept->length = mark.length;
-    if (mark.length < 0)
+    if (mark.length < 0) {
         mark.kept->bytes = std::string();
-    else
+    } else {
+        // (The marks of postings that are over go.)
+        std::erase_if(g_marks, [](const std::weak_ptr<TransmitMark::Kept>& m) { return m.expired(); });
         g_marks.push_back(mark.kept);
+    }
     return mark;
 }
 
