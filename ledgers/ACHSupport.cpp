@@ -254,6 +254,7 @@ bool FileExists(const char* name) {
 }
 
 OSErr DeleteFile(const char* name) {
+    KeepMarkedBytes(name);
     const OSErr err = HDelete(kVolumeRefNum, CompanyFolder(), Str255(name));
     return err == fnfErr ? OSErr(noErr) : err;
 }
@@ -275,6 +276,7 @@ OSErr OpenOrCreate(LongInt folder, const Str255& name, OSType type, SmallInt* re
 OSErr WriteRecords(const char* name, const std::vector<ACHBlock>& records, bool fromStart) {
     const LongInt folder = CompanyFolder();
     if (folder == 0) return dirNFErr;
+    if (fromStart) KeepMarkedBytes(name);
     SmallInt ref = 0;
     if (const OSErr err = OpenOrCreate(folder, Str255(name), kTextFileType, &ref); err != noErr) return err;
     OSErr err = fromStart ? SetEOF(ref, 0) : SetFPos(ref, fsFromLEOF, 0);
@@ -298,6 +300,7 @@ LongInt FileLength(const char* name) {
 
 // Cuts a file of the company folder back to a length.
 OSErr CutFile(const char* name, LongInt length) {
+    KeepMarkedBytes(name);
     SmallInt ref = 0;
     OSErr err = HOpenDF(kVolumeRefNum, CompanyFolder(), Str255(name), fsRdWrPerm, &ref);
     if (err != noErr) return err;
@@ -340,6 +343,7 @@ bool CompanionDamaged(const std::string& name) {
 OSErr WriteWhole(const char* name, const std::string& bytes) {
     const LongInt folder = CompanyFolder();
     if (folder == 0) return dirNFErr;
+    KeepMarkedBytes(name);
     SmallInt ref = 0;
     if (const OSErr err = OpenOrCreate(folder, Str255(name), kTextFileType, &ref); err != noErr) return err;
     OSErr err = SetEOF(ref, 0);

@@ -47,6 +47,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,7 +285,15 @@ void RestoreState(const PeriodState& state);
 struct TransmitMark {
     PeriodState state;
     LongInt length = -1;  // the file's length, -1 when there was none
-    std::string bytes;    // its contents
+    // Its contents: read only when something other than an append is about
+    // to change the file (until then they are its first `length` bytes), so
+    // that marking a file costs nothing however many deposits it holds.
+    struct Kept {
+        std::string name;
+        LongInt length = -1;
+        std::optional<std::string> bytes;
+    };
+    std::shared_ptr<Kept> kept;
 };
 TransmitMark MarkTransmitFile();
 OSErr RollBackTransmitFile(const TransmitMark& mark);

@@ -277,6 +277,8 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
     link.count = LongInt(records.size());
     g_links.push_back(link);
     SaveLinks(transmit, g_links);
+    // (Its list kept beside it dates the file too.)
+    achsupport::OpenFileAppended(transmit, before, records.size());
 
     bool mainPrenote = false;
     std::vector<SmallInt> furtherPrenotes;
@@ -394,12 +396,29 @@ std::string CompletedDepositRefusal(const DepositPlace& place, const std::string
            "again with the late Direct Deposit file command of the File menu.";
 }
 
+namespace {
+// The marks that live, to keep their bytes before their file changes other
+// than by an append.
+std::vector<std::weak_ptr<TransmitMark::Kept>> g_marks;
+void ForgetMarks() { g_marks.clear(); }
+const GlobalReset kResetMarks(&ForgetMarks);
+}  // namespace
+
 TransmitMark MarkTransmitFile() {
     TransmitMark mark;
     mark.state = SaveState();
     const std::string name = TransmitFileName();
     mark.length = FileLength(name.c_str());
-    if (mark.length >= 0) mark.bytes = ReadWhole(name.c_str()).value_or(std::string());
+    mark.kept = std::make_shared<TransmitMark::Kept>();
+    mark.kept->name = name;
+    mark.kept->length = mark.length;
+    if (mark.length < 0) {
+        mark.kept->bytes = std::string();
+    } else {
+        // (The marks of postings that are over go.)
+        std::erase_if(g_marks, [](const std::weak_ptr<TransmitMark::Kept>& m) { return m.expired(); });
+        g_marks.push_back(mark.kept);
+    }
     return mark;
 }
 
@@ -414,8 +433,19 @@ OSErr RollBackTransmitFile(const TransmitMark& mark) {
     }
     if (err == noErr && wasOpen) {
         const std::string name = mark.state.name.empty() ? std::string(kACHTransmitFileName) : mark.state.name;
-        const std::optional<std::string> bytes = ReadWhole(name.c_str());
-        if (!bytes || *bytes != mark.bytes) err = WriteWhole(name.c_str(), mark.bytes);
+        const bool sameFile = mark.kept && EqualString(Str255(mark.kept->name.c_str()), Str255(name.c_str()), false, false);
+        if (sameFile && !mark.kept->bytes) {
+            // Only appended to since the mark: cut back to its length.
+            const LongInt length = FileLength(name.c_str());
+            if (length > mark.length)
+                err = CutFile(name.c_str(), mark.length);
+            else if (length < mark.length)
+                err = ioErr;
+        } else {
+            const std::string old = sameFile ? *mark.kept->bytes : std::string();
+            const std::optional<std::string> bytes = ReadWhole(name.c_str());
+            if (!bytes || *bytes != old) err = WriteWhole(name.c_str(), old);
+        }
         if (err == noErr && !SameLinks(now.links, mark.state.links)) SaveLinks(name, mark.state.links);
     }
     if (err == noErr) RestoreState(mark.state);
@@ -423,6 +453,26 @@ OSErr RollBackTransmitFile(const TransmitMark& mark) {
 }
 
 }  // namespace achsupport
+
+void achshared::KeepMarkedBytes(const char* name) {
+    auto& marks = achsupport::g_marks;
+    if (marks.empty()) return;
+    std::optional<std::string> now;
+    bool read = false;
+    for (auto it = marks.begin(); it != marks.end();) {
+        const std::shared_ptr<achsupport::TransmitMark::Kept> kept = it->lock();
+        if (!kept) {
+            it = marks.erase(it);
+            continue;
+        }
+        if (!kept->bytes && EqualString(Str255(kept->name.c_str()), Str255(name), false, false)) {
+            if (!read) now = ReadWhole(name), read = true;
+            // Only appends came since the mark: its bytes are the file's first ones.
+            if (now && now->size() >= std::size_t(kept->length)) kept->bytes = now->substr(0, std::size_t(kept->length));
+        }
+        ++it;
+    }
+}
 
 // ===========================================================================
 // Records

@@ -49,6 +49,11 @@ namespace achsupport {
 // Why the open period's transmit file is not as its running totals say (read
 // whole before a deposit is added and before it is completed); empty when it is.
 std::string OpenFileProblem();
+// The program appended `records` records that its running totals count
+// (they were counted from `before`) to the open period's transmit file
+// `name`: what OpenFileProblem saw of the file holds for it still, when the
+// file grew by exactly those records.
+void OpenFileAppended(const std::string& name, const PeriodState& before, std::size_t records);
 // Sets the open period's transmit file aside (it failed: why) and writes the
 // deposits of its checks that the pay histories hold into a new file, which
 // stays open; the person is told.
@@ -232,6 +237,11 @@ OSErr PutAccountResource(ResID id, const ACHEmployeeRec& rec);
 bool FileExists(const char* name);
 
 OSErr DeleteFile(const char* name);
+
+// A file of the company folder is about to be changed other than by an
+// append (written whole, cut, deleted or renamed): the live marks of it
+// (achsupport::MarkTransmitFile) keep its bytes as they were at the mark now.
+void KeepMarkedBytes(const char* name);
 
 // Opens a file of the company folder for reading and writing, made (with
 // the given type) when missing.

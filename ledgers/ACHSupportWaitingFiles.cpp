@@ -22,6 +22,7 @@
 #include "company/EditCompInfoScreen.h"
 #include "ledgers/NewEditYTD.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/ForkGrowth.h"
 #include "platform/Snapshot.h"
 #include "storage/PostingJournal.h"
 #include "platform/Controls.h"
@@ -721,6 +722,7 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
                         Failing failing, bool complete, WaitingFilesCheck& out, DepositBooks& books) {
     RepairComing();
     const std::string aside = SetAsideName(name);
+    KeepMarkedBytes(name.c_str());
     const OSErr renamed = HRename(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), Str255(aside.c_str()));
     if (renamed != noErr) LogFailure("Direct deposit: the transmit file " + name + " could not be set aside: " + why, renamed);
     if (renamed == noErr) {
@@ -1219,18 +1221,95 @@ WaitingFilesCheck RepairEachWaitingFile(bool afterRestore) {
 
 }  // namespace
 
-std::string OpenFileProblem() {
-    const std::string name = TransmitFileName();
+namespace {
+// The open period's transmit file as it was last read whole, or as the
+// program's own appends have made it since, with the stamp of its data fork
+// then: while the stamp is unchanged the file is not read again before each
+// deposit (the checks of a pass then cost what they add, not what the file
+// holds). A change by anything else (another copy, a restore, a person)
+// changes the stamp, and the file is read again.
+struct SeenOpenFile {
+    bool valid = false;
+    std::string name;
+    platform::ForkStamp stamp;
+    std::string problem;  // why it cannot be the open file, whatever the totals; empty when none
+    PeriodState totals;   // its entries' totals (count, amount, hash)
+};
+SeenOpenFile g_seenOpenFile;
+void ForgetSeenOpenFile() { g_seenOpenFile = SeenOpenFile{}; }
+const GlobalReset kResetSeenOpenFile(&ForgetSeenOpenFile);
+
+bool StampOfFile(const std::string& name, platform::ForkStamp& stamp) {
+    FSSpec spec{};
+    return CompanyFolder() != 0 && FSMakeFSSpec(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), &spec) == noErr &&
+           platform::StampDataFork(spec, stamp);
+}
+
+bool SameTotals(const PeriodState& a, const PeriodState& b) {
+    return a.count == b.count && a.amount == b.amount && std::max<int64_t>(a.hash, 0) == std::max<int64_t>(b.hash, 0);
+}
+
+// The running totals of the open period (without its list of paychecks).
+PeriodState RunningTotals() {
+    PeriodState totals;
+    totals.hash = ACHSUPPORT_G_ACH_MASTERHASH;
+    totals.amount = ACHSUPPORT_G_ACH_MASTERAMOUNT;
+    totals.count = ACHSUPPORT_G_ACH_MASTERCOUNT;
+    return totals;
+}
+
+// The open file as it stands: from what was seen of it while its stamp is unchanged.
+SeenOpenFile SeeOpenFile(const std::string& name) {
+    platform::ForkStamp stamp;
+    const bool stamped = StampOfFile(name, stamp);
+    if (stamped && g_seenOpenFile.valid && g_seenOpenFile.name == name && g_seenOpenFile.stamp == stamp)
+        return g_seenOpenFile;
+    SeenOpenFile seen;
+    seen.name = name;
     const std::optional<std::string> bytes = ReadWhole(name.c_str());
-    if (!bytes) return "it can no longer be read";
-    if (bytes->empty()) return "it is empty";
-    const LeftFile f = ReadLeftFile(*bytes);
-    if (f.kind == LeftFile::Damaged) return f.why;
-    if (f.controlled) return "it was completed by something else";
-    if (f.state.count != ACHSUPPORT_G_ACH_MASTERCOUNT || f.state.amount != ACHSUPPORT_G_ACH_MASTERAMOUNT ||
-        f.state.hash != std::max<int64_t>(ACHSUPPORT_G_ACH_MASTERHASH, 0))
-        return "it no longer holds the entries written into it";
+    if (!bytes) {
+        seen.problem = "it can no longer be read";
+    } else if (bytes->empty()) {
+        seen.problem = "it is empty";
+    } else {
+        const LeftFile f = ReadLeftFile(*bytes);
+        if (f.kind == LeftFile::Damaged)
+            seen.problem = f.why;
+        else if (f.controlled)
+            seen.problem = "it was completed by something else";
+        seen.totals = f.state;
+    }
+    // Kept only when the file did not change while it was read.
+    platform::ForkStamp after;
+    seen.valid = stamped && StampOfFile(name, after) && after == stamp;
+    seen.stamp = stamp;
+    g_seenOpenFile = seen.valid ? seen : SeenOpenFile{};
+    return seen;
+}
+}  // namespace
+
+std::string OpenFileProblem() {
+    const SeenOpenFile seen = SeeOpenFile(TransmitFileName());
+    if (!seen.problem.empty()) return seen.problem;
+    if (!SameTotals(seen.totals, RunningTotals())) return "it no longer holds the entries written into it";
     return {};
+}
+
+void OpenFileAppended(const std::string& name, const PeriodState& before, std::size_t records) {
+    SeenOpenFile& seen = g_seenOpenFile;
+    platform::ForkStamp now;
+    // What was seen of the file holds for it now only when the file was as
+    // its totals said just before (its stamp was checked then) and grew by
+    // exactly the records appended. (Outside a journaled change the file
+    // layer appends to a copy that takes the file's place: a new inode.)
+    if (!seen.valid || seen.name != name || !seen.problem.empty() || !SameTotals(seen.totals, before) ||
+        !StampOfFile(name, now) || now.device != seen.stamp.device ||
+        now.size != seen.stamp.size + uint64_t(records) * uint64_t(kRecordBytes)) {
+        ForgetSeenOpenFile();
+        return;
+    }
+    seen.stamp = now;
+    seen.totals = RunningTotals();
 }
 
 void ReplaceDamagedOpenFile(const std::string& why) {

@@ -357,9 +357,13 @@ std::string RegisterFileState(const Str255& name, LongInt folder, SmallInt kind,
         if (platform::ResourceForkDamaged(spec)) return quoted + " is damaged (its resource fork cannot be read)";
         if (!ReadConfig(name, folder, config)) return quoted + " is damaged (its configuration cannot be read)";
     }
+    // (A register open for writing has no stamp to take: its length is asked.)
     platform::ForkStamp dataFork;
-    if (platform::StampDataFork(spec, dataFork) && dataFork.size % kLiabilityRowBytes != 0)
-        return quoted + " is damaged (its last row is cut short)";
+    CatInfo cat;
+    if (!platform::StampDataFork(spec, dataFork) &&
+        GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, 0, name, &cat) == noErr)
+        dataFork.size = uint64_t(cat.dataLength);
+    if (dataFork.size % kLiabilityRowBytes != 0) return quoted + " is damaged (its last row is cut short)";
     ours = config.kind == kind && config.item == item;
     return "";
 }

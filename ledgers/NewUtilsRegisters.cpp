@@ -1,12 +1,18 @@
 #include "ledgers/NewUtilsRegisters.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "ledgers/RegisterFiles.h"
 #include "platform/Files.h"
+#include "platform/ForkGrowth.h"
+#include "platform/SysCalls.h"
 #include "platform/MacText.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -84,6 +90,57 @@ OSErr EntryCount(SmallInt refNum, std::size_t& count) {
 // Entries whose dates are looked at in one read (about 70 KB).
 constexpr std::size_t kDateBlockEntries = 256;
 constexpr std::size_t kDateOffset = offsetof(V9Register, date);
+
+// The stored date of one entry of an open register.
+OSErr StoredDate(SmallInt refNum, std::size_t index, LongWord& date) {
+    std::vector<uint8_t> raw;
+    const OSErr err = ledgerfiles::ReadRecordsAt(refNum, std::string_view(), kV9RegisterBytes, LongInt(index), 1, raw);
+    if (err != noErr) return err;
+    if (raw.size() < kDateOffset + 4) return ledgerfiles::kDamagedRegisterErr;
+    const uint8_t* p = raw.data() + kDateOffset;
+    date = (LongWord(p[0]) << 24) | (LongWord(p[1]) << 16) | (LongWord(p[2]) << 8) | p[3];
+    return noErr;
+}
+
+// The register open at refNum as it lies on disk: its path and stamp.
+bool StampOfOpen(SmallInt refNum, std::string& path, platform::ForkStamp& stamp) {
+    FSSpec spec{};
+    if (GetFileSpecOfRefNum(refNum, &spec) != noErr) return false;
+    path = platform::PathOfSpec(spec);
+    struct stat st {};
+    if (path.empty() || platform::sys::Stat(path.c_str(), &st) != 0) return false;
+    stamp = platform::StampOfStatus(st);
+    return true;
+}
+
+// The entries at the end of a register that are dated one day, as the last
+// insertion left them: the next entry of that day goes after them without
+// their dates being read back again (the checks of a pass, all of one day,
+// would each read back over every check of the pass before them). Kept while
+// the register's stamp is the one taken just after that insertion, and the
+// entry before the run and the last one still say so.
+struct SameDayTail {
+    std::string path;
+    platform::ForkStamp stamp;
+    std::size_t count = 0;     // the register's entries then
+    LongWord date = 0;         // the day of every entry from runStart on
+    std::size_t runStart = 0;  // the first of them; the one before it (if any) is dated earlier
+};
+std::optional<SameDayTail> gSameDayTail;
+void ForgetSameDayTail() { gSameDayTail.reset(); }
+const GlobalReset kResetSameDayTail(&ForgetSameDayTail);
+
+// Whether the kept run of one day still stands at the end of the register open at refNum.
+bool SameDayTailHolds(SmallInt refNum, std::size_t count, LongWord date) {
+    const std::optional<SameDayTail>& t = gSameDayTail;
+    if (!t || t->count != count || t->date != date || count == 0) return false;
+    std::string path;
+    platform::ForkStamp stamp;
+    if (!StampOfOpen(refNum, path, stamp) || path != t->path || !(stamp == t->stamp)) return false;
+    LongWord last = 0, before = 0;
+    if (StoredDate(refNum, count - 1, last) != noErr || last != date) return false;
+    return t->runStart == 0 || (StoredDate(refNum, t->runStart - 1, before) == noErr && before < date);
+}
 }  // namespace
 
 OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std::size_t& at) {
@@ -98,7 +155,11 @@ OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std:
     std::size_t start = count;
     std::vector<uint8_t> raw;
     bool earlier = false;
-    while (start > 0 && !earlier) {
+    // (Every entry from `start` on dated the day of the new one.)
+    const bool sameDayRun = SameDayTailHolds(refNum, count, entry.date);
+    if (sameDayRun) start = gSameDayTail->runStart;
+    gSameDayTail.reset();
+    while (!sameDayRun && start > 0 && !earlier) {
         const std::size_t block = std::min(kDateBlockEntries, start);
         // (No record type: the stored bytes as they are.)
         err = ledgerfiles::ReadRecordsAt(refNum, std::string_view(), kV9RegisterBytes, LongInt(start - block),
@@ -118,8 +179,12 @@ OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std:
     // Past the entries dated the same as the new one (unless nothing is
     // earlier: the new entry then goes first).
     at = start;
+    if (start > 0 && sameDayRun) at = count;
     if (start > 0)
         for (auto d = dates.rbegin(); d != dates.rend() && *d == entry.date; ++d) ++at;
+    // Whether the entries from `start` on, the new one among them, are then all of its day.
+    const bool oneDay =
+        std::all_of(dates.begin(), dates.end(), [&](LongWord d) { return d == entry.date; }) && (at == count || start == 0);
     // The entry before the new one (its balance) and the ones after it.
     const std::size_t first = at > 0 && rebalance ? at - 1 : at;
     std::vector<V9Register> tail;
@@ -130,8 +195,16 @@ OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std:
     const std::size_t inTail = at - first;
     tail.insert(tail.begin() + std::ptrdiff_t(inTail), entry);
     if (rebalance && !Rebalance(tail, inTail)) return ledgerfiles::kBalanceOutOfRangeErr;
-    return ledgerfiles::WriteRecords(refNum, kEntryType, kV9RegisterBytes, LongInt(at), tail.data() + inTail,
-                                     tail.size() - inTail);
+    err = ledgerfiles::WriteRecords(refNum, kEntryType, kV9RegisterBytes, LongInt(at), tail.data() + inTail,
+                                    tail.size() - inTail);
+    if (err == noErr && oneDay) {
+        SameDayTail t;
+        t.count = count + 1;
+        t.date = entry.date;
+        t.runStart = start;
+        if (StampOfOpen(refNum, t.path, t.stamp)) gSameDayTail = std::move(t);
+    }
+    return err;
 }
 
 OSErr RebalanceFrom(SmallInt refNum, std::size_t from) {

@@ -1971,27 +1971,34 @@ bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) {
     struct stat st;
     const AtPath at = AtPathOf(t.dirPath, "._" + t.diskName);  // (the companion's)
     if (platform::sys::FStatAt(at.dirFd, at.path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
-    stamp.device = uint64_t(st.st_dev);
-    stamp.inode = uint64_t(st.st_ino);
-    stamp.size = uint64_t(st.st_size);
-    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    stamp = StampOfStatus(st);
     return true;
 }
 
 bool StampDataFork(const FSSpec& spec, ForkStamp& stamp) {
     stamp = ForkStamp{};
     Target t;
-    if (Resolve(&spec, t) != noErr || !t.exists || t.isRoot) return false;
+    if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile) return false;
+    // A data fork open for writing may hold bytes that are not in the file yet.
+    for (const Fork& f : S().forks) {
+        if (f.used && !f.resource && f.canWrite && f.file == KeyOf(t.st)) return false;
+    }
+    // (A look-up of a run of them may be remembered: the stamp is taken now.)
     struct stat st;
     const AtPath at = AtPathOf(t.dirPath, t.diskName);
     if (platform::sys::FStatAt(at.dirFd, at.path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp = StampOfStatus(st);
+    return true;
+}
+
+ForkStamp StampOfStatus(const struct stat& st) {
+    ForkStamp stamp;
     stamp.device = uint64_t(st.st_dev);
     stamp.inode = uint64_t(st.st_ino);
     stamp.size = uint64_t(st.st_size);
     stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return true;
+    return stamp;
 }
 
 namespace {

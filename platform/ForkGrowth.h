@@ -3,6 +3,8 @@
 // (Files.h: WriteResourceFork).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +55,10 @@ struct ForkStamp {
 // file or companion, or the fork is open through FSpOpenRF (its bytes may
 // not yet be on disk).
 bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp);
-// The stamp of the data fork of spec (the file itself); false when it is
-// not there.
+// The same for the data fork of spec (the file itself): false when there is
+// no file, or its data fork is open for writing.
 bool StampDataFork(const FSSpec& spec, ForkStamp& stamp);
+// The stamp of a file whose status was read.
+ForkStamp StampOfStatus(const struct stat& st);
 
 }  // namespace platform

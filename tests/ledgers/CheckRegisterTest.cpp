@@ -15,10 +15,13 @@
 #include "platform/Menus.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Snapshot.h"
+#include "storage/PostingJournal.h"
 #include "storage/CarbonSupport.h"
 #include "storage/MoreUtilities.h"
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/ledgers/LedgerFixture.h"
+#include "tests/support/ProcessIo.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -183,6 +186,36 @@ TEST_F(CheckRegister, WhereAnInsertedEntryGoes) {
             EXPECT_TRUE(CheckBalancesHold(after));
         }
     }
+}
+
+// The checks of a pass, all of one day, each go after those of the pass
+// before them: what an insertion reads does not grow with them (their dates
+// are not read back again at each check).
+TEST_F(CheckRegister, AnEntryAfterManyOfItsDayReadsNoMoreThanAfterAFew) {
+    const LongWord day = Day(2026, 12, 25);
+    std::vector<V9Register> there{Entry(1, Day(2026, 12, 18), kOpeningBalanceFlags, 100)};
+    writeRegister(there);
+    ASSERT_EQ(NEWUTILS_REBALANCEREGISTER(0), noErr);
+    // One journaled change, as a pass of postings: the register is written in place.
+    platform::FileSnapshot change;
+    change.addFolder(registers_);
+    std::string whyNot;
+    ASSERT_TRUE(postingjournal::Begin(change, "recording checks", "the test's checks", whyNot)) << whyNot;
+    std::vector<long long> read;
+    for (LongInt n = 2; n <= 202; ++n) {
+        const testsupport::ProcessIo start = testsupport::ProcessIoSoFar();
+        ASSERT_EQ(NEWUTILS_INSERTCHECKENTRY(0, Entry(n, day, kPaperPaycheckFlags, 10), false),
+                  (n - 1) * kV9RegisterBytes);
+        read.push_back(testsupport::IoBetween(start, testsupport::ProcessIoSoFar()).read);
+    }
+    ASSERT_TRUE(change.commit());
+    // (Each insertion of a register not changed in between: the 51st and the 201st of the day.)
+    EXPECT_EQ(read[200], read[50]) << "after 50 entries of its day " << read[50] << " bytes read, after 200 "
+                                   << read[200];
+    const std::vector<V9Register> after = readRegister();
+    ASSERT_EQ(after.size(), 202u);
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(Packed(after[i].number), LongInt(i + 1));
+    EXPECT_TRUE(CheckBalancesHold(after));
 }
 
 // ---- Voiding by number ---------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <optional>
 #include <utility>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "tests/support/KillAtEachStep.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
+#include "tests/support/ProcessIo.h"
 
 namespace {
 
@@ -668,6 +670,125 @@ TEST_F(DirectDepositPosting, ADepositIsNeverAddedToAnOpenFileThatWasChanged) {
     const achtest::AchFile f = achtest::ReadAch(fileBytes(waiting[0]));
     EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
     EXPECT_EQ(deposits(f), (std::vector<long long>{lopez, nets(kCarter).at(0)}));
+}
+
+// The open file is read again only when something other than the program's
+// own appends changed it: a change of one digit of a deposit (the file's
+// length unchanged) made after the file was read is found before the next
+// deposit, and the file is set aside.
+TEST_F(DirectDepositPosting, AnOpenFileChangedInPlaceIsFoundBeforeTheNextDeposit) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    const std::string written = fileBytes(kACHTransmitFileName);
+    ASSERT_EQ(written.size(), 3u * 96u);
+    {
+        // The amount of the deposit (columns 30-39 of the third record), one digit changed.
+        std::fstream f(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(2 * 96 + 29 + 8);
+        f.put(written[2 * 96 + 29 + 8] == '9' ? '8' : '9');
+    }
+    ASSERT_EQ(fileBytes(kACHTransmitFileName).size(), written.size());
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.alertButton(1).alertButton(1);
+    ASSERT_TRUE(postDeposit(kCarter));
+    std::string told;
+    for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+        told += platform::ShownAlerts()[a].texts.front() + " ";
+    EXPECT_NE(told.find("it no longer holds the entries written into it"), std::string::npos) << told;
+    EXPECT_FALSE(fileBytes("DO NOT SEND ACH Transmit.txt").empty());
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::vector<std::string> waiting = achsupport::TransmitFilesInFolder();
+    ASSERT_EQ(waiting.size(), 1u);
+    const achtest::AchFile f = achtest::ReadAch(fileBytes(waiting[0]));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(deposits(f), (std::vector<long long>{nets(kLopez).at(0), nets(kCarter).at(0)}));
+}
+
+namespace {
+using testsupport::ProcessIo;
+using testsupport::ProcessIoSoFar;
+
+// Every file under a folder and its bytes, to put the folder's files back
+// as they were (the folders themselves stay: their ids are the program's).
+using FilesOfFolder = std::map<std::filesystem::path, std::string>;
+FilesOfFolder FilesUnder(const std::filesystem::path& root) {
+    FilesOfFolder files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[e.path()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    return files;
+}
+void PutBack(const std::filesystem::path& root, const FilesOfFolder& files) {
+    for (const auto& [path, bytes] : FilesUnder(root)) {
+        const auto kept = files.find(path);
+        if (kept == files.end())
+            std::filesystem::remove(path);
+        else if (kept->second != bytes)
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << kept->second;
+    }
+    for (const auto& [path, bytes] : files)
+        if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << bytes;
+}
+}  // namespace
+
+// What posting a direct deposit reads and writes does not grow with the
+// deposits the open transmit file holds already: Maria Lopez's check posted
+// into a file of 50 deposits and into one of 200 (each run in a child from
+// the same company, put back between them) costs the same bytes. (The file
+// is not read whole before the deposit, nor kept whole to undo it.)
+TEST_F(DirectDepositPosting, ADepositCostsTheSameBytesWhateverTheOpenFileHolds) {
+    storeAccounts = true;
+    const std::filesystem::path payroll = mainjob::PayrollFolderPath();
+    const FilesOfFolder before = FilesUnder(payroll);
+    auto postingCost = [&](int held) -> std::optional<ProcessIo> {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return std::nullopt;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            // The earlier deposits of the pass, written by the bank-file writer.
+            open(kCarter);
+            if (!GLOBALVARIABLES_G_EMPLOYEEACHDATA)
+                GLOBALVARIABLES_G_EMPLOYEEACHDATA = NewHandleClear(sizeof(ACHEmployeeRec));
+            ACHEmployeeRec& account = **TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+            account.routing = PStr<15>("021000021");
+            account.account = PStr<20>("2222");
+            account.flags = LongInt(1) << achEmpPrenoted;
+            account.netAmount = 12345;
+            for (int i = 0; i < held; ++i) ACHSUPPORT_ACHWRITEINFO();
+            const bool heldAll = fileBytes(kACHTransmitFileName).size() == std::size_t(held + 2) * 96u;
+            // The file's list of checks, kept whole in its companion, is left
+            // out of the comparison: the file holds its deposits without it.
+            achsupport::PeriodState state = achsupport::SaveState();
+            state.links.clear();
+            achsupport::RestoreState(state);
+            std::filesystem::remove(companionPath(kACHTransmitFileName));
+            const ProcessIo start = ProcessIoSoFar();
+            const bool posted = postDeposit(kLopez);
+            const ProcessIo end = ProcessIoSoFar();
+            const ProcessIo cost = testsupport::IoBetween(start, end);
+            const bool ok = heldAll && posted && fileBytes(kACHTransmitFileName).size() == std::size_t(held + 3) * 96u;
+            if (::write(pipeFds[1], &cost, sizeof cost) != ssize_t(sizeof cost)) ::_exit(2);
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        ProcessIo cost;
+        const bool got = child > 0 && ::read(pipeFds[0], &cost, sizeof cost) == ssize_t(sizeof cost);
+        ::close(pipeFds[0]);
+        int status = 0;
+        if (child > 0) ::waitpid(child, &status, 0);
+        PutBack(payroll, before);
+        if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+        return cost;
+    };
+    const std::optional<ProcessIo> fifty = postingCost(50);
+    const std::optional<ProcessIo> twoHundred = postingCost(200);
+    ASSERT_TRUE(fifty && twoHundred);
+    EXPECT_EQ(twoHundred->read, fifty->read) << "bytes read: 50 deposits " << fifty->read << ", 200 " << twoHundred->read;
+    EXPECT_EQ(twoHundred->written, fifty->written)
+        << "bytes written: 50 deposits " << fifty->written << ", 200 " << twoHundred->written;
 }
 
 // A deposit is never sent before its payday: a check dated later than the
