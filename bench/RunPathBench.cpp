@@ -196,6 +196,11 @@ std::string MakeWeeks(Company& c, Weeks& w) {
         if (ec) return "the home of week " + std::to_string(week) + " was not kept: " + ec.message();
         w.homes[week] = copy;
     }
+    // Each pass starts from its week's home on the disk: the files kept in
+    // memory to make them are let go, so that the passes' peak memory is
+    // the program's.
+    Snapshot().swap(c.pristine);
+    Snapshot().swap(c.paidSamples);
     return std::string();
 }
 
