@@ -2249,6 +2249,14 @@ OSErr KeepFolderPrivate(LongInt dirID) {
     return ::chmod(path.c_str(), platform::durable::kFolderMode) == 0 ? OSErr(noErr) : ErrnoToErr(errno);
 }
 
+int StatInRun(const std::string& path, struct stat& st) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size() || Run().depth == 0)
+        return platform::sys::Stat(path.c_str(), &st);
+    const AtPath at = AtPathOf(path.substr(0, slash), path.substr(slash + 1));
+    return platform::sys::FStatAt(at.dirFd, at.path.c_str(), &st, 0);
+}
+
 LookupsOfOneRun::LookupsOfOneRun() { ++Run().depth; }
 
 LookupsOfOneRun::~LookupsOfOneRun() {

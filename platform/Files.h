@@ -232,6 +232,10 @@ public:
     LookupsOfOneRun(const LookupsOfOneRun&) = delete;
     LookupsOfOneRun& operator=(const LookupsOfOneRun&) = delete;
 };
+// stat(2) of the file at path (a whole path, followed through links): while
+// a LookupsOfOneRun lives, from the run's folder held open (one step of the
+// path instead of all of them), otherwise the path whole. 0 or -1 (errno).
+int StatInRun(const std::string& path, struct stat& st);
 // Closes every open fork and forgets folder ids (the volume root is re-read
 // from $HOME). Tests call it between cases.
 void ResetFilesForTesting();

@@ -153,7 +153,7 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
     const auto note = [&](const std::string& path) {
         if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return;
         struct stat st {};  // (one look tells the kind and the length)
-        if (platform::sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        if (StatInRun(path, st) != 0 || !S_ISREG(st.st_mode)) return;
         const std::uintmax_t length = std::uintmax_t(st.st_size);
         // A run's journal keeps a file whole once, at its first change of
         // the file: the later changes of the run need no record of it.

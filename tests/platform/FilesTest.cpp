@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -728,6 +729,34 @@ TEST_F(FilesTest, ARunLooksEachNameUpOnce) {
     EXPECT_EQ(platform::PathOfDirID(folder), home() + "/Moved");
     EXPECT_EQ(FSMakeFSSpec(0, folder, Str255("Made"), &spec), noErr);
     EXPECT_EQ(ReadFork(spec, false), "");
+}
+
+// A file's stat inside a run (the snapshot of a check takes the length of
+// every file it may change) comes from the folder the run holds and is what
+// the file is now, whoever changed it: grown, gone, or a folder.
+TEST_F(FilesTest, AStatInsideARunSeesTheFileAsItIsNow) {
+    LongInt folder = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Registers"), &folder), noErr);
+    MakeFile(folder, "Federal", "row!", "");
+    const std::string path = home() + "/Registers/Federal";
+    const platform::LookupsOfOneRun run;
+    struct stat st {};
+    ASSERT_EQ(platform::StatInRun(path, st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 4);
+    if (FILE* f = std::fopen(path.c_str(), "ab")) {  // by another program
+        std::fputs("more", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(platform::StatInRun(path, st), 0);
+    EXPECT_EQ(st.st_size, 8);
+    fs::remove(path);
+    errno = 0;
+    EXPECT_EQ(platform::StatInRun(path, st), -1);
+    EXPECT_EQ(errno, ENOENT);
+    fs::create_directory(path);
+    ASSERT_EQ(platform::StatInRun(path, st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 // The program's own writes inside a run show at once in the look-ups after
