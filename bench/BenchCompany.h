@@ -400,10 +400,11 @@ inline LongWord DateThroughTheYear(LongWord first, std::size_t k, std::size_t en
 // The liability registers as the company has them before any is grown, by name.
 inline std::map<std::string, std::vector<LiabilityRegister>> gLiabilityRows;
 
-// Makes every liability register its rows as they were followed by `entries`
-// generated paycheck rows (one for each check of the check register) dated
-// evenly through the year to the day before the pay run, in date order with
-// their running balances. An empty string, or what went wrong.
+// Makes every liability register its rows as they were (those dated up to
+// the day before the pay run) followed by `entries` generated paycheck rows
+// (one for each check of the check register) dated evenly through the year
+// to the day before the pay run, in date order with their running balances.
+// An empty string, or what went wrong.
 inline std::string GrowLiabilityRegisters(std::size_t entries) {
     const LongInt folder = liabilityregs::RegistersFolder();
     for (SmallInt index = 1; index > 0; ++index) {
@@ -422,7 +423,11 @@ inline std::string GrowLiabilityRegisters(std::size_t entries) {
             if (err == noErr && damaged) err = ioErr;
             gLiabilityRows[name.utf8()] = original;
         }
-        std::vector<LiabilityRegister> rows = gLiabilityRows[name.utf8()];
+        // (Rows the company had are kept up to the day before the pay run:
+        // a week's register holds no row of a later week.)
+        std::vector<LiabilityRegister> rows;
+        for (const LiabilityRegister& row : gLiabilityRows[name.utf8()])
+            if (row.date <= gLastEntryDate) rows.push_back(row);
         const LongWord first = LongWord(platform::MacSeconds(2026, 1, 1, 1, 1, 1));
         for (std::size_t k = 1; k <= entries; ++k) {
             LiabilityRegister row{};
