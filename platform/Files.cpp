@@ -1961,35 +1961,31 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
     return noErr;
 }
 
-bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) {
+namespace {
+
+// The stamp of a fork of spec: false when the file is not there, or the
+// fork is open in a way that may hold bytes not yet in its file (a resource
+// fork open at all, a data fork open for writing).
+bool StampOfFork(const FSSpec& spec, bool resource, ForkStamp& stamp) {
     stamp = ForkStamp{};
     Target t;
     if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile) return false;
     for (const Fork& f : S().forks) {
-        if (f.used && f.resource && f.file == KeyOf(t.st)) return false;
+        if (f.used && f.resource == resource && (resource || f.canWrite) && f.file == KeyOf(t.st)) return false;
     }
+    // (A look-up of a run of them may be remembered: the stamp is taken now.)
     struct stat st;
-    const AtPath at = AtPathOf(t.dirPath, "._" + t.diskName);  // (the companion's)
+    const AtPath at = AtPathOf(t.dirPath, resource ? "._" + t.diskName : t.diskName);
     if (platform::sys::FStatAt(at.dirFd, at.path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
     stamp = StampOfStatus(st);
     return true;
 }
 
-bool StampDataFork(const FSSpec& spec, ForkStamp& stamp) {
-    stamp = ForkStamp{};
-    Target t;
-    if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile) return false;
-    // A data fork open for writing may hold bytes that are not in the file yet.
-    for (const Fork& f : S().forks) {
-        if (f.used && !f.resource && f.canWrite && f.file == KeyOf(t.st)) return false;
-    }
-    // (A look-up of a run of them may be remembered: the stamp is taken now.)
-    struct stat st;
-    const AtPath at = AtPathOf(t.dirPath, t.diskName);
-    if (platform::sys::FStatAt(at.dirFd, at.path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
-    stamp = StampOfStatus(st);
-    return true;
-}
+}  // namespace
+
+bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) { return StampOfFork(spec, true, stamp); }
+
+bool StampDataFork(const FSSpec& spec, ForkStamp& stamp) { return StampOfFork(spec, false, stamp); }
 
 ForkStamp StampOfStatus(const struct stat& st) {
     ForkStamp stamp;
