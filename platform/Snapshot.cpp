@@ -452,8 +452,9 @@ void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<ch
         // a name spelled otherwise than on disk is left to its own record.
         std::vector<std::pair<LongInt, std::string>> folders;
         for (const FSSpec& spec : expected_) {
-            auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == spec.parID; });
-            if (it == folders.end()) it = folders.insert(folders.end(), {spec.parID, PathOfDirID(spec.parID)});
+            const LongInt parID = spec.parID;  // (a copy: the record is packed)
+            auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == parID; });
+            if (it == folders.end()) it = folders.insert(folders.end(), {parID, PathOfDirID(parID)});
             if (!IsGoodFileName(spec.name)) continue;
             std::string companion = it->second + "/._" + DiskNameOf(spec.name);
             if (IsInside(companion, folder_)) expectedPaths_.push_back(std::move(companion));
