@@ -14,6 +14,7 @@
 #include "app/InitUtils.h"
 #include "app/NewPrefsStorage.h"
 #include "calc/JobCosting.h"
+#include "benefits/PensionPlans.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "layout/TemplateFiles.h"
@@ -1347,6 +1348,26 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, b
             }()));
 }
 
+// The files the postings of the queue's checks with lines change, each
+// check's own (its employee's file, pay history and pension register; those
+// of the checks left out of a pass after printing are left out).
+std::vector<FSSpec> FilesOfQueuedChecks(bool afterPrinting) {
+    const LongInt folder = CompanyDataFolder();
+    std::vector<FSSpec> files;
+    for (const queueutils::QueuedCheck& check : queueutils::ReadQueue(folder)) {
+        if (QueueRowCount(check.entry) <= 0 || (afterPrinting && LeftOutOfPass(check.id))) continue;
+        const Str255 employee(check.entry.employee);
+        for (const Str255& name : {employee, DISKUTILS_RECSNAME(employee), pensionplans::RegisterName(employee)}) {
+            FSSpec spec{};  // (looked up only when the pass's first posting is journaled)
+            spec.vRefNum = kVolumeRefNum;
+            spec.parID = folder;
+            spec.name = name;
+            files.push_back(spec);
+        }
+    }
+    return files;
+}
+
 // Runs every entry in the record pass (after printing) or the plain record
 // mode; posted receives the ids recorded. True when every entry with lines
 // was recorded (a damaged entry is not); failed whether a check that could
@@ -1370,6 +1391,10 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
     // payroll items, the registers' set-ups) is read once.
     const platform::KeptCopiesOfOnePass keptCopies;
     postingjournal::Run run;
+    // What the checks change of their own files is recorded in the run's
+    // journal together, at its first posting: the later ones then need no
+    // record, nor flush, of their own.
+    run.expectChanges(FilesOfQueuedChecks(afterPrinting));
     auto finishRun = [&] {
         const int commits = run.commits();
         if (run.finish()) return;

@@ -299,8 +299,7 @@ bool Journal::recordGrows(const std::vector<std::pair<std::string, std::uint64_t
     std::string records;
     std::vector<std::pair<char, std::pair<std::string, std::uint64_t>>> noted;
     for (const auto& [path, length] : files) {
-        const auto it = putBack_.find(path);
-        if (it != putBack_.end() && (it->second.whole || it->second.cut)) continue;
+        if (putsBackLength(path)) continue;
         if (!frame(kGrow, path, length, {}, records)) return false;
         noted.push_back({kGrow, {path, length}});
     }
@@ -319,8 +318,7 @@ void Journal::flushAtCommit(const std::string& path) { grown_.push_back(path); }
 
 bool Journal::recordGrow(const std::string& path, std::uint64_t oldLength) {
     grown_.push_back(path);
-    const auto it = putBack_.find(path);
-    if (it != putBack_.end() && (it->second.whole || it->second.cut)) return true;
+    if (putsBackLength(path)) return true;
     if (!append(kGrow, path, oldLength, {})) return false;
     putBack_[path].add(kGrow, oldLength, 0);
     return true;
@@ -328,6 +326,10 @@ bool Journal::recordGrow(const std::string& path, std::uint64_t oldLength) {
 bool Journal::putsBackWhole(const std::string& path) const {
     const auto it = putBack_.find(path);
     return it != putBack_.end() && it->second.whole;
+}
+bool Journal::putsBackLength(const std::string& path) const {
+    const auto it = putBack_.find(path);
+    return it != putBack_.end() && (it->second.whole || it->second.cut);
 }
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> Journal::PutBack::missing(std::uint64_t offset,

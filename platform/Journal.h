@@ -63,6 +63,9 @@ public:
     // Whether the journal's records put the file at path back whole (it was
     // made or kept whole): any later change of it needs no record.
     bool putsBackWhole(const std::string& path) const;
+    // Whether they cut it back to a length or put it back whole: a later
+    // grow record of it adds nothing (appends to it need no record).
+    bool putsBackLength(const std::string& path) const;
 
     // One undo record each, flushed before returning; false (errno set) when
     // it could not be written: the change must not touch the file then. A

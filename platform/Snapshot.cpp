@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 #include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
+#include "platform/ForkGrowth.h"
+#include "platform/KeptCopies.h"
 
 namespace platform {
 
@@ -54,6 +57,25 @@ bool IsScratch(const std::string& name) {
 bool IsInside(const std::string& path, const std::string& folder) {
     return !folder.empty() && path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
            path[folder.size()] == '/';
+}
+
+// The Linux paths of the files specs names that lie inside the folder at
+// inside, each name after prefix ("._": their companions). Each folder is
+// looked up once (the files of a run share one or two); a name spelled
+// otherwise than on disk is left out (to the record of its own change).
+std::vector<std::string> PathsInside(const std::vector<FSSpec>& specs, const std::string& inside,
+                                     const char* prefix) {
+    std::vector<std::pair<LongInt, std::string>> folders;
+    std::vector<std::string> paths;
+    for (const FSSpec& spec : specs) {
+        const LongInt parID = spec.parID;  // (a copy: the record is packed)
+        auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == parID; });
+        if (it == folders.end()) it = folders.insert(folders.end(), {parID, PathOfDirID(parID)});
+        if (!IsGoodFileName(spec.name)) continue;
+        std::string path = it->second + "/" + prefix + DiskNameOf(spec.name);
+        if (IsInside(path, inside)) paths.push_back(std::move(path));
+    }
+    return paths;
 }
 
 // The run of changes alive now, if any.
@@ -131,13 +153,14 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
     if (batch && batch->folder_ != folderPath) batch = nullptr;
     std::unique_ptr<journal::Journal> own;
     journal::Journal* j = nullptr;
+    bool firstOfJournal = false;  // (of the run's)
     if (batch) {
         if (batch->abandoned_) {
             errno = EEXIST;  // the run's journal waits for the next start
             return false;
         }
-        if (!batch->journal_.open() && !batch->journal_.begin(folderPath, batch->operation_, batch->subject_))
-            return false;
+        firstOfJournal = !batch->journal_.open();
+        if (firstOfJournal && !batch->journal_.begin(folderPath, batch->operation_, batch->subject_)) return false;
         j = &batch->journal_;
     } else {
         own = std::make_unique<journal::Journal>();
@@ -152,6 +175,10 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
     std::vector<Entry> entries;
     const auto note = [&](const std::string& path) {
         if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return;
+        // A file the run's journal cuts back or puts back whole needs no
+        // record: its length (or bytes) for this change's own undo are taken
+        // when the change first writes it (keep), as it stands then.
+        if (j->putsBackLength(path)) return;
         struct stat st {};  // (one look tells the kind and the length)
         if (StatInRun(path, st) != 0 || !S_ISREG(st.st_mode)) return;
         const std::uintmax_t length = std::uintmax_t(st.st_size);
@@ -188,6 +215,7 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
             if (std::find(files_.begin(), files_.end(), path) == files_.end()) note(path);
         }
     if (batch) batch->addExpected(wholes, *j);
+    if (firstOfJournal) batch->addExpectedChanges(lengths, wholes, *j);
     if (!j->recordGrows(lengths, wholes)) {
         const int e = errno;
         // This change touched nothing yet, and the run's earlier changes are
@@ -448,17 +476,7 @@ void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<ch
                                const journal::Journal& j) {
     if (wholes.empty() || (expected_.empty() && expectedPaths_.empty())) return;
     if (!expected_.empty()) {
-        // Each folder looked up once (the files of a run share one or two);
-        // a name spelled otherwise than on disk is left to its own record.
-        std::vector<std::pair<LongInt, std::string>> folders;
-        for (const FSSpec& spec : expected_) {
-            const LongInt parID = spec.parID;  // (a copy: the record is packed)
-            auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == parID; });
-            if (it == folders.end()) it = folders.insert(folders.end(), {parID, PathOfDirID(parID)});
-            if (!IsGoodFileName(spec.name)) continue;
-            std::string companion = it->second + "/._" + DiskNameOf(spec.name);
-            if (IsInside(companion, folder_)) expectedPaths_.push_back(std::move(companion));
-        }
+        expectedPaths_ = PathsInside(expected_, folder_, "._");
         expected_.clear();
     }
     const auto expected = [&](const std::string& path) {
@@ -479,25 +497,77 @@ void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<ch
     expectedPaths_.clear();
 }
 
+void JournalBatch::addExpectedChanges(std::vector<std::pair<std::string, std::uint64_t>>& lengths,
+                                      std::vector<std::pair<std::string, std::vector<char>>>& wholes,
+                                      const journal::Journal& j) {
+    if (!expectedChanges_.empty()) {
+        expectedChangePaths_ = PathsInside(expectedChanges_, folder_, "");
+        expectedChanges_.clear();
+    }
+    if (expectedChangePaths_.empty()) return;
+    // (Those the change records already, its own files among them.)
+    std::unordered_set<std::string> listed;
+    for (const auto& [path, length] : lengths) listed.insert(path);
+    for (const auto& [path, bytes] : wholes) listed.insert(path);
+    for (const std::string& path : expectedChangePaths_) {
+        struct stat st {};
+        if (!j.putsBackLength(path) && listed.insert(path).second && StatInRun(path, st) == 0 && S_ISREG(st.st_mode))
+            lengths.emplace_back(path, std::uint64_t(st.st_size));
+        // Its companion, rewritten by a change, kept whole.
+        const std::string companion = FolderOf(path) + "/._" + path.substr(path.rfind('/') + 1);
+        if (j.putsBackWhole(companion) || !listed.insert(companion).second) continue;
+        if (StatInRun(companion, st) != 0 || !S_ISREG(st.st_mode) ||
+            std::uintmax_t(st.st_size) > FileSnapshot::kWholeFromStartLimit)
+            continue;
+        std::vector<char> bytes = ReadWhole(companion);
+        if (bytes.size() == std::size_t(st.st_size)) wholes.emplace_back(companion, std::move(bytes));
+    }
+}
+
 void FileSnapshot::addFolder(LongInt dirID) {
     const std::string dir = PathOfDirID(dirID);
     if (dir.empty()) return;
     if (std::any_of(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir; })) return;
     Folder folder{dir, {}};
-    if (DIR* d = platform::sys::OpenDir(dir.c_str())) {
-        while (const struct dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == ".." || IsScratch(name)) continue;
-            // (A link counts as what it leads to.)
-            struct stat st {};
-            const bool unsure = e->d_type == DT_UNKNOWN || e->d_type == DT_LNK;
-            if (e->d_type == DT_REG ||
-                (unsure && platform::sys::Stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)))
-                folder.names.push_back(name);
+    // Within a pass of many changes (KeptCopiesOfOnePass) a folder is listed
+    // again only when its stamp changed (a file made, removed or renamed in
+    // it); the names, sorted, one after the other, each ended by a zero.
+    std::vector<uint8_t> listing;
+    const auto stamp = [&](ForkStamp& s) {
+        struct stat st {};
+        if (platform::sys::Stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        s = StampOfStatus(st);
+        return true;
+    };
+    const auto read = [&](std::vector<uint8_t>& bytes) {
+        std::vector<std::string> names;
+        if (DIR* d = platform::sys::OpenDir(dir.c_str())) {
+            while (const struct dirent* e = ::readdir(d)) {
+                const std::string name = e->d_name;
+                if (name == "." || name == ".." || IsScratch(name)) continue;
+                // (A link counts as what it leads to.)
+                struct stat st {};
+                const bool unsure = e->d_type == DT_UNKNOWN || e->d_type == DT_LNK;
+                if (e->d_type == DT_REG ||
+                    (unsure && platform::sys::Stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)))
+                    names.push_back(name);
+            }
+            ::closedir(d);
         }
-        ::closedir(d);
+        std::sort(names.begin(), names.end());
+        bytes.clear();
+        for (const std::string& name : names) {
+            bytes.insert(bytes.end(), name.begin(), name.end());
+            bytes.push_back(0);
+        }
+        return true;
+    };
+    ReadThroughKeptCopy(std::string("folder listing of ") + dir, stamp, read, listing);
+    for (auto from = listing.begin(); from != listing.end();) {
+        const auto end = std::find(from, listing.end(), uint8_t(0));
+        folder.names.emplace_back(from, end);
+        from = end == listing.end() ? end : end + 1;
     }
-    std::sort(folder.names.begin(), folder.names.end());
     folders_.push_back(std::move(folder));
 }
 

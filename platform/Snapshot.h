@@ -220,6 +220,22 @@ public:
     // or written when no change rewrites one. A file so kept that the run
     // never changes is put back unchanged when the run is undone.
     void expectCompanionRewrites(std::vector<FSSpec> specs) { expected_ = std::move(specs); }
+    // The files the run's changes are about to change one after the other
+    // (each employee file, pay history and pension register of the checks a
+    // record pass posts): at the run's first change, and at the first after
+    // each commit, the length of each (inside the run's folder) and its
+    // companion whole (up to kWholeFromStartLimit bytes) are recorded with
+    // that change's own records, in one journal write and flush, so that the
+    // changes of the others need no record, nor flush, of their own for them.
+    // A grow record only cuts a file back to that length: a change that
+    // then writes the file other than at its end records its old bytes
+    // first (FileSnapshot::NoteChangeComing, NoteRangeComing), as any. A
+    // file so recorded that the run never changes is left as it was when the
+    // run is undone.
+    void expectChanges(std::vector<FSSpec> specs) {
+        expectedChanges_ = std::move(specs);
+        expectedChangePaths_.clear();
+    }
 
 private:
     friend class FileSnapshot;
@@ -227,6 +243,11 @@ private:
     // companions expectCompanionRewrites named, when one of wholes is one of
     // them (the first time only).
     void addExpected(std::vector<std::pair<std::string, std::vector<char>>>& wholes, const journal::Journal& j);
+    // Adds to lengths and wholes (the records the first change of a journal
+    // of the run is about to write) the files expectChanges named.
+    void addExpectedChanges(std::vector<std::pair<std::string, std::uint64_t>>& lengths,
+                            std::vector<std::pair<std::string, std::vector<char>>>& wholes,
+                            const journal::Journal& j);
     std::string folder_, operation_, subject_;
     journal::Journal journal_;
     bool finished_ = false;
@@ -235,6 +256,9 @@ private:
     // looked up (at the first whole record of the run).
     std::vector<FSSpec> expected_;
     std::vector<std::string> expectedPaths_;
+    // expectChanges: the files, and their data forks' paths once looked up.
+    std::vector<FSSpec> expectedChanges_;
+    std::vector<std::string> expectedChangePaths_;
     int commits_ = 0;
 };
 

@@ -52,6 +52,10 @@ public:
     // other: their undo is then written together, at the first of those
     // rewrites (platform::JournalBatch::expectCompanionRewrites).
     void expectCompanionRewrites(std::vector<FSSpec> specs) { batch_.expectCompanionRewrites(std::move(specs)); }
+    // The files the run's postings are about to change one after the other:
+    // their undo goes into the journal together, at the run's first posting
+    // (platform::JournalBatch::expectChanges).
+    void expectChanges(std::vector<FSSpec> specs) { batch_.expectChanges(std::move(specs)); }
 
 private:
     std::string folder_;

@@ -209,6 +209,57 @@ TEST_F(QueueKill, AKillWhileRecordingLeavesEachCheckPostedOrQueued) {
     }
 }
 
+// The same pass, whose journal takes the undo of every queued check's own
+// files at its first change: killed at any disk step, the next start finds
+// every file byte for byte as before the pass or as after it, the queue
+// aside, which the pass deletes once its postings are committed (it may be
+// found with every check taken out of it then, never with one of them).
+TEST_F(QueueKill, AKillAtAnyDiskStepOfTheRecordPassLeavesEveryFileAsBeforeOrAfter) {
+    namespace fs = std::filesystem;
+    const std::string company = postingjournal::CompanyFolderPath();
+    const std::string payroll = fs::path(company).parent_path().string();
+    const filetree::Files before = filetree::Below(payroll);
+    const auto withoutQueue = [](filetree::Files files) {
+        std::erase_if(files, [](const auto& f) { return f.first.find(kPayrollQueueName) != std::string::npos; });
+        return files;
+    };
+    const std::string stepsFile = home() + "-steps";
+    auto recordInChild = [&](long k) {
+        return killtest::RunChild(k, [&] { recordAll(true); return true; }, k == 0 ? stepsFile : "");
+    };
+    ASSERT_EQ(recordInChild(0), 0);
+    long steps = 0;
+    std::ifstream(stepsFile) >> steps;
+    fs::remove(stepsFile);
+    const filetree::Files after = filetree::Below(payroll);
+    for (const char* name : kEmployees) ASSERT_EQ(history(name).size(), 1u) << name;
+    killtest::PutBack(payroll, before);
+    ASSERT_GT(steps, 30);
+    int failures = 0;
+    for (long k = 1; k <= steps && failures < 3; ++k) {
+        SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
+        const int status = recordInChild(k);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const platform::journal::Recovery r = platform::journal::Recover(company);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+        const filetree::Files now = filetree::Below(payroll);
+        const std::vector<queueutils::QueuedCheck> waiting = queue();
+        const bool asBefore = filetree::Differences(now, before).empty();
+        const bool asAfter = filetree::Differences(withoutQueue(now), withoutQueue(after)).empty() &&
+                             std::none_of(waiting.begin(), waiting.end(), [](const queueutils::QueuedCheck& c) {
+                                 return QueueRowCount(c.entry) > 0;
+                             });
+        if (!asBefore && !asAfter) {
+            ++failures;
+            std::string which;
+            for (const std::string& path : filetree::Differences(now, before)) which += " " + path;
+            ADD_FAILURE() << "the files are in no whole state; changed since the start:" << which;
+        }
+        killtest::PutBack(payroll, before);
+    }
+}
+
 // The files a record pass flushes, by path (a descriptor's path as the
 // system names it).
 std::map<std::string, int> FlushesOfRecordPass(const std::function<void()>& pass) {
@@ -223,18 +274,23 @@ std::map<std::string, int> FlushesOfRecordPass(const std::function<void()>& pass
     return flushed;
 }
 
-// Recording three checks flushes the journal once for each (its undo
-// records, written before the check's files), the company folder when the
-// journal is made and when it goes, and every file the postings wrote once,
-// at the end of the pass: the registers every check adds to are not flushed
-// per check, nor the queue. So for the record command (which numbers the
-// entries first, a change of the run: one record of the queue, kept whole,
-// so the entries numbered or emptied later need none) and for Record after
-// Print All (whose print pass numbers the entries under a journal of its
-// own, flushed once, and whose postings take their entries out of the
-// queue). (Files the pass writes whole beside their old copy, outside the
-// postings, are flushed with their folder as they are swapped in.)
-TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
+// Recording three checks flushes the journal once for the whole pass, not
+// once for each check: the pass's first change records, in the same write,
+// the lengths of every queued check's employee file, pay history and
+// pension register and their companions whole, and the first posting the
+// shared files (the registers every check adds to, the deposit files), so
+// that the later checks write no record of their own. The company folder is
+// flushed when the journal is made and when it goes, and every file the
+// postings wrote once, at the end of the pass: the registers are not
+// flushed per check, nor the queue. So for the record command (which numbers
+// the entries first, a change of the run: one record of the queue, kept
+// whole, so the entries numbered or emptied later need none; then the first
+// posting's) and for Record after Print All (whose print pass numbers the
+// entries under a journal of its own, flushed once, and whose postings take
+// their entries out of the queue). (Files the pass writes whole beside their
+// old copy, outside the postings, are flushed with their folder as they are
+// swapped in.)
+TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceAndEachFileOnce) {
     namespace fs = std::filesystem;
     const std::string company = fs::canonical(postingjournal::CompanyFolderPath()).string();
     const std::string payroll = fs::path(company).parent_path().string();
@@ -242,13 +298,12 @@ TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
     // The log is there already, as after any earlier change of the company.
     V11LOGGER_ADDTOLOGFILE(Str255("Queue recorded"));
     const filetree::Files before = filetree::Below(payroll);
-    const int checks = int(std::size(kEmployees));
     const struct {
         const char* pass;
         std::function<void()> run;
         int journalFlushes, folderFlushes;
     } passes[] = {
-        {"Record", [&] { recordAll(false); }, checks + 1, 2},
+        {"Record", [&] { recordAll(false); }, 1 + 1, 2},
         {"Print All, then Record",
          [&] {
              // The options, the summary's destination, Record in the printed-checks
@@ -256,7 +311,7 @@ TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
              user.clickItem(1).clickItem(2).clickItem(1).clickItem(2);
              PRINTQUEUEUNIT_PRINTQUEUE(false);
          },
-         1 + checks, 2 + 2 + 1},  // and the highest number printed, kept as the print pass ends
+         1 + 1, 2 + 2 + 1},  // and the highest number printed, kept as the print pass ends
     };
     for (const auto& [pass, run, journalFlushes, folderFlushes] : passes) {
         SCOPED_TRACE(pass);
