@@ -26,6 +26,8 @@ constexpr char kGrow = 'g', kNew = 'n', kRange = 'r', kWhole = 'w', kMoved = 'm'
 constexpr std::uint32_t kLargestPayload = 0x7FFFFFFF;
 // A commit of this many files flushes the file system they lie on once.
 constexpr std::size_t kFlushFileSystemFrom = 64;
+// Records framed together are written in parts of about this many bytes.
+constexpr std::size_t kSpillFrom = std::size_t(1) << 20;
 
 bool gJournaling = true;
 
@@ -295,20 +297,34 @@ bool Journal::append(char kind, const std::string& path, std::uint64_t number, c
 }
 
 bool Journal::recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files,
-                          const std::vector<std::pair<std::string, std::vector<char>>>& wholes) {
+                          std::vector<std::pair<std::string, std::vector<char>>> wholes) {
     std::string records;
     std::vector<std::pair<char, std::pair<std::string, std::uint64_t>>> noted;
+    // Many records (the companions of every check of a pass) are written in
+    // parts as they are framed, each whole's bytes let go once framed, and
+    // flushed together at the end: a stop before then leaves records of
+    // files not yet changed, whose undo changes nothing.
+    bool spilled = false;
+    const auto spill = [&] {
+        if (records.size() < kSpillFrom) return true;
+        if (!durable::WriteAll(fd_, records.data(), records.size())) return false;
+        records.clear();
+        spilled = true;
+        return true;
+    };
     for (const auto& [path, length] : files) {
         if (putsBackLength(path)) continue;
-        if (!frame(kGrow, path, length, {}, records)) return false;
+        if (!frame(kGrow, path, length, {}, records) || !spill()) return false;
         noted.push_back({kGrow, {path, length}});
     }
-    for (const auto& [path, bytes] : wholes) {
+    for (auto& [path, bytes] : wholes) {
         if (putsBackWhole(path)) continue;
         if (!frame(kWhole, path, 0, bytes, records)) return false;
+        std::vector<char>().swap(bytes);
+        if (!spill()) return false;
         noted.push_back({kWhole, {path, 0}});
     }
-    if (records.empty()) return true;
+    if (records.empty() && !spilled) return true;
     if (!put(records)) return false;
     for (const auto& [kind, file] : noted) putBack_[file.first].add(kind, file.second, 0);
     return true;

@@ -96,7 +96,7 @@ public:
     // wholes (path, bytes) go with them, in the same flush: small files the
     // change is about to rewrite.
     bool recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files,
-                     const std::vector<std::pair<std::string, std::vector<char>>>& wholes = {});
+                     std::vector<std::pair<std::string, std::vector<char>>> wholes = {});
     void flushAtCommit(const std::string& path);
 
     // Flushes every file that was grown (the files rewritten whole are

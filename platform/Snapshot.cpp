@@ -216,7 +216,7 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
         }
     if (batch) batch->addExpected(wholes, *j);
     if (firstOfJournal) batch->addExpectedChanges(lengths, wholes, *j);
-    if (!j->recordGrows(lengths, wholes)) {
+    if (!j->recordGrows(lengths, std::move(wholes))) {
         const int e = errno;
         // This change touched nothing yet, and the run's earlier changes are
         // whole: they are committed (a full disk leaves no journal for the

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -531,6 +532,72 @@ TEST_F(Journal, ALargeCompanionIsJournaledByTheBytesItsRewriteChanges) {
     }
     RecoverStoppedChange(false);
     EXPECT_EQ(bytesAt(fs::path(companion).filename().string()), old);
+}
+
+// The files a run expects its changes to write one after the other (each
+// check's own files in a record pass) are recorded at the run's first
+// change, their lengths and their companions whole, with that change's own
+// records in one flushed write (in parts when long): the changes of the
+// others then write no record and ask no flush of their own. A data fork
+// that one of them overwrites in place still has its old bytes recorded
+// first, a file no change wrote is left as it was, and the run stopped
+// before its end is undone whole, byte for byte.
+TEST_F(Journal, TheFilesARunExpectsAreRecordedAtItsFirstChange) {
+    constexpr int kFiles = 24;  // companions of 60 KB: more than a part of a write
+    std::vector<FSSpec> specs;
+    std::vector<std::string> companions, names;
+    std::map<std::string, std::string> before;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "Employee " + std::to_string(i);
+        std::string companion;
+        specs.push_back(NewFileWithCompanion(name.c_str(), FourCC("PEmp"), companion));
+        const std::string resources(60 * 1024, char('a' + i % 26));
+        ASSERT_TRUE(platform::durable::ReplaceFile(companion, resources.data(), resources.size()));
+        writeFile(name, "history of " + name + "\r");
+        companions.push_back(fs::path(companion).filename().string());
+        names.push_back(name);
+        for (const std::string& file : {name, companions.back()}) before[file] = bytesAt(file);
+    }
+    {
+        platform::JournalBatch run(home(), "recording checks", "");
+        run.expectChanges(specs);
+        const auto change = [&](int i, bool inPlace) {
+            platform::FileSnapshot snapshot;
+            snapshot.addWithCompanionWhole(specs[i]);
+            ASSERT_TRUE(snapshot.journal(home(), "posting a check", names[i]));
+            ASSERT_EQ(platform::AppendToDataFork(specs[i], "posted\r", 7), noErr);
+            if (inPlace) {
+                SmallInt ref = 0;
+                ASSERT_EQ(FSpOpenDF(&specs[i], fsRdWrPerm, &ref), noErr);
+                LongInt n = 7;
+                ASSERT_EQ(FSWrite(ref, &n, "HISTORY"), noErr);
+                ASSERT_EQ(FSClose(ref), noErr);
+            }
+            const std::string resources = "the new resources of " + names[i];
+            ASSERT_TRUE(platform::durable::ReplaceFile(path(companions[i]), resources.data(), resources.size()));
+            EXPECT_TRUE(snapshot.commit());
+        };
+        change(0, false);
+        EXPECT_GT(fs::file_size(path(journal::kJournalName)), std::uintmax_t(kFiles) * 60 * 1024)
+            << "every expected companion, kept whole";
+        const long flushes = platform::durable::FlushesAsked();
+        const auto journalSize = fs::file_size(path(journal::kJournalName));
+        change(1, false);
+        change(2, false);
+        EXPECT_EQ(platform::durable::FlushesAsked(), flushes) << "no record, no flush";
+        EXPECT_EQ(fs::file_size(path(journal::kJournalName)), journalSize);
+        change(3, true);
+        EXPECT_EQ(platform::durable::FlushesAsked(), flushes + 1) << "the bytes overwritten in place, recorded first";
+        EXPECT_EQ(bytesAt(names[3]), "HISTORY of Employee 3\rposted\r");
+        fs::copy_file(path(journal::kJournalName), path("saved journal"));
+        ASSERT_TRUE(run.finish());
+    }
+    EXPECT_EQ(bytesAt(names[1]), "history of Employee 1\rposted\r");
+    fs::rename(path("saved journal"), path(journal::kJournalName));
+    const journal::Recovery r = journal::Recover(home());
+    EXPECT_EQ(r.outcome, journal::Outcome::kUndone);
+    EXPECT_TRUE(r.whole);
+    for (const auto& [file, bytes] : before) EXPECT_EQ(bytesAt(file), bytes) << file;
 }
 
 // The changes of a run share one journal: a change that completes leaves its
