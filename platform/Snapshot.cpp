@@ -500,16 +500,14 @@ void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<ch
 void JournalBatch::addExpectedChanges(std::vector<std::pair<std::string, std::uint64_t>>& lengths,
                                       std::vector<std::pair<std::string, std::vector<char>>>& wholes,
                                       const journal::Journal& j) {
-    if (!expectedChanges_.empty()) {
-        expectedChangePaths_ = PathsInside(expectedChanges_, folder_, "");
-        expectedChanges_.clear();
-    }
-    if (expectedChangePaths_.empty()) return;
+    if (expectedChanges_.empty()) return;
+    const std::vector<std::string> paths = PathsInside(expectedChanges_, folder_, "");
+    expectedChanges_.clear();
     // (Those the change records already, its own files among them.)
     std::unordered_set<std::string> listed;
     for (const auto& [path, length] : lengths) listed.insert(path);
     for (const auto& [path, bytes] : wholes) listed.insert(path);
-    for (const std::string& path : expectedChangePaths_) {
+    for (const std::string& path : paths) {
         struct stat st {};
         if (!j.putsBackLength(path) && listed.insert(path).second && StatInRun(path, st) == 0 && S_ISREG(st.st_mode))
             lengths.emplace_back(path, std::uint64_t(st.st_size));

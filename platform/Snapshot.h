@@ -222,20 +222,20 @@ public:
     void expectCompanionRewrites(std::vector<FSSpec> specs) { expected_ = std::move(specs); }
     // The files the run's changes are about to change one after the other
     // (each employee file, pay history and pension register of the checks a
-    // record pass posts): at the run's first change, and at the first after
-    // each commit, the length of each (inside the run's folder) and its
-    // companion whole (up to kWholeFromStartLimit bytes) are recorded with
-    // that change's own records, in one journal write and flush, so that the
-    // changes of the others need no record, nor flush, of their own for them.
+    // record pass posts): at the run's first change the length of each
+    // (inside the run's folder) and its companion whole (up to
+    // kWholeFromStartLimit bytes) are recorded with that change's own
+    // records, in one journal write and flush, so that the changes of the
+    // others need no record, nor flush, of their own for them. Only once: a
+    // file so named that is changed between two changes makes the run commit
+    // (as any file its journal names), and recording them all again after
+    // each such commit would cost the pass far more than it saves.
     // A grow record only cuts a file back to that length: a change that
     // then writes the file other than at its end records its old bytes
     // first (FileSnapshot::NoteChangeComing, NoteRangeComing), as any. A
     // file so recorded that the run never changes is left as it was when the
     // run is undone.
-    void expectChanges(std::vector<FSSpec> specs) {
-        expectedChanges_ = std::move(specs);
-        expectedChangePaths_.clear();
-    }
+    void expectChanges(std::vector<FSSpec> specs) { expectedChanges_ = std::move(specs); }
 
 private:
     friend class FileSnapshot;
@@ -256,9 +256,8 @@ private:
     // looked up (at the first whole record of the run).
     std::vector<FSSpec> expected_;
     std::vector<std::string> expectedPaths_;
-    // expectChanges: the files, and their data forks' paths once looked up.
+    // expectChanges: the files, until the run's first change records them.
     std::vector<FSSpec> expectedChanges_;
-    std::vector<std::string> expectedChangePaths_;
     int commits_ = 0;
 };
 

@@ -600,6 +600,44 @@ TEST_F(Journal, TheFilesARunExpectsAreRecordedAtItsFirstChange) {
     for (const auto& [file, bytes] : before) EXPECT_EQ(bytesAt(file), bytes) << file;
 }
 
+// A file the run expects, changed between two of its changes (outside
+// them), makes the run commit first, as any file its journal names: undoing
+// the rest of the run leaves that change alone. The files are not recorded
+// again for the run's next journal: each later change records its own.
+TEST_F(Journal, AnExpectedFileChangedBetweenTheChangesMakesTheRunCommitFirst) {
+    std::vector<FSSpec> specs;
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back("Employee " + std::to_string(i));
+        std::string companion;
+        specs.push_back(NewFileWithCompanion(names.back().c_str(), FourCC("PEmp"), companion));
+        writeFile(names.back(), "history\r");
+    }
+    platform::JournalBatch run(home(), "recording checks", "");
+    run.expectChanges(specs);
+    const auto change = [&](int i) {
+        platform::FileSnapshot snapshot;
+        snapshot.add(specs[i]);
+        ASSERT_TRUE(snapshot.journal(home(), "posting a check", names[i]));
+        ASSERT_EQ(platform::AppendToDataFork(specs[i], "posted\r", 7), noErr);
+        EXPECT_TRUE(snapshot.commit());
+    };
+    change(0);
+    ASSERT_TRUE(platform::durable::ReplaceFile(path(names[2]), "rewritten\r", 10));
+    EXPECT_EQ(run.commits(), 1);
+    EXPECT_FALSE(exists(journal::kJournalName)) << "the run committed before the file was rewritten";
+    const long flushes = platform::durable::FlushesAsked();
+    change(1);
+    EXPECT_GT(platform::durable::FlushesAsked(), flushes) << "its own record";
+    fs::copy_file(path(journal::kJournalName), path("saved journal"));
+    ASSERT_TRUE(run.finish());
+    fs::rename(path("saved journal"), path(journal::kJournalName));
+    EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+    EXPECT_EQ(bytesAt(names[0]), "history\rposted\r");
+    EXPECT_EQ(bytesAt(names[1]), "history\r");
+    EXPECT_EQ(bytesAt(names[2]), "rewritten\r");
+}
+
 // The changes of a run share one journal: a change that completes leaves its
 // records there and its files unflushed, one that fails is put back at once,
 // and the end of the run flushes each file once and removes the journal. A
