@@ -24,6 +24,7 @@
 #include "platform/Journal.h"
 #include "platform/Platform.h"
 #include "platform/Snapshot.h"
+#include "tests/support/KillAtEachStep.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -598,6 +599,39 @@ TEST_F(Journal, TheFilesARunExpectsAreRecordedAtItsFirstChange) {
     EXPECT_EQ(r.outcome, journal::Outcome::kUndone);
     EXPECT_TRUE(r.whole);
     for (const auto& [file, bytes] : before) EXPECT_EQ(bytesAt(file), bytes) << file;
+}
+
+// The same run killed at any of its disk steps (the parts of its first
+// journal write among them): after the next start's recovery every file is
+// byte for byte as before the run or as after it.
+TEST_F(Journal, ARunThatExpectsItsFilesKilledAtAnyStepIsAllOrNothing) {
+    constexpr int kFiles = 20;  // companions of 60 KB: the first write goes out in parts
+    std::vector<FSSpec> specs;
+    std::vector<std::string> companions;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "Employee " + std::to_string(i);
+        std::string companion;
+        specs.push_back(NewFileWithCompanion(name.c_str(), FourCC("PEmp"), companion));
+        const std::string resources(60 * 1024, char('a' + i % 26));
+        ASSERT_TRUE(platform::durable::ReplaceFile(companion, resources.data(), resources.size()));
+        writeFile(name, "history of " + name + "\r");
+        companions.push_back(companion);
+    }
+    killtest::KillAtEveryStep(home(), "recording checks", [&] {
+        platform::JournalBatch run(home(), "recording checks", "");
+        run.expectChanges(specs);
+        for (int i = 0; i < 3; ++i) {
+            platform::FileSnapshot snapshot;
+            snapshot.addWithCompanionWhole(specs[i]);
+            if (!snapshot.journal(home(), "posting a check", std::to_string(i))) return false;
+            if (platform::AppendToDataFork(specs[i], "posted\r", 7) != noErr) return false;
+            const std::string resources = "the new resources " + std::to_string(i);
+            if (!platform::durable::ReplaceFile(companions[std::size_t(i)], resources.data(), resources.size()))
+                return false;
+            if (!snapshot.commit()) return false;
+        }
+        return run.finish();
+    });
 }
 
 // A file the run expects, changed between two of its changes (outside
