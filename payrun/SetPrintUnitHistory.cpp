@@ -449,11 +449,25 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
         return KeepTheErr(kPayHistoryDamagedErr);
     }
     if (err == noErr) err = SetFPos(ref, fsFromStart, start);
-    for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
-        if (!everyRow && !RowIsStored(rows[r])) continue;
-        LongInt bytes = kRowSize;
-        err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &rows[r], Str255(kRowTypeName));
-        if (err == noErr && bytes != kRowSize) err = ioErr;
+    // The rows in stored order, written in one step.
+    std::vector<YTDRecord> storedRows;
+    storedRows.reserve(rows.size());
+    for (const YTDRecord& row : rows)
+        if (everyRow || RowIsStored(row)) storedRows.push_back(row);
+    if (err == noErr && !storedRows.empty()) {
+        if (PayrollToStored(storedRows.data(), kRowSize, LongInt(storedRows.size()), Str255(kRowTypeName))) {
+            const LongInt size = kRowSize * LongInt(storedRows.size());
+            LongInt bytes = size;
+            err = FSWrite(ref, &bytes, storedRows.data());
+            if (err == noErr && bytes != size) err = ioErr;
+        } else {
+            // (Nothing was converted: each row as its type writes it.)
+            for (std::size_t r = 0; err == noErr && r < storedRows.size(); ++r) {
+                LongInt bytes = kRowSize;
+                err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &storedRows[r], Str255(kRowTypeName));
+                if (err == noErr && bytes != kRowSize) err = ioErr;
+            }
+        }
     }
     LongInt end = start;
     if (err == noErr) err = GetFPos(ref, &end);
