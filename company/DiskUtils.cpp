@@ -1591,7 +1591,19 @@ std::vector<OtherRecord> ReadItemSettings(const Str255& employee) {
 
 namespace diskutils {
 
-EmployeeResFork::EmployeeResFork(const Str255& name, LongInt dirID, SignedByte permission)
+namespace {
+// The resource files a holding EmployeeResFork keeps open (see DiskUtils.h).
+std::vector<SmallInt>& HeldResFiles() {
+    static std::vector<SmallInt> held;
+    return held;
+}
+bool IsHeld(SmallInt ref) {
+    const std::vector<SmallInt>& held = HeldResFiles();
+    return std::find(held.begin(), held.end(), ref) != held.end();
+}
+}  // namespace
+
+EmployeeResFork::EmployeeResFork(const Str255& name, LongInt dirID, SignedByte permission, bool holdWrites)
     : permission_(permission), previous_(CurResFile()) {
     if (DISKUTILS_EMPLOYEEFILESPEC(name, dirID, &spec_) != noErr) {
         spec_ = FSSpec{};
@@ -1600,6 +1612,13 @@ EmployeeResFork::EmployeeResFork(const Str255& name, LongInt dirID, SignedByte p
     wasOpen_ = platform::OpenResFileRefNum(spec_) != 0;
     ref_ = FSpOpenResFile(&spec_, permission);
     if (ref_ == -1) ref_ = 0;
+    if (holdWrites && ref_ > 0) {
+        holds_ = true;
+        HeldResFiles().push_back(ref_);
+        // The scopes inside find the file open: the one that was current
+        // before stays current until one of them uses this file.
+        if (previous_ != 0) UseResFile(previous_);
+    }
 }
 
 void EmployeeResFork::use() const {
@@ -1617,12 +1636,22 @@ bool EmployeeResFork::reopenWithNewMap() {
 
 OSErr EmployeeResFork::close() {
     if (ref_ <= 0) return noErr;
+    if (holds_) {
+        std::vector<SmallInt>& held = HeldResFiles();
+        held.erase(std::find(held.begin(), held.end(), ref_));
+        holds_ = false;
+    }
+    OSErr err = noErr;
     if (wasOpen_) {
-        UpdateResFile(ref_);
+        // (A file held by a scope around this one is written when that one closes.)
+        if (!IsHeld(ref_)) {
+            UpdateResFile(ref_);
+            err = ResError();
+        }
     } else {
         CloseResFile(ref_);
+        err = ResError();
     }
-    const OSErr err = ResError();
     ref_ = 0;
     const std::vector<SmallInt> open = platform::OpenResFileRefNums();
     if (previous_ != 0 && std::find(open.begin(), open.end(), previous_) != open.end()) UseResFile(previous_);

@@ -494,9 +494,13 @@ namespace diskutils {
 // ".RECS"), opened for the time of a scope. A file that was open already (a
 // resource file is shared with whoever opened it) is only updated at the end,
 // not closed; the resource file that was current before is current again.
+// One opened to hold the file (holdWrites) keeps it read once for its scope:
+// the scopes inside it that open the same file leave their changes to it,
+// and it writes them when it closes (with newprefs::DeferredWrites around
+// those scopes, the file is written once).
 class EmployeeResFork {
 public:
-    EmployeeResFork(const Str255& name, LongInt dirID, SignedByte permission = fsRdWrPerm);
+    EmployeeResFork(const Str255& name, LongInt dirID, SignedByte permission = fsRdWrPerm, bool holdWrites = false);
     ~EmployeeResFork() { close(); }
     EmployeeResFork(const EmployeeResFork&) = delete;
     EmployeeResFork& operator=(const EmployeeResFork&) = delete;
@@ -515,5 +519,6 @@ private:
     SmallInt previous_ = 0;
     SmallInt ref_ = 0;
     bool wasOpen_ = false;
+    bool holds_ = false;
 };
 }  // namespace diskutils

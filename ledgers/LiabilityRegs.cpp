@@ -370,7 +370,47 @@ std::string RegisterFileState(const Str255& name, LongInt folder, SmallInt kind,
 
 }  // namespace
 
+namespace {
+
+// What RegistersOfCheck found while a RegistersOfOnePosting lives: for the
+// items, the register list and the folder it was asked with.
+struct FoundRegisters {
+    bool found = false;
+    LongInt folder = 0;
+    std::vector<std::pair<SmallInt, SmallInt>> items;
+    std::vector<RegisterConfig> listed;
+    bool ok = false;
+    std::vector<liabilityregs::PostingRegister> registers;
+    std::string problem;
+};
+int gOnePostingDepth = 0;
+FoundRegisters& OnePostingFound() {
+    static FoundRegisters found;
+    return found;
+}
+
+bool SameConfigs(const std::vector<RegisterConfig>& a, const std::vector<RegisterConfig>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].kind != b[i].kind || a[i].item != b[i].item || Str255(a[i].name) != Str255(b[i].name)) return false;
+    return true;
+}
+
+}  // namespace
+
 namespace liabilityregs {
+
+RegistersOfOnePosting::RegistersOfOnePosting() {
+    if (gOnePostingDepth++ == 0) OnePostingFound() = FoundRegisters{};
+}
+RegistersOfOnePosting::~RegistersOfOnePosting() {
+    if (--gOnePostingDepth == 0) OnePostingFound() = FoundRegisters{};
+}
+
+namespace {
+bool LookUpRegistersOfCheck(LongInt folder, const std::vector<std::pair<SmallInt, SmallInt>>& items,
+                            std::vector<PostingRegister>& registers, std::string& problem);
+}  // namespace
 
 bool RegistersOfCheck(std::vector<PostingRegister>& registers, std::string& problem) {
     registers.clear();
@@ -385,6 +425,27 @@ bool RegistersOfCheck(std::vector<PostingRegister>& registers, std::string& prob
         const std::pair<SmallInt, SmallInt> key{stored.kind, stored.item};
         if (std::find(items.begin(), items.end(), key) == items.end()) items.push_back(key);
     }
+    if (gOnePostingDepth == 0) return LookUpRegistersOfCheck(folder, items, registers, problem);
+    std::vector<RegisterConfig> listed;
+    for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = NextOf(node))
+        listed.push_back((**node).rec);
+    FoundRegisters& found = OnePostingFound();
+    if (!found.found || found.folder != folder || found.items != items || !SameConfigs(found.listed, listed)) {
+        found = FoundRegisters{};
+        found.ok = LookUpRegistersOfCheck(folder, items, found.registers, found.problem);
+        found.folder = folder;
+        found.items = std::move(items);
+        found.listed = std::move(listed);
+        found.found = true;
+    }
+    registers = found.registers;
+    problem = found.problem;
+    return found.ok;
+}
+
+namespace {
+bool LookUpRegistersOfCheck(LongInt folder, const std::vector<std::pair<SmallInt, SmallInt>>& items,
+                            std::vector<PostingRegister>& registers, std::string& problem) {
     auto listed = [&](const Str255& name) {
         return std::any_of(registers.begin(), registers.end(),
                            [&](const PostingRegister& r) { return EqualString(r.name, name, false, false); });
@@ -427,6 +488,7 @@ bool RegistersOfCheck(std::vector<PostingRegister>& registers, std::string& prob
     }
     return true;
 }
+}  // namespace
 
 }  // namespace liabilityregs
 

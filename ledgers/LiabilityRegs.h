@@ -239,4 +239,16 @@ struct PostingRegister {
 // rows are cut short, or an item file cut short; problem then says which and
 // what is wrong ("the liability register "Federal" is missing").
 bool RegistersOfCheck(std::vector<PostingRegister>& registers, std::string& problem);
+// While one lives (the posting of one check: it asks before anything is
+// written, then again as it posts), RegistersOfCheck looks the registers up
+// once for the same items and the same list of registers; the answer is
+// found again only for a check whose items (a plug-in may change its lines)
+// or list changed meanwhile. Nothing is kept once it goes.
+class RegistersOfOnePosting {
+public:
+    RegistersOfOnePosting();
+    ~RegistersOfOnePosting();
+    RegistersOfOnePosting(const RegistersOfOnePosting&) = delete;
+    RegistersOfOnePosting& operator=(const RegistersOfOnePosting&) = delete;
+};
 }  // namespace liabilityregs

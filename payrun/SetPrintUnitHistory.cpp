@@ -274,6 +274,26 @@ OSErr ReadListedIndexes(const Str255& recsName, LongInt folder, Indexes& indexes
     return noErr;
 }
 
+// Writes rows (host order) at the open data fork's position, in stored
+// order and in one write.
+OSErr WriteRows(SmallInt ref, std::vector<YTDRecord> rows) {
+    if (rows.empty()) return noErr;
+    if (PayrollToStored(rows.data(), kRowSize, LongInt(rows.size()), Str255(kRowTypeName))) {
+        const LongInt size = kRowSize * LongInt(rows.size());
+        LongInt bytes = size;
+        const OSErr err = FSWrite(ref, &bytes, rows.data());
+        return err == noErr && bytes != size ? OSErr(ioErr) : err;
+    }
+    // (Nothing was converted: each row as its type writes it.)
+    OSErr err = noErr;
+    for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
+        LongInt bytes = kRowSize;
+        err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &rows[r], Str255(kRowTypeName));
+        if (err == noErr && bytes != kRowSize) err = ioErr;
+    }
+    return err;
+}
+
 }  // namespace
 
 namespace setprintunit {
@@ -449,12 +469,12 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
         return KeepTheErr(kPayHistoryDamagedErr);
     }
     if (err == noErr) err = SetFPos(ref, fsFromStart, start);
-    for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
-        if (!everyRow && !RowIsStored(rows[r])) continue;
-        LongInt bytes = kRowSize;
-        err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &rows[r], Str255(kRowTypeName));
-        if (err == noErr && bytes != kRowSize) err = ioErr;
-    }
+    // The rows, in one write.
+    std::vector<YTDRecord> storedRows;
+    storedRows.reserve(rows.size());
+    for (const YTDRecord& row : rows)
+        if (everyRow || RowIsStored(row)) storedRows.push_back(row);
+    if (err == noErr) err = WriteRows(ref, std::move(storedRows));
     LongInt end = start;
     if (err == noErr) err = GetFPos(ref, &end);
     const OSErr closed = FSClose(ref);
@@ -565,12 +585,7 @@ OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id
 
     PayHistoryChange change(opened.spec, opened.heldBefore, indexes);
     err = SetFPos(ref, fsFromStart, target.start);
-    for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
-        LongInt bytes = kRowSize;
-        YTDRecord row = rows[r];
-        err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &row, Str255(kRowTypeName));
-        if (err == noErr && bytes != kRowSize) err = ioErr;
-    }
+    if (err == noErr) err = WriteRows(ref, rows);
     const LongInt newEnd = target.start + LongInt(rows.size()) * kRowSize;
     if (err == noErr && !later.empty()) {
         LongInt bytes = LongInt(later.size());

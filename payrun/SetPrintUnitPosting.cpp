@@ -12,6 +12,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/Modulator.h"
+#include "app/NewPrefsStorage.h"
 #include "benefits/FlexPlan.h"
 #include "benefits/HoursCalculators.h"
 #include "benefits/LoanManager.h"
@@ -448,6 +449,8 @@ bool SETPRINTUNIT_POSTCHECK() {
     const Str255 recsName = DISKUTILS_RECSNAME(fileName);
     const Str255 dateText = DateText(date);
 
+    // The registers of the check are looked up once for its posting.
+    const liabilityregs::RegistersOfOnePosting registersOfThisPosting;
     // A liability register the check posts to that is missing or cannot be
     // read stops the posting before anything is written.
     {
@@ -683,14 +686,23 @@ bool SETPRINTUNIT_POSTCHECK() {
     index.postingDate = date;
     index.otherDate = otherDate;
     index.checkNumber = GLOBALVARIABLES_DIRECTDEPOSIT ? kDirectDepositCheckNumber : GLOBALVARIABLES_CHECKNUMBER;
-    // Loans.
-    LongInt repaid = 0;
-    if (LOANMANAGER_LOANMANAGERCHECKINCLUDESPAYBACK(repaid)) {
-        LongInt remaining = 0;
-        LOANMANAGER_MAKELOANPAYMENT(repaid, remaining, SETPRINTUNIT_NETPAY);
+    {
+        // The employee file's resources (the loan, the accrued hours) are
+        // read once here and written once, when the file is let go.
+        diskutils::EmployeeResFork employeeFork(fileName, folder, fsRdWrShPerm, true);
+        {
+            newprefs::DeferredWrites deferred;
+            // Loans.
+            LongInt repaid = 0;
+            if (LOANMANAGER_LOANMANAGERCHECKINCLUDESPAYBACK(repaid)) {
+                LongInt remaining = 0;
+                LOANMANAGER_MAKELOANPAYMENT(repaid, remaining, SETPRINTUNIT_NETPAY);
+            }
+            // The index with the accrued hours.
+            SETPRINTUNIT_RETURNHOURSDATA(index);
+        }
+        check(employeeFork.close(), fileName);
     }
-    // The index with the accrued hours.
-    SETPRINTUNIT_RETURNHOURSDATA(index);
     SmallInt id = 0;
     check(setprintunit::AppendPostedCheck(fileName, folder, rows, index, id), recsName);
     // The register entry.

@@ -64,6 +64,7 @@ struct DataFile {
     std::string scratchName;  // the copy's name in that folder
     OSErr failed = noErr;     // the first failure writing the copy
     int placeFd = -1;         // the file opened for writing in place (see WriteInPlace)
+    bool fdWrites = false;    // fd was opened to read and write (a fork opened to be written): it writes in place
 
     DataFile() = default;
     DataFile(const DataFile&) = delete;
@@ -969,7 +970,12 @@ OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t 
     struct stat st;
     if (::fstat(d.fd, &st) != 0) return ioErr;
     const int64_t length = st.st_size;
-    if (d.placeFd < 0) {
+    if (d.fdWrites) {
+        // The file opened to be written: the owner's alone to read and write,
+        // as a file opened for writing is made (durable::OpenToWrite).
+        if ((st.st_mode & 07777) != platform::durable::kFileMode && ::fchmod(d.fd, platform::durable::kFileMode) != 0)
+            return ErrnoToErr(errno);
+    } else if (d.placeFd < 0) {
         d.placeFd = platform::durable::OpenToWrite(path, O_WRONLY);
         struct stat pst;
         if (d.placeFd >= 0 && (::fstat(d.placeFd, &pst) != 0 || KeyOf(pst) != d.key)) {
@@ -987,9 +993,10 @@ OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t 
                                                                                   uint64_t(length));
     if (!noted) return WriteErr(errno);
     if (!Step()) return WriteErr(errno);
-    if (cut ? ::ftruncate(d.placeFd, off_t(offset)) != 0 : !PutAll(d.placeFd, bytes, std::size_t(size), offset))
+    const int fd = d.fdWrites ? d.fd : d.placeFd;
+    if (cut ? ::ftruncate(fd, off_t(offset)) != 0 : !PutAll(fd, bytes, std::size_t(size), offset))
         return WriteErr(errno);
-    TouchFd(d.placeFd);
+    TouchFd(fd);
     return noErr;
 }
 
@@ -1062,6 +1069,10 @@ OSErr PutScratchInPlace(Fork& f) {
     }
     ::close(d.fd);
     d.fd = d.scratchFd;
+    d.fdWrites = false;
+    // (What was opened to write the old file in place writes it no more.)
+    if (d.placeFd >= 0) ::close(d.placeFd);
+    d.placeFd = -1;
     d.scratchFd = -1;
     d.scratchName.clear();
     const bool synced = durable::SyncFolderAfterRename(d.dirFd, t.dirPath);
@@ -1129,35 +1140,48 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
     if (!resource) {
         // Writing goes to a copy made beside the file, which then takes its
         // place: the file and its folder must both allow writing.
+        // The file opened to check that it can be written, kept to read it
+        // (and write it in place) when no path has it open yet.
+        int probe = -1;
         if (wantWrite) {
             // (Never opened through a link: a link at the file's place is
             // replaced by the copy, not written through.)
-            const int probe = platform::sys::Open(t.path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+            probe = platform::sys::Open(t.path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
             const int e = probe < 0 && errno != ELOOP ? errno
                           : ::access(t.dirPath.c_str(), W_OK) != 0 ? errno
                           : platform::WritingRefusedIn(t.dirPath)  ? EACCES
                                                                    : 0;
-            if (probe >= 0) ::close(probe);
+            if (probe >= 0 && e != 0) {
+                ::close(probe);
+                probe = -1;
+            }
             if (e != 0 && permission == fsCurPerm && (e == EACCES || e == EROFS || e == EPERM)) wantWrite = false;
             else if (e != 0) return e == EACCES ? OSErr(permErr) : ErrnoToErr(e);
         }
         if (!wantWrite && platform::ReadingRefused(t.st.st_dev, t.st.st_ino)) return permErr;
         std::shared_ptr<DataFile> data = OpenDataFile(file);
         if (!data) {
-            const AtPath at = AtPathOf(t.dirPath, t.diskName);
-            const int fd = platform::sys::OpenAt(at.dirFd, at.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0) return ErrnoToErr(errno);
+            const bool writes = probe >= 0;
+            int fd = probe;
+            probe = -1;
+            if (!writes) {
+                const AtPath at = AtPathOf(t.dirPath, t.diskName);
+                fd = platform::sys::OpenAt(at.dirFd, at.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+                if (fd < 0) return ErrnoToErr(errno);
+            }
             struct stat st;
             if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
                 ::close(fd);
                 return permErr;
             }
             // O_NONBLOCK (which keeps the open from waiting on a pipe) is left
-            // on: it changes nothing for a regular file's reads.
+            // on: it changes nothing for a regular file's reads and writes.
             data = std::make_shared<DataFile>();
             data->fd = fd;
+            data->fdWrites = writes;
             data->key = KeyOf(st);
         }
+        if (probe >= 0) ::close(probe);
         f.data = std::move(data);
         f.file = f.data->key;
     } else {

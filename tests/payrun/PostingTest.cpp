@@ -370,6 +370,15 @@ TEST_F(Posting, AMissingOrDamagedLiabilityRegisterStopsThePosting) {
     const std::size_t rows = readLiability("Federal").size();
     ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
     EXPECT_EQ(readLiability("Federal").size(), rows + 1);
+    // Cut short after that check posted (as by another copy between two
+    // checks), the register stops the next check: nothing the posting
+    // before found of it is trusted.
+    std::ofstream(folder + "Federal", std::ios::binary | std::ios::app) << "xyz";
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 27);
+    load();
+    const std::string told = refusedPosting();
+    EXPECT_NE(told.find("the liability register \"Federal\" is damaged"), std::string::npos) << told;
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
 }
 
 // The check register cut to nothing, zeroed or cut short by 7 bytes: the
