@@ -1118,8 +1118,9 @@ bool ItemsOfFile(SmallInt kind, std::vector<IncWithRec>& items) {
             length % LongInt(sizeof(IncWithRec)) != 0)
             return false;
         bytes.resize(std::size_t(length));
+        if (length == 0) return true;  // no items
         LongInt count = length;
-        if (length > 0 && (FSRead(file.ref(), &count, bytes.data()) != noErr || count != length)) return false;
+        if (FSRead(file.ref(), &count, bytes.data()) != noErr || count != length) return false;
         LongInt whole = 0;
         const LongInt n = length / LongInt(sizeof(IncWithRec));
         return PayrollRecordsRead(bytes.data(), length, LongInt(sizeof(IncWithRec)), n, Str255("IncWithRec"),

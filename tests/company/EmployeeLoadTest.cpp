@@ -643,8 +643,13 @@ TEST_F(EmployeeLoad, UnusedItemsInAPassComeFromTheKeptItemFilesWhileTheyAreUncha
         for (RecInMemHndl* head : heads) DisposeHandleChain(*head);
         return items;
     };
+    // (A file without items is kept as well.)
+    SmallInt incomes = 0;
+    ASSERT_EQ(HOpenDF(0, items_, kIncomeSourcesName, fsRdWrPerm, &incomes), noErr);
+    ASSERT_EQ(SetEOF(incomes, 0), noErr);
+    ASSERT_EQ(FSClose(incomes), noErr);
     const std::vector<std::pair<int, int>> alone = listed();
-    ASSERT_EQ(alone.size(), 8u);
+    ASSERT_EQ(alone.size(), 5u);
     {
         const platform::KeptCopiesOfOnePass pass;
         EXPECT_EQ(listed(), alone);
