@@ -1096,8 +1096,70 @@ bool CHECKFORRAISE(const Str255& name, LongInt folder, NewRecord& rec) {
     return true;
 }
 
+namespace {
+
+// The stamp of the data fork of an item file (false: none to take).
+bool ItemFileStamp(const Str255& name, LongInt folder, platform::ForkStamp& s) {
+    FSSpec spec{};
+    return DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) == noErr && platform::StampDataFork(spec, s);
+}
+
+// Every item of kind's file, in host order, through the pass's kept copy of
+// the file (each employee of Process All lists the items he does not use):
+// false when the file cannot be read whole, or ends inside an item, so that
+// the caller reads it item by item as alone, with the errors that gives.
+bool ItemsOfFile(SmallInt kind, std::vector<IncWithRec>& items) {
+    const Str255 name = ItemFileName(kind);
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
+    auto read = [&](std::vector<uint8_t>& bytes) {
+        DataFork file(name, folder, fsRdPerm);
+        LongInt length = 0;
+        if (!file.ok() || GetEOF(file.ref(), &length) != noErr || length < 0 ||
+            length % LongInt(sizeof(IncWithRec)) != 0)
+            return false;
+        bytes.resize(std::size_t(length));
+        if (length == 0) return true;  // no items
+        LongInt count = length;
+        if (FSRead(file.ref(), &count, bytes.data()) != noErr || count != length) return false;
+        LongInt whole = 0;
+        const LongInt n = length / LongInt(sizeof(IncWithRec));
+        return PayrollRecordsRead(bytes.data(), length, LongInt(sizeof(IncWithRec)), n, Str255("IncWithRec"),
+                                  whole) == noErr &&
+               whole == n;
+    };
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadThroughKeptCopy("item file " + std::to_string(folder) + "/" + name.utf8(),
+                                       [&](platform::ForkStamp& s) { return ItemFileStamp(name, folder, s); }, read,
+                                       bytes))
+        return false;
+    items.resize(bytes.size() / sizeof(IncWithRec));
+    if (!bytes.empty()) std::memcpy(items.data(), bytes.data(), bytes.size());
+    return true;
+}
+
+}  // namespace
+
 void DISKUTILS_DLUNUSEDITEMS() {
     for (SmallInt kind = kItemIncome; kind <= kItemEmployer; ++kind) {
+        std::vector<IncWithRec> items;
+        if (ItemsOfFile(kind, items)) {
+            RecInMemHndl& head = IgnoredChain(kind);
+            RecInMemHndl tail = TailOf(head);
+            for (std::size_t position = 0; position < items.size(); ++position) {
+                if (DISKUTILS_ITEMALREADYASSIGNED(items[position], kind)) continue;
+                RecInMemHndl node = NewNode();
+                if (!node) break;
+                DISKUTILS_BLANKIT(node);
+                (**node).entryUnits = 0.0;
+                ClearTotals(**node);
+                (**node).rec.kind = kind;
+                (**node).rec.itemIndex = SmallInt(position);
+                (**node).next = nullptr;
+                Append(head, tail, node);
+            }
+            KeepTheErr(eofErr);  // (as reading the file to its end leaves it)
+            continue;
+        }
         DataFork file(ItemFileName(kind), GLOBALVARIABLES_ALTVREFS[18], fsRdPerm);
         if (!file.ok()) continue;
         RecInMemHndl& head = IgnoredChain(kind);
@@ -1550,10 +1612,7 @@ OSErr ReadItemDefinition(SmallInt kind, SmallInt index, IncWithRec& item) {
         std::memcpy(bytes.data(), &answer, sizeof answer);
         return true;
     };
-    auto stamp = [&](platform::ForkStamp& s) {
-        FSSpec spec{};
-        return DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) == noErr && platform::StampDataFork(spec, s);
-    };
+    auto stamp = [&](platform::ForkStamp& s) { return ItemFileStamp(name, folder, s); };
     std::vector<uint8_t> bytes;
     const std::string key = "item definition " + std::to_string(folder) + "/" + name.utf8() + "/" +
                             std::to_string(kind) + "/" + std::to_string(index);

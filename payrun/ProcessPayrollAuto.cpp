@@ -155,6 +155,8 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     // end; a run cut short by the end of the process leaves the queue as it
     // was before it.
     postingjournal::Run run("adding checks to the payroll queue");
+    // The queue's map, which lists every entry, is written once, at the end.
+    queueutils::QueueAddsOfOnePass adds(GLOBALVARIABLES_ALTVREFS[1]);
     // What each check reads of the files the run leaves as they were (the
     // payroll items) is read once.
     const platform::KeptCopiesOfOnePass keptCopies;
@@ -185,7 +187,8 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
         if (go) PROCESSPAYROLL_GOTONEXTEMPLOYEE(true);
         NoteProgress();
     } while (go && !IsUntitled(TabEmployeeName()));
-    if (!run.finish())
+    const OSErr written = adds.write();
+    if (!run.finish() || written != noErr)
         utilities::StopMessage(Str255("The checks just added to the payroll queue could not be written to the disk.  "
                                       "They were taken out of the queue again."));
     if (dialog) DisposeDialog(dialog);

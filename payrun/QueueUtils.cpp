@@ -614,7 +614,60 @@ OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<Q
     entry.end = end;
     id = newId;
     if (!rows.empty()) GLOBALVARIABLES_STUFFINQUEUE = true;
+    if (QueueAddsOfOnePass* pass = QueueAddsOfOnePass::Live()) pass->added(folder, spec);
     return noErr;
+}
+
+namespace {
+QueueAddsOfOnePass*& LivePass() {
+    static QueueAddsOfOnePass* pass = nullptr;
+    return pass;
+}
+}  // namespace
+
+QueueAddsOfOnePass::QueueAddsOfOnePass(LongInt folder) : folder_(folder) {
+    if (!LivePass()) LivePass() = this;
+}
+
+QueueAddsOfOnePass::~QueueAddsOfOnePass() {
+    write();
+    if (LivePass() == this) LivePass() = nullptr;
+}
+
+QueueAddsOfOnePass* QueueAddsOfOnePass::Live() { return LivePass(); }
+
+void QueueAddsOfOnePass::added(LongInt folder, const FSSpec& spec) {
+    // Held only under the run's journal, which puts the queue back whole.
+    if (done_ || folder != folder_ || !postingjournal::InRun()) return;
+    if (ref_ != 0) {
+        if (platform::OpenResFileRefNum(spec_) == ref_) return;
+        ref_ = 0;  // closed since, by whoever closed it: its changes were written then
+    }
+    if (platform::OpenResFileRefNum(spec) != 0) return;  // someone else holds it open
+    const SmallInt current = CurResFile();
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    if (ref > 0 && platform::HoldResFileChanges(ref, true) == noErr) {
+        ref_ = ref;
+        spec_ = spec;
+    } else if (ref > 0) {
+        CloseResFile(ref);
+    }
+    if (current != 0 && current != ref) UseResFile(current);
+}
+
+OSErr QueueAddsOfOnePass::write() {
+    done_ = true;
+    const SmallInt ref = ref_;
+    ref_ = 0;
+    if (ref == 0 || platform::OpenResFileRefNum(spec_) != ref) return noErr;
+    const SmallInt current = CurResFile();
+    platform::HoldResFileChanges(ref, false);
+    // (A change of the run: its undo goes into the run's journal.)
+    CloseResFile(ref);
+    const OSErr err = ResError();
+    if (current != 0 && current != ref) UseResFile(current);
+    if (err != noErr) LogFailure("The checks added to the payroll queue in one pass could not be written", err);
+    return err;
 }
 
 OSErr WriteQueueEntry(LongInt folder, SmallInt id, const QueueIndexRec& entry) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "payrun/SetPrintUnit.h"
+#include "platform/Files.h"
 #include "platform/MacTypes.h"
 
 inline constexpr const char* kPayrollQueueName = "Payroll Queue";
@@ -206,6 +207,38 @@ OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::strin
 // failure the queue is as it was.
 OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<QueueRec>& rows,
                        const VCHoursRec* hours, SmallInt& id);
+// The adds of one pass of Process All to the queue in folder, made while this
+// lives inside a live run of changes (postingjournal::Run, whose journal
+// puts the queue back whole when the run is undone): after the pass's first
+// add the queue's resource fork stays open, its changes held in memory
+// (platform::HoldResFileChanges), and the map, which lists every entry, is
+// written once, by write() (or the end of this object), instead of at each
+// add (a pass of n checks then writes what they add, not n maps of up to n
+// entries). Each check's rows still reach the data fork as it is added.
+// write() must come before the run's end. Readers in the process read the
+// open fork, changes and all.
+class QueueAddsOfOnePass {
+public:
+    explicit QueueAddsOfOnePass(LongInt folder);
+    ~QueueAddsOfOnePass();
+    QueueAddsOfOnePass(const QueueAddsOfOnePass&) = delete;
+    QueueAddsOfOnePass& operator=(const QueueAddsOfOnePass&) = delete;
+    // Writes the changes held and lets the fork go; the later adds of the
+    // pass write at once. The error of the write (logged; the queue's file
+    // is then as it was before the held changes, and they are gone).
+    OSErr write();
+
+    // (AppendQueueEntry: the queue at spec, in folder, took a check.)
+    void added(LongInt folder, const FSSpec& spec);
+    static QueueAddsOfOnePass* Live();
+
+private:
+    LongInt folder_ = 0;
+    SmallInt ref_ = 0;  // the fork held open, 0 for none
+    FSSpec spec_{};
+    bool done_ = false;
+};
+
 // Rewrites the entry 'QEnt' id (its rows stay); resNotFound when missing.
 OSErr WriteQueueEntry(LongInt folder, SmallInt id, const QueueIndexRec& entry);
 // Adds or replaces the 'Vhrs' of entry id.

@@ -266,7 +266,8 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
                                  : std::vector<std::pair<std::uint64_t, std::uint64_t>>{};
             if (ok && old.size() <= kWholeUpTo) {
                 ok = FileSnapshot::NoteChangeComing(path) && WriteAll(fd, bytes, size, 0);
-                if (ok && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+                // (Written from its start, a file no shorter than before is size bytes long already.)
+                if (ok && size < old.size() && ::ftruncate(fd, off_t(size)) != 0) ok = false;
                 const int e = errno;
                 ::close(fd);
                 if (ok) FileSnapshot::NoteWrittenInPlace(path);

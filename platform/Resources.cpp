@@ -113,6 +113,11 @@ struct ResFile {
     // with again when it closes (a companion changed by anyone in between
     // no longer has this stamp, so the kept file is then read again).
     std::optional<platform::ForkStamp> takenStamp;
+    // Changes are kept in memory until the hold ends (HoldResFileChanges):
+    // a resource "written" while held keeps its bytes in stored, not placed
+    // in the fork, and unwritten says there is such a one.
+    bool held = false;
+    bool unwritten = false;
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };
@@ -259,7 +264,7 @@ void Forget(Entry& e) {
 }
 
 bool HasChanges(const ResFile& f) {
-    if (f.mapChanged) return true;
+    if (f.mapChanged || f.unwritten) return true;
     for (const TypeList& t : f.types)
         for (const auto& e : t.entries)
             if (e->changed) return true;
@@ -356,6 +361,7 @@ OSErr GrowFile(ResFile& f, bool& grown) {
     f.header = header;
     f.storedMapEdits = f.mapEdits;
     f.mapChanged = false;
+    f.unwritten = false;
     return noErr;
 }
 
@@ -368,7 +374,7 @@ OSErr GrowFile(ResFile& f, bool& grown) {
 // whole.
 OSErr OverwriteInPlace(ResFile& f, bool& done) {
     done = false;
-    if (f.forkLength == 0) return noErr;
+    if (f.forkLength == 0 || f.unwritten) return noErr;
     Entry* changed = nullptr;
     std::vector<uint8_t> bytes;
     for (const TypeList& t : f.types)
@@ -436,7 +442,26 @@ OSErr WriteFork(ResFile& f) {
     f.header = HeaderOf(bytes);
     f.storedMapEdits = f.mapEdits;
     f.mapChanged = false;
+    f.unwritten = false;
     return noErr;
+}
+
+// What a write of a held file does instead (HoldResFileChanges): the
+// changed resources (only one, when given) keep their bytes as they are
+// now, as if written, without their place in the fork; their handles no
+// longer hold a change, so that a reader that converts a fetched handle in
+// place (stored order to the host's) converts its own copy. The next write
+// of the file writes them.
+void Stage(ResFile& f, Entry* only) {
+    for (TypeList& t : f.types)
+        for (auto& e : t.entries) {
+            if ((only && e.get() != only) || (!e->changed && !e->pending)) continue;
+            e->stored = CurrentBytes(*e);
+            e->changed = false;
+            e->pending.reset();
+            e->placed = false;
+            f.unwritten = true;
+        }
 }
 
 // WriteFork, as one change of the live run of the file's folder when there
@@ -802,7 +827,8 @@ SmallInt HomeResFile(Handle theResource) {
 void UpdateResFile(SmallInt refNum) {
     ResFile* f = FindFile(refNum);
     if (!f) return SetErr(resFNotFound);
-    if (!HasChanges(*f)) return SetErr(noErr);
+    if (f->held) Stage(*f, nullptr);
+    if (f->held || !HasChanges(*f)) return SetErr(noErr);
     SetErr(WriteFile(*f));
 }
 
@@ -968,7 +994,8 @@ void WriteResource(Handle theResource) {
     Entry* e = EntryOf(theResource);
     if (!e) return SetErr(resNotFound);
     if (!e->file->writable()) return SetErr(wrPermErr);
-    if (!e->changed) return SetErr(noErr);
+    if (e->file->held) Stage(*e->file, e);
+    if (!e->changed || e->file->held) return SetErr(noErr);
     SetErr(WriteFile(*e->file));
 }
 
@@ -1032,6 +1059,13 @@ OSErr VisitResourcesOfType(const FSSpec& spec, ResType type, const std::function
     std::vector<uint8_t> bytes;
     if (const OSErr err = ReadResourceFork(spec, bytes); err != noErr) return err;
     return rfork::ParseType(bytes, type, visit) == noErr ? OSErr(noErr) : OSErr(mapReadErr);
+}
+
+OSErr HoldResFileChanges(SmallInt refNum, bool held) {
+    ResFile* f = FindFile(refNum);
+    if (!f || f->isApplication) return resFNotFound;
+    f->held = held;
+    return noErr;
 }
 
 SmallInt OpenResFileRefNum(const FSSpec& spec) {

@@ -112,4 +112,12 @@ bool ResourceForkDamaged(const FSSpec& spec);
 // from the file without opening it in the chain. The errors of opening it:
 // mapReadErr for a fork that is not a resource fork (nothing is visited).
 OSErr VisitResourcesOfType(const FSSpec& spec, ResType type, const std::function<void(const rfork::Resource&)>& visit);
+// Holds (held true) the changes of the open resource file refNum in memory:
+// WriteResource and UpdateResFile of it then write nothing, and its next
+// write (UpdateResFile once it is let go, or its CloseResFile, which writes
+// held or not) writes every change made since at once. Only for a file that
+// a journaled run of changes covers (a kill undoes the run whole), so that
+// a file changed again and again in one run (the payroll queue Process All
+// adds to) is written once. resFNotFound for no such file.
+OSErr HoldResFileChanges(SmallInt refNum, bool held);
 }  // namespace platform

@@ -96,6 +96,7 @@ struct RunCounts {
     FileCounts path;                     // from the Process Payroll tab to the end of Record
     FileCounts processAll, printAll, record;
     FileCounts mostForOneCheck;          // the most one check of Record cost (the first left out)
+    double processAllBytes = 0;          // what Process All wrote (the process's bytes written)
 };
 
 FileCounts Most(const FileCounts& a, const FileCounts& b) {
@@ -133,6 +134,7 @@ RunCounts PayRun(int employees) {
     setenv("PAYROLL_RUN_DATE", "01/02/26", 1);
 
     FileCounts start, afterProcessAll, afterPrintAll, afterRecord, lastCheck;
+    double writtenAtStart = 0;
     setprintunit::SetPostingObserver([&](const setprintunit::PostedNote&) {
         const FileCounts now = platform::FileCountsSoFar();
         if (out.checks > 0) out.mostForOneCheck = Most(out.mostForOneCheck, Minus(now, lastCheck));
@@ -143,9 +145,15 @@ RunCounts PayRun(int employees) {
     user.clear();
     user.setIdleLimit(10000000);  // the backup at the quit looks for input once a file
     user.parse(benchcompany::kStartScript);
-    user.waitWindow("Sample Company [ Employees ]").then([&] { start = platform::FileCountsSoFar(); });
+    user.waitWindow("Sample Company [ Employees ]").then([&] {
+        start = platform::FileCountsSoFar();
+        writtenAtStart = benchcompany::BytesWritten();
+    });
     user.parse(kProcessAll);
-    user.then([&] { afterProcessAll = platform::FileCountsSoFar(); });
+    user.then([&] {
+        afterProcessAll = platform::FileCountsSoFar();
+        out.processAllBytes = benchcompany::BytesWritten() - writtenAtStart;
+    });
     user.parse(kPrintAll);
     user.then([&] { afterPrintAll = lastCheck = platform::FileCountsSoFar(); });
     user.parse(kRecord);
@@ -199,6 +207,11 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
         EXPECT_LE(y.stats * 50, x.stats * 200) << both;
         EXPECT_LE(y.diskSteps * 50, x.diskSteps * 200) << both;
     }
+    // Nor does Process All write more bytes a check: adding a check to the
+    // payroll queue does not write the queue's whole map again.
+    EXPECT_LE(large.processAllBytes * 50, small.processAllBytes * 200)
+        << "Process All wrote " << small.processAllBytes << " bytes for 50 checks, " << large.processAllBytes
+        << " for 200";
 }
 
 }  // namespace

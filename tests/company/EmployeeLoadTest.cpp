@@ -6,7 +6,9 @@
 
 #include "company/DiskUtils.h"
 #include "company/NewTypes.h"
+#include "platform/FileCounts.h"
 #include "platform/Files.h"
+#include "platform/KeptCopies.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
@@ -618,6 +620,57 @@ TEST_F(EmployeeLoad, ReadingTheEmployeeAgainGivesEachItemOnce) {
     ASSERT_EQ(DISKUTILS_READINDATA(Str255("Doe, Jane"), emp_, rec), noErr);
     EXPECT_EQ(lengths(), opened);
     DISKUTILS_NEWCLOSEFILE();
+}
+
+// The items an employee does not have are listed from the item files; in a
+// pass (Process All) from the pass's copy of each file, read once, as long
+// as the file is as it was read: a file changed since is read again.
+TEST_F(EmployeeLoad, UnusedItemsInAPassComeFromTheKeptItemFilesWhileTheyAreUnchanged) {
+    platform::SetKeptCopiesReadLaterForTesting(int64_t(5) * 1000000000);
+    struct Back {
+        ~Back() { platform::SetKeptCopiesReadLaterForTesting(0); }
+    } back;
+    using Heads = std::vector<RecInMemHndl*>;
+    const Heads heads{&GLOBALVARIABLES_G_IGNOREDFIRSTINCOME, &GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING,
+                      &GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER};
+    // The unused items listed (kind, index each), the chains then let go.
+    const auto listed = [&] {
+        for (RecInMemHndl* head : heads) DisposeHandleChain(*head);
+        DISKUTILS_DLUNUSEDITEMS();
+        std::vector<std::pair<int, int>> items;
+        for (RecInMemHndl* head : heads)
+            for (RecInMemHndl h = *head; h; h = (**h).next) items.emplace_back((**h).rec.kind, (**h).rec.itemIndex);
+        for (RecInMemHndl* head : heads) DisposeHandleChain(*head);
+        return items;
+    };
+    // (A file without items is kept as well.)
+    SmallInt incomes = 0;
+    ASSERT_EQ(HOpenDF(0, items_, kIncomeSourcesName, fsRdWrPerm, &incomes), noErr);
+    ASSERT_EQ(SetEOF(incomes, 0), noErr);
+    ASSERT_EQ(FSClose(incomes), noErr);
+    const std::vector<std::pair<int, int>> alone = listed();
+    ASSERT_EQ(alone.size(), 5u);
+    {
+        const platform::KeptCopiesOfOnePass pass;
+        EXPECT_EQ(listed(), alone);
+        const long opens = platform::FileCountsSoFar().opens;
+        EXPECT_EQ(listed(), alone);
+        EXPECT_EQ(platform::FileCountsSoFar().opens, opens) << "no item file opened again";
+        // A third employer item added to its file.
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, items_, kEmployerContributionsName, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetFPos(ref, fsFromLEOF, 0), noErr);
+        IncWithRec suta{};
+        suta.title = PStr<32>("SUTA");
+        suta.position = 2;
+        suta.taxTableID = -1;
+        LongInt count = sizeof suta;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &suta, "IncWithRec"), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+        std::vector<std::pair<int, int>> grown = alone;
+        grown.emplace_back(kItemEmployer, 2);
+        EXPECT_EQ(listed(), grown);
+    }
 }
 
 TEST_F(EmployeeLoad, ClosingTwiceLeavesNothingAndTheMenusClosed) {

@@ -26,6 +26,8 @@
 #include "platform/Durable.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
+#include "platform/ResourceFork.h"
+#include "platform/Files.h"
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PostingJournal.h"
@@ -673,6 +675,76 @@ TEST_F(PayrollQueue, ChangesOfTheQueueInARunReachTheDiskTogetherOrNotAtAll) {
         const std::vector<qu::QueuedCheck> after = qu::ReadQueue(emp_);
         EXPECT_EQ(after.size(), queued + std::size(names));
         for (const qu::QueuedCheck& check : after) EXPECT_EQ(Packed(check.entry.checkNumber), 5000 + check.id);
+    }
+}
+
+// The adds of one pass of Process All keep the queue's map in memory after
+// the pass's first add and write it once, at the pass's end: the companion
+// is not touched by the adds between (each add's rows still reach the data
+// fork), the queue then holds the resources that adding the checks one by
+// one gives, and killed at any disk step the next start finds the queue as
+// before the pass or with every check of it.
+TEST_F(PayrollQueue, AddsOfOnePassWriteTheQueuesMapOnceAndAllOrNothing) {
+    constexpr const char* kOperation = "adding checks to the payroll queue";
+    const char* const names[] = {"Poe, Ed", "Doe, Jane", "Roe, Al", "Poe, Ed"};
+    const std::string companion = FolderPath() + "/._" + kQueue;
+    const auto companionStamp = [&] {
+        struct stat st {};
+        return ::stat(companion.c_str(), &st) == 0 ? std::to_string(st.st_size) + "/" + std::to_string(st.st_ino) + "/" +
+                                                         std::to_string(st.st_mtim.tv_nsec)
+                                                   : std::string();
+    };
+    const auto forkOf = [&] {
+        FSSpec spec{};
+        EXPECT_EQ(FSMakeFSSpec(0, emp_, Str255(kQueue), &spec), noErr);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(platform::ReadResourceFork(spec, bytes), noErr);
+        platform::rfork::Fork fork;
+        EXPECT_EQ(platform::rfork::Parse(bytes, fork), noErr);
+        return fork;
+    };
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "a large queue" : "a new queue");
+        const auto start = [&] {
+            WriteFolder(FolderPath(), {});
+            if (large) FillQueue([&](const char* name) { LoadCheck(name, 1000); }, [&] { return Add(); });
+        };
+        // The checks added one by one, each add writing the map.
+        start();
+        {
+            postingjournal::Run run(kOperation);
+            for (const char* name : names) {
+                LoadCheck(name, 1000);
+                ASSERT_TRUE(Add()) << name;
+            }
+            ASSERT_TRUE(run.finish());
+        }
+        const platform::rfork::Fork oneByOne = forkOf();
+        const std::size_t queued = qu::ReadQueue(emp_).size();
+
+        start();
+        const auto pass = [&] {
+            postingjournal::Run run(kOperation);
+            qu::QueueAddsOfOnePass adds(emp_);
+            bool added = true;
+            std::string stamp;
+            for (const char* name : names) {
+                LoadCheck(name, 1000);
+                added = Add() && added;
+                // Read back while held: the queue as it stands in the process.
+                EXPECT_EQ(qu::ReadQueue(emp_).back().entry.employee.utf8(), name);
+                if (name != names[0]) {
+                    EXPECT_EQ(companionStamp(), stamp) << name;
+                }
+                stamp = companionStamp();
+            }
+            added = adds.write() == noErr && added;
+            return run.finish() && added;
+        };
+        killtest::KillAtEveryStep(home(), kOperation, pass);
+        ASSERT_TRUE(pass());
+        EXPECT_EQ(qu::ReadQueue(emp_).size(), queued);
+        EXPECT_TRUE(forkOf() == oneByOne);  // the same resources, the same bytes each
     }
 }
 
