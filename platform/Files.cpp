@@ -1813,7 +1813,8 @@ OSErr GetCatInfo(SmallInt vRefNum, LongInt dirID, SmallInt index, const Str255& 
     t.diskName = entry.first;
     t.name = entry.second;
     t.path = Join(dirPath, entry.first);
-    if (platform::sys::Stat(t.path.c_str(), &t.st) != 0) return fnfErr;
+    const AtPath at = AtPathOf(dirPath, entry.first);
+    if (platform::sys::FStatAt(at.dirFd, at.path.c_str(), &t.st, 0) != 0) return fnfErr;
     t.exists = true;
     t.isDir = S_ISDIR(t.st.st_mode);
     t.isFile = S_ISREG(t.st.st_mode);
