@@ -1246,10 +1246,15 @@ bool IsScratchName(const std::string& name) {
         return true;
     for (const char* prefix : {kRestoreWorkStem, kTextReportScratchPrefix, kDepartmentListPrefix})
         if (name.rfind(prefix, 0) == 0) return true;
-    for (const char* fixed : {kRegisterScratchName, kReconcileChecksName, kReconcileDepositsName, kMedicalViewName,
-                              kDependentCareViewName, kCriteriaListFile, kCurrentEmployeeFile})
-        if (name == platform::DiskNameOf(Str255(fixed))) return true;
-    return false;
+    // (Their names on disk, made once: the start-up asks about every file of the payroll folder.)
+    static const std::vector<std::string> kFixedOnDisk = [] {
+        std::vector<std::string> names;
+        for (const char* fixed : {kRegisterScratchName, kReconcileChecksName, kReconcileDepositsName, kMedicalViewName,
+                                  kDependentCareViewName, kCriteriaListFile, kCurrentEmployeeFile})
+            names.push_back(platform::DiskNameOf(Str255(fixed)));
+        return names;
+    }();
+    return std::find(kFixedOnDisk.begin(), kFixedOnDisk.end(), name) != kFixedOnDisk.end();
 }
 
 // A file that a restore's member took the place of ("Replaced in a restore
