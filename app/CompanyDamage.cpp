@@ -88,8 +88,9 @@ std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
         // A pay history without its employee: his master file (and its
         // companion) gone, he would drop out of every list without a word.
         const Str255 employee = Str255::fromBytes(name.bytes().substr(0, name.size() - suffix.size()));
-        CatInfo master;
-        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, employees, 0, employee, &master) == fnfErr)
+        // (Whether it is there is all that is asked: its companion is not read.)
+        FSSpec master{};
+        if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, employees, employee, &master) == fnfErr)
             note(name, "the pay history's employee file \"" + employee.utf8() + "\" is missing");
     }
     return lines;
