@@ -11,6 +11,7 @@
 #include "items/V11VEAssistant.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
+#include "platform/FolderNames.h"
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -35,6 +36,9 @@ std::string CompanionDamage(LongInt folder, const Str255& name) {
 
 std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
     std::vector<std::string> lines;
+    // Nothing is written while the files are looked at: each folder is
+    // checked once and each name looked up once.
+    const platform::LookupsOfOneRun lookups;
     const auto note = [&](const Str255& file, const std::string& what) {
         lines.push_back("\"" + file.utf8() + "\": " + what);
     };
@@ -71,12 +75,12 @@ std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
     const LongInt employees = GLOBALVARIABLES_ALTVREFS[1];
     const std::string suffix = kPayHistorySuffix;
     std::vector<Str255> histories;
-    for (SmallInt index = 1; employees != 0 && index > 0; ++index) {
-        CatInfo c;
-        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, employees, index, Str255(), &c) != noErr) break;
-        const std::string_view n = c.name.bytes();
-        if (!c.isFolder && n.size() > suffix.size() && n.substr(n.size() - suffix.size()) == suffix)
-            histories.emplace_back(c.name);
+    // The folder's file names alone: no file's companion is read for them.
+    std::vector<Str255> files;
+    if (employees != 0) platform::FileNamesIn(employees, files);
+    for (const Str255& file : files) {
+        const std::string_view n = file.bytes();
+        if (n.size() > suffix.size() && n.substr(n.size() - suffix.size()) == suffix) histories.push_back(file);
     }
     for (const Str255& name : histories) {
         if (const std::string what = CompanionDamage(employees, name); !what.empty())
@@ -84,8 +88,9 @@ std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
         // A pay history without its employee: his master file (and its
         // companion) gone, he would drop out of every list without a word.
         const Str255 employee = Str255::fromBytes(name.bytes().substr(0, name.size() - suffix.size()));
-        CatInfo master;
-        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, employees, 0, employee, &master) == fnfErr)
+        // (Whether it is there is all that is asked: its companion is not read.)
+        FSSpec master{};
+        if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, employees, employee, &master) == fnfErr)
             note(name, "the pay history's employee file \"" + employee.utf8() + "\" is missing");
     }
     return lines;

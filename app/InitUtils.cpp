@@ -22,6 +22,7 @@
 #include "platform/DurableScratch.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
+#include "platform/FolderNames.h"
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
@@ -132,6 +133,14 @@ std::vector<Str255> FolderEntries(LongInt folder, Keep keep) {
     return names;
 }
 
+// The names of the files (not the folders) of a folder, in catalog order,
+// without reading any file's companion.
+std::vector<Str255> FileNames(LongInt folder) {
+    std::vector<Str255> names;
+    if (folder != 0) platform::FileNamesIn(folder, names);
+    return names;
+}
+
 bool FileExistsIn(LongInt folder, const Str255& name) {
     CatInfo info;
     return GetCatInfo(PayrollVolume(), folder, 0, name, &info) == noErr && !info.isFolder;
@@ -142,7 +151,7 @@ bool FileExistsIn(LongInt folder, const Str255& name) {
 // that cannot be copied is skipped.
 void MOVERFILES(LongInt source, LongInt destination) {
     if (source == 0 || destination == 0 || source == destination) return;
-    for (const Str255& name : FolderEntries(source, [](const CatInfo& info) { return !info.isFolder; })) {
+    for (const Str255& name : FileNames(source)) {
         if (FileExistsIn(destination, name)) continue;
         CARBONSUPPORT_MFFSCOPYFILE(name, PayrollVolume(), source, PayrollVolume(), destination);
     }
@@ -874,8 +883,10 @@ void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNu
         gUnreadableCompanies.clear();
         gMissingCompanyFiles.clear();
     }
-    const std::vector<Str255> files =
-        folderId == 0 ? std::vector<Str255>() : FolderEntries(folderId, [](const CatInfo& info) { return !info.isFolder; });
+    const std::vector<Str255> files = FileNames(folderId);
+    // The folder is checked once and each name looked up once, until a file
+    // is changed (a register converted).
+    const platform::LookupsOfOneRun lookups;
     for (const Str255& fileName : files) {
         CatInfo info;
         if (GetCatInfo(PayrollVolume(), folderId, 0, fileName, &info) != noErr) continue;
@@ -1235,10 +1246,15 @@ bool IsScratchName(const std::string& name) {
         return true;
     for (const char* prefix : {kRestoreWorkStem, kTextReportScratchPrefix, kDepartmentListPrefix})
         if (name.rfind(prefix, 0) == 0) return true;
-    for (const char* fixed : {kRegisterScratchName, kReconcileChecksName, kReconcileDepositsName, kMedicalViewName,
-                              kDependentCareViewName, kCriteriaListFile, kCurrentEmployeeFile})
-        if (name == platform::DiskNameOf(Str255(fixed))) return true;
-    return false;
+    // (Their names on disk, made once: the start-up asks about every file of the payroll folder.)
+    static const std::vector<std::string> kFixedOnDisk = [] {
+        std::vector<std::string> names;
+        for (const char* fixed : {kRegisterScratchName, kReconcileChecksName, kReconcileDepositsName, kMedicalViewName,
+                                  kDependentCareViewName, kCriteriaListFile, kCurrentEmployeeFile})
+            names.push_back(platform::DiskNameOf(Str255(fixed)));
+        return names;
+    }();
+    return std::find(kFixedOnDisk.begin(), kFixedOnDisk.end(), name) != kFixedOnDisk.end();
 }
 
 // A file that a restore's member took the place of ("Replaced in a restore

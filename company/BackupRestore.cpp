@@ -730,13 +730,18 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         CatInfo entry;
     };
     std::vector<Member> members;
-    for (int slot : {3, 4, 2, 1}) {
-        const LongInt folder = GLOBALVARIABLES_ALTVREFS[slot];
-        for (SmallInt n = 1; n > 0; ++n) {
-            CatInfo entry;
-            if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, n, Str255(), &entry) != noErr) break;
-            if (entry.isFolder || entry.finderInfo.fdType == kTempFileType) continue;
-            members.push_back({Str255(entry.name), folder, BACKUPRESTORE_FIGUREFILETYPE(entry.finderInfo.fdType), entry});
+    {
+        // Each folder is checked once while the program only reads.
+        const platform::LookupsOfOneRun lookups;
+        for (int slot : {3, 4, 2, 1}) {
+            const LongInt folder = GLOBALVARIABLES_ALTVREFS[slot];
+            for (SmallInt n = 1; n > 0; ++n) {
+                CatInfo entry;
+                if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, n, Str255(), &entry) != noErr) break;
+                if (entry.isFolder || entry.finderInfo.fdType == kTempFileType) continue;
+                members.push_back(
+                    {Str255(entry.name), folder, BACKUPRESTORE_FIGUREFILETYPE(entry.finderInfo.fdType), entry});
+            }
         }
     }
     if (members.size() + 1 > kMaxBackupArchiveMembers) {
@@ -770,6 +775,11 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     if (err == noErr) err = tome.Open(workSpec);
     bool complete = err == noErr;
     if (complete) {
+        // While the members are copied (nothing waits for the person, who
+        // cannot change the company meanwhile) each folder is checked once
+        // and each member's name looked up once for both its forks; the
+        // archive's growth forgets the names.
+        const platform::LookupsOfOneRun lookups;
         UpdateStatusDialog(status, companyFile, shownAt);
         complete = BACKUPRESTORE_ADDTOTOME(companyFile, GLOBALVARIABLES_ALTVREFS[0], tome, kBackupCompanyFile) == noErr;
         for (const Member& m : members) {

@@ -185,6 +185,8 @@ void RebuildFindIndex() {
     if (!GLOBALVARIABLES_THEDEFAULTS) return;
     std::vector<EZEntryRec> list;
     if (!EZReadList(Str255(TheDefaults().fileNames[kFileEmployeeList]), list)) return;
+    // Only read meanwhile: the folder is checked once, each name looked up once.
+    const platform::LookupsOfOneRun lookups;
     for (const EZEntryRec& e : list) {
         // An entry whose file cannot be read keeps its place, with its name only.
         FindEntry entry{};

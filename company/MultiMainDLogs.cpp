@@ -13,6 +13,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
+#include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
@@ -652,6 +653,8 @@ void BuildEmpsList(ListHandle& list, void* dialog, SmallInt mode, SmallInt item)
     FSSpec spec;
     SmallInt ref = 0;
     if (DISKUTILS_EMPLOYEEFILESPEC(CurrentListName(), folder, &spec) == noErr && FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
+        // Only read meanwhile: the folder is checked once, each name looked up once.
+        const platform::LookupsOfOneRun lookups;
         for (;;) {
             EZEntryRec e{};
             LongInt count = sizeof e;

@@ -218,6 +218,9 @@ void PAYMENTS_DOWNLOADPAYMENTVIEWS(LongWord date) {
     const SmallInt year = YearOf(date);
     PaymentViewHndl last = nullptr;
     const payments::ReadOnce readOnce;  // the pay histories and the register, once for every payment
+    // Nothing is written while they are read: each folder is checked once,
+    // each name looked up once.
+    const platform::LookupsOfOneRun lookups;
     for (const PaymentRec& rec : stored) {
         auto h = reinterpret_cast<PaymentViewHndl>(NewHandleClear(sizeof(PaymentViewRec)));
         if (!h) break;

@@ -1209,11 +1209,15 @@ bool HasLines(SmallInt id, Str255* name = nullptr, std::string* damage = nullptr
 // stay in the queue, and the others are printed or recorded.
 void TellDamagedEntries(SmallInt count) {
     std::string named;
-    for (SmallInt id = 1; id <= count; ++id) {
-        Str255 name;
-        std::string damage;
-        if (HasLines(id, &name, &damage) || damage.empty()) continue;
-        named += (named.empty() ? "" : "; ") + ("\"" + name.utf8() + "\" (" + damage + ")");
+    {
+        // Only read meanwhile: the queue's folder is checked once and its name looked up once.
+        const platform::LookupsOfOneRun lookups;
+        for (SmallInt id = 1; id <= count; ++id) {
+            Str255 name;
+            std::string damage;
+            if (HasLines(id, &name, &damage) || damage.empty()) continue;
+            named += (named.empty() ? "" : "; ") + ("\"" + name.utf8() + "\" (" + damage + ")");
+        }
     }
     if (named.empty()) return;
     utilities::StopMessage(Str255::fromBytes(

@@ -19,6 +19,7 @@
 #include "company/DiskUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
+#include "platform/FolderNames.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/ResourceFork.h"
@@ -308,11 +309,11 @@ std::vector<Str255> PayHistoryEmployees(LongInt folder) {
     std::vector<Str255> employees;
     if (folder == 0) return employees;
     const std::string suffix(kPayHistorySuffix);
-    for (SmallInt index = 1; index > 0; ++index) {
-        CatInfo info;
-        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
-        if (info.isFolder) continue;
-        const std::string name(Str255(info.name).bytes());
+    // The folder's file names alone: no file's companion is read.
+    std::vector<Str255> files;
+    if (platform::FileNamesIn(folder, files) != noErr) return employees;
+    for (const Str255& file : files) {
+        const std::string name(file.bytes());
         if (name.size() <= suffix.size()) continue;
         Str255 tail = Str255::fromBytes(name.substr(name.size() - suffix.size()));
         if (!EqualString(tail, Str255(kPayHistorySuffix), false, false)) continue;
@@ -323,6 +324,8 @@ std::vector<Str255> PayHistoryEmployees(LongInt folder) {
 
 LongInt HighestPaidCheckNumber(LongInt folder) {
     LongInt highest = 0;
+    // Nothing is written meanwhile: the folder is checked once, each name looked up once.
+    const platform::LookupsOfOneRun lookups;
     for (const Str255& employee : PayHistoryEmployees(folder)) {
         // The numbers are in the indexes: the rows are not read.
         Indexes indexes;

@@ -2,6 +2,7 @@
 #include "platform/SysCalls.h"
 #include "platform/DurableOpen.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -415,16 +417,40 @@ bool KeepOwnersAlone(const std::string& path) {
     return ::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+namespace {
+// Everything below the folder open as dirFd (which it closes), each entry
+// looked at from its own folder (one step of the path, not all of them):
+// as KeepOwnersAlone, a folder before what it holds; links are not followed,
+// and a folder that cannot be opened is passed over.
+void KeepEntriesOwnersAlone(int dirFd) {
+    DIR* d = ::fdopendir(dirFd);
+    if (!d) {
+        ::close(dirFd);
+        return;
+    }
+    const int at = ::dirfd(d);
+    while (const struct dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (::fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        const unsigned mode = unsigned(st.st_mode) & 0700u;
+        if ((st.st_mode & 07777) != mode) ::fchmodat(at, e->d_name, mode, AT_SYMLINK_NOFOLLOW);
+        if (!S_ISDIR(st.st_mode)) continue;
+        const int sub = ::openat(at, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) KeepEntriesOwnersAlone(sub);
+    }
+    ::closedir(d);
+}
+}  // namespace
+
 void KeepTreeOwnersAlone(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     KeepOwnersAlone(path);
-    std::error_code ec;
-    namespace fs = std::filesystem;
-    // (The iterator does not follow links to folders.)
-    for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec))
-        KeepOwnersAlone(it->path().string());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) KeepEntriesOwnersAlone(fd);
 }
 
 int OpenForAppend(const std::string& path) { return OpenToWrite(path, O_RDWR | O_CREAT | O_APPEND); }

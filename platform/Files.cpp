@@ -136,6 +136,10 @@ struct Listing {
     // not on the disk as such is looked for. Always current.
     // Each bucket holds its entries in the listing's order.
     std::unordered_map<std::string, std::vector<Entry>> byFoldedName;
+    // Whether each entry (by disk name) was a folder when the folder was
+    // listed; a name the program added or took out since is not here, so
+    // that its kind is looked at again (FileNamesIn).
+    std::unordered_map<std::string, bool> folderAtListing;
 };
 
 // A platform name with case and diacritics taken away, as names are compared.
@@ -455,6 +459,7 @@ public:
         // entries when next listed (a folder of thousands of files is not
         // indexed again).
         for (const auto& [added, disk] : edits_) {
+            l.folderAtListing.erase(disk);
             Str63 mac;
             if (!MacNameOfDisk(disk, mac)) continue;  // never listed
             Entry entry(disk, mac);
@@ -611,11 +616,14 @@ Listing* ListingOf(const std::string& dirPath, OSErr& err) {
         if (name == "." || name == "..") continue;
         Str63 mac;
         if (!MacNameOfDisk(name, mac)) continue;
+        bool isDir = e->d_type == DT_DIR;
         if (e->d_type != DT_DIR && e->d_type != DT_REG) {
             struct stat est;
             if (platform::sys::Stat(Join(dirPath, name).c_str(), &est) != 0) continue;
             if (!S_ISDIR(est.st_mode) && !S_ISREG(est.st_mode)) continue;
+            isDir = S_ISDIR(est.st_mode);
         }
+        l.folderAtListing.emplace(name, isDir);
         l.entries.emplace_back(name, mac);
     }
     ::closedir(d);
@@ -1829,7 +1837,8 @@ OSErr GetCatInfo(SmallInt vRefNum, LongInt dirID, SmallInt index, const Str255& 
     t.diskName = entry.first;
     t.name = entry.second;
     t.path = Join(dirPath, entry.first);
-    if (platform::sys::Stat(t.path.c_str(), &t.st) != 0) return fnfErr;
+    const AtPath at = AtPathOf(dirPath, entry.first);
+    if (platform::sys::FStatAt(at.dirFd, at.path.c_str(), &t.st, 0) != 0) return fnfErr;
     t.exists = true;
     t.isDir = S_ISDIR(t.st.st_mode);
     t.isFile = S_ISREG(t.st.st_mode);
@@ -1846,6 +1855,30 @@ OSErr GetVolumeName(SmallInt vRefNum, Str255& name) {
 // ---- The layer's own calls ----
 
 namespace platform {
+
+OSErr FileNamesIn(LongInt dirID, std::vector<Str255>& names) {
+    names.clear();
+    const std::string dirPath = PathOfDirID(dirID == 0 ? fsRtDirID : dirID);
+    if (dirPath.empty()) return dirNFErr;
+    OSErr err = noErr;
+    Listing* l = ListingOf(dirPath, err);
+    if (!l) return err;
+    MergeChangedNames(*l);
+    names.reserve(l->entries.size());
+    for (const Entry& e : l->entries) {
+        bool isDir = false;
+        if (const auto kind = l->folderAtListing.find(e.first); kind != l->folderAtListing.end()) {
+            isDir = kind->second;
+        } else {
+            // Added by the program since the listing: looked at as the index does.
+            struct stat st;
+            if (platform::sys::Stat(Join(dirPath, e.first).c_str(), &st) != 0) continue;
+            isDir = S_ISDIR(st.st_mode);
+        }
+        if (!isDir) names.emplace_back(e.second);
+    }
+    return noErr;
+}
 
 OSErr NamesBeginningWith(LongInt dirID, const Str255& prefix, std::vector<Str255>& names) {
     names.clear();

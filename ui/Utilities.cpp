@@ -1305,6 +1305,10 @@ void UTILITIES_BUILDEMPLOYEELISTS(LongInt folderID, SmallInt kind, SmallInt mast
     }
 
     // 2. Every employee file of the folder, in name order, with the folder id.
+    // Till the lists are put in place the folder is checked once and each
+    // name looked up once (writing a list's records forgets the names).
+    std::optional<platform::LookupsOfOneRun> lookups;
+    lookups.emplace();
     gDamagedEmployeeFiles.clear();
     FILESORTUTILS_CLEANUPFILESORT();
     FILESORTUTILS_INITFILESORT();
@@ -1339,6 +1343,7 @@ void UTILITIES_BUILDEMPLOYEELISTS(LongInt folderID, SmallInt kind, SmallInt mast
     }
 
     // 6. and 7.
+    lookups.reset();
     FILESORTUTILS_CLEANUPFILESORT();
     CloseList(lists[kEmployees], listDir);
     CloseList(lists[k1099], listDir);

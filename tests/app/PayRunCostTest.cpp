@@ -4,7 +4,9 @@
 // employees and on one of 200, and the file layer's counts of opens, stats
 // and disk steps are read around it and around each posted check. A check
 // that looked through the employee folder, or read a file of every employee,
-// would cost four times as much in the larger company.
+// would cost four times as much in the larger company. The start-up and the
+// quit, which go through the employee folder, cost a few looks at each
+// employee's files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -97,6 +99,8 @@ struct RunCounts {
     FileCounts processAll, printAll, record;
     FileCounts mostForOneCheck;          // the most one check of Record cost (the first left out)
     double processAllBytes = 0;          // what Process All wrote (the process's bytes written)
+    FileCounts startUp;                  // from the program's start to the Employees tab
+    FileCounts quit;                     // the quit with the day's backup
 };
 
 FileCounts Most(const FileCounts& a, const FileCounts& b) {
@@ -160,11 +164,13 @@ RunCounts PayRun(int employees) {
     user.then([&] { afterRecord = platform::FileCountsSoFar(); });
     user.parse(kQuit);
     int result = -1;
+    const FileCounts begin = platform::FileCountsSoFar();
     try {
         result = RunPayroll();
     } catch (const std::exception& e) {
         out.error = std::string("the run stopped: ") + e.what() + "\n" + user.describeScreen();
     }
+    const FileCounts end = platform::FileCountsSoFar();
     setprintunit::SetPostingObserver(nullptr);
     unsetenv("PAYROLL_RUN_DATE");
     platform::ResetForTesting();  // what the run registered (its icons) goes, as at a process's end
@@ -174,6 +180,8 @@ RunCounts PayRun(int employees) {
     out.processAll = Minus(afterProcessAll, start);
     out.printAll = Minus(afterPrintAll, afterProcessAll);
     out.record = Minus(afterRecord, afterPrintAll);
+    out.startUp = Minus(start, begin);
+    out.quit = Minus(end, afterRecord);
     return out;
 }
 
@@ -212,6 +220,24 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     EXPECT_LE(large.processAllBytes * 50, small.processAllBytes * 200)
         << "Process All wrote " << small.processAllBytes << " bytes for 50 checks, " << large.processAllBytes
         << " for 200";
+
+    // The start-up and the quit with its backup look at each employee's files
+    // (his employee file and his pay history, each with its companion) a few
+    // times in all, not once more for every step that goes through the
+    // employee folder: what one more employee costs them.
+    struct Whole {
+        const char* name;
+        FileCounts RunCounts::*counts;
+        long opens, stats;  // at most, for each employee more
+    };
+    for (const Whole& w :
+         {Whole{"the start-up", &RunCounts::startUp, 12, 17}, Whole{"the quit", &RunCounts::quit, 7, 7}}) {
+        const FileCounts& x = small.*w.counts;
+        const FileCounts& y = large.*w.counts;
+        const std::string both = std::string(w.name) + ": 50 employees " + Text(x) + "; 200 employees " + Text(y);
+        EXPECT_LE(y.opens - x.opens, w.opens * 150) << both;
+        EXPECT_LE(y.stats - x.stats, w.stats * 150) << both;
+    }
 }
 
 }  // namespace

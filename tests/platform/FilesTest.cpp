@@ -15,6 +15,7 @@
 
 #include "platform/AppleDouble.h"
 #include "platform/Dates.h"
+#include "platform/FileCounts.h"
 #include "platform/FolderNames.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Packed.h"
@@ -223,6 +224,56 @@ TEST_F(FilesTest, NamesBeginningWithAPrefixFollowTheFoldersChanges) {
                      "ACH Transmit File 261218D.txt"}));
     std::vector<Str255> found;
     EXPECT_EQ(platform::NamesBeginningWith(123456, Str255("ACH"), found), dirNFErr);
+}
+
+// The names of a folder's files are those its index gives (folders left
+// out), through the program's own changes (a file made a folder's name, a
+// folder's name made a file's) and another program's; they come from the
+// folder's listing, without opening any file or its companion.
+TEST_F(FilesTest, FileNamesOfAFolderAreTheFilesItsIndexGives) {
+    LongInt dir = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Staff"), &dir), noErr);
+    for (const char* name : {"Abel, Ann", "Abel, Ann PH", "baker", "Carr"})
+        ASSERT_EQ(HCreate(0, dir, Str255(name), kCreator, kType), noErr) << name;
+    LongInt sub = 0;
+    ASSERT_EQ(DirCreate(0, dir, Str255("Backups"), &sub), noErr);
+    const auto files = [&] {
+        std::vector<Str255> found;
+        EXPECT_EQ(platform::FileNamesIn(dir, found), noErr);
+        std::vector<std::string> out;
+        for (const Str255& n : found) out.push_back(n.utf8());
+        return out;
+    };
+    const auto indexFiles = [&] {
+        std::vector<std::string> out;
+        for (const std::string& n : Listing(dir))
+            if (n.back() != '/') out.push_back(n);
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(files(), (Names{"Abel, Ann", "Abel, Ann PH", "baker", "Carr"}));
+    EXPECT_EQ(files(), indexFiles());
+    const platform::FileCounts before = platform::FileCountsSoFar();
+    files();
+    EXPECT_EQ(platform::FileCountsSoFar().opens, before.opens);
+
+    // The program's own changes: a file's name taken by a folder, a folder's by a file.
+    ASSERT_EQ(HDelete(0, dir, Str255("Carr")), noErr);
+    LongInt carr = 0;
+    ASSERT_EQ(DirCreate(0, dir, Str255("Carr"), &carr), noErr);
+    ASSERT_EQ(HDelete(0, dir, Str255("Backups")), noErr);
+    ASSERT_EQ(HCreate(0, dir, Str255("Backups"), kCreator, kType), noErr);
+    EXPECT_EQ(files(), (Names{"Abel, Ann", "Abel, Ann PH", "Backups", "baker"}));
+    EXPECT_EQ(files(), indexFiles());
+    // Another program's.
+    writeFile("Staff/Dunn", "");
+    ASSERT_EQ(::mkdir((home() + "/Staff/Evans").c_str(), 0700), 0);
+    std::remove((home() + "/Staff/baker").c_str());
+    EXPECT_EQ(files(), (Names{"Abel, Ann", "Abel, Ann PH", "Backups", "Dunn"}));
+    EXPECT_EQ(files(), indexFiles());
+
+    std::vector<Str255> found;
+    EXPECT_EQ(platform::FileNamesIn(123456, found), dirNFErr);
 }
 
 // A file put in another's place by a rename: both forks of the old file are
