@@ -647,6 +647,7 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
         if (plain > 0 && styled > 0) sx = double(styled) / double(plain);
     }
     std::vector<cairo_glyph_t> glyphs;
+    glyphs.reserve(text.size());
     std::vector<double> commandKeys;  // where a Command-key symbol starts
     double x = x0;
     for (char ch : text) {
