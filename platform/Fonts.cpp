@@ -251,11 +251,25 @@ struct SizedMetrics {
 
 const SizedMetrics& Metrics(SmallInt fontNum, SmallInt size, uint8_t face) {
     static std::map<std::tuple<int, int, int>, SizedMetrics> cache;
+    // Text is measured a character at a time, mostly in the font measured
+    // last: that one is at hand without a search (the cache only grows, so
+    // an entry stays where it is).
+    static const SizedMetrics* last = nullptr;
+    static SmallInt lastFontNum = 0, lastSize = 0;
+    static uint8_t lastFace = 0;
+    if (last && fontNum == lastFontNum && size == lastSize && face == lastFace) return *last;
+    const SmallInt askedSize = size;
     size = platform::fonts::EffectiveSize(size);
     const uint8_t styleBits = face & (bold | italic | outline | shadow | condense | extend);
     const auto key = std::make_tuple(int(FamilyOf(fontNum)), int(size), int(styleBits));
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end()) {
+        last = &it->second;
+        lastFontNum = fontNum;
+        lastSize = askedSize;
+        lastFace = face;
+        return it->second;
+    }
     SizedMetrics m;
     if (FamilyOf(fontNum) == Family::Micr) {
         for (int c = 0; c < 256; ++c) m.widths[std::size_t(c)] = platform::micr::CharAdvance(size, uint8_t(c));

@@ -582,6 +582,7 @@ OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat, const PMRect*)
     // the marked area even when the paper's edges are fractional.
     cairo_translate(doc.pageCr, bounds.left - doc.paper.left, bounds.top - doc.paper.top);
     doc.page = std::make_unique<GrafPort>(doc.pageCr, bounds);
+    platform::JoinTextRuns(doc.page.get());
     return noErr;
 }
 

@@ -97,6 +97,7 @@ SmallInt Clamp16(long v) { return SmallInt(std::clamp(v, -32767L, 32767L)); }
 
 namespace platform {
 PortBacking::~PortBacking() {
+    qd::DrawPendingText(*this);
     if (recorder) pict::DeleteRecorder(recorder);
     if (openRgn) cairo_region_destroy(openRgn);
     if (clip) cairo_region_destroy(clip);
@@ -532,7 +533,16 @@ void SetDrawOpLoggingByDefault(bool on) { gLogOpsByDefault = on; }
 bool DrawOpLoggingByDefault() { return gLogOpsByDefault; }
 
 cairo_surface_t* PortSurface(GrafPtr port) { return port ? port->backing->surface : nullptr; }
-cairo_t* PortContext(GrafPtr port) { return port ? port->backing->cr : nullptr; }
+cairo_t* PortContext(GrafPtr port) {
+    if (!port) return nullptr;
+    qd::DrawPendingText(*port->backing);
+    return port->backing->cr;
+}
+void JoinTextRuns(GrafPtr port, bool on) {
+    if (!port) return;
+    if (!on) qd::DrawPendingText(*port->backing);
+    port->backing->joinText = on;
+}
 
 void ResetDrawingForTesting() {
     CurrentRef() = nullptr;

@@ -571,6 +571,12 @@ SmallInt MacRomanWidth(std::string_view macRoman);
 cairo_surface_t* PortSurface(GrafPtr port);
 // The context the port draws through, or nullptr for a record-only port.
 cairo_t* PortContext(GrafPtr port);
+// The port draws plain text runs that follow one another in one font,
+// colour and place as one run of its context (a page of a document: fewer
+// operations to record and write out). The runs wait for the next drawing
+// of another kind, for PortContext and for the port's end. Off: each run is
+// drawn as it comes (the runs waiting are drawn first).
+void JoinTextRuns(GrafPtr port, bool on = true);
 // Writes the port's pixels as a PNG file of the port's size; paramErr for a
 // port without an image surface, ioErr when the file cannot be written.
 OSErr WritePortPNG(GrafPtr port, const std::string& linuxPath);

@@ -68,37 +68,63 @@ const char* ShapeName(qd::Shape s) {
 // Setting up cairo for a port
 // ---------------------------------------------------------------------------
 
+// What the port may draw on now: its clip and visible region together, in
+// local coordinates (the caller destroys it).
+cairo_region_t* OpenArea(const GrafPort* p) {
+    cairo_region_t* c = cairo_region_copy(p->backing->clip);
+    cairo_region_intersect(c, p->backing->vis);
+    return c;
+}
+
+// Whether the open area holds everything the port's context can draw on: a
+// clip of it changes nothing (and costs a document a clip of its own for
+// every drawing call).
+bool HoldsAll(const GrafPort* p, const cairo_region_t* area) {
+    const PortBacking& b = *p->backing;
+    if (cairo_region_num_rectangles(area) != 1) return false;
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(area, 0, &r);
+    // (Local coordinates are those of base moved by the port's corner.)
+    return r.x <= std::floor(b.reachLeft + p->portRect.left) && r.y <= std::floor(b.reachTop + p->portRect.top) &&
+           r.x + r.width >= std::ceil(b.reachRight + p->portRect.left) &&
+           r.y + r.height >= std::ceil(b.reachBottom + p->portRect.top);
+}
+
+// Whether the port draws pixels now: a hidden window shows nothing (what
+// would be drawn into it is not drawn; showing it erases it and asks its
+// owner to draw it whole).
+bool Draws(const GrafPort* p) {
+    const PortBacking& b = *p->backing;
+    return b.cr && !(b.onScreen && !static_cast<const WindowRecord*>(p)->visible);
+}
+
+// Makes local coordinates of the port with its corner at (left, top) the
+// context's user space.
+void SetLocal(cairo_t* cr, const PortBacking& b, SmallInt left, SmallInt top) {
+    cairo_set_matrix(cr, &b.base);
+    cairo_translate(cr, -left, -top);
+}
+
 // Prepares the port's context for drawing in local coordinates inside the
-// clip and visible region; nullptr when the port draws no pixels. A hidden
-// window shows nothing: what would be drawn into it is not drawn (showing it
-// erases it and asks its owner to draw it whole).
+// clip and visible region; nullptr when the port draws no pixels.
 cairo_t* Begin(GrafPort* p) {
     PortBacking& b = *p->backing;
-    if (!b.cr) return nullptr;
-    if (b.onScreen && !static_cast<const WindowRecord*>(p)->visible) return nullptr;
+    if (!Draws(p)) return nullptr;
+    qd::DrawPendingText(b);
     cairo_t* cr = b.cr;
     cairo_save(cr);
-    cairo_set_matrix(cr, &b.base);
-    cairo_translate(cr, -p->portRect.left, -p->portRect.top);
-    cairo_region_t* c = cairo_region_copy(b.clip);
-    cairo_region_intersect(c, b.vis);
+    SetLocal(cr, b, p->portRect.left, p->portRect.top);
+    cairo_region_t* c = OpenArea(p);
     cairo_new_path(cr);
     const int n = cairo_region_num_rectangles(c);
-    bool holdsAll = false;
     for (int i = 0; i < n; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(c, i, &r);
         cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-        // (Local coordinates are those of base moved by the port's corner.)
-        holdsAll = n == 1 && r.x <= std::floor(b.reachLeft + p->portRect.left) &&
-                   r.y <= std::floor(b.reachTop + p->portRect.top) &&
-                   r.x + r.width >= std::ceil(b.reachRight + p->portRect.left) &&
-                   r.y + r.height >= std::ceil(b.reachBottom + p->portRect.top);
     }
     if (n == 0) cairo_rectangle(cr, 0, 0, 0, 0);
+    const bool holdsAll = HoldsAll(p, c);
     cairo_region_destroy(c);
-    // A clip that holds everything cr can draw on changes nothing (and costs
-    // a document a clip of its own for every drawing call).
     if (holdsAll) cairo_new_path(cr);
     else cairo_clip(cr);
     cairo_set_antialias(cr, b.smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -577,9 +603,33 @@ void Render(GrafPort* p, const qd::ShapeArgs& s) {
 // Text
 // ---------------------------------------------------------------------------
 
+// How text is rendered: outlines unhinted, metrics unrounded, grey antialiasing.
+const cairo_font_options_t* TextOptions() {
+    static cairo_font_options_t* const options = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+        return o;
+    }();
+    return options;
+}
+
+// Sets the font of a run: the face at `size`, its glyphs widened by sx.
+void SetRunFont(cairo_t* cr, cairo_font_face_t* face, SmallInt size, double sx) {
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, size);
+    if (sx != 1.0) {
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, size * sx, size);
+        cairo_set_font_matrix(cr, &m);
+    }
+    cairo_set_font_options(cr, TextOptions());
+}
+
 void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long width) {
-    cairo_t* cr = Begin(p);
-    if (!cr) return;
+    if (!Draws(p)) return;
+    PortBacking& b = *p->backing;
     const fonts::StyledFont& sf = fonts::Styled(p->txFont, p->txFace);
     const SmallInt size = fonts::EffectiveSize(p->txSize);
     const double x0 = p->pnLoc.h, y0 = p->pnLoc.v;
@@ -597,6 +647,7 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
         if (plain > 0 && styled > 0) sx = double(styled) / double(plain);
     }
     std::vector<cairo_glyph_t> glyphs;
+    glyphs.reserve(text.size());
     std::vector<double> commandKeys;  // where a Command-key symbol starts
     double x = x0;
     for (char ch : text) {
@@ -630,6 +681,31 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
             default: break;
         }
     }
+    // Plain text wholly inside the clip joins the runs waiting on a page's port.
+    const double runSx = scaled && sx != 1.0 ? sx : 1.0;
+    if (b.joinText && !box && oper == CAIRO_OPERATOR_OVER && alpha == 1.0 && sf.face && !glyphs.empty() &&
+        !(p->txFace & (outline | shadow)) && commandKeys.empty() && p->txFont != kFontIDE13B &&
+        !((p->txFace & underline) && width > 0)) {
+        cairo_region_t* area = OpenArea(p);
+        const bool holdsAll = HoldsAll(p, area);
+        cairo_region_destroy(area);
+        if (holdsAll) {
+            PortBacking::PendingText& run = b.pendingText;
+            if (!run.glyphs.empty() &&
+                (run.face != sf.face || run.size != size || run.sx != runSx || !qd::SameColor(run.ink, ink) ||
+                 run.left != p->portRect.left || run.top != p->portRect.top))
+                qd::DrawPendingText(b);
+            if (run.glyphs.empty()) run.face = cairo_font_face_reference(sf.face);
+            run.size = size;
+            run.sx = runSx;
+            run.ink = ink;
+            run.left = p->portRect.left;
+            run.top = p->portRect.top;
+            run.glyphs.insert(run.glyphs.end(), glyphs.begin(), glyphs.end());
+            return;
+        }
+    }
+    cairo_t* cr = Begin(p);
     if (box) {
         SetRGB(cr, (p->txMode & 7) == notSrcCopy ? p->rgbFgColor : paper);
         cairo_rectangle(cr, x0, y0 - fi.ascent, double(width), fi.ascent + fi.descent);
@@ -637,19 +713,7 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
     }
     cairo_set_operator(cr, oper);
     if (sf.face && !glyphs.empty()) {
-        cairo_set_font_face(cr, sf.face);
-        cairo_set_font_size(cr, size);
-        if (scaled && sx != 1.0) {
-            cairo_matrix_t m;
-            cairo_matrix_init_scale(&m, size * sx, size);
-            cairo_set_font_matrix(cr, &m);
-        }
-        cairo_font_options_t* opts = cairo_font_options_create();
-        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-        cairo_set_font_options(cr, opts);
-        cairo_font_options_destroy(opts);
+        SetRunFont(cr, sf.face, size, runSx);
         if (p->txFace & (outline | shadow)) {
             if (p->txFace & shadow) {
                 cairo_save(cr);
@@ -724,6 +788,28 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
 }
 
 }  // namespace
+
+void qd::DrawPendingText(PortBacking& b) {
+    PortBacking::PendingText& run = b.pendingText;
+    if (run.glyphs.empty()) return;
+    if (b.cr) {
+        // As Begin and RenderText draw a run wholly inside the clip.
+        cairo_t* cr = b.cr;
+        cairo_save(cr);
+        SetLocal(cr, b, run.left, run.top);
+        cairo_new_path(cr);
+        cairo_set_antialias(cr, b.smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        SetRunFont(cr, run.face, run.size, run.sx);
+        SetRGB(cr, run.ink);
+        cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
+        End(cr);
+    }
+    run.glyphs.clear();
+    cairo_font_face_destroy(run.face);
+    run.face = nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // The entry points

@@ -49,6 +49,20 @@ struct PortBacking {
     cairo_region_t* openRgn = nullptr;
     PolyHandle openPoly = nullptr;       // OpenPoly in progress
     std::vector<Point> polyPoints;
+    // A page's port (JoinTextRuns): plain text runs drawn one after another
+    // in one font, colour and place, each wholly inside the clip, wait here
+    // and go to cr as one run when something else is drawn, cr is handed
+    // out or the port goes (qd::DrawPendingText). A document then holds one
+    // operation for them instead of one for each run.
+    bool joinText = false;
+    struct PendingText {
+        cairo_font_face_t* face = nullptr;  // a reference while glyphs wait
+        SmallInt size = 0;
+        double sx = 1.0;
+        RGBColor ink{};
+        SmallInt left = 0, top = 0;  // the port's corner (portRect) when they were drawn
+        std::vector<cairo_glyph_t> glyphs;
+    } pendingText;
 
     PortBacking() = default;
     PortBacking(const PortBacking&) = delete;
@@ -57,6 +71,8 @@ struct PortBacking {
 };
 
 namespace qd {
+// Draws the text runs a page's port keeps waiting (PortBacking::joinText).
+void DrawPendingText(PortBacking& b);
 // Notes that drawing into the port touched local rectangle r (nothing for ports not on the screen).
 void NoteDrawn(const GrafPort* p, Rect r);
 constexpr Pattern kWhitePat{{0, 0, 0, 0, 0, 0, 0, 0}};

@@ -626,3 +626,105 @@ TEST_F(PrintingTest, ThePortsClipCutsThePrintedPageAndAWideOneReachesItsEdges) {
 }
 
 }  // namespace
+
+namespace {
+// A page of text runs in several fonts, sizes, faces and colours, with
+// shapes drawn between them (one erasing part of a run drawn before it), a
+// clip that cuts a run, condensed and underlined runs.
+void DrawMixedTextPage() {
+    TextFont(kFontIDHelvetica);
+    TextSize(12);
+    MoveTo(36, 40);
+    DrawString(Str255("Pay to the order of"));
+    TextSize(10);
+    MoveTo(200, 40);
+    DrawString(Str255("Priya Shah"));
+    TextSize(12);
+    TextFace(bold);
+    MoveTo(36, 60);
+    DrawString(Str255("Net Pay"));
+    TextFace(normal);
+    TextSize(9);
+    MoveTo(120, 60);
+    DrawString(Str255("1,234.56"));
+    TextFont(kFontIDTimes);
+    TextSize(14);
+    MoveTo(36, 90);
+    DrawString(Str255("One thousand two hundred"));
+    // A rectangle that erases the end of the run just drawn, then more text.
+    const Rect erased{78, 120, 95, 200};
+    EraseRect(&erased);
+    MoveTo(210, 90);
+    DrawString(Str255("and 56/100"));
+    const Rect frame{100, 30, 130, 300};
+    FrameRect(&frame);
+    TextFont(kFontIDCourier);
+    TextSize(10);
+    MoveTo(36, 120);
+    DrawString(Str255("Regular Pay   40.00"));
+    RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    MoveTo(36, 145);
+    DrawString(Str255("VOID"));
+    RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
+    MoveTo(80, 145);
+    DrawString(Str255("after the colour"));
+    // A clip that cuts a run in two, and runs on either side of it.
+    const Rect clip{150, 36, 175, 90};
+    ClipRect(&clip);
+    TextFont(kFontIDHelvetica);
+    TextSize(18);
+    MoveTo(36, 170);
+    DrawString(Str255("Clipped words"));
+    const Rect all{-32767, -32767, 32767, 32767};
+    ClipRect(&all);
+    MoveTo(200, 170);
+    DrawString(Str255("Whole"));
+    TextSize(10);
+    TextFace(condense);
+    MoveTo(36, 195);
+    DrawString(Str255("Condensed column"));
+    TextFace(underline);
+    MoveTo(200, 195);
+    DrawString(Str255("Underlined"));
+    TextFace(normal);
+    MoveTo(300, 195);
+    DrawString(Str255("plain again"));
+}
+}  // namespace
+
+// Text runs that follow one another on a page go to the document together:
+// the page looks and reads exactly as when each run is drawn on its own.
+TEST_F(PrintingTest, TextRunsJoinedOnAPageLookAsEachDrawnAlone) {
+    const std::string folder = home() + "/out";
+    setenv("PAYROLL_PRINT_FOLDER", folder.c_str(), 1);
+    std::string pdfs[2];
+    for (int joined = 0; joined < 2; ++joined) {
+        ASSERT_EQ(PMSessionBeginDocument(session_, settings_, format_), noErr);
+        ASSERT_EQ(PMSessionBeginPage(session_, format_, nullptr), noErr);
+        GrafPtr port = nullptr;
+        ASSERT_EQ(PMSessionGetGraphicsContext(session_, &port), noErr);
+        SetPort(port);
+        platform::JoinTextRuns(port, joined == 1);
+        DrawMixedTextPage();
+        ASSERT_EQ(PMSessionEndPage(session_), noErr);
+        ASSERT_EQ(PMSessionEndDocument(session_), noErr);
+        pdfs[joined] = platform::LastPrintedPDF();
+    }
+    ASSERT_NE(pdfs[0], pdfs[1]);
+    const auto alone = pdfprobe::RenderGray(pdfs[0], 150, 1, home() + "/alone");
+    const auto joined = pdfprobe::RenderGray(pdfs[1], 150, 1, home() + "/joined");
+    if (!alone || !joined) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the pages were not compared";
+    ASSERT_GT(alone->width, 0);
+    EXPECT_EQ(std::count_if(alone->pixels.begin(), alone->pixels.end(), [](unsigned char v) { return v < 128; }) > 500,
+              true);
+    EXPECT_EQ(joined->width, alone->width);
+    EXPECT_EQ(joined->height, alone->height);
+    EXPECT_TRUE(joined->pixels == alone->pixels);
+    const auto aloneText = pdfprobe::Text(pdfs[0]);
+    const auto joinedText = pdfprobe::Text(pdfs[1]);
+    ASSERT_TRUE(aloneText && joinedText);
+    EXPECT_NE(aloneText->find("Priya Shah"), std::string::npos);
+    EXPECT_EQ(*joinedText, *aloneText);
+}
