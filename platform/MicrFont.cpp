@@ -1,4 +1,5 @@
 #include "platform/MicrFont.h"
+#include "platform/QuickDrawInternal.h"
 
 #include <array>
 #include <cstddef>
@@ -483,6 +484,7 @@ void ShowText(cairo_t* cr, std::string_view macRoman, double x, double baseline,
     cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(cr, opts);
     cairo_font_options_destroy(opts);
+    qd::HoldFontOf(cr);
     cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
                            int(clusters.size()), cairo_text_cluster_flags_t(0));
     cairo_restore(cr);

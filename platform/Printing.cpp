@@ -32,6 +32,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
 #include "platform/PathSettings.h"
+#include "platform/QuickDrawInternal.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/FrontEnd.h"
@@ -145,6 +146,7 @@ struct Document {
     void StartWriting() {
         try {
             writer = std::thread([this] { WriterLoop(); });
+            platform::qd::KeepFontsDrawn(true);
         } catch (const std::system_error&) {
         }
     }
@@ -171,6 +173,7 @@ struct Document {
         }
         changed.notify_all();
         writer.join();
+        platform::qd::KeepFontsDrawn(false);
     }
 };
 

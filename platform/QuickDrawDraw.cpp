@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "platform/Durable.h"
 #include "platform/MicrFont.h"
@@ -625,6 +626,7 @@ void SetRunFont(cairo_t* cr, cairo_font_face_t* face, SmallInt size, double sx) 
         cairo_set_font_matrix(cr, &m);
     }
     cairo_set_font_options(cr, TextOptions());
+    qd::HoldFontOf(cr);
 }
 
 void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long width) {
@@ -1280,3 +1282,37 @@ RGBColor PortPixel(GrafPtr port, SmallInt h, SmallInt v) {
     return RGBColor{channel(16), channel(8), channel(0)};
 }
 }  // namespace platform
+
+// ---------------------------------------------------------------------------
+// Fonts kept while another thread writes pages
+// ---------------------------------------------------------------------------
+
+namespace {
+struct KeptFonts {
+    int keepers = 0;
+    std::unordered_set<cairo_scaled_font_t*> fonts;
+};
+KeptFonts& Kept() {
+    static KeptFonts k;
+    return k;
+}
+}  // namespace
+
+void platform::qd::KeepFontsDrawn(bool on) {
+    KeptFonts& k = Kept();
+    if (on) {
+        ++k.keepers;
+        return;
+    }
+    if (k.keepers > 0 && --k.keepers > 0) return;
+    for (cairo_scaled_font_t* f : k.fonts) cairo_scaled_font_destroy(f);
+    k.fonts.clear();
+}
+
+void platform::qd::HoldFontOf(cairo_t* cr) {
+    KeptFonts& k = Kept();
+    if (k.keepers == 0) return;
+    cairo_scaled_font_t* f = cairo_get_scaled_font(cr);
+    if (cairo_scaled_font_status(f) == CAIRO_STATUS_SUCCESS && k.fonts.insert(f).second)
+        cairo_scaled_font_reference(f);
+}

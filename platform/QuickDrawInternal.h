@@ -73,6 +73,14 @@ struct PortBacking {
 namespace qd {
 // Draws the text runs a page's port keeps waiting (PortBacking::joinText).
 void DrawPendingText(PortBacking& b);
+// While a document's pages are written by another thread, the fonts drawn
+// with are kept alive until that thread is done: the writer uses a page's
+// fonts while the next page is drawn, and the font library cannot let a
+// font go on one thread while another thread uses it. KeepFontsDrawn(true)
+// starts keeping them, KeepFontsDrawn(false) lets them go (only once no other
+// thread draws); HoldFontOf keeps the font cr is about to draw with.
+void KeepFontsDrawn(bool on);
+void HoldFontOf(cairo_t* cr);
 // Notes that drawing into the port touched local rectangle r (nothing for ports not on the screen).
 void NoteDrawn(const GrafPort* p, Rect r);
 constexpr Pattern kWhitePat{{0, 0, 0, 0, 0, 0, 0, 0}};

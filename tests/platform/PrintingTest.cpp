@@ -309,6 +309,43 @@ TEST_F(PrintingTest, PagesDrawnWhileEarlierOnesAreWrittenKeepTheirOrder) {
     EXPECT_EQ(FilesIn(folder).size(), 1u);  // the first document alone
 }
 
+// Pages drawn in many fonts and sizes while the earlier pages are written
+// by the other thread: every page's text reaches the document, and the font
+// library is never left to let a font go on one thread while the other uses
+// it (which stopped the program with an assertion of the library).
+TEST_F(PrintingTest, PagesOfManyFontsDrawnWhileOthersAreWrittenAllReachTheDocument) {
+    const std::string folder = home() + "/out";
+    setenv("PAYROLL_PRINT_FOLDER", folder.c_str(), 1);
+    constexpr int kPages = 60;
+    ASSERT_EQ(PMSessionBeginDocument(session_, settings_, format_), noErr);
+    for (int page = 1; page <= kPages; ++page) {
+        ASSERT_EQ(PMSessionBeginPage(session_, format_, nullptr), noErr);
+        GrafPtr port = nullptr;
+        ASSERT_EQ(PMSessionGetGraphicsContext(session_, &port), noErr);
+        SetPort(port);
+        // Each run in a size and width of its own, so that each needs a font
+        // of its own and the fonts of the run before are let go.
+        for (int i = 0; i < 40; ++i) {
+            TextFont(i % 2 == 0 ? kFontIDGeneva : kFontIDMonaco);
+            TextSize(SmallInt(6 + (page * 7 + i) % 60));
+            TextFace(Style(i % 3 == 0 ? condense : i % 3 == 1 ? extend : normal));
+            MoveTo(20, SmallInt(20 + i * 15));
+            DrawString(Str255("x" + std::to_string(i)));
+        }
+        TextFont(kFontIDGeneva);
+        TextSize(12);
+        TextFace(normal);
+        MoveTo(36, 700);
+        DrawString(Str255("Page " + std::to_string(page)));
+        ASSERT_EQ(PMSessionEndPage(session_), noErr);
+    }
+    ASSERT_EQ(PMSessionEndDocument(session_), noErr);
+    auto text = pdfprobe::Text(platform::LastPrintedPDF());
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the pages were not read";
+    for (int page = 1; page <= kPages; ++page)
+        EXPECT_NE(text->find("Page " + std::to_string(page) + "\n"), std::string::npos) << page;
+}
+
 // A relative print folder would be made under wherever the program was
 // started: it is refused, said, and nothing is made or printed there.
 TEST_F(PrintingTest, ARelativePrintFolderIsRefusedNeverMadeInTheWorkingFolder) {
