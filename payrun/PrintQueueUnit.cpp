@@ -1413,6 +1413,10 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         posted.resize(std::min(posted.size(), kept));
     };
     for (SmallInt id = 1; id <= count; ++id) {
+        // One check's folders and names are looked up once, from the reading
+        // of its queue entry to its posting (a change forgets them).
+        std::optional<platform::LookupsOfOneRun> lookups;
+        lookups.emplace();
         Str255 name;
         std::string damage;
         if (!HasLines(id, &name, &damage)) {
@@ -1436,12 +1440,9 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         if (removing) leaves.emplace(CompanyDataFolder(), id);
         const Posted before{id, run.commits(), GLOBALVARIABLES_CHECKNUMBER, QUEUEUTILS_QNEWNUM};
         bool ok = false;
-        {
-            // One check's folders and names are looked up once (a change forgets them).
-            const platform::LookupsOfOneRun lookups;
-            ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
-                               : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
-        }
+        ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
+                           : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
+        lookups.reset();
         if (ok) {
             made.push_back({before.id, run.commits(), before.nextNumber, before.queueNumber});
             posted.push_back(id);
