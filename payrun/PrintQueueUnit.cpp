@@ -1419,7 +1419,8 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         lookups.emplace();
         Str255 name;
         std::string damage;
-        if (!HasLines(id, &name, &damage)) {
+        queueutils::QueuedCheck check;
+        if (!HasLines(id, &name, &damage, &check)) {
             if (!damage.empty()) all = false;
             continue;
         }
@@ -1439,9 +1440,9 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         std::optional<setprintunit::PostingTakesQueueEntry> leaves;
         if (removing) leaves.emplace(CompanyDataFolder(), id);
         const Posted before{id, run.commits(), GLOBALVARIABLES_CHECKNUMBER, QUEUEUTILS_QNEWNUM};
-        bool ok = false;
-        ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
-                           : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
+        // (The entry as read just now: nothing has written the queue since.)
+        const bool ok = afterPrinting ? PrintReadEntry(id, std::move(check), true, false, true, false, false)
+                                      : PrintReadEntry(id, std::move(check), true, true, false, false, false);
         lookups.reset();
         if (ok) {
             made.push_back({before.id, run.commits(), before.nextNumber, before.queueNumber});
