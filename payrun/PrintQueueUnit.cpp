@@ -1413,9 +1413,14 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         posted.resize(std::min(posted.size(), kept));
     };
     for (SmallInt id = 1; id <= count; ++id) {
+        // One check's folders and names are looked up once, from the reading
+        // of its queue entry to its posting (a change forgets them).
+        std::optional<platform::LookupsOfOneRun> lookups;
+        lookups.emplace();
         Str255 name;
         std::string damage;
-        if (!HasLines(id, &name, &damage)) {
+        queueutils::QueuedCheck check;
+        if (!HasLines(id, &name, &damage, &check)) {
             if (!damage.empty()) all = false;
             continue;
         }
@@ -1435,13 +1440,10 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         std::optional<setprintunit::PostingTakesQueueEntry> leaves;
         if (removing) leaves.emplace(CompanyDataFolder(), id);
         const Posted before{id, run.commits(), GLOBALVARIABLES_CHECKNUMBER, QUEUEUTILS_QNEWNUM};
-        bool ok = false;
-        {
-            // One check's folders and names are looked up once (a change forgets them).
-            const platform::LookupsOfOneRun lookups;
-            ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
-                               : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
-        }
+        // (The entry as read just now: nothing has written the queue since.)
+        const bool ok = afterPrinting ? PrintReadEntry(id, std::move(check), true, false, true, false, false)
+                                      : PrintReadEntry(id, std::move(check), true, true, false, false, false);
+        lookups.reset();
         if (ok) {
             made.push_back({before.id, run.commits(), before.nextNumber, before.queueNumber});
             posted.push_back(id);

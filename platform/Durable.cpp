@@ -417,6 +417,13 @@ bool KeepOwnersAlone(const std::string& path) {
     return ::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool KeepOwnersAlone(int fd, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return true;
+    const unsigned mode = unsigned(st.st_mode) & 0700u;
+    if ((st.st_mode & 07777) == mode) return true;
+    return ::fchmod(fd, mode) == 0;
+}
+
 namespace {
 // Everything below the folder open as dirFd (which it closes), each entry
 // looked at from its own folder (one step of the path, not all of them):

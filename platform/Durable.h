@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace platform::durable {
 
 constexpr unsigned kFileMode = 0600;
@@ -95,6 +97,9 @@ bool MakeFolders(const std::string& path, bool linkAtEnd = true);
 // nothing is followed. True when it is so now or there is nothing at path;
 // false with errno set.
 bool KeepOwnersAlone(const std::string& path);
+// The same for a file or folder already open as fd, whose fstat(2) is st
+// (no second look at its path).
+bool KeepOwnersAlone(int fd, const struct stat& st);
 // The same for the folder at path and everything below it (links are not
 // followed): the folders the program keeps whole, such as its payroll
 // folder and its backups. Entries it cannot change are passed over.

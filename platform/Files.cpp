@@ -1143,19 +1143,27 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
     f.spec.vRefNum = kVolumeRefNum;
     f.spec.parID = spec->parID == 0 ? fsRtDirID : spec->parID;
     f.spec.name = t.name;
-    // A file opened to be written is the owner's alone, both forks.
-    if (wantWrite) KeepFilePrivate(t);
+    // A file opened to be written is the owner's alone, both forks (the data
+    // fork's below, through the descriptor opened to write it).
+    if (wantWrite && resource) KeepFilePrivate(t);
+    if (wantWrite && !resource) platform::durable::KeepOwnersAlone(CompanionPath(t.dirPath, t.diskName));
     if (!resource) {
         // Writing goes to a copy made beside the file, which then takes its
         // place: the file and its folder must both allow writing.
         // The file opened to check that it can be written, kept to read it
         // (and write it in place) when no path has it open yet.
         int probe = -1;
+        struct stat probeSt {};
+        bool probeStated = false;
         if (wantWrite) {
             // (Never opened through a link: a link at the file's place is
             // replaced by the copy, not written through.)
             probe = platform::sys::Open(t.path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-            const int e = probe < 0 && errno != ELOOP ? errno
+            const int openErr = probe < 0 ? errno : 0;
+            probeStated = probe >= 0 && ::fstat(probe, &probeSt) == 0;
+            if (probeStated) platform::durable::KeepOwnersAlone(probe, probeSt);
+            else platform::durable::KeepOwnersAlone(t.path);
+            const int e = probe < 0 && openErr != ELOOP ? openErr
                           : ::access(t.dirPath.c_str(), W_OK) != 0 ? errno
                           : platform::WritingRefusedIn(t.dirPath)  ? EACCES
                                                                    : 0;
@@ -1177,8 +1185,9 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
                 fd = platform::sys::OpenAt(at.dirFd, at.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
                 if (fd < 0) return ErrnoToErr(errno);
             }
-            struct stat st;
-            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            struct stat st = probeSt;
+            if (!(writes && probeStated) && ::fstat(fd, &st) != 0) st.st_mode = 0;
+            if (!S_ISREG(st.st_mode)) {
                 ::close(fd);
                 return permErr;
             }
