@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -257,12 +258,35 @@ bool IsGoalItem(const RecInMem& n) {
     return CARBONSUPPORT_BTST(n.rec.methodWord, kUpperLimitBit) && CARBONSUPPORT_BTST(n.rec.methodWord, kWageBaseBit);
 }
 
-// The title of item `index` of the item file of `kind`; empty when it cannot be read.
-PStr<32> ItemTitle(SmallInt kind, SmallInt index) {
-    IncWithRec item{};
-    if (diskutils::ReadItemDefinition(kind, index, item) != noErr) return PStr<32>();
-    return item.title;
-}
+bool ItemsOfFile(SmallInt kind, std::vector<IncWithRec>& items);
+
+// The titles of the items of the item files, for the items of one employee
+// file: each item file is looked at once for all of them (through the kept
+// copy of the pass), not once for each item.
+class ItemTitles {
+public:
+    // The title of item `index` of the item file of `kind`; empty when it cannot be read.
+    PStr<32> of(SmallInt kind, SmallInt index) {
+        if (kind >= kItemIncome && kind <= kItemEmployer && index >= 0) {
+            std::optional<std::vector<IncWithRec>>& items = files_[std::size_t(kind - kItemIncome)];
+            if (!items) {
+                items.emplace();
+                if (!ItemsOfFile(kind, *items)) items->clear();
+            }
+            if (std::size_t(index) < items->size()) {
+                KeepTheErr(noErr);
+                return (*items)[std::size_t(index)].title;
+            }
+        }
+        // (One the whole file does not give is read alone, with the error that gives.)
+        IncWithRec item{};
+        if (diskutils::ReadItemDefinition(kind, index, item) != noErr) return PStr<32>();
+        return item.title;
+    }
+
+private:
+    std::array<std::optional<std::vector<IncWithRec>>, 3> files_;
+};
 
 // The exemption (shelter) list 'peXp' id of the employee file, in host order.
 Handle LoadShelterList(LongInt id, const Str255& name, LongInt folder) {
@@ -743,6 +767,8 @@ void DISKUTILS_NEWOPENFILE(bool newEmployee, const FSSpec& spec) {
     }
 
     NewRecord rec{};
+    // The file's type, as read before its records (reading them keeps it).
+    std::optional<OSType> fileType;
     if (newEmployee) {
         // No stationery: a blank employee from the defaults.
         MakeBlankEmployee(rec);
@@ -760,6 +786,7 @@ void DISKUTILS_NEWOPENFILE(bool newEmployee, const FSSpec& spec) {
             OpenFailed();
             return;
         }
+        fileType = info.fdType;
         // A file whose master record cannot be read gives no employee at all.
         if (DISKUTILS_READINDATA(name, folder, rec) != noErr) {
             OpenFailed();
@@ -780,8 +807,7 @@ void DISKUTILS_NEWOPENFILE(bool newEmployee, const FSSpec& spec) {
     for (int i = 1; i <= 6; ++i) GLOBALVARIABLES_OK2CLICK[i] = true;
 
     // A stationery read gives a new, untitled employee.
-    if (!newEmployee && CARBONSUPPORT_GETFINFO(name, folder, &info) == noErr && info.fdType == kStationeryFileType)
-        newEmployee = true;
+    if (!newEmployee && fileType == kStationeryFileType) newEmployee = true;
     if (newEmployee) {
         GLOBALVARIABLES_G_CURRENTFILENAME = PStr<32>(kUntitledName);
     } else {
@@ -980,6 +1006,7 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
         GLOBALVARIABLES_FIRSTINCOME ? RegularHourlyRate(**GLOBALVARIABLES_FIRSTINCOME, rec.payPeriod) : 0.0;
 
     // The item settings, up to the end of the data fork.
+    ItemTitles titles;
     RecInMemHndl deductionTail = TailOf(GLOBALVARIABLES_FIRSTWITHHOLDING);
     RecInMemHndl employerTail = TailOf(GLOBALVARIABLES_FIRSTEMPLOYER);
     KeepTheErr(SetFPos(file.ref(), fsFromStart, kNewRecordSize));
@@ -1020,7 +1047,7 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
             DISKUTILS_BLANKRECINMEMHNDL(node);
         }
         (**node).next = nullptr;
-        const PStr<32> title = ItemTitle(other.kind, other.itemIndex);
+        const PStr<32> title = titles.of(other.kind, other.itemIndex);
         (**node).title = title;
         if (other.kind != kItemIncome) {
             Handle shelters = LoadShelterList(other.exemptionID, name, folder);
@@ -1310,23 +1337,8 @@ void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
     if (seen && gCurrentRecs.contains(*seen)) return;  // found current before, unchanged since
     // A fork held open may have changes not yet written: what it says is not the file's.
     if (seen && platform::OpenResFileRefNum(spec) != 0) seen.reset();
-    if (seen) {
-        // A current file is seen by its version alone, without opening it.
-        std::optional<VersionRec> version;
-        const OSErr err = platform::VisitResourcesOfType(spec, kVersionResType, [&](const platform::rfork::Resource& r) {
-            if (r.id != kVersionResID || version || r.data.size() < 2) return;
-            VersionRec v{};
-            const std::size_t size = std::min(r.data.size(), sizeof v);
-            std::memcpy(&v, r.data.data(), size);
-            PayrollResourceToHost(&v, Size(size), Str255("VersionHndl"));
-            version = v;
-        });
-        if (err == noErr && version && version->version != 1) {
-            gCurrentRecs.insert(*seen);
-            return;  // already current
-        }
-    }
     {
+        // (The fork was read as the employee was loaded: its kept copy answers.)
         diskutils::EmployeeResFork employee(name, folder, fsCurPerm);
         if (!employee.ok()) return;
         // The version of this employee file itself, never one found in another open file.

@@ -224,14 +224,17 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     // The start-up and the quit with its backup look at each employee's files
     // (his employee file and his pay history, each with its companion) a few
     // times in all, not once more for every step that goes through the
-    // employee folder: what one more employee costs them.
+    // employee folder: what one more employee costs them. Process All loads
+    // each employee once: his files are read once for it, not once more for
+    // each of his items or for each check of the file's type.
     struct Whole {
         const char* name;
         FileCounts RunCounts::*counts;
         long opens, stats;  // at most, for each employee more
     };
     for (const Whole& w :
-         {Whole{"the start-up", &RunCounts::startUp, 12, 17}, Whole{"the quit", &RunCounts::quit, 7, 7}}) {
+         {Whole{"the start-up", &RunCounts::startUp, 12, 17}, Whole{"the quit", &RunCounts::quit, 7, 7},
+          Whole{"Process All", &RunCounts::processAll, 10, 33}}) {
         const FileCounts& x = small.*w.counts;
         const FileCounts& y = large.*w.counts;
         const std::string both = std::string(w.name) + ": 50 employees " + Text(x) + "; 200 employees " + Text(y);
