@@ -1164,6 +1164,22 @@ bool ItemsOfFile(SmallInt kind, std::vector<IncWithRec>& items) {
     return true;
 }
 
+// Adds the item at position of the item file of kind, which the employee
+// does not have, to the end of the chain head (whose last node is tail);
+// false when no memory is left for it.
+bool AppendIgnored(RecInMemHndl& head, RecInMemHndl& tail, SmallInt kind, SmallInt position) {
+    RecInMemHndl node = NewNode();
+    if (!node) return false;
+    DISKUTILS_BLANKIT(node);
+    (**node).entryUnits = 0.0;
+    ClearTotals(**node);
+    (**node).rec.kind = kind;
+    (**node).rec.itemIndex = position;
+    (**node).next = nullptr;
+    Append(head, tail, node);
+    return true;
+}
+
 }  // namespace
 
 void DISKUTILS_DLUNUSEDITEMS() {
@@ -1174,15 +1190,7 @@ void DISKUTILS_DLUNUSEDITEMS() {
             RecInMemHndl tail = TailOf(head);
             for (std::size_t position = 0; position < items.size(); ++position) {
                 if (DISKUTILS_ITEMALREADYASSIGNED(items[position], kind)) continue;
-                RecInMemHndl node = NewNode();
-                if (!node) break;
-                DISKUTILS_BLANKIT(node);
-                (**node).entryUnits = 0.0;
-                ClearTotals(**node);
-                (**node).rec.kind = kind;
-                (**node).rec.itemIndex = SmallInt(position);
-                (**node).next = nullptr;
-                Append(head, tail, node);
+                if (!AppendIgnored(head, tail, kind, SmallInt(position))) break;
             }
             KeepTheErr(eofErr);  // (as reading the file to its end leaves it)
             continue;
@@ -1195,15 +1203,7 @@ void DISKUTILS_DLUNUSEDITEMS() {
             IncWithRec item{};
             if (file.read(&item, sizeof item, "IncWithRec") != noErr) break;
             if (DISKUTILS_ITEMALREADYASSIGNED(item, kind)) continue;
-            RecInMemHndl node = NewNode();
-            if (!node) break;
-            DISKUTILS_BLANKIT(node);
-            (**node).entryUnits = 0.0;
-            ClearTotals(**node);
-            (**node).rec.kind = kind;
-            (**node).rec.itemIndex = position;
-            (**node).next = nullptr;
-            Append(head, tail, node);
+            if (!AppendIgnored(head, tail, kind, position)) break;
         }
     }
 }

@@ -89,6 +89,18 @@ protected:
         PRINTQUEUEUNIT_PRINTQUEUE(true);
         SETPRINTUNIT_JUSTENTER = false;
     }
+    // The record pass (the queue removed) in a child stopped at its k-th
+    // disk step; at 0 never stopped, and steps then receives how many disk
+    // steps the whole pass takes. The child's status.
+    int recordInChild(long k, long* steps = nullptr) {
+        const std::string stepsFile = home() + "-steps";
+        const int status = killtest::RunChild(k, [&] { recordAll(true); return true; }, k == 0 ? stepsFile : "");
+        if (k == 0 && steps) {
+            std::ifstream(stepsFile) >> *steps;
+            std::filesystem::remove(stepsFile);
+        }
+        return status;
+    }
 };
 
 // Every check is posted once, numbered in order, and the queue goes when the
@@ -173,14 +185,8 @@ TEST_F(QueueKill, AKillWhileRecordingLeavesEachCheckPostedOrQueued) {
     const filetree::Files before = filetree::Below(payroll);
     const auto putBack = [&] { killtest::PutBack(payroll, before); };
     // The record pass in a child stopped at its k-th disk step (0: never).
-    const std::string stepsFile = home() + "-steps";
-    auto recordInChild = [&](long k) {
-        return killtest::RunChild(k, [&] { recordAll(true); return true; }, k == 0 ? stepsFile : "");
-    };
-    ASSERT_EQ(recordInChild(0), 0);
     long steps = 0;
-    std::ifstream(stepsFile) >> steps;
-    fs::remove(stepsFile);
+    ASSERT_EQ(recordInChild(0, &steps), 0);
     EXPECT_FALSE(queueExists()) << "the whole pass empties the queue";
     putBack();
     ASSERT_GT(steps, 30);
@@ -223,14 +229,8 @@ TEST_F(QueueKill, AKillAtAnyDiskStepOfTheRecordPassLeavesEveryFileAsBeforeOrAfte
         std::erase_if(files, [](const auto& f) { return f.first.find(kPayrollQueueName) != std::string::npos; });
         return files;
     };
-    const std::string stepsFile = home() + "-steps";
-    auto recordInChild = [&](long k) {
-        return killtest::RunChild(k, [&] { recordAll(true); return true; }, k == 0 ? stepsFile : "");
-    };
-    ASSERT_EQ(recordInChild(0), 0);
     long steps = 0;
-    std::ifstream(stepsFile) >> steps;
-    fs::remove(stepsFile);
+    ASSERT_EQ(recordInChild(0, &steps), 0);
     const filetree::Files after = filetree::Below(payroll);
     for (const char* name : kEmployees) ASSERT_EQ(history(name).size(), 1u) << name;
     killtest::PutBack(payroll, before);

@@ -60,6 +60,22 @@ protected:
         EXPECT_FALSE(companion.empty());
         return file;
     }
+    // n employee files of the home ("Employee 0", ...), each with a line of
+    // history and a companion of 60 KB (more than a part of a journal
+    // write): their specs, and their companions' paths in companions.
+    std::vector<FSSpec> EmployeesWithLargeCompanions(int n, std::vector<std::string>& companions) {
+        std::vector<FSSpec> specs;
+        for (int i = 0; i < n; ++i) {
+            const std::string name = "Employee " + std::to_string(i);
+            std::string companion;
+            specs.push_back(NewFileWithCompanion(name.c_str(), FourCC("PEmp"), companion));
+            const std::string resources(60 * 1024, char('a' + i % 26));
+            EXPECT_TRUE(platform::durable::ReplaceFile(companion, resources.data(), resources.size()));
+            writeFile(name, "history of " + name + "\r");
+            companions.push_back(companion);
+        }
+        return specs;
+    }
     void RecoverStoppedChange(bool inProcess) {
         if (inProcess) return;
         fs::rename(path("saved journal"), path(journal::kJournalName));
@@ -545,19 +561,13 @@ TEST_F(Journal, ALargeCompanionIsJournaledByTheBytesItsRewriteChanges) {
 // before its end is undone whole, byte for byte.
 TEST_F(Journal, TheFilesARunExpectsAreRecordedAtItsFirstChange) {
     constexpr int kFiles = 24;  // companions of 60 KB: more than a part of a write
-    std::vector<FSSpec> specs;
     std::vector<std::string> companions, names;
+    const std::vector<FSSpec> specs = EmployeesWithLargeCompanions(kFiles, companions);
     std::map<std::string, std::string> before;
     for (int i = 0; i < kFiles; ++i) {
-        const std::string name = "Employee " + std::to_string(i);
-        std::string companion;
-        specs.push_back(NewFileWithCompanion(name.c_str(), FourCC("PEmp"), companion));
-        const std::string resources(60 * 1024, char('a' + i % 26));
-        ASSERT_TRUE(platform::durable::ReplaceFile(companion, resources.data(), resources.size()));
-        writeFile(name, "history of " + name + "\r");
-        companions.push_back(fs::path(companion).filename().string());
-        names.push_back(name);
-        for (const std::string& file : {name, companions.back()}) before[file] = bytesAt(file);
+        companions[i] = fs::path(companions[i]).filename().string();
+        names.push_back("Employee " + std::to_string(i));
+        for (const std::string& file : {names[i], companions[i]}) before[file] = bytesAt(file);
     }
     {
         platform::JournalBatch run(home(), "recording checks", "");
@@ -606,17 +616,8 @@ TEST_F(Journal, TheFilesARunExpectsAreRecordedAtItsFirstChange) {
 // byte for byte as before the run or as after it.
 TEST_F(Journal, ARunThatExpectsItsFilesKilledAtAnyStepIsAllOrNothing) {
     constexpr int kFiles = 20;  // companions of 60 KB: the first write goes out in parts
-    std::vector<FSSpec> specs;
     std::vector<std::string> companions;
-    for (int i = 0; i < kFiles; ++i) {
-        const std::string name = "Employee " + std::to_string(i);
-        std::string companion;
-        specs.push_back(NewFileWithCompanion(name.c_str(), FourCC("PEmp"), companion));
-        const std::string resources(60 * 1024, char('a' + i % 26));
-        ASSERT_TRUE(platform::durable::ReplaceFile(companion, resources.data(), resources.size()));
-        writeFile(name, "history of " + name + "\r");
-        companions.push_back(companion);
-    }
+    const std::vector<FSSpec> specs = EmployeesWithLargeCompanions(kFiles, companions);
     killtest::KillAtEveryStep(home(), "recording checks", [&] {
         platform::JournalBatch run(home(), "recording checks", "");
         run.expectChanges(specs);
