@@ -1450,6 +1450,9 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         } else {
             all = false;
             failed = true;
+            // A posting that could not be put back left the run's journal
+            // for the next start: the run takes no further check.
+            if (run.broken()) break;
         }
     }
     finishRun();

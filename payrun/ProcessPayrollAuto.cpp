@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/KeptCopies.h"
 #include "platform/MacText.h"
+#include "platform/Platform.h"
 #include "platform/Memory.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
@@ -155,6 +156,12 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     // end; a run cut short by the end of the process leaves the queue as it
     // was before it.
     postingjournal::Run run("adding checks to the payroll queue");
+    // All or nothing: a check that cannot be written (a full disk) takes the
+    // pass's earlier checks out of the queue with it.
+    run.allOrNothing();
+    const long failuresBefore = platform::DiskFailures();
+    const long fullBefore = platform::FullDiskFailures();
+    const bool stuffInQueue = GLOBALVARIABLES_STUFFINQUEUE;
     // The queue's map, which lists every entry, is written once, at the end.
     queueutils::QueueAddsOfOnePass adds(GLOBALVARIABLES_ALTVREFS[1]);
     // What each check reads of the files the run leaves as they were (the
@@ -188,9 +195,23 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
         NoteProgress();
     } while (go && !IsUntitled(TabEmployeeName()));
     const OSErr written = adds.write();
-    if (!run.finish() || written != noErr)
+    if (written != noErr || run.broken() || platform::DiskFailures() != failuresBefore) {
+        const std::string why = platform::FullDiskFailures() != fullBefore
+                                    ? "The disk is full: the checks of this Process All could not all be written"
+                                    : "The checks of this Process All could not all be written to the disk";
+        if (run.undo()) {
+            GLOBALVARIABLES_STUFFINQUEUE = stuffInQueue;
+            utilities::StopMessage(Str255(why + ", so none of them was added: the payroll queue is as it was before "
+                                                "Process All."));
+        } else {
+            utilities::StopMessage(Str255(why + ", and those added could not be taken out of the payroll queue now: "
+                                                "the next start takes them out, and the queue is then as it was "
+                                                "before Process All."));
+        }
+    } else if (!run.finish()) {
         utilities::StopMessage(Str255("The checks just added to the payroll queue could not be written to the disk.  "
                                       "They were taken out of the queue again."));
+    }
     if (dialog) DisposeDialog(dialog);
     if (main) {
         ShowWindow(main);

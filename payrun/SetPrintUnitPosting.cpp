@@ -531,8 +531,10 @@ bool SETPRINTUNIT_POSTCHECK() {
             (GLOBALVARIABLES_DIRECTDEPOSIT ? std::string("the direct deposit") : "check " + std::to_string(checkNumber)) +
             " of \"" + fileName.utf8() + "\" dated " + dateText.utf8();
         std::string whyNot;
+        const std::vector<std::string> earlier = postingjournal::PostedInRunSinceCommit();
         if (!postingjournal::Begin(snapshot, "posting a check", subject, whyNot)) {
-            Message(kPostingFailedText + whyNot + ".  Nothing of it was posted.");
+            Message(kPostingFailedText + whyNot + ".  Nothing of it was posted." +
+                    postingjournal::EarlierChecksUndoneAtNextStart(earlier));
             return false;
         }
     }
@@ -554,8 +556,11 @@ bool SETPRINTUNIT_POSTCHECK() {
             LogFailure("Posting stopped and undone: the program was asked to stop while it waited", noErr);
         }
     } undoWhenUnwound{transmitMark, checkNumber};
-    // Puts every file back as it was and tells the person why.
-    auto undo = [&](const std::string& text, bool failed) {
+    // Puts every file back as it was and tells the person why (what, the
+    // first sentence) and what is on disk now.
+    auto undo = [&](const std::string& what, bool failed) {
+        // (A run undone at the next start takes its earlier checks with it.)
+        const std::vector<std::string> earlier = postingjournal::PostedInRunSinceCommit();
         // The direct-deposit period's running totals go back with its file.
         achsupport::RollBackTransmitFile(transmitMark);
         const OSErr restored = snapshot.restore();
@@ -563,9 +568,23 @@ bool SETPRINTUNIT_POSTCHECK() {
         // (loading it again would write a set-up into the file put back).
         LOANMANAGER_INITLOANMANAGER();
         GLOBALVARIABLES_CHECKNUMBER = checkNumber;
-        if (restored != noErr) LogFailure("Posting could not put every file back", restored);
-        if (failed) LogFailure("Posting failed and was undone", GLOBALVARIABLES_THEERR);
-        Message(text);
+        if (restored == noErr) {
+            if (failed) LogFailure("Posting failed and was undone", GLOBALVARIABLES_THEERR);
+            Message(what + ".  Nothing of it was posted; the files are as they were.");
+            return;
+        }
+        // Its journal stays on disk: the next start undoes it (and the run's
+        // checks since its last commit, which share that journal).
+        LogFailure("Posting could not put every file back", restored);
+        LogFailure("Posting failed and could not be undone now; the next start undoes it" +
+                       (earlier.empty() ? std::string() : ", with " + postingjournal::CheckList(earlier)),
+                   GLOBALVARIABLES_THEERR);
+        Message(what + ".  It could not be undone now" +
+                (restored == dskFulErr ? std::string(" (the disk is full)") : std::string()) +
+                ": it will be undone at the next start" +
+                (earlier.empty() ? std::string()
+                                 : ", with this pass's checks before it: " + postingjournal::CheckList(earlier)) +
+                ".");
     };
     // The first step that failed, and the file it wrote.
     OSErr failure = noErr;
@@ -591,7 +610,7 @@ bool SETPRINTUNIT_POSTCHECK() {
                 noErr) {
             undo("The check could not be replaced: its direct deposit could not be taken out of the Direct Deposit "
                  "file (error " + std::to_string(GLOBALVARIABLES_THEERR) +
-                 ").  Nothing of it was posted; the files are as they were.",
+                 ")",
                  true);
             return false;
         }
@@ -647,7 +666,7 @@ bool SETPRINTUNIT_POSTCHECK() {
                 usable ? "its Direct Deposit entry could not be written"
                        : "the employee's bank account is not set up and pre-noted for Direct Deposit";
             undo("The direct deposit of " + Str255(Master().name).utf8() + " was not posted: " + why +
-                 ".  Nothing of it was posted; the files are as they were.",
+                 "",
                  false);
             return false;
         }
@@ -728,7 +747,7 @@ bool SETPRINTUNIT_POSTCHECK() {
             why = ledgerfiles::BalanceOutOfRangeText(overflowedRegister);
         else
             why = "\"" + failedFile + "\" could not be written (error " + std::to_string(failure) + ")";
-        undo(kPostingFailedText + why + ".  Nothing of it was posted; the files are as they were.", true);
+        undo(kPostingFailedText + why, true);
         return false;
     }
 
@@ -738,6 +757,9 @@ bool SETPRINTUNIT_POSTCHECK() {
         if (row.kind == ytdDeduction && BITCHECKER_DEDISADVANCE(row.typeWord))
             ChangeAdvanceInMemory(row.item, -row.amount / 100.0);
     }
+    postingjournal::NotePostedInRun(
+        (GLOBALVARIABLES_DIRECTDEPOSIT ? std::string("the direct deposit") : "check " + std::to_string(checkNumber)) +
+        " of " + fileName.utf8());
     if (PostingObserver())
         PostingObserver()({fileName, index.checkNumber, date, SETPRINTUNIT_GROSSPAY, SETPRINTUNIT_NETPAY});
     // The next check number.

@@ -158,7 +158,7 @@ int MakeScratch(const std::string& dirPath, const std::string& name, std::string
 }
 
 bool WriteAll(int fd, const void* bytes, std::size_t size, long long offset) {
-    if (HookFails()) return false;
+    if (HookFails() || NoRoomToWrite(fd, offset, size)) return false;
     const char* p = static_cast<const char*>(bytes);
     std::size_t done = 0;
     while (done < size) {
@@ -321,6 +321,32 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
     if (::close(fd) != 0) return fail(false);
     if (!Rename(dir, scratch, name)) return fail(false);
     return LeaveForBatch(dir) || SyncFolder(dir);
+}
+
+bool PutBackInPlace(const std::string& path, const void* bytes, std::size_t size, bool flush) {
+    const int fd = OpenToWrite(path, O_WRONLY | O_CREAT);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && (HookFails(std::uint64_t(st.st_size) < size) || NoRoomToWrite(fd, 0, size))) ok = false;
+    const char* p = static_cast<const char*>(bytes);
+    for (std::size_t at = 0; ok && at < size;) {
+        const ssize_t n = ::pwrite(fd, p + at, size - at, off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            NoteDiskFailure();
+            ok = false;
+            break;
+        }
+        at += std::size_t(n);
+    }
+    if (ok && std::uint64_t(st.st_size) > size && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+    if (ok && flush) ok = Sync(fd);
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
 }
 
 bool MakeFolder(const std::string& path, bool existingIsFine) {

@@ -83,6 +83,14 @@ private:
 // after the rename leaves the new file in place and still reports it.
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size);
 
+// Puts the old bytes of a file back over it in place (made when it is
+// gone), cut to their length, and flushes it when flush: the undo of a
+// change whose journal still holds those bytes (a stop halfway is put right
+// from the journal), so it needs no room beside the file and succeeds on a
+// full disk when the file is no shorter than them. One disk step, which
+// adds bytes only when the file grows. False with errno set.
+bool PutBackInPlace(const std::string& path, const void* bytes, std::size_t size, bool flush);
+
 // Makes a folder (0700); false with errno set. An existing folder is no error
 // when existingIsFine.
 bool MakeFolder(const std::string& path, bool existingIsFine);

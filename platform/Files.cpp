@@ -884,6 +884,7 @@ bool Step(bool writesBytes = true) {
 // Writes all of size bytes at offset; false with errno set.
 bool PutAll(int fd, const void* bytes, std::size_t size, int64_t offset) {
     const char* p = static_cast<const char*>(bytes);
+    if (platform::NoRoomToWrite(fd, offset, size)) return false;
     for (std::size_t done = 0; done < size;) {
         const ssize_t n = ::pwrite(fd, p + done, size - done, off_t(offset + int64_t(done)));
         if (n < 0 && errno == EINTR) continue;
@@ -2251,7 +2252,7 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
     const int fd = platform::durable::OpenToWrite(t.path, O_WRONLY | O_APPEND);
     if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);
     platform::durable::KeepOwnersAlone(CompanionPath(t.dirPath, t.diskName));  // (the data fork: OpenToWrite)
-    bool ok = true;
+    bool ok = !platform::NoRoomToWrite(fd, ::lseek(fd, 0, SEEK_END), size);
     const char* p = static_cast<const char*>(bytes);
     for (std::size_t done = 0; ok && done < size;) {
         const ssize_t n = ::write(fd, p + done, size - done);

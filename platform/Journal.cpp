@@ -192,7 +192,9 @@ bool Undo(const Record& r, std::vector<std::string>& folders) {
                 return durable::WriteAll(fd, r.bytes.data(), r.bytes.size(), (long long)r.number);
             });
         case kWhole:
-            return durable::ReplaceFile(r.path, r.bytes.data(), r.bytes.size());
+            // In place: the journal keeps the bytes until every record is
+            // applied, and a full disk has no room for a copy beside it.
+            return durable::PutBackInPlace(r.path, r.bytes.data(), r.bytes.size(), true);
         case kMoved:
             // Not made yet, or put back already.
             if (!Exists(r.path) || Exists(r.from)) return true;

@@ -2,9 +2,11 @@
 #include "platform/SysCalls.h"
 #include "platform/FileCounts.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -40,8 +42,11 @@ long gSteps = 0;
 long gAllSteps = 0;  // never reset (FileCountsSoFar)
 long gFailAt = 0;
 long gFullFrom = 0;  // from this step on the disk is full (0: never)
+long gBadFrom = 0;   // from this step on every step fails (0: never)
 bool gLastStepFull = false;  // the last step failed for the full disk
 long gFailures = 0;
+long gFullFailures = 0;
+long long gRoomLeft = -1;  // bytes the disk takes still (-1: no budget)
 long gStopAt = 0;
 int gStopSignal = 0;
 bool gSignalOnly = false;  // the signal is raised and the process goes on
@@ -72,8 +77,9 @@ bool DiskStepFails(bool writesBytes) {
         if (!gSignalOnly) ::_exit(test::kStoppedAtWrite);
     }
     gLastStepFull = writesBytes && gFullFrom > 0 && gSteps >= gFullFrom;
-    const bool fails = gSteps == gFailAt || gLastStepFull;
+    const bool fails = gSteps == gFailAt || gLastStepFull || (gBadFrom > 0 && gSteps >= gBadFrom);
     if (fails) ++gFailures;
+    if (gLastStepFull) ++gFullFailures;
     return fails;
 }
 
@@ -82,11 +88,37 @@ int FailedStepErrno() { return gLastStepFull ? ENOSPC : EIO; }
 long DiskFailures() { return gFailures; }
 
 FileCounts FileCountsSoFar() { return FileCounts{sys::gOpens.load(), sys::gStats.load(), gAllSteps}; }
-void NoteDiskFailure() { ++gFailures; }
+void NoteDiskFailure() {
+    ++gFailures;
+    if (errno == ENOSPC) ++gFullFailures;
+}
+long FullDiskFailures() { return gFullFailures; }
+
+bool NoRoomToWrite(int fd, long long offset, std::size_t size) {
+    if (gRoomLeft < 0 || size == 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return false;
+    long long at = offset;
+    if (at < 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        const off_t position = flags >= 0 && (flags & O_APPEND) ? -1 : ::lseek(fd, 0, SEEK_CUR);
+        at = position < 0 ? st.st_size : position;
+    }
+    const long long grows = std::max<long long>(0, at + (long long)size - (long long)st.st_size);
+    if (grows <= gRoomLeft) {
+        gRoomLeft -= grows;
+        return false;
+    }
+    errno = ENOSPC;
+    NoteDiskFailure();
+    return true;
+}
 
 namespace test {
 void FailNthWrite(long n) {
     gSteps = 0;
+    gRoomLeft = -1;
+    gBadFrom = 0;
     gFailAt = n > 0 ? n : 0;
     gFullFrom = 0;
     gLastStepFull = false;
@@ -94,6 +126,14 @@ void FailNthWrite(long n) {
 void FillDiskAtNthWrite(long n) {
     FailNthWrite(0);
     gFullFrom = n > 0 ? n : 0;
+}
+void FailWritesFrom(long n) {
+    FailNthWrite(0);
+    gBadFrom = n > 0 ? n : 0;
+}
+void FillDiskAfterBytes(long long bytes) {
+    FailNthWrite(0);
+    gRoomLeft = bytes < 0 ? -1 : bytes;
 }
 void StopAtNthWrite(long n, int sig) {
     gSteps = 0;

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -29,6 +30,15 @@ long DiskFailures();
 // full, else EIO.
 int FailedStepErrno();
 void NoteDiskFailure();
+// The failures among DiskFailures for a full disk (ENOSPC, from the hook or
+// the system): a change that failed tells the person the disk is full.
+long FullDiskFailures();
+// Whether the disk (as the byte budget of the test hook below makes it) has
+// no room for writing size bytes at offset of the open file fd (offset -1:
+// at its end or position): the bytes past the file's end count, those that
+// overwrite it do not. True (errno ENOSPC, counted as a failure) when it has
+// not; the caller fails as the system's write fails on a full disk.
+bool NoRoomToWrite(int fd, long long offset, std::size_t size);
 // Whether the test hook below refuses the reading of the file (its device
 // and inode, whatever name it has now).
 bool ReadingRefused(dev_t device, ino_t inode);
@@ -44,6 +54,16 @@ void FailNthWrite(long n);
 // FailNthWrite or ResetForTesting; 0 turns it off. The count of steps starts
 // again from 0.
 void FillDiskAtNthWrite(long n);
+// Makes every disk step from the n-th from now fail (errno EIO), whatever
+// it writes, as a disk gone bad does: a change that fails cannot put its
+// files back either. 0 turns it off; the count of steps starts again.
+void FailWritesFrom(long n);
+// Leaves the disk room for `bytes` more bytes from now: every write that
+// would grow a file (or fill a new one) past them fails as on a full disk
+// (errno ENOSPC), writes over a file's own bytes still pass; space freed
+// (a file cut or removed) is not given back. Until FailNthWrite or
+// ResetForTesting; -1 turns it off. The count of steps starts again.
+void FillDiskAfterBytes(long long bytes);
 // The disk steps made since the last FailNthWrite or ResetForTesting.
 long WriteSteps();
 // Makes the process stop at the n-th disk step from now, before the step is

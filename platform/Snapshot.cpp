@@ -119,6 +119,13 @@ bool JournalBatch::commitNow() {
     return false;
 }
 
+void JournalBatch::abandonNow() {
+    journal_.abandon();
+    abandoned_ = true;
+    finished_ = true;
+    if (CurrentBatch() == this) CurrentBatch() = nullptr;
+}
+
 bool JournalBatch::finish() {
     if (finished_) return !abandoned_ && !journal_.open();
     finished_ = true;
@@ -223,7 +230,11 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
         // next start to take for a stop of the program), and the run goes
         // on. When even the commit fails the journal stays for the next
         // start, and the run takes no further change.
-        if (batch) {
+        if (batch && batch->allOrNothing_) {
+            // (All or nothing: the earlier changes wait for their undo.)
+            batch->journal_.abandon();
+            batch->abandoned_ = true;
+        } else if (batch) {
             batch->commitNow();
         } else {
             j->discard();
@@ -572,11 +583,13 @@ void FileSnapshot::addFolder(LongInt dirID) {
 OSErr FileSnapshot::restore() const {
     restoring_ = true;
     OSErr first = noErr;
+    const bool journaled = journal_ && journal_->open();
     auto fail = [&](OSErr err) {
         if (first == noErr) first = err;
     };
     for (const Entry& e : kept_) {
         if (!e.touched) continue;
+        if (journaled && !ownJournal_) journal_->flushAtCommit(e.path);
         if (e.lengthOnly) {
             if (!e.ranges.empty()) {
                 std::fstream io(e.path, std::ios::binary | std::ios::in | std::ios::out);
@@ -590,6 +603,13 @@ OSErr FileSnapshot::restore() const {
             std::error_code ec;
             fs::resize_file(e.path, e.length, ec);
             if (ec) fail(ioErr);
+        } else if (e.existed && journaled) {
+            // In place, as the journal that still holds its bytes would put
+            // it back: a full disk leaves no room for a copy beside it.
+            // (A run flushes it at its end; a change alone before its
+            // journal goes.)
+            if (!durable::PutBackInPlace(e.path, e.bytes.data(), e.bytes.size(), ownJournal_ != nullptr))
+                fail(errno == ENOSPC ? dskFulErr : ioErr);
         } else if (e.existed) {
             if (!durable::ReplaceFile(e.path, e.bytes.data(), e.bytes.size())) fail(ioErr);
         } else {

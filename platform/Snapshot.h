@@ -199,6 +199,14 @@ public:
     // Whether a change of the run left its journal on disk (its files could
     // not be put back): the run's changes are undone at the next start.
     bool abandoned() const { return abandoned_; }
+    // Makes the run all or nothing: a change whose undo records cannot be
+    // written leaves the journal open (nothing is committed) and the run
+    // takes no further change; its owner then undoes it (journal::Recover)
+    // or leaves it to the next start.
+    void allOrNothing() { allOrNothing_ = true; }
+    // Ends the run without a commit: the journal, if any, stays on disk for
+    // journal::Recover or the next start.
+    void abandonNow();
     const std::string& folder() const { return folder_; }
     // Whether a run of the folder at folderPath lives and takes changes.
     static bool LiveFor(const std::string& folderPath);
@@ -252,6 +260,7 @@ private:
     journal::Journal journal_;
     bool finished_ = false;
     bool abandoned_ = false;
+    bool allOrNothing_ = false;
     // expectCompanionRewrites: the files, and their companions' paths once
     // looked up (at the first whole record of the run).
     std::vector<FSSpec> expected_;

@@ -84,7 +84,63 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
     return false;
 }
 
-Run::Run(const std::string& operation) : folder_(CompanyFolderPath()), batch_(folder_, operation, "") {}
+namespace {
+// The run of postings alive now (the outermost), if any.
+Run*& LiveRun() {
+    static Run* run = nullptr;
+    return run;
+}
+}  // namespace
+
+Run::Run(const std::string& operation) : folder_(CompanyFolderPath()), batch_(folder_, operation, "") {
+    if (!LiveRun()) LiveRun() = this;
+}
+
+Run::~Run() {
+    if (LiveRun() == this) LiveRun() = nullptr;
+}
+
+void NotePostedInRun(const std::string& check) {
+    if (Run* run = LiveRun(); run && InRun()) run->posted_.emplace_back(run->commits(), check);
+}
+
+std::vector<std::string> PostedInRunSinceCommit() {
+    std::vector<std::string> checks;
+    if (const Run* run = LiveRun())
+        for (const auto& [commits, check] : run->posted_)
+            if (commits == run->commits()) checks.push_back(check);
+    return checks;
+}
+
+bool RunLeftForNextStart() {
+    const Run* run = LiveRun();
+    return run && run->broken();
+}
+
+std::string EarlierChecksUndoneAtNextStart(const std::vector<std::string>& earlier) {
+    if (earlier.empty() || !RunLeftForNextStart()) return {};
+    LogFailure("A run of checks was left to the next start, which undoes " + CheckList(earlier), ioErr);
+    return "  This pass's checks before it will be undone at the next start: " + CheckList(earlier) + ".";
+}
+
+std::string CheckList(const std::vector<std::string>& checks) {
+    constexpr std::size_t kNamedAtMost = 2;
+    std::string list;
+    for (std::size_t k = 0; k < checks.size() && k < kNamedAtMost; ++k) list += (k ? "; " : "") + checks[k];
+    if (checks.size() > kNamedAtMost) list += " and " + std::to_string(checks.size() - kNamedAtMost) + " more";
+    return list;
+}
+
+bool Run::undo() {
+    batch_.abandonNow();
+    using platform::journal::Outcome;
+    const platform::journal::Recovery r = platform::journal::Recover(folder_);
+    if (r.outcome == Outcome::kNone || r.outcome == Outcome::kUndone) return true;
+    LogFailure("A run of changes could not be undone now; the next opening of the company undoes it: " +
+                   r.failedPath,
+               ioErr);
+    return false;
+}
 
 bool InRun() {
     const std::string folder = CompanyFolderPath();
@@ -101,11 +157,12 @@ bool Run::finish() {
         LogFailure("The end of a run of checks could not be flushed to the disk after its journal was removed", ioErr);
         return true;
     }
-    LogFailure("The checks of a run could not all be written to the disk; the run is undone since its last commit",
-               ioErr);
-    if (r.outcome != Outcome::kUndone)
-        LogFailure("A run of checks could not be undone now; the next opening of the company undoes it: " +
-                       r.failedPath,
+    if (r.outcome == Outcome::kUndone)
+        LogFailure("The checks of a run could not all be written to the disk; the run is undone since its last commit",
+                   ioErr);
+    else
+        LogFailure("The checks of a run could not all be written to the disk, nor undone now; the next opening of the "
+                   "company undoes the run since its last commit: " + r.failedPath,
                    ioErr);
     return false;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/MacTypes.h"
@@ -37,8 +38,22 @@ class Run {
 public:
     // operation: what the journal names, told when the run is undone.
     explicit Run(const std::string& operation = kRunOperation);
+    ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
+    // Makes the run all or nothing (Process All): a change whose undo cannot
+    // be written (a full disk) leaves the run's journal as it is instead of
+    // committing the earlier changes, the run takes no further change, and
+    // undo() then puts back every change of it.
+    void allOrNothing() { batch_.allOrNothing(); }
+    // Undoes every change of the run since its last commit and ends it.
+    // True when that was done now; false when a file could not be put back
+    // (logged): the journal stays and the next start undoes the run.
+    bool undo();
+    // Whether a change of the run could not be written or put back, so that
+    // the run takes no further change (its journal waits for finish(),
+    // undo() or the next start).
+    bool broken() const { return batch_.abandoned(); }
     // Makes every posting of the run durable. False when that failed: the
     // postings made since the run's last commit (commits(); every posting
     // when there was none) have then been undone (or, when even that
@@ -58,12 +73,34 @@ public:
     void expectChanges(std::vector<FSSpec> specs) { batch_.expectChanges(std::move(specs)); }
 
 private:
+    friend void NotePostedInRun(const std::string& check);
+    friend std::vector<std::string> PostedInRunSinceCommit();
     std::string folder_;
     platform::JournalBatch batch_;
+    // The checks posted in it, each with the run's commits before it.
+    std::vector<std::pair<int, std::string>> posted_;
 };
 // Whether a run of the open company lives: a change of its files is then
 // part of the run (Begin joins the run's journal).
 bool InRun();
+
+// A check posted in the live run (its number, or "the direct deposit", and
+// the employee): a run undone at the next start undoes it too, unless the
+// run commits first.
+void NotePostedInRun(const std::string& check);
+// The checks noted in the live run since its last commit, in order: those
+// that the next start undoes with the run when the run's journal is left.
+std::vector<std::string> PostedInRunSinceCommit();
+// Whether the live run could not commit or put a change back, and leaves its
+// journal to the next start (which undoes its checks since its last commit).
+bool RunLeftForNextStart();
+// What a check that failed tells of the rest of the disk, from `earlier`
+// (PostedInRunSinceCommit before the check): "" when the run goes on or
+// holds no earlier check, else that they are undone at the next start.
+std::string EarlierChecksUndoneAtNextStart(const std::vector<std::string>& earlier);
+// The first checks of a list joined, the rest counted ("and 4 more"), to
+// fit a message.
+std::string CheckList(const std::vector<std::string>& checks);
 
 // Undoes the unfinished change left in the company folder at companyPath
 // (named companyName), if any: tells the person which change was undone and

@@ -282,6 +282,113 @@ TEST_F(PostingKill, AFullDiskInARunRefusesTheCheckAndKeepsTheEarlierOnesWithNoJo
     EXPECT_EQ(Differences(FilesBelow(home()), expected.states[1]), std::vector<std::string>{});
 }
 
+// A run cut by a full disk at any byte of its second check (the disk left
+// room for a few more bytes, in steps of 256): the check whose undo records
+// reached the disk and whose change then failed is put back at once, in
+// place (a copy beside it would need room the disk has not), the first
+// check stays posted, no journal is left for the next start, and the person
+// is told exactly that; a check whose records found no room touched nothing.
+TEST_F(PostingKill, ARunCutByAFullDiskUndoesTheCheckAtOnceAndKeepsTheEarlierOnes) {
+    const Expected expected = Reference();
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
+    int refusedAtRecords = 0, undoneAtOnce = 0;
+    bool fitted = false;
+    for (long long room = 0; room <= 256 * 1024 && !fitted; room += 256) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+        PutBack(expected.states[0]);
+        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+        user.clear();
+        platform::ResetDialogsForTesting();
+        bool posted = false;
+        {
+            postingjournal::Run run;
+            ASSERT_TRUE(PostOne(kEmployees[0]));
+            user.alertButton(1);  // the refusal of the second check, if any
+            platform::test::FillDiskAfterBytes(room);
+            posted = PostOne(kEmployees[1]);
+            platform::test::FailNthWrite(0);
+            EXPECT_TRUE(run.finish());
+        }
+        EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kJournalName));
+        EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kOpenMarkName));
+        const Files now = FilesBelow(home());
+        if (posted) {
+            fitted = true;
+            EXPECT_EQ(Differences(now, expected.states[2]), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(Differences(now, expected.states[1]), std::vector<std::string>{});
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, firstNumber + 1);
+        const std::string told = LastAlertText();
+        if (told.find("No space left on device") != std::string::npos) {
+            ++refusedAtRecords;
+            EXPECT_NE(told.find("Nothing of it was posted."), std::string::npos) << told;
+        } else {
+            ++undoneAtOnce;
+            EXPECT_NE(told.find("(error -34).  Nothing of it was posted; the files are as they were."),
+                      std::string::npos)
+                << told;
+        }
+        EXPECT_EQ(told.find("next start"), std::string::npos) << told;
+    }
+    EXPECT_TRUE(fitted);
+    EXPECT_GT(refusedAtRecords, 0);
+    EXPECT_GT(undoneAtOnce, 0);
+}
+
+// A run whose second check fails on a disk gone bad at any of its steps, so
+// that the check cannot be put back either (nor the run committed): the
+// journal stays, the person is told that the check will be undone at the
+// next start with the pass's check before it, named; the next start then
+// finds the files as before the run.
+TEST_F(PostingKill, ACheckThatCannotBeUndoneNowIsLeftToTheNextStartNamingThePassChecks) {
+    const Expected expected = Reference();
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
+    long steps = 0;
+    {
+        postingjournal::Run run;
+        ASSERT_TRUE(PostOne(kEmployees[0]));
+        platform::test::FailNthWrite(0);  // counts the second check's steps
+        ASSERT_TRUE(PostOne(kEmployees[1]));
+        steps = platform::test::WriteSteps();
+    }
+    ASSERT_GT(steps, 5);
+    int leftToStart = 0;
+    for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("the disk went bad at step " + std::to_string(k) + " of " + std::to_string(steps));
+        PutBack(expected.states[0]);
+        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+        user.clear();
+        platform::ResetDialogsForTesting();
+        bool posted = false;
+        {
+            postingjournal::Run run;
+            ASSERT_TRUE(PostOne(kEmployees[0]));
+            user.alertButton(1);
+            platform::test::FailWritesFrom(k);
+            posted = PostOne(kEmployees[1]);
+            run.finish();
+            platform::test::FailNthWrite(0);
+        }
+        const std::string told = LastAlertText();
+        const bool left = fs::exists(fs::path(home()) / platform::journal::kJournalName);
+        if (left) {
+            ++leftToStart;
+            EXPECT_FALSE(posted);
+            EXPECT_NE(told.find("will be undone at the next start"), std::string::npos) << told;
+            EXPECT_NE(told.find("check 1001 of Doe, Jane"), std::string::npos) << told;
+            EXPECT_EQ(told.find("the files are as they were"), std::string::npos) << told;
+            // The next start.
+            EXPECT_EQ(platform::journal::Recover(home()).outcome, platform::journal::Outcome::kUndone);
+            EXPECT_EQ(Differences(FilesBelow(home()), expected.states[0]), std::vector<std::string>{});
+        } else if (!posted) {
+            EXPECT_NE(told.find("Nothing of it was posted"), std::string::npos) << told;
+            EXPECT_EQ(Differences(FilesBelow(home()), expected.states[1]), std::vector<std::string>{});
+        }
+    }
+    EXPECT_GT(leftToStart, 0);
+}
+
 // With twenty earlier checks in each pay history, a posting changes only the
 // runs of the history's companion that differ (its header, the new index
 // and the map): the companion then reads byte for byte as the whole rewrite
