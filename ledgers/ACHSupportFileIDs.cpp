@@ -140,9 +140,10 @@ OSErr TakeFileIDModifier(LongWord now, SmallInt& number) {
         if (!g_toldFileIDs) {
             g_toldFileIDs = true;
             Tell("The file " + Quoted(kACHFileIDsName) + " of the " + Quoted(kFolderName) +
-                     " folder, which keeps the letters of the day's Direct Deposit files, cannot be written (error " +
-                     DecimalText(err) + ").  Please move whatever is at that name out of the folder.  The Direct " +
-                     "Deposit files are made all the same.",
+                     " folder, which keeps the letters of the day's Direct Deposit files, cannot be written" +
+                     (err == dskFulErr ? ": the disk is full" : "") + " (error " + DecimalText(err) + ")." +
+                     (err == dskFulErr ? "" : "  Please move whatever is at that name out of the folder.") +
+                     "  The Direct Deposit files are made all the same.",
                  true);
         }
     }

@@ -31,6 +31,7 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
+#include "platform/Platform.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/StopSignals.h"
@@ -1440,6 +1441,7 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         std::optional<setprintunit::PostingTakesQueueEntry> leaves;
         if (removing) leaves.emplace(CompanyDataFolder(), id);
         const Posted before{id, run.commits(), GLOBALVARIABLES_CHECKNUMBER, QUEUEUTILS_QNEWNUM};
+        const long fullBefore = platform::FullDiskFailures();
         // (The entry as read just now: nothing has written the queue since.)
         const bool ok = afterPrinting ? PrintReadEntry(id, std::move(check), true, false, true, false, false)
                                       : PrintReadEntry(id, std::move(check), true, true, false, false, false);
@@ -1451,8 +1453,10 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
             all = false;
             failed = true;
             // A posting that could not be put back left the run's journal
-            // for the next start: the run takes no further check.
-            if (run.broken()) break;
+            // for the next start: the run takes no further check. On a full
+            // disk the pass stops there too (its earlier checks are kept):
+            // the later ones would not fit either.
+            if (run.broken() || platform::FullDiskFailures() != fullBefore) break;
         }
     }
     finishRun();

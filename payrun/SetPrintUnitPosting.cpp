@@ -746,7 +746,9 @@ bool SETPRINTUNIT_POSTCHECK() {
         else if (!overflowedRegister.empty())
             why = ledgerfiles::BalanceOutOfRangeText(overflowedRegister);
         else
-            why = "\"" + failedFile + "\" could not be written (error " + std::to_string(failure) + ")";
+            why = "\"" + failedFile + "\" could not be written" +
+                  (failure == dskFulErr ? std::string(": the disk is full") : std::string()) + " (error " +
+                  std::to_string(failure) + ")";
         undo(kPostingFailedText + why, true);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/Resources.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -480,7 +481,13 @@ OSErr WriteFile(ResFile& f) {
         const std::string companion = platform::CompanionPathOfSpec(f.spec);
         change.emplace();
         change->addCompanionWhole(companion);
-        if (companion.empty() || !change->joinRunHolding(companion)) change.reset();
+        if (!companion.empty() && !change->joinRunHolding(companion) && errno != 0) {
+            // The run's journal could not take its undo (a full disk):
+            // written outside the run, the change would outlive the run's
+            // undo. Nothing is written.
+            return errno == ENOSPC ? dskFulErr : ioErr;
+        }
+        if (!change->journaled()) change.reset();
     }
     const OSErr err = WriteFork(f);
     if (err != noErr && change) change->restore();

@@ -472,7 +472,9 @@ void FileSnapshot::addCompanionWhole(const std::string& companion) {
 
 bool FileSnapshot::RunTakesChanges() {
     const JournalBatch* batch = CurrentBatch();
-    return batch && JournalBatch::LiveFor(batch->folder_) && journal::JournalingOn() && !InsideRun();
+    // (A run that could not take a change's undo still asks for it: the
+    // change is then refused, never made outside the run.)
+    return batch && !batch->finished_ && journal::JournalingOn() && !InsideRun();
 }
 
 bool FileSnapshot::joinRunHolding(const std::string& path) {

@@ -78,8 +78,8 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
         whyNot = "an earlier change of this company was interrupted and has not been undone yet (open the company "
                  "again to undo it)";
     else
-        whyNot = "the record of the change cannot be written in the company's folder (" + std::string(std::strerror(e)) +
-                 ")";
+        whyNot = std::string(e == ENOSPC ? "the disk is full: " : "") +
+                 "the record of the change cannot be written in the company's folder (" + std::strerror(e) + ")";
     LogFailure("The journal of a change could not be started: " + operation + ", " + subject, ioErr);
     return false;
 }
