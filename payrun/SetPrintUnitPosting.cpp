@@ -526,10 +526,10 @@ bool SETPRINTUNIT_POSTCHECK() {
     const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
     // The undo is kept on disk as well, so that a posting cut short by the
     // end of the process is undone at the next start.
+    const std::string whichCheck =
+        GLOBALVARIABLES_DIRECTDEPOSIT ? std::string("the direct deposit") : "check " + std::to_string(checkNumber);
     {
-        const std::string subject =
-            (GLOBALVARIABLES_DIRECTDEPOSIT ? std::string("the direct deposit") : "check " + std::to_string(checkNumber)) +
-            " of \"" + fileName.utf8() + "\" dated " + dateText.utf8();
+        const std::string subject = whichCheck + " of \"" + fileName.utf8() + "\" dated " + dateText.utf8();
         std::string whyNot;
         const std::vector<std::string> earlier = postingjournal::PostedInRunSinceCommit();
         if (!postingjournal::Begin(snapshot, "posting a check", subject, whyNot)) {
@@ -577,13 +577,13 @@ bool SETPRINTUNIT_POSTCHECK() {
         // checks since its last commit, which share that journal).
         LogFailure("Posting could not put every file back", restored);
         LogFailure("Posting failed and could not be undone now; the next start undoes it" +
-                       (earlier.empty() ? std::string() : ", with " + postingjournal::CheckList(earlier)),
+                       (earlier.empty() ? std::string()
+                                        : ", with " + postingjournal::CheckList(earlier, earlier.size())),
                    GLOBALVARIABLES_THEERR);
-        Message(what + ".  It could not be undone now" +
-                (restored == dskFulErr ? std::string(" (the disk is full)") : std::string()) +
-                ": it will be undone at the next start" +
+        // (One check named: the message holds 255 characters.)
+        Message(what + ".  It will be undone at the next start" +
                 (earlier.empty() ? std::string()
-                                 : ", with this pass's checks before it: " + postingjournal::CheckList(earlier)) +
+                                 : ", with this pass's earlier checks: " + postingjournal::CheckList(earlier, 1)) +
                 ".");
     };
     // The first step that failed, and the file it wrote.
@@ -759,9 +759,7 @@ bool SETPRINTUNIT_POSTCHECK() {
         if (row.kind == ytdDeduction && BITCHECKER_DEDISADVANCE(row.typeWord))
             ChangeAdvanceInMemory(row.item, -row.amount / 100.0);
     }
-    postingjournal::NotePostedInRun(
-        (GLOBALVARIABLES_DIRECTDEPOSIT ? std::string("the direct deposit") : "check " + std::to_string(checkNumber)) +
-        " of " + fileName.utf8());
+    postingjournal::NotePostedInRun(whichCheck + " of " + fileName.utf8());
     if (PostingObserver())
         PostingObserver()({fileName, index.checkNumber, date, SETPRINTUNIT_GROSSPAY, SETPRINTUNIT_NETPAY});
     // The next check number.

@@ -119,15 +119,14 @@ bool RunLeftForNextStart() {
 
 std::string EarlierChecksUndoneAtNextStart(const std::vector<std::string>& earlier) {
     if (earlier.empty() || !RunLeftForNextStart()) return {};
-    LogFailure("A run of checks was left to the next start, which undoes " + CheckList(earlier), ioErr);
-    return "  This pass's checks before it will be undone at the next start: " + CheckList(earlier) + ".";
+    LogFailure("A run of checks was left to the next start, which undoes " + CheckList(earlier, earlier.size()), ioErr);
+    return "  This pass's earlier checks will be undone at the next start: " + CheckList(earlier, 1) + ".";
 }
 
-std::string CheckList(const std::vector<std::string>& checks) {
-    constexpr std::size_t kNamedAtMost = 2;
+std::string CheckList(const std::vector<std::string>& checks, std::size_t namedAtMost) {
     std::string list;
-    for (std::size_t k = 0; k < checks.size() && k < kNamedAtMost; ++k) list += (k ? "; " : "") + checks[k];
-    if (checks.size() > kNamedAtMost) list += " and " + std::to_string(checks.size() - kNamedAtMost) + " more";
+    for (std::size_t k = 0; k < checks.size() && k < namedAtMost; ++k) list += (k ? "; " : "") + checks[k];
+    if (checks.size() > namedAtMost) list += " and " + std::to_string(checks.size() - namedAtMost) + " more";
     return list;
 }
 

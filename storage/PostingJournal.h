@@ -6,6 +6,7 @@
 // undone and a line added to the company's "Payroll Log".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,9 +99,9 @@ bool RunLeftForNextStart();
 // (PostedInRunSinceCommit before the check): "" when the run goes on or
 // holds no earlier check, else that they are undone at the next start.
 std::string EarlierChecksUndoneAtNextStart(const std::vector<std::string>& earlier);
-// The first checks of a list joined, the rest counted ("and 4 more"), to
-// fit a message.
-std::string CheckList(const std::vector<std::string>& checks);
+// The first namedAtMost checks of a list joined, the rest counted ("and 4
+// more"), to fit a message.
+std::string CheckList(const std::vector<std::string>& checks, std::size_t namedAtMost);
 
 // Undoes the unfinished change left in the company folder at companyPath
 // (named companyName), if any: tells the person which change was undone and
