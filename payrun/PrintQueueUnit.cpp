@@ -1315,7 +1315,7 @@ void RedrawQueueAndMain() {
 
 // Deletes the queue file; the error is told. True when deleted.
 bool DeleteQueueFile() {
-    const OSErr err = CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), CompanyDataFolder());
+    const OSErr err = queueutils::RemoveQueueFile(CompanyDataFolder());
     if (err != noErr) {
         Str255 number;
         NumToString(err, number);

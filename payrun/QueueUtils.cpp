@@ -15,6 +15,7 @@
 #include "ledgers/ACHSupport.h"
 #include "ledgers/NewEditYTD.h"
 #include "platform/Dates.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -691,6 +692,13 @@ OSErr EmptyQueueEntry(LongInt folder, SmallInt id) {
     return ChangeEntry(folder, id, [](QueueIndexRec& e) { e.end = e.start; });
 }
 
+OSErr RemoveQueueFile(LongInt folder) {
+    const OSErr err = CARBONSUPPORT_FSDELETE(QueueName(), folder);
+    if (err != noErr) return err;
+    const std::string path = platform::PathOfDirID(folder);
+    return !path.empty() && platform::durable::SyncFolder(path) ? OSErr(noErr) : OSErr(ioErr);
+}
+
 OSErr TakeOutEntries(LongInt folder, const std::function<bool(const QueueIndexRec&)>& leaves) {
     OSErr err = noErr;
     const std::vector<QueuedCheck> queue = ReadQueue(folder, &err);
@@ -702,7 +710,7 @@ OSErr TakeOutEntries(LongInt folder, const std::function<bool(const QueueIndexRe
         else if (QueueRowCount(c.entry) > 0) linesStay = true;
     }
     if (!linesStay) {
-        err = CARBONSUPPORT_FSDELETE(QueueName(), folder);
+        err = RemoveQueueFile(folder);
         if (err == fnfErr) err = noErr;
         if (err == noErr) GLOBALVARIABLES_STUFFINQUEUE = false;
         return err;

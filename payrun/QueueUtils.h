@@ -247,6 +247,11 @@ OSErr WriteQueueHours(LongInt folder, SmallInt id, const VCHoursRec& hours);
 // addresses no lines; it keeps its id, and its lines stay in the data fork.
 OSErr EmptyQueueEntry(LongInt folder, SmallInt id);
 
+// Removes the queue's file from folder (its companion with it) and flushes
+// the folder, so that a power cut after the removal cannot bring back a queue
+// whose checks were posted. fnfErr when there is none; else the error.
+OSErr RemoveQueueFile(LongInt folder);
+
 // Takes the entries of the queue in folder for which leaves holds out of it:
 // the others keep their order, lines and hours records, numbered 1 to n
 // again (the fork is written whole, at once). When no entry with lines is

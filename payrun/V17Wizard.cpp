@@ -519,7 +519,7 @@ bool DoneOrTold(OSErr err, const char* tail) {
 }
 
 bool DeleteQueue() {
-    OSErr err = CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), QueueFolder());
+    OSErr err = queueutils::RemoveQueueFile(QueueFolder());
     if (err == fnfErr) err = noErr;
     if (!DoneOrTold(err, " deleting the Payroll Queue.  Please throw it away from the Finder.")) return false;
     printrunnotes::ForgetWizardQueue();

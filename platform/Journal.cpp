@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "platform/Durable.h"
 #include "platform/DurableOpen.h"
@@ -19,8 +20,17 @@
 namespace platform::journal {
 namespace {
 
-constexpr char kMagic[8] = {'P', 'A', 'Y', 'J', 'R', 'N', 'L', '1'};
+// The journal's first bytes. A journal of the first kind (written before
+// its records carried the journal's own number and their flush) is still
+// read, by its own rules.
+constexpr char kMagic[8] = {'P', 'A', 'Y', 'J', 'R', 'N', 'L', '3'};
+constexpr char kMagicFirst[8] = {'P', 'A', 'Y', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kFrame = 8;  // length and CRC-32 before every payload
+// Before the kind of each record: the number of the flush it went to disk
+// with (the journal's first is 1) and whether it is that flush's first record.
+constexpr std::size_t kFlushMark = 5;
+// The shortest record: its flush mark, kind, path length and number.
+constexpr std::size_t kShortestRecord = kFlushMark + 1 + 2 + 8;
 constexpr char kGrow = 'g', kNew = 'n', kRange = 'r', kWhole = 'w', kMoved = 'm', kFolder = 'd';
 // The longest payload a record may declare (a whole before-image included).
 constexpr std::uint32_t kLargestPayload = 0x7FFFFFFF;
@@ -55,8 +65,7 @@ std::uint64_t Get(const char* p, int bytes) {
     return v;
 }
 
-std::uint32_t Crc(const char* p, std::size_t n) {
-    uLong crc = crc32(0L, Z_NULL, 0);
+std::uint32_t Crc(const char* p, std::size_t n, uLong crc = crc32(0L, Z_NULL, 0)) {
     while (n > 0) {
         const uInt chunk = uInt(std::min<std::size_t>(n, 1u << 30));
         crc = crc32(crc, reinterpret_cast<const Bytef*>(p), chunk);
@@ -72,6 +81,25 @@ std::string Framed(const std::string& payload) {
     Put32(out, std::uint32_t(payload.size()));
     Put32(out, Crc(payload.data(), payload.size()));
     return out + payload;
+}
+
+// The CRC-32 of a record of the journal whose number is nonce: the number
+// goes first, so that bytes of another journal (left on the disk where this
+// one grew) never pass for one of its records, nor do zeros.
+std::uint32_t SealOf(std::uint64_t nonce, const char* p, std::size_t n) {
+    std::string number;
+    Put64(number, nonce);
+    return Crc(p, n, Crc(number.data(), number.size()));
+}
+
+// A number no other journal of the folder had.
+std::uint64_t NewNonce() {
+    std::random_device random;
+    return (std::uint64_t(random()) << 32) ^ std::uint64_t(random());
+}
+
+bool AllZero(const std::string& bytes, std::size_t from) {
+    return std::all_of(bytes.begin() + std::ptrdiff_t(from), bytes.end(), [](char c) { return c == 0; });
 }
 
 // The volume's root folder, and a path inside it relative to it ("" when the
@@ -125,6 +153,8 @@ struct Record {
     std::uint64_t number = 0;
     std::string bytes;
     std::string from;  // kMoved: the old name, whole
+    std::uint32_t flush = 0;  // (a journal of the first kind: 0)
+    bool firstOfFlush = false;
 };
 
 bool Exists(const std::string& path) {
@@ -233,6 +263,8 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
     payload += operation.substr(0, 0xFFFF);
     Put16(payload, std::uint32_t(std::min<std::size_t>(subject.size(), 0xFFFF)));
     payload += subject.substr(0, 0xFFFF);
+    const std::uint64_t nonce = NewNonce();
+    Put64(payload, nonce);
     // The header is flushed with the first record, and the folder with it:
     // until a record is durable no file has changed, and a journal lost or
     // torn then has nothing to undo.
@@ -245,11 +277,16 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
         return false;
     }
     fd_ = fd;
+    nonce_ = nonce;
+    flushes_ = 0;
+    firstOfFlush_ = true;
     durable_ = false;
     marked_ = false;
     folder_ = folderPath;
     grown_.clear();
     named_.clear();
+    folders_.clear();
+    newFolders_.clear();
     putBack_.clear();
     return true;
 }
@@ -261,24 +298,35 @@ bool Journal::frame(char kind, const std::string& path, std::uint64_t number, co
         return false;
     }
     const std::string relative = RelativeToRoot(path);
-    if (relative.empty() || relative.size() > 0xFFFF || bytes.size() > kLargestPayload - relative.size() - 16) {
+    if (relative.empty() || relative.size() > 0xFFFF || bytes.size() > kLargestPayload - relative.size() - kShortestRecord) {
         errno = EINVAL;
         return false;
     }
     std::string payload;
-    payload.reserve(relative.size() + bytes.size() + 16);
+    payload.reserve(relative.size() + bytes.size() + kShortestRecord);
+    Put32(payload, flushes_ + 1);
+    payload.push_back(char(firstOfFlush_ ? 1 : 0));
+    firstOfFlush_ = false;
     payload.push_back(kind);
     Put16(payload, std::uint32_t(relative.size()));
     payload += relative;
     Put64(payload, number);
     payload.append(bytes.data(), bytes.size());
-    out += Framed(payload);
-    named_.insert(path);
+    Put32(out, std::uint32_t(payload.size()));
+    Put32(out, SealOf(nonce_, payload.data(), payload.size()));
+    out += payload;
+    if (named_.insert(path).second) {
+        const std::string folder = FolderOf(path);
+        if (folders_.insert(folder).second) newFolders_.push_back(folder);
+    }
     return true;
 }
 
 bool Journal::put(const std::string& records) {
+    // The records framed next go with the next flush, whatever becomes of this one.
+    firstOfFlush_ = true;
     if (!durable::WriteAll(fd_, records.data(), records.size()) || !durable::Sync(fd_)) return false;
+    ++flushes_;
     if (!durable_) {
         // The mark that a change is open goes to disk with the journal's name.
         if (!marked_) {
@@ -540,8 +588,13 @@ Recovery Recover(const std::string& folderPath) {
         result.whole = false;
         return result;
     };
-    if (bytes.size() < sizeof kMagic + kFrame) return torn();
-    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+    // A journal whose first bytes are zeros never had them reach the disk:
+    // its header goes to the disk with its first record's flush, so none of
+    // its records did either (a file system may keep a file's new length
+    // before its bytes), and no file was touched.
+    if (bytes.size() < sizeof kMagic + kFrame || AllZero(bytes.substr(0, sizeof kMagic), 0)) return torn();
+    const bool first = std::memcmp(bytes.data(), kMagicFirst, sizeof kMagicFirst) == 0;
+    if (!first && std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
         result.outcome = Outcome::kUnreadable;
         return result;
     }
@@ -553,6 +606,7 @@ Recovery Recover(const std::string& folderPath) {
         result.outcome = Outcome::kUnreadable;
         return result;
     }
+    std::uint64_t nonce = 0;
     {
         std::size_t h = 0;
         auto text = [&](std::string& out) {
@@ -563,59 +617,93 @@ Recovery Recover(const std::string& folderPath) {
             h += 2 + n;
             return true;
         };
-        if (!text(result.operation) || !text(result.subject)) {
+        if (!text(result.operation) || !text(result.subject) || (!first && h + 8 > headerLength)) {
             result.outcome = Outcome::kUnreadable;
             return result;
         }
+        if (!first) nonce = Get(header + h, 8);
     }
     at += kFrame + std::size_t(headerLength);
 
-    // The records; a torn last one is left out.
-    std::vector<Record> records;
-    while (at < bytes.size()) {
-        if (at + kFrame > bytes.size()) {  // torn
-            result.whole = false;
-            break;
+    // The record at `from`: 0 when it is whole (r filled, next past it), 1
+    // when it is not (cut short, or its bytes are not those it was written
+    // with: zeros, another journal's, torn), 2 when it is whole but says
+    // what no record of the program says (damage).
+    const auto read = [&](std::size_t from, Record& r, std::size_t& next) {
+        if (from + kFrame > bytes.size()) return 1;
+        const std::uint64_t length = Get(bytes.data() + from, 4);
+        if (from + kFrame + length > bytes.size() || (!first && length < kShortestRecord)) return 1;
+        const char* p = bytes.data() + from + kFrame;
+        const std::uint64_t sum = Get(bytes.data() + from + 4, 4);
+        if ((first ? Crc(p, std::size_t(length)) : SealOf(nonce, p, std::size_t(length))) != sum) return 1;
+        next = from + kFrame + std::size_t(length);
+        std::size_t q = 0;
+        if (!first) {
+            r.flush = std::uint32_t(Get(p, 4));
+            r.firstOfFlush = p[4] != 0;
+            q = kFlushMark;
         }
-        const std::uint64_t length = Get(bytes.data() + at, 4);
-        if (at + kFrame + length > bytes.size()) {  // torn
-            result.whole = false;
-            break;
-        }
-        const char* p = bytes.data() + at + kFrame;
-        if (Crc(p, std::size_t(length)) != Get(bytes.data() + at + 4, 4)) {
-            if (at + kFrame + length == bytes.size()) {  // the last one, torn
-                result.whole = false;
-                break;
-            }
-            result.outcome = Outcome::kUnreadable;
-            return result;
-        }
-        Record r;
-        const std::size_t pathLength = length >= 3 ? std::size_t(Get(p + 1, 2)) : 0;
-        if (length < 3 + 8 || 3 + pathLength + 8 > length) {
-            result.outcome = Outcome::kUnreadable;
-            return result;
-        }
-        r.kind = p[0];
-        r.path = FromRoot(std::string(p + 3, pathLength));
-        r.number = Get(p + 3 + pathLength, 8);
-        r.bytes.assign(p + 3 + pathLength + 8, std::size_t(length) - 3 - pathLength - 8);
+        const std::size_t pathLength = length >= q + 3 ? std::size_t(Get(p + q + 1, 2)) : 0;
+        if (length < q + 3 + 8 || q + 3 + pathLength + 8 > length) return 2;
+        r.kind = p[q];
+        r.path = FromRoot(std::string(p + q + 3, pathLength));
+        r.number = Get(p + q + 3 + pathLength, 8);
+        r.bytes.assign(p + q + 3 + pathLength + 8, std::size_t(length) - q - 3 - pathLength - 8);
         if (r.kind == kMoved) {
             r.from = FromRoot(r.bytes);
-            if (r.from.empty()) {
-                result.outcome = Outcome::kUnreadable;
-                return result;
-            }
+            if (r.from.empty()) return 2;
         }
         if (r.path.empty() ||
             (r.kind != kGrow && r.kind != kNew && r.kind != kRange && r.kind != kWhole && r.kind != kMoved &&
-             r.kind != kFolder)) {
+             r.kind != kFolder))
+            return 2;
+        return 0;
+    };
+    // The record at `from` is not whole: whether a whole record after it
+    // shows that it had reached the disk (damage, not a torn tail). A flush
+    // is written only once the one before it is on the disk, so a later
+    // record that begins a flush, or one of a later flush than the first
+    // whole record after it, does.
+    const auto flushedBefore = [&](std::size_t from) {
+        if (from + kFrame > bytes.size()) return false;
+        const std::uint64_t length = Get(bytes.data() + from, 4);
+        // (The first kind of journal: any bytes after it.)
+        if (first) return from + kFrame + length < bytes.size();
+        if (length < kShortestRecord || from + kFrame + length >= bytes.size()) return false;
+        Record after;
+        std::size_t next = 0;
+        const int found = read(from + kFrame + std::size_t(length), after, next);
+        if (found != 0) return found == 2;
+        if (after.firstOfFlush) return true;
+        for (std::size_t p = next; p < bytes.size();) {
+            Record later;
+            const int got = read(p, later, p);
+            if (got != 0) return got == 2;
+            if (later.flush > after.flush) return true;
+        }
+        return false;
+    };
+
+    // The whole records. From the first that is not whole on, the journal
+    // is a torn tail, ignored: what its records name was not yet changed
+    // (each record is flushed before its file is touched).
+    std::vector<Record> records;
+    while (at < bytes.size()) {
+        Record r;
+        std::size_t next = 0;
+        const int got = read(at, r, next);
+        // (A tail of zeros: the journal's length reached the disk, not its bytes.)
+        const bool zeros = got != 0 && AllZero(bytes, at);
+        if (!zeros && (got == 2 || (got == 1 && flushedBefore(at)))) {
             result.outcome = Outcome::kUnreadable;
             return result;
         }
+        if (got != 0) {
+            result.whole = false;
+            break;
+        }
         records.push_back(std::move(r));
-        at += kFrame + std::size_t(length);
+        at = next;
     }
 
     if (records.empty()) result.whole = false;

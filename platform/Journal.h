@@ -18,13 +18,20 @@
 //                             "._", companions of files gone and scratch
 //                             copies, go with it); a folder that holds
 //                             anything else stays as it is.
-// Each record carries its length and a CRC-32, and is flushed to disk (the
-// folder too, after the journal is made) before the file is touched. When
-// every file is written and flushed the journal is removed: that removal is
-// the commit. A journal found later (at start, at a company's opening) means
-// a change that did not finish: its complete records are applied in reverse
-// order and it is removed. A torn last record is ignored (its file was not
-// yet changed); a journal that cannot be read is kept.
+// Each record carries its length, the number of the flush it goes to disk
+// with, and a CRC-32 sealed with the journal's own number (in its header),
+// and is flushed to disk (the folder too, after the journal is made) before
+// the file is touched. When every file is written and flushed the journal
+// is removed: that removal is the commit. A journal found later (at start,
+// at a company's opening) means a change that did not finish: its complete
+// records are applied in reverse order and it is removed. From the first
+// record that is not whole on (cut short, zeros, bytes an earlier journal
+// left on the disk: a file system may keep a file's new length before its
+// bytes) the journal is a torn tail, ignored: those records never finished
+// their flush, so their files were not yet changed. A record that is not
+// whole but is followed by one of a later flush is damage; a journal with
+// damage, or that cannot be read, is kept. A journal whose first bytes are
+// zeros never reached the disk at all: nothing to undo.
 //
 // Paths are stored relative to the volume's root folder (the user's home);
 // a record naming a path outside it makes the journal unreadable.
@@ -60,6 +67,9 @@ public:
     const std::string& folder() const { return folder_; }
     // Whether a record of the journal names the file at path.
     bool names(const std::string& path) const { return named_.count(path) != 0; }
+    // The folders of the files its records came to name since the last call
+    // (each folder once per journal).
+    std::vector<std::string> takeNewFolders() { return std::exchange(newFolders_, {}); }
     // Whether the journal's records put the file at path back whole (it was
     // made or kept whole): any later change of it needs no record.
     bool putsBackWhole(const std::string& path) const;
@@ -136,11 +146,21 @@ private:
     };
     std::unordered_map<std::string, PutBack> putBack_;
     int fd_ = -1;
+    // The journal's own number, sealed into each of its records' CRC-32.
+    std::uint64_t nonce_ = 0;
+    // The flushes of its records so far, and whether the next record framed
+    // is the first of its flush: each record carries both, so that a record
+    // that is not whole can be told a torn tail (its flush never finished)
+    // from damage (a later flush's record follows it).
+    std::uint32_t flushes_ = 0;
+    mutable bool firstOfFlush_ = true;
     bool durable_ = false;  // the journal and its name are flushed to disk
     bool marked_ = false;   // its open mark was made
     std::string folder_;
     std::vector<std::string> grown_;
     mutable std::unordered_set<std::string> named_;  // the files its records name
+    mutable std::unordered_set<std::string> folders_;  // their folders
+    mutable std::vector<std::string> newFolders_;      // those not yet taken (takeNewFolders)
 };
 
 // The parts (offset, size) of [from, to) that none of the ranges `kept`
@@ -164,8 +184,8 @@ struct Recovery {
     std::string subject;
     std::string failedPath;  // the file that could not be put back (kFailed), or in the way (kBlocked)
     // Whether the journal was read whole (kUndone): false when it was gone
-    // (its open mark left alone), empty, its header cut short, nothing
-    // followed its header, or its last record was torn. A change stopped by the end of the process leaves such a
+    // (its open mark left alone), empty, its header cut short or zeros,
+    // nothing followed its header, or a torn tail was ignored. A change stopped by the end of the process leaves such a
     // journal before it touches a file, but so does a journal cut or emptied
     // afterwards: the files are then to be checked against each other.
     bool whole = true;

@@ -2,7 +2,9 @@
 #include "platform/SysCalls.h"
 #include "platform/StopSignals.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
@@ -93,7 +95,69 @@ JournalBatch::JournalBatch(std::string folderPath, std::string operation, std::s
 
 JournalBatch::~JournalBatch() {
     finish();
+    stopWatching();
     if (CurrentBatch() == this) CurrentBatch() = nullptr;
+}
+
+void JournalBatch::stopWatching() {
+    if (watch_ >= 0) ::close(watch_);
+    watch_ = -1;
+    watched_.clear();
+}
+
+namespace {
+// What another program may do to a file of a watched folder, or to the
+// folder itself.
+constexpr std::uint32_t kWatchedEvents = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                         IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+}  // namespace
+
+bool JournalBatch::readWatch() {
+    if (watch_ < 0) return false;
+    bool named = false;
+    alignas(struct inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(watch_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0 && errno != EAGAIN) watchLost_ = true;
+            break;
+        }
+        for (ssize_t at = 0; at + ssize_t(sizeof(struct inotify_event)) <= n;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(struct inotify_event) + event->len);
+            const auto folder = watched_.find(event->wd);
+            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                // Events lost, or a watched folder gone or moved: its files
+                // may be anything now.
+                named = true;
+                if ((event->mask & IN_IGNORED) && folder != watched_.end()) watched_.erase(folder);
+                continue;
+            }
+            if (event->len == 0 || folder == watched_.end()) continue;
+            if (journal_.open() && journal_.names(folder->second + "/" + event->name)) named = true;
+        }
+    }
+    return named;
+}
+
+void JournalBatch::changeEnded() {
+    for (const std::string& folder : journal_.takeNewFolders()) {
+        if (watchLost_) continue;
+        if (watch_ < 0) watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const int wd = watch_ < 0 ? -1 : ::inotify_add_watch(watch_, folder.c_str(), kWatchedEvents);
+        if (wd < 0) {
+            watchLost_ = true;
+            continue;
+        }
+        watched_[wd] = folder;
+    }
+    readWatch();  // (the change's own writes)
+}
+
+bool JournalBatch::changedSinceLastChange() {
+    const bool named = readWatch();
+    return journal_.open() && (named || watchLost_);
 }
 
 bool FileChangeUnderWay() {
@@ -129,6 +193,7 @@ void JournalBatch::abandonNow() {
 bool JournalBatch::finish() {
     if (finished_) return !abandoned_ && !journal_.open();
     finished_ = true;
+    stopWatching();
     if (CurrentBatch() == this) CurrentBatch() = nullptr;
     if (abandoned_) {
         errno = EIO;
@@ -166,6 +231,10 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
             errno = EEXIST;  // the run's journal waits for the next start
             return false;
         }
+        // A file the run's journal names that another program changed since
+        // the run's last change: the run commits first, so that undoing it
+        // never puts back bytes over that change.
+        if (batch->changedSinceLastChange() && !batch->commitNow()) return false;
         firstOfJournal = !batch->journal_.open();
         if (firstOfJournal && !batch->journal_.begin(folderPath, batch->operation_, batch->subject_)) return false;
         j = &batch->journal_;
@@ -253,6 +322,7 @@ bool FileSnapshot::commit() {
     // A change of a run leaves its files to the run's end.
     if (!ownJournal_) {
         journal_ = nullptr;
+        if (JournalBatch* batch = CurrentBatch()) batch->changeEnded();
         return true;
     }
     // A commit that failed keeps the journal open: putting the files back
@@ -646,6 +716,7 @@ OSErr FileSnapshot::restore() const {
             if (JournalBatch* batch = CurrentBatch()) batch->abandoned_ = true;
         }
         journal_ = nullptr;
+        if (JournalBatch* batch = CurrentBatch()) batch->changeEnded();
         return first;
     }
     // Every file is back: the journal has nothing left to undo. When one

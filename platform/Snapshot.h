@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Files.h"
@@ -182,7 +183,11 @@ private:
 // not have reached the disk): each change is then in none of its files.
 // A file that the run's journal names, changed between two of its changes
 // (outside them), makes the run commit first, so that undoing the run never
-// reaches back past a change its journal does not hold.
+// reaches back past a change its journal does not hold: by the program (the
+// file layer tells the run before it writes), or by another program (the
+// folders of the files the journal names are watched from the end of the
+// change that named them, and whatever was done to one of those files since
+// the run's last change is looked at before its next change joins).
 class JournalBatch {
 public:
     JournalBatch(std::string folderPath, std::string operation, std::string subject);
@@ -256,6 +261,19 @@ private:
     void addExpectedChanges(std::vector<std::pair<std::string, std::uint64_t>>& lengths,
                             std::vector<std::pair<std::string, std::vector<char>>>& wholes,
                             const journal::Journal& j);
+    // The end of a change of the run: the folders of the files its journal
+    // came to name are watched from now on, and what the change itself did
+    // to them is let go.
+    void changeEnded();
+    // Before a change joins the run: whether a file the open journal names
+    // was changed (written, replaced, renamed, removed, its companion too)
+    // since the run's last change, or whether that cannot be told (the
+    // folders could not be watched, or too much happened to keep track of).
+    bool changedSinceLastChange();
+    // Reads what happened in the watched folders since the last reading:
+    // true when it touched a file the open journal names.
+    bool readWatch();
+    void stopWatching();
     std::string folder_, operation_, subject_;
     journal::Journal journal_;
     bool finished_ = false;
@@ -268,6 +286,10 @@ private:
     // expectChanges: the files, until the run's first change records them.
     std::vector<FSSpec> expectedChanges_;
     int commits_ = 0;
+    // The watch of the folders of the files the journal names (inotify).
+    int watch_ = -1;
+    bool watchLost_ = false;  // a folder could not be watched, or events were lost
+    std::unordered_map<int, std::string> watched_;  // each watch's folder
 };
 
 }  // namespace platform

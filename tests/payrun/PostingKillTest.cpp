@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@
 #include "calc/ProcessPayrollUnit.h"
 #include "ledgers/LiabilityRegs.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/AppleDouble.h"
 #include "platform/Dialogs.h"
 #include "platform/Journal.h"
 #include "platform/Platform.h"
@@ -222,6 +224,88 @@ TEST_F(PostingKill, AKillAtAnyDiskStepOfARunUndoesEveryCheckOfIt) {
         for (const char* name : kEmployees) posted = PostOne(name) && posted;
         return run.finish() && posted;
     });
+}
+
+// Another program changes a file of the run between its two checks (the
+// record pass's first check posted, the second not yet begun): before the
+// second joins the run, the run commits, so that a kill before the run's end
+// (the files and journal as it leaves them, started on) undoes the second
+// check alone and leaves the other program's change as it made it. Each kind of change, with the files the run expects its checks to
+// change (as the record pass names them: each employee's file and pay
+// history, their companions kept whole at the first check).
+TEST_F(PostingKill, AFileChangedFromOutsideBetweenTwoChecksOfARunIsKeptAfterAKill) {
+    namespace ad = platform::appledouble;
+    const std::string folder = home() + "/Employee Files/";
+    // Gives the file's companion a Finder label: rewritten in place, or
+    // written beside and renamed over it.
+    const auto label = [folder](const std::string& file, bool renamed) {
+        const std::string companion = folder + "._" + file;
+        std::ifstream in(companion, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ad::Companion c;
+        ASSERT_EQ(ad::Parse(bytes, c), noErr) << companion;
+        ad::FinderFields fields = ad::GetFinderFields(c);
+        fields.flags = uint16_t((fields.flags & ~0x0E) | (6 << 1));
+        ad::SetFinderFields(c, fields);
+        const std::vector<uint8_t> labelled = ad::Serialize(c);
+        const std::string target = renamed ? folder + "labelled copy" : companion;
+        std::ofstream(target, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(labelled.data()), std::streamsize(labelled.size()));
+        if (renamed) ASSERT_EQ(::rename(target.c_str(), companion.c_str()), 0);
+    };
+    const auto rewrite = [this, folder](const std::string& file, bool newFile) {
+        std::string bytes = readFile("Employee Files/" + file);
+        ASSERT_GT(bytes.size(), 40u);
+        bytes[20] = char(~bytes[20]);
+        if (newFile) fs::remove(folder + file);
+        std::fstream io(folder + file, newFile ? std::ios::binary | std::ios::out
+                                               : std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(newFile ? 0 : 20);
+        io.write(newFile ? bytes.data() : bytes.data() + 20, newFile ? std::streamsize(bytes.size()) : 1);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the Finder label of a posted employee's file", [&] { label("Doe, Jane", false); }},
+        {"the Finder label of an employee still to post", [&] { label("Roe, John", false); }},
+        {"a posted pay history's companion replaced by a renamed copy", [&] { label("Doe, Jane.RECS", true); }},
+        {"the companion of a pay history still to post replaced by a renamed copy",
+         [&] { label("Roe, John.RECS", true); }},
+        {"a posted employee's file replaced by a new file", [&] { rewrite("Doe, Jane", true); }},
+        {"50 bytes appended to a posted pay history",
+         [&] { std::ofstream(folder + "Doe, Jane.RECS", std::ios::binary | std::ios::app) << std::string(50, 'x'); }},
+        {"a byte of a posted pay history changed in place", [&] { rewrite("Doe, Jane.RECS", false); }},
+    };
+    const Files before = FilesBelow(home());
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
+    std::vector<FSSpec> files;
+    for (const char* name : kEmployees)
+        for (const std::string& file : {std::string(name), std::string(name) + ".RECS"}) files.push_back(SpecOf(file));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+        Files between, killed;
+        {
+            postingjournal::Run run;
+            run.expectChanges(files);
+            ASSERT_TRUE(PostOne(kEmployees[0]));
+            c.change();
+            between = FilesBelow(home());
+            ASSERT_TRUE(PostOne(kEmployees[1]));
+            killed = FilesBelow(home());  // as a kill before the run's end leaves them
+            EXPECT_EQ(run.commits(), 1) << "the run committed before the second check";
+        }
+        PutBack(killed);
+        const platform::journal::Recovery r = platform::journal::Recover(home());
+        EXPECT_EQ(r.outcome, platform::journal::Outcome::kUndone);
+        // The files as they stood between the checks: the first check posted,
+        // the other program's change made.
+        between.erase(platform::journal::kJournalName);
+        between.erase(platform::journal::kOpenMarkName);
+        EXPECT_EQ(Differences(FilesBelow(home()), between), std::vector<std::string>{});
+        PutBack(before);
+    }
 }
 
 // A run whose end fails at any of its disk steps (the flushes of its files,
@@ -585,6 +669,55 @@ TEST_F(PostingKill, AnIncompleteJournalAfterARenameFindsTheFilesAgree) {
         for (const std::string& t : a.texts) told += t + "\n";
     EXPECT_NE(told.find("found in all of its files"), std::string::npos) << told;
     EXPECT_EQ(told.find("could not all be put back"), std::string::npos) << told;
+}
+
+// A power cut while a run's record was being flushed can leave the journal
+// longer than its bytes (zeros past its last whole record), or a journal of
+// zeros only. The start takes the zeros for the torn tail they are: it opens
+// the company, undoes what the whole records say (the run's first check,
+// posted before the cut) and keeps no journal; a journal of zeros only
+// changes nothing.
+TEST_F(PostingKill, AJournalWithATailOfZerosIsUndoneAtTheStart) {
+    const Files pristine = FilesBelow(home());
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
+    Files stopped;  // as a stop before the run's end leaves them, its first check posted
+    {
+        postingjournal::Run run;
+        ASSERT_TRUE(PostOne(kEmployees[0]));
+        stopped = FilesBelow(home());
+    }
+    GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+    const std::string journal = platform::journal::kJournalName;
+    ASSERT_TRUE(stopped.count(journal));
+    const struct {
+        const char* what;
+        const Files& files;
+        std::string journal;
+    } cases[] = {
+        {"zeros past its last whole record", stopped, stopped.at(journal) + std::string(8192, '\0')},
+        {"zeros only (1 MiB)", pristine, std::string(std::size_t(1) << 20, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files image = c.files;
+        image[journal] = c.journal;
+        PutBack(image);
+        user.clear();
+        platform::ResetDialogsForTesting();
+        for (int answers = 0; answers < 4; ++answers) user.alertButton(1);
+        EXPECT_TRUE(postingjournal::RecoverCompanyFolder(home(), "Test Company"));
+        std::string told;
+        for (const platform::ShownAlert& a : platform::ShownAlerts())
+            for (const std::string& t : a.texts) told += t + "\n";
+        EXPECT_EQ(told.find("cannot be read"), std::string::npos) << told;
+        user.clear();
+        EXPECT_FALSE(fs::exists(fs::path(home()) / journal));
+        // (The start's own lines in the log aside.)
+        std::vector<std::string> changed = Differences(FilesBelow(home()), pristine);
+        std::erase_if(changed, [](const std::string& p) { return p.find("Payroll Log") != std::string::npos; });
+        EXPECT_EQ(changed, std::vector<std::string>{});
+        PutBack(pristine);
+    }
 }
 
 TEST_F(PostingKill, AJournalThatCannotBeReadIsKeptAndTheCompanyNotOpened) {

@@ -335,6 +335,51 @@ TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceAndEachFileOnce) {
     }
 }
 
+// The record pass takes each check out of the queue with its posting, and
+// removes the queue's file once its run has committed; that removal is
+// flushed with its folder, so that a power cut cannot bring the queue back.
+// Were it brought back (the image a cut before that flush leaves: the queue
+// as its last flush left it, at the run's commit), it holds no check with
+// lines: a start and a record pass on it post nobody again, and the queue
+// then goes.
+TEST_F(QueueWindow, AQueueBroughtBackAfterItsPassPostsNoCheckAgain) {
+    namespace fs = std::filesystem;
+    const std::string employees = fs::canonical(platform::PathOfDirID(folder())).string();
+    const std::string data = employees + "/" + kPayrollQueueName;
+    const std::string companion = employees + "/._" + kPayrollQueueName;
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string dataBefore = bytesOf(data);
+    std::string companionFlushed = bytesOf(companion);
+    bool folderFlushedAfterRemoval = false;
+    platform::durable::SetFlushObserverForTesting([&](int fd) {
+        std::error_code ec;
+        const std::string path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+        if (path == companion) companionFlushed = bytesOf(companion);
+        if (path == employees && !fs::exists(data)) folderFlushedAfterRemoval = true;
+    });
+    for (const char* name : kEmployees)
+        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    recordAll(true);
+    platform::durable::SetFlushObserverForTesting({});
+    ASSERT_TRUE(user.finished());
+    ASSERT_FALSE(queueExists());
+    EXPECT_TRUE(folderFlushedAfterRemoval) << "the queue's removal reaches the disk";
+
+    // The image: the queue's file as last flushed.
+    std::ofstream(data, std::ios::binary) << dataBefore;
+    std::ofstream(companion, std::ios::binary) << companionFlushed;
+    ASSERT_TRUE(queueExists());
+    for (const auto& c : queue()) EXPECT_EQ(QueueRowCount(c.entry), 0) << "each check left with its posting";
+    recordAll(true);
+    for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1004);
+    EXPECT_FALSE(queueExists());
+}
+
 // Print All on a queue whose employees were each paid for the date already:
 // each check's "already in" question (Replace, Add or Cancel) comes before
 // the print pass draws it, and only once, also when the checks are

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -248,6 +249,94 @@ TEST_F(Journal, ATornLastRecordIsLeftOut) {
     }
 }
 
+// A power cut can leave a journal longer than what reached the disk (a file
+// system may keep a file's new length before its bytes): the records of a
+// flush that never finished then read as zeros, half written, or as what an
+// earlier journal left there. Each such image is a torn tail: the start
+// undoes what the whole records before it say (their files were changed)
+// and nothing of the rest (theirs were not yet), and no journal is kept. A
+// journal of the first kind (written before records were sealed with the
+// journal's number) is still read, its tail of zeros torn as well.
+TEST_F(Journal, ATornTailOfZerosOrOfAnEarlierJournalIsLeftOut) {
+    writeFile("a", "first");
+    writeFile("b", "second");
+    // The journal as it stood after its header, after a's record, after b's
+    // (each a flush of its own), and after a's and b's lengths in one flush.
+    std::string header, one, two, together, earlier;
+    const auto write = [&](const std::function<void(journal::Journal&)>& records, std::string* afterHeader,
+                           std::vector<std::string*> after) {
+        journal::Journal j;
+        ASSERT_TRUE(j.begin(home(), "posting a check", "x"));
+        if (afterHeader) *afterHeader = journalBytes();
+        records(j);
+        for (std::string* bytes : after) *bytes = journalBytes();
+        j.abandon();
+        fs::remove(path(journal::kJournalName));
+        fs::remove(path(journal::kOpenMarkName));
+    };
+    std::string afterA;
+    write(
+        [&](journal::Journal& j) {
+            ASSERT_TRUE(j.recordWhole(path("a"), V("first")));
+            one = journalBytes();
+            ASSERT_TRUE(j.recordWhole(path("b"), V("second")));
+        },
+        &header, {&two});
+    write([&](journal::Journal& j) { ASSERT_TRUE(j.recordGrows({{path("a"), 5}, {path("b"), 6}})); }, nullptr,
+          {&together});
+    // A journal that came before, whose record of b says "stale".
+    std::string earlierHeader;
+    write([&](journal::Journal& j) { ASSERT_TRUE(j.recordWhole(path("b"), V("stale"))); }, &earlierHeader, {&earlier});
+    const std::string recordOfB = two.substr(one.size());
+    const std::string earlierRecord = earlier.substr(earlierHeader.size());
+    // (The first record of the flush of both lengths, one of its bytes damaged.)
+    std::string togetherFirstTorn = together;
+    togetherFirstTorn[header.size() + 8 + 6] ^= 0x40;
+
+    // A journal of the first kind: magic number, header, records framed
+    // with their plain CRC-32.
+    const auto framed = [](const std::string& payload) {
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(payload.data()), uInt(payload.size()));
+        std::string out;
+        for (const std::uint32_t v : {std::uint32_t(payload.size()), std::uint32_t(crc)})
+            for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(v >> shift));
+        return out + payload;
+    };
+    const std::string firstKind = "PAYJRNL1" + framed(std::string("\0\x0Fposting a check\0\x01x", 20)) +
+                                  framed(std::string("w\0\x01" "a", 4) + std::string(8, '\0') + "first");
+
+    const struct {
+        const char* what;
+        std::string image;
+        bool aChanged;  // a's record was flushed and a changed after it
+    } cases[] = {
+        {"a flush whose bytes never came (zeros)", one + std::string(recordOfB.size(), '\0'), true},
+        {"zeros past the last whole record", one + std::string(4096, '\0'), true},
+        {"a record half written, then zeros",
+         one + recordOfB.substr(0, recordOfB.size() / 2) + std::string(recordOfB.size() - recordOfB.size() / 2, '\0'),
+         true},
+        {"an earlier journal's record where this one grew", one + earlierRecord, true},
+        {"the first record of an unfinished flush torn, its second whole", togetherFirstTorn, false},
+        {"nothing but zeros past the header", header + std::string(4096, '\0'), false},
+        {"a journal of zeros only (1 MiB)", std::string(std::size_t(1) << 20, '\0'), false},
+        {"a journal of the first kind with a tail of zeros", firstKind + std::string(512, '\0'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("a", c.aChanged ? "changed a" : "first");
+        writeFile("b", "second");
+        writeFile(journal::kJournalName, c.image);
+        writeFile(journal::kOpenMarkName, "");
+        const journal::Recovery r = journal::Recover(home());
+        EXPECT_EQ(r.outcome, journal::Outcome::kUndone);
+        EXPECT_FALSE(r.whole);
+        EXPECT_EQ(bytesAt("a"), "first");
+        EXPECT_EQ(bytesAt("b"), "second");
+        EXPECT_FALSE(exists(journal::kJournalName));
+        EXPECT_FALSE(exists(journal::kOpenMarkName));
+    }
+}
+
 TEST_F(Journal, AJournalThatCannotBeReadIsKeptAndChangesNothing) {
     writeFile("a", "first");
     std::string good;
@@ -299,14 +388,16 @@ TEST_F(Journal, ARecordCannotReachOutsideTheHome) {
     const auto at = bytes.find("inside");
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, 6, "../xyz");
-    // Its CRC-32 made right again: a whole record, whose path is refused.
+    // Its CRC-32 made right again (sealed with the journal's number, the
+    // header's last 8 bytes): a whole record, whose path is refused.
     auto get32 = [&](std::size_t o) {
         return std::uint32_t(std::uint8_t(bytes[o])) << 24 | std::uint32_t(std::uint8_t(bytes[o + 1])) << 16 |
                std::uint32_t(std::uint8_t(bytes[o + 2])) << 8 | std::uint32_t(std::uint8_t(bytes[o + 3]));
     };
     const std::size_t record = 8 + 8 + get32(8);  // past the magic number and the header: "inside"
     const std::uint32_t length = get32(record);
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + record + 8), uInt(length));
+    uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + record - 8), 8);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + record + 8), uInt(length));
     for (int i = 0; i < 4; ++i) bytes[record + 4 + std::size_t(i)] = char(crc >> (24 - 8 * i));
     writeFile(journal::kJournalName, bytes);
     EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUnreadable);
