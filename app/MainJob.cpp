@@ -705,7 +705,7 @@ constexpr const char* kQuitSteps =
     "if alert \"ACH File IDs\"\nalert button 1\nend\n"
     "if alert \"Your Direct Deposit file (\"\nalert button 1\nend\n"
     "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n"
-    "if alert \"ackup\"\nalert button 1\nend\n";
+    "if alert 1045 \"ackup\"\nalert button 1\nend\n";
 
 // A start of the program and its quit, which undoes what a stop left unfinished.
 int StartAndQuit(const std::string& installation) {

@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/GlobalVariables.h"
+#include "app/MainMenus.h"
+#include "payrun/QueueUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/ScriptedUser.h"
+#include "tests/app/ProgramRunFixture.h"
 #include "ui/AlertText.h"
 
 namespace {
@@ -88,7 +94,7 @@ TEST(MainJobQuestions, EachAlertOfTheStartAndPayRunIsAnsweredByTheBlockMeantForI
         {"payrun.script", 1059, "A backup for this date already exists!  Do you want to write over it?",
          "if alert 1059 \"A backup for this date already exists\"", 2},
         {"payrun.script", 1045, "The backup could not be completed.  Any earlier backup for this date was kept.",
-         "if alert \"ackup\"", 1},
+         "if alert 1045 \"ackup\"", 1},
     };
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     for (const Case& c : cases) {
@@ -96,7 +102,7 @@ TEST(MainJobQuestions, EachAlertOfTheStartAndPayRunIsAnsweredByTheBlockMeantForI
         user.clear();
         user.loadFile(ScriptPath(c.script));
         const std::vector<platform::ScriptedUser::Answer> answers = user.answersTo(c.alertID, {c.shown});
-        ASSERT_FALSE(answers.empty()) << "no block answers it: the run would stop there";
+        EXPECT_FALSE(answers.empty()) << "no block answers it: the run would stop there";
         for (const platform::ScriptedUser::Answer& a : answers) {
             EXPECT_EQ(a.condition, c.block) << "line " << a.line << " is meant for another alert";
             EXPECT_EQ(a.button, c.button) << "line " << a.line;
@@ -143,6 +149,63 @@ TEST(AlertText, AListKeepsItsFirstNamesTheCountOfTheRestAndItsWholeEnd) {
     EXPECT_EQ(text.rfind(".  Void the paper checks of those numbers."), text.size() - 42);
     EXPECT_NE(text.find("check 100 of Employee Number 0; check 101"), std::string::npos) << text;
     EXPECT_NE(text.find(" more.  Void"), std::string::npos) << text;
+}
+
+// Twelve checks printed and not posted wait in the payroll queue: the start's
+// message, the one of a record that failed and the quit's question each name
+// the first checks whole and count the others, and keep their instruction and
+// question whole within an alert's text.
+class PrintedChecksWaiting : public programrun::ProgramRun {};
+
+TEST_F(PrintedChecksWaiting, AreNamedFirstAndCountedAndTheInstructionAndQuestionStayWhole) {
+    NewProcess();
+    fs::create_directories(home() + "/Employees");
+    const LongInt folder = platform::DirIDOfPath(home() + "/Employees");
+    ASSERT_NE(folder, 0);
+    for (int k = 0; k < 12; ++k) {
+        QueueIndexRec entry{};
+        entry.employee = PStr<32>("Employee Number " + std::to_string(k + 1) + ", Anna");
+        entry.checkNumber = 101 + k;
+        entry.flags = LongInt(1) << qfPrinted;
+        SmallInt id = 0;
+        ASSERT_EQ(queueutils::AppendQueueEntry(folder, entry, {QueueRec{}}, nullptr, id), noErr);
+    }
+    ASSERT_EQ(queueutils::PrintedChecksWaiting(folder).size(), 12u);
+    const std::string instruction =
+        ".  Void the paper checks of that number: printing the queue gives each check a new number, and its number is "
+        "not given again.";
+    for (const std::string& before : {std::string(), std::string("Some checks could not be recorded.  They were left "
+                                                                  "in the queue.  ")}) {
+        SCOPED_TRACE(before);
+        const std::string told = queueutils::PrintedChecksWaitingMessage(folder, before);
+        EXPECT_LE(told.size(), utilities::kAlertTextRoom) << told;
+        EXPECT_EQ(told.rfind(instruction), told.size() - instruction.size()) << told;
+        EXPECT_EQ(told.rfind(before + "Printed and not posted, waiting in the payroll queue: ", 0), 0u) << told;
+    }
+    // The start's message has room for the first check; after the record's
+    // failure only the count is left.
+    EXPECT_NE(queueutils::PrintedChecksWaitingMessage(folder).find(
+                  "queue: check 101 of Employee Number 1, Anna and 11 more" + instruction),
+              std::string::npos);
+    EXPECT_NE(queueutils::PrintedChecksWaitingMessage(folder, "Some checks could not be recorded.  ").find(
+                  "queue: 12" + instruction),
+              std::string::npos);
+
+    // The quit's question (kept running: Cancel).
+    GLOBALVARIABLES_ALTVREFS[1] = folder;
+    GLOBALVARIABLES_STUFFINQUEUE = true;
+    user.alertButton(kKeepRunningButton);
+    MAINMENUS_HANDLEFILE(kQuitItem);
+    ASSERT_TRUE(user.lastAlert());
+    ASSERT_EQ(user.lastAlert()->alertID, kChecksInQueueAlert);
+    const std::string asked = user.lastAlert()->texts.at(0);
+    EXPECT_LE(asked.size(), utilities::kAlertTextRoom) << asked;
+    EXPECT_EQ(asked.rfind("Checks are waiting in the payroll queue.  Printed and not posted: check 101 of Employee "
+                          "Number 1, Anna; ",
+                          0),
+              0u)
+        << asked;
+    EXPECT_NE(asked.find("check 104 of Employee Number 4, Anna and 8 more.  Quit anyway?"), std::string::npos) << asked;
 }
 
 }  // namespace

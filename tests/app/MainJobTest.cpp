@@ -1112,6 +1112,49 @@ TEST_F(MainJob, TheRemindersDueAtStartAreNamedAndTheRunGoesOn) {
     EXPECT_NE(told.shown.find("Reminder due:     12/15/26 "), std::string::npos) << told.shown;
 }
 
+// Every question a start and a pay run can meet is answered and named, and
+// the run pays everyone it can: a damaged tax-table file (kept aside and
+// replaced), a time-card file that cannot be read (named), an employee
+// exchange file left by another program (left for a person), and the file
+// that keeps the letters of the day's bank files made a folder (named, not
+// taken for the quit's word on the bank file).
+TEST_F(MainJob, EveryQuestionOfTheStartAndPayRunIsAnsweredAndNamedAndEveryoneDueIsPaid) {
+    mainjob::Summary summary;
+    ASSERT_EQ(runMainJob(&summary, "12/04/26"), mainjob::kStatusOK);
+    const std::string folder = home() + "/" + kPayrollFolder;
+    const std::string employees = folder + "/Sample Company/Employee Files \xC6\x92";
+    {
+        const std::string tables = folder + "/Tax Tables \xC6\x92/._Zeruvu Rivodadi.tax";
+        std::string bytes = readFile(std::string(kPayrollFolder) + "/Tax Tables \xC6\x92/._Zeruvu Rivodadi.tax");
+        ASSERT_GT(bytes.size(), 100u);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0xFF);
+        std::ofstream(tables, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::ofstream(folder + "/Defaults \xC6\x92/DARUEmployeeExport") << "1\r\nAnna\t\tBell\t\t1 Main\tSpringfield\tIL\t62701\r\n";
+    std::ofstream(employees + "/Carter, James.Logs") << "x";
+    fs::create_directory(employees + "/._Carter, James.Logs");
+    fs::remove(employees + "/ACH File IDs");
+    fs::remove(employees + "/._ACH File IDs");
+    fs::create_directory(employees + "/ACH File IDs");
+
+    mainjob::Summary next;
+    // 12/18: James Carter's week of 12/11 first, then the week of 12/18 with
+    // Maria Lopez's deposit.
+    const Told told = runMainJobTelling(&next, "12/18/26");
+    ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+    EXPECT_EQ(Names(next.checks), (std::vector<std::string>{"Carter, James", "Carter, James", "Lopez, Maria"}));
+    for (const char* answered :
+         {"Answered:         The tax-table file \"Zeruvu Rivodadi.tax\" in the Tax Tables \xC6\x92 folder is damaged",
+          "Answered:         These employee files are damaged and cannot be read: \"Carter, James.Logs\"",
+          "Answered:         Another program has left 1 employee records to import in \"DARUEmployeeExport\"",
+          "Answered:         The file \"ACH File IDs\" of the \"Employee Files \xC6\x92\" folder",
+          "Answered:         Your Direct Deposit file (\"ACH Transmit File"})
+        EXPECT_NE(told.shown.find(answered), std::string::npos) << answered << "\n" << told.shown;
+    EXPECT_NE(told.shown.find("import them now? (No)"), std::string::npos) << told.shown;
+    EXPECT_TRUE(fs::exists(folder + "/Tax Tables \xC6\x92/Damaged Zeruvu Rivodadi.tax"));
+    EXPECT_TRUE(fs::exists(folder + "/Defaults \xC6\x92/DARUEmployeeExport")) << "left for a person";
+}
+
 }  // namespace
 
 // The run of 12/18 stops with James Carter's check in the payroll queue, in
