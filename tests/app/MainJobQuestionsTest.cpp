@@ -18,6 +18,7 @@
 #include "platform/ScriptedUser.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "ui/AlertText.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -206,6 +207,29 @@ TEST_F(PrintedChecksWaiting, AreNamedFirstAndCountedAndTheInstructionAndQuestion
               0u)
         << asked;
     EXPECT_NE(asked.find("check 104 of Employee Number 4, Anna and 8 more.  Quit anyway?"), std::string::npos) << asked;
+}
+
+// An alert that no block is meant for is not taken by the quit's answer to
+// the bank file's alert, whose words it shares: it stays in front, and the
+// run's stop names its whole text.
+class ScriptStop : public programrun::ProgramRun {};
+
+TEST_F(ScriptStop, AtAnAlertNoBlockIsMeantForNamesItsWholeText) {
+    NewProcess();
+    const std::string shown =
+        "The file \"ACH File IDs\" of the \"Employee Files \xC6\x92\" folder, which keeps the letters of the day's "
+        "Direct Deposit files, cannot be written (error -48).  Please move whatever is at that name out of the "
+        "folder.  The Direct Deposit files are made all the same.";
+    user.parse("if alert \"Your Direct Deposit file (\"\nalert button 1\nend\n");
+    std::string stop;
+    try {
+        utilities::StopMessage(Str255(shown));
+    } catch (const platform::ScriptExhausted& failure) {
+        stop = failure.what();
+    }
+    ASSERT_FALSE(user.lastAlert() == nullptr);
+    EXPECT_EQ(user.lastAlert()->answer, 0) << "not answered";
+    EXPECT_NE(stop.find("(alert 1045) showing \"" + shown + "\""), std::string::npos) << stop;
 }
 
 }  // namespace
