@@ -939,7 +939,7 @@ private:
 // James Carter's queued check was recorded, in each way a week stops: killed
 // or the disk full while the queue is recorded, SIGTERM while it prints or
 // while the record dialog waits, that dialog never answered, the day's "ACH File IDs" made a folder (its
-// alert never answered); and with no fault, Carter queued and the program
+// alert, which the pay-run script answers, left unanswered); and with no fault, Carter queued and the program
 // quit. The run command with no date then finishes that week (one with a
 // later date finishes it first): it ends 0, everybody due is paid once, the
 // queue is empty, and a check printed and not posted was named at the start
@@ -972,7 +972,8 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
         {"SIGTERM while the record dialog waits", nullptr, Act::kSigtermAtRecordDialog, "", "", false, nullptr, true},
         {"the record dialog never answered", nullptr, Act::kNone, "wait dialog 677\nclick item 1\n",
          "wait dialog 677\nwait dialog 31999\n", false, nullptr, true},
-        {"\"ACH File IDs\" a folder", nullptr, Act::kNone, "", "", true, nullptr, false},
+        {"\"ACH File IDs\" a folder", nullptr, Act::kNone, "if alert \"ACH File IDs\"",
+         "if alert \"ACH File IDs (never answered)\"", true, nullptr, false},
         {"Carter queued and the program quit", nullptr, Act::kNone, "click at 650 108\n", "menu 15001 20\n", false,
          "12/25/26", false},
     };
@@ -984,7 +985,10 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
             fs::remove(employees + "/ACH File IDs");
             fs::create_directory(employees + "/ACH File IDs");
         }
-        const std::string install = *c.scriptAt ? installationWith({{c.scriptAt, c.scriptPut}}) : installation();
+        // (The pay-run script answers "ACH File IDs" after the deposit and at the quit.)
+        std::vector<std::pair<std::string, std::string>> changes{{c.scriptAt, c.scriptPut}};
+        if (c.idsFolder) changes.push_back(changes.front());
+        const std::string install = *c.scriptAt ? installationWith(changes) : installation();
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
