@@ -19,6 +19,7 @@
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -261,10 +262,11 @@ void RebuildMasterList() {
     // Employee files that cannot be read are named, not silently left out.
     const std::vector<Str255>& damaged = utilities::DamagedEmployeeFiles();
     if (damaged.empty()) return;
-    std::string names;
-    for (const Str255& name : damaged) names += (names.empty() ? "\"" : ", \"") + name.utf8() + "\"";
-    utilities::StopMessage(Str255("These employee files are damaged and cannot be read: " + names +
-                                  ".  They were left as they are; restore them from a backup."));
+    std::vector<std::string> names;
+    for (const Str255& name : damaged) names.push_back("\"" + name.utf8() + "\"");
+    utilities::StopMessage(Str255(utilities::NamesWithin("These employee files are damaged and cannot be read: ", names,
+                                                         ".  They were left as they are; restore them from a backup.",
+                                                         utilities::kAlertTextRoom, ", ")));
 }
 
 // "Payroll Lists": the companies, registers, employee lists, plug-ins,

@@ -702,9 +702,10 @@ namespace {
 constexpr const char* kQuitSteps =
     "menu 15001 20\n"
     "if alert 1017\nalert button 1\nend\n"
-    "if alert \"Direct Deposit file\"\nalert button 1\nend\n"
+    "if alert \"ACH File IDs\"\nalert button 1\nend\n"
+    "if alert \"Your Direct Deposit file (\"\nalert button 1\nend\n"
     "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n"
-    "if alert \"ackup\"\nalert button 1\nend\n";
+    "if alert 1045 \"ackup\"\nalert button 1\nend\n";
 
 // A start of the program and its quit, which undoes what a stop left unfinished.
 int StartAndQuit(const std::string& installation) {
@@ -816,6 +817,8 @@ int Run(const std::string& installation, Summary* summary) {
     std::string employeeFolder, registersFolder, bankFile;
     bool recordFailed = false;
     std::vector<std::string> reminders, printed;
+    // The questions the scripts answered (alerts that may or may not come), as asked and answered.
+    std::vector<std::string> answered;
     setprintunit::SetPostingObserver([&](const setprintunit::PostedNote& note) {
         DateTimeRec d{};
         SecondsToDate(note.date, &d);
@@ -847,6 +850,13 @@ int Run(const std::string& installation, Summary* summary) {
         sessionRan = true;
         prepare();
         const int status = RunSession(scripts);
+        for (const platform::ShownAlert& alert : user.questionsAnswered()) {
+            std::string asked;
+            for (const std::string& text : alert.texts) asked += (asked.empty() ? "" : " ") + text;
+            const std::size_t button = std::size_t(alert.answer);
+            if (button >= 1 && button <= alert.buttons.size()) asked += " (" + alert.buttons[button - 1] + ")";
+            answered.push_back(asked);
+        }
         for (const std::string& due : reminders::DueAtStartUp())
             if (std::find(reminders.begin(), reminders.end(), due) == reminders.end()) reminders.push_back(due);
         printed = GLOBALVARIABLES_ALTVREFS[1] != 0 ? queueutils::PrintedChecksWaiting(GLOBALVARIABLES_ALTVREFS[1])
@@ -899,6 +909,7 @@ int Run(const std::string& installation, Summary* summary) {
         return status;
     };
     const auto named = [&] {
+        for (const std::string& question : answered) std::printf("Answered:         %s\n", question.c_str());
         for (const std::string& due : reminders) {
             std::string shown = due;
             std::replace(shown.begin(), shown.end(), '\t', ' ');

@@ -1,5 +1,7 @@
 #include "app/MainMenus.h"
 
+#include <string_view>
+
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/NewPrefsStorage.h"
@@ -17,6 +19,7 @@
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
 #include "timecards/ImportEmployees.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
 MenuRef MAINMENUS_G_USERMANUALMENU = nullptr;
@@ -115,6 +118,9 @@ void MAINMENUS_NEWMSETUP() {
 
 namespace {
 
+// What alert 1017 (kChecksInQueueAlert) shows after its ^0.
+constexpr std::string_view kQuitAnywayText = "  Quit anyway?";
+
 // The Pay History tab's check pop-up (its value: the item of tab menu 1 shown).
 constexpr DialogItemIndex kCheckPopupItem = 18;
 
@@ -174,9 +180,8 @@ void Quit() {
         if (GLOBALVARIABLES_ALTVREFS[1] != 0)
             if (const std::vector<std::string> printed = queueutils::PrintedChecksWaiting(GLOBALVARIABLES_ALTVREFS[1]);
                 !printed.empty()) {
-                std::string list;
-                for (const std::string& check : printed) list += (list.empty() ? "" : "; ") + check;
-                waiting = "Checks are waiting in the payroll queue.  Printed and not posted: " + list + ".";
+                waiting = utilities::NamesWithin("Checks are waiting in the payroll queue.  Printed and not posted: ",
+                                                 printed, ".", utilities::kAlertTextRoom - kQuitAnywayText.size());
             }
         ParamText(Str255::fromBytes(waiting), Str255(), Str255(), Str255());
         if (StopAlert(kChecksInQueueAlert, nullptr) == kKeepRunningButton) GLOBALVARIABLES_DONEFLAG = false;

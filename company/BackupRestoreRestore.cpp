@@ -49,6 +49,7 @@
 #include "storage/V11Logger.h"
 #include "ui/CheckNumbers.h"
 #include "ui/Updateer.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
 Handle BACKUPRESTORE_FIRSTRESTORERECORD = nullptr;
@@ -1086,18 +1087,11 @@ OSErr RemoveTree(LongInt parent, const Str255& name) {
     return HDelete(0, parent, name);
 }
 
-// "A", "B" and 3 more: names, as many as an alert can show.
-std::string NameList(const std::vector<std::string>& names) {
-    std::string out;
-    std::size_t shown = 0;
-    for (const std::string& n : names) {
-        if (shown > 0 && out.size() + n.size() > 140) break;
-        if (shown > 0) out += ", ";
-        out += "\"" + n + "\"";
-        ++shown;
-    }
-    if (shown < names.size()) out += " and " + std::to_string(names.size() - shown) + " more";
-    return out;
+// The names between quotes, for a message built around them.
+std::vector<std::string> QuotedNames(const std::vector<std::string>& names) {
+    std::vector<std::string> quoted;
+    for (const std::string& n : names) quoted.push_back("\"" + n + "\"");
+    return quoted;
 }
 
 // Puts back what the run made or moved, newest first, and the open company
@@ -1152,7 +1146,8 @@ void UndoRunChanges() {
     gRunChanges = RunChanges();
     if (!left.empty())
         Tell(utilities::MessageIcon::Stop,
-             "The restore could not remove or put back everything it had changed: " + NameList(left) + ".");
+             utilities::NamesWithin("The restore could not remove or put back everything it had changed: ",
+                                    QuotedNames(left), ".", utilities::kAlertTextRoom, ", "));
 }
 
 // Makes the company of a whole-company run: its folders, and it becomes the
@@ -1681,8 +1676,10 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
     if (failed.empty()) return true;
     Str255 number;
     NumToString(firstError, number);
-    std::string message = NameList(failed) + " could not be restored (error #" + number.utf8() + ").  ";
-    message += "Nothing was restored.";
+    const std::string message =
+        utilities::NamesWithin("", QuotedNames(failed),
+                               " could not be restored (error #" + number.utf8() + ").  Nothing was restored.",
+                               utilities::kAlertTextRoom, ", ");
     Tell(utilities::MessageIcon::Stop, message);
     return false;
 }

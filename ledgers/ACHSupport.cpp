@@ -31,6 +31,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
 // ---------------------------------------------------------------------------
@@ -495,18 +496,14 @@ void Tell(const std::string& text, bool stop) {
 std::string ReadyText(const std::string& file) {
     std::string text = "Your Direct Deposit file (" + Quoted(file) + ") is ready for transmission and is located in the " +
                        Quoted(kFolderName) + " folder of the current company folder.";
-    std::string others;
-    int count = 0;
+    std::vector<std::string> others;
     for (const std::string& name : achsupport::TransmitFilesInFolder()) {
         if (EqualString(Str255(name.c_str()), Str255(file.c_str()), false, false)) continue;
-        others += (others.empty() ? "" : ", ") + Quoted(name);
-        ++count;
+        others.push_back(Quoted(name));
     }
-    if (count == 0) return text;
-    // (The message holds 255 characters.)
-    const std::string named = "  Not yet sent?  Also waiting there: " + others + ".";
-    if (Str255(text.c_str()).size() + Str255(named.c_str()).size() <= 255) return text + named;
-    return text + "  Not yet sent?  " + std::to_string(count) + " earlier Direct Deposit files wait there too.";
+    if (others.empty()) return text;
+    return utilities::NamesWithin(text + "  Not yet sent?  Also waiting there: ", others, ".",
+                                  utilities::kAlertTextRoom, ", ");
 }
 
 // ---- Dialog helpers ----------------------------------------------------------------------

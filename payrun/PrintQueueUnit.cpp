@@ -1345,12 +1345,11 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, b
         PAYROLLVARIABLES_CONSOLEWRITE(Str255("The checks not yet recorded were left in the queue: the program was asked to stop"));
     else if (failed)
         // Those printed already are named, with their numbers.
-        utilities::StopMessage(Str255::fromBytes(
-            "Some checks could not be recorded.  They were left in the queue." +
-            [] {
-                const std::string printed = queueutils::PrintedChecksWaitingMessage(CompanyDataFolder());
-                return printed.empty() ? std::string() : "  " + printed;
-            }()));
+        utilities::StopMessage(Str255::fromBytes([] {
+            const std::string failed = "Some checks could not be recorded.  They were left in the queue.";
+            const std::string printed = queueutils::PrintedChecksWaitingMessage(CompanyDataFolder(), failed + "  ");
+            return printed.empty() ? failed : printed;
+        }()));
 }
 
 // The files the postings of the queue's checks with lines change, each

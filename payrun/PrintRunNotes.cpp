@@ -21,13 +21,12 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
 namespace {
 
 constexpr int kEmployeeSlot = 1;
-// The most checks one message names; the rest are counted.
-constexpr std::size_t kNamedAtMost = 4;
 
 std::string NotePath(const char* name) {
     const std::string folder = postingjournal::CompanyFolderPath();
@@ -102,14 +101,6 @@ WizardNote ReadWizardNote(const std::string& path) {
             note.entries.push_back(Str255::fromBytes(line.substr(tag.size())));
     }
     return note;
-}
-
-// The first few of names joined, the rest counted.
-std::string NameList(const std::vector<std::string>& names) {
-    std::string list;
-    for (std::size_t k = 0; k < names.size() && k < kNamedAtMost; ++k) list += (k ? "; " : "") + names[k];
-    if (names.size() > kNamedAtMost) list += " and " + std::to_string(names.size() - kNamedAtMost) + " more";
-    return list;
 }
 
 void Tell(const std::string& message) {
@@ -226,8 +217,9 @@ std::vector<std::string> WizardChecksWaiting() {
 std::string WizardChecksWaitingMessage() {
     const std::vector<std::string> waiting = WizardChecksWaiting();
     if (waiting.empty()) return {};
-    return "The payroll wizard's payroll is not finished: its checks for " + NameList(waiting) +
-           " wait in the payroll queue.  Please print, record or discard them in the wizard first.";
+    return utilities::NamesWithin("The payroll wizard's payroll is not finished: its checks for ", waiting,
+                                  " wait in the payroll queue.  Please print, record or discard them in the wizard "
+                                  "first.");
 }
 
 std::string LostPagesMessage(const std::vector<std::pair<Str255, LongInt>>& noted, LongInt folder) {
@@ -241,7 +233,8 @@ std::string LostPagesMessage(const std::vector<std::pair<Str255, LongInt>>& note
         }
     }
     if (lost.empty()) return {};
-    return "Posted checks whose printed pages were lost: " + NameList(lost) + ".  Please reprint them from the pay history.";
+    return utilities::NamesWithin("Posted checks whose printed pages were lost: ", lost,
+                                  ".  Please reprint them from the pay history.");
 }
 
 void AfterInterruptedRun() {
@@ -270,8 +263,9 @@ void AfterInterruptedRun() {
         return;  // the note stays, so that the next start tries again
     }
     if (waiting.empty()) return;
-    Tell("The payroll wizard stopped before it finished; its unposted checks left the payroll queue: " +
-         NameList(waiting) + ".  Open the wizard again to pay them.");
+    Tell(utilities::NamesWithin("The payroll wizard stopped before it finished; its unposted checks left the payroll "
+                                "queue: ",
+                                waiting, ".  Open the wizard again to pay them."));
 }
 
 }  // namespace printrunnotes

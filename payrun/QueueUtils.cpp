@@ -27,6 +27,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
 LongInt QUEUEUTILS_QNEWNUM = 1000;
@@ -365,11 +366,18 @@ QueueRoom RoomInQueue(LongInt folder) {
 bool RefuseRunBeyondQueue(LongInt folder, LongInt checks) {
     const QueueRoom room = RoomInQueue(folder);
     if (checks <= room.more) return false;
-    std::string text = "This run would queue " + Grouped(checks) + " checks, but the payroll queue holds at most " +
-                       Grouped(room.limit) + " checks";
-    if (room.queued > 0) text += " (" + Grouped(room.queued) + " entries are in it now)";
-    text += ".  Nothing was queued.  Pay the company by employee lists of at most " + Grouped(room.limit) +
-            " employees, printing or recording the queue after each list.";
+    std::string text;
+    // Checks already waiting take their places: the person is told the room
+    // left, and that the waiting checks go first.
+    if (room.queued > 0)
+        text = "This run would queue " + Grouped(checks) + " checks, but only " + Grouped(room.more) +
+               " more fit in the payroll queue: " + Grouped(room.queued) + " entries wait in it (it holds at most " +
+               Grouped(room.limit) + ").  Nothing was queued.  Print or record the waiting checks first, then pay " +
+               "by lists of at most " + Grouped(room.limit) + " employees.";
+    else
+        text = "This run would queue " + Grouped(checks) + " checks, but the payroll queue holds at most " +
+               Grouped(room.limit) + " checks.  Nothing was queued.  Pay the company by employee lists of at most " +
+               Grouped(room.limit) + " employees, printing or recording the queue after each list.";
     LogFailure("A run of " + Grouped(checks) + " checks was refused: the payroll queue holds at most " +
                    Grouped(room.limit) + " checks, " + Grouped(room.more) + " more now",
                dskFulErr);
@@ -760,14 +768,13 @@ std::vector<std::string> PrintedChecksWaiting(LongInt folder) {
     return printed;
 }
 
-std::string PrintedChecksWaitingMessage(LongInt folder) {
+std::string PrintedChecksWaitingMessage(LongInt folder, const std::string& before) {
     const std::vector<std::string> printed = PrintedChecksWaiting(folder);
     if (printed.empty()) return {};
-    std::string list;
-    for (const std::string& check : printed) list += (list.empty() ? "" : "; ") + check;
-    return "Printed and not posted, waiting in the payroll queue: " + list +
-           ".  Void the paper " + (printed.size() == 1 ? "check" : "checks") +
-           " of that number: printing the queue gives each check a new number, and its number is not given again.";
+    return utilities::NamesWithin(before + "Printed and not posted, waiting in the payroll queue: ", printed,
+                                  ".  Void the paper " + std::string(printed.size() == 1 ? "check" : "checks") +
+                                      " of that number: printing the queue gives each check a new number, and its "
+                                      "number is not given again.");
 }
 
 OSErr UpdateQueuedRows(LongInt folder, const std::function<bool(const QueueIndexRec&)>& belongs,

@@ -284,8 +284,9 @@ bool ChecksWaiting(LongInt folder);
 // The checks with lines in the queue in folder that were printed and not
 // posted, in queue order: "check 103 of Carter, James".
 std::vector<std::string> PrintedChecksWaiting(LongInt folder);
-// What the person is told of them ("" when none): their numbers and what to do.
-std::string PrintedChecksWaitingMessage(LongInt folder);
+// What the person is told of them ("" when none), after before: their numbers
+// (the first ones, the others counted, within an alert's text) and what to do.
+std::string PrintedChecksWaitingMessage(LongInt folder, const std::string& before = "");
 
 // Applies change to the rows of every queued check in folder that belongs:
 // the rows it changes (it returns true) are written back in place, and each

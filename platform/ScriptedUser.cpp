@@ -64,6 +64,14 @@ struct ScriptedUser::Step {
     // number or by a part of its text when id or text is given; a dialog; a
     // window; an item of the front dialog that is not hidden).
     bool holds(WindowPtr front) const;
+    // Alert: whether an alert of alertID showing texts (its static texts) is the one waited for.
+    bool fitsAlert(SmallInt alertID, const std::vector<std::string>& texts) const {
+        if (id && alertID != id) return false;
+        if (text.empty()) return true;
+        for (const std::string& shown : texts)
+            if (shown.find(text) != std::string::npos) return true;
+        return false;
+    }
 
     std::string where() const { return line ? "line " + std::to_string(line) + ": " : std::string(); }
     std::string describe() const;
@@ -384,12 +392,10 @@ bool ScriptedUser::Step::holds(WindowPtr front) const {
     case WaitFor::Alert: {
         DialogPtr d = GetDialogFromWindow(front);
         if (!d || !d->isAlert) return false;
-        if (id && WindowResourceID(front) != id) return false;
-        if (text.empty()) return true;
+        std::vector<std::string> texts;
         for (DialogItemIndex n = 1; n <= CountDITL(d); ++n)
-            if ((DialogItemKind(d, n) & 0x7F) == statText && DialogItemTextUtf8(d, n).find(text) != std::string::npos)
-                return true;
-        return false;
+            if ((DialogItemKind(d, n) & 0x7F) == statText) texts.push_back(DialogItemTextUtf8(d, n));
+        return fitsAlert(WindowResourceID(front), texts);
     }
     }
     return false;
@@ -1149,6 +1155,7 @@ void ScriptedUser::loadFile(const std::string& linuxPath) {
 
 void ScriptedUser::clear() {
     steps_.clear();
+    questions_.clear();
     next_ = 0;
     idleCount_ = 0;
     pauseUntil_ = -1;
@@ -1180,6 +1187,25 @@ SmallInt ScriptedUser::itemValue(DialogItemIndex item) const {
     DialogPtr d = FrontDialogOrNull();
     if (!d) throw ScriptFailure("no dialog in front: " + describeScreen());
     return DialogItemValue(d, item);
+}
+
+std::vector<ScriptedUser::Answer> ScriptedUser::answersTo(SmallInt alertID, const std::vector<std::string>& texts) const {
+    std::vector<Answer> answers;
+    for (std::size_t at = 0; at < steps_.size(); ++at) {
+        const Step& s = steps_[at];
+        if (s.kind != Step::Kind::If || s.waitFor != Step::WaitFor::Alert || !s.fitsAlert(alertID, texts)) continue;
+        Answer answer{s.line, s.describe(), 0};
+        if (at + 1 < s.skipTo && steps_[at + 1].kind == Step::Kind::AlertButton) answer.button = steps_[at + 1].item;
+        answers.push_back(answer);
+    }
+    return answers;
+}
+
+std::vector<ShownAlert> ScriptedUser::questionsAnswered() const {
+    std::vector<ShownAlert> answered;
+    for (const std::size_t at : questions_)
+        if (at < ShownAlerts().size()) answered.push_back(ShownAlerts()[at]);
+    return answered;
 }
 
 const ShownAlert* ScriptedUser::lastAlert() const {
@@ -1517,6 +1543,8 @@ bool ScriptedUser::supplyInput(bool countIdle) {
             // it, the block is passed over.
             const Step& s = steps_[next_];
             if (s.holds(FrontNonFloatingWindow())) {
+                if (s.waitFor == Step::WaitFor::Alert && !ShownAlerts().empty())
+                    questions_.push_back(ShownAlerts().size() - 1);
                 ++next_;
                 idleCount_ = 0;
                 continue;

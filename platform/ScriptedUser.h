@@ -257,6 +257,19 @@ public:
     SmallInt itemValue(DialogItemIndex item) const;
     // The last alert shown (nil when none has been).
     const ShownAlert* lastAlert() const;
+    // The alerts that an "if alert" block found in front and played, as
+    // shown and answered (in the order asked), since the steps were cleared.
+    std::vector<ShownAlert> questionsAnswered() const;
+    // The "if alert" blocks among the steps that an alert of alertID showing
+    // texts (its static texts as shown) would play, in the steps' order: the
+    // block's line and condition ("if alert 9453"), and the button its first
+    // step answers with (0 when it starts with another step).
+    struct Answer {
+        int line = 0;
+        std::string condition;
+        DialogItemIndex button = 0;
+    };
+    std::vector<Answer> answersTo(SmallInt alertID, const std::vector<std::string>& texts) const;
     // The pointer as the program last set it (SetCursor; the arrow at first).
     const Cursor& cursor() const;
     // "front window "Title" (dialog 1216)" or "no window on screen".
@@ -307,6 +320,7 @@ private:
     int idleCount_ = 0;
     long pauseUntil_ = -1;
     bool moved_ = false;  // a move was taken: the wait ends with a null event
+    std::vector<std::size_t> questions_;  // places in ShownAlerts() of the alerts "if alert" blocks played
     std::set<std::string> flags_;
 };
 

@@ -29,6 +29,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -435,14 +436,12 @@ bool RLISTCUSTOM_PRINTBUNDLE(const Str255& name, bool ask, PMPrintSettings) {
     GLOBALVARIABLES_BYPASSPRINTDLOG = false;
     // A report of the bundle that printed nothing is named, never skipped silently.
     if (!gNotPrinted.empty()) {
-        std::string names;
-        for (const Str255& title : gNotPrinted) {
-            if (!names.empty()) names += ", ";
-            names += utilities::Quoted(title).utf8();
-        }
+        std::vector<std::string> names;
+        for (const Str255& title : gNotPrinted) names.push_back(utilities::Quoted(title).utf8());
         gNotPrinted.clear();
-        utilities::NoteMessage(Str255("These reports of the bundle " + utilities::Quoted(name).utf8() +
-                                      " were not printed: " + names + "."));
+        utilities::NoteMessage(Str255(utilities::NamesWithin(
+            "These reports of the bundle " + utilities::Quoted(name).utf8() + " were not printed: ", names, ".",
+            utilities::kAlertTextRoom, ", ")));
     }
     return true;
 }

@@ -939,7 +939,7 @@ private:
 // James Carter's queued check was recorded, in each way a week stops: killed
 // or the disk full while the queue is recorded, SIGTERM while it prints or
 // while the record dialog waits, that dialog never answered, the day's "ACH File IDs" made a folder (its
-// alert never answered); and with no fault, Carter queued and the program
+// alert, which the pay-run script answers, left unanswered); and with no fault, Carter queued and the program
 // quit. The run command with no date then finishes that week (one with a
 // later date finishes it first): it ends 0, everybody due is paid once, the
 // queue is empty, and a check printed and not posted was named at the start
@@ -972,7 +972,8 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
         {"SIGTERM while the record dialog waits", nullptr, Act::kSigtermAtRecordDialog, "", "", false, nullptr, true},
         {"the record dialog never answered", nullptr, Act::kNone, "wait dialog 677\nclick item 1\n",
          "wait dialog 677\nwait dialog 31999\n", false, nullptr, true},
-        {"\"ACH File IDs\" a folder", nullptr, Act::kNone, "", "", true, nullptr, false},
+        {"\"ACH File IDs\" a folder", nullptr, Act::kNone, "if alert \"ACH File IDs\"",
+         "if alert \"ACH File IDs (never answered)\"", true, nullptr, false},
         {"Carter queued and the program quit", nullptr, Act::kNone, "click at 650 108\n", "menu 15001 20\n", false,
          "12/25/26", false},
     };
@@ -984,7 +985,10 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
             fs::remove(employees + "/ACH File IDs");
             fs::create_directory(employees + "/ACH File IDs");
         }
-        const std::string install = *c.scriptAt ? installationWith({{c.scriptAt, c.scriptPut}}) : installation();
+        // (The pay-run script answers "ACH File IDs" after the deposit and at the quit.)
+        std::vector<std::pair<std::string, std::string>> changes{{c.scriptAt, c.scriptPut}};
+        if (c.idsFolder) changes.push_back(changes.front());
+        const std::string install = *c.scriptAt ? installationWith(changes) : installation();
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -1110,6 +1114,49 @@ TEST_F(MainJob, TheRemindersDueAtStartAreNamedAndTheRunGoesOn) {
     EXPECT_EQ(next.runDate, (Day{2026, 12, 18}));
     EXPECT_EQ(Names(next.checks), (std::vector<std::string>{"Carter, James", "Lopez, Maria"}));
     EXPECT_NE(told.shown.find("Reminder due:     12/15/26 "), std::string::npos) << told.shown;
+}
+
+// Every question a start and a pay run can meet is answered and named, and
+// the run pays everyone it can: a damaged tax-table file (kept aside and
+// replaced), a time-card file that cannot be read (named), an employee
+// exchange file left by another program (left for a person), and the file
+// that keeps the letters of the day's bank files made a folder (named, not
+// taken for the quit's word on the bank file).
+TEST_F(MainJob, EveryQuestionOfTheStartAndPayRunIsAnsweredAndNamedAndEveryoneDueIsPaid) {
+    mainjob::Summary summary;
+    ASSERT_EQ(runMainJob(&summary, "12/04/26"), mainjob::kStatusOK);
+    const std::string folder = home() + "/" + kPayrollFolder;
+    const std::string employees = folder + "/Sample Company/Employee Files \xC6\x92";
+    {
+        const std::string tables = folder + "/Tax Tables \xC6\x92/._Zeruvu Rivodadi.tax";
+        std::string bytes = readFile(std::string(kPayrollFolder) + "/Tax Tables \xC6\x92/._Zeruvu Rivodadi.tax");
+        ASSERT_GT(bytes.size(), 100u);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0xFF);
+        std::ofstream(tables, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::ofstream(folder + "/Defaults \xC6\x92/DARUEmployeeExport") << "1\r\nAnna\t\tBell\t\t1 Main\tSpringfield\tIL\t62701\r\n";
+    std::ofstream(employees + "/Carter, James.Logs") << "x";
+    fs::create_directory(employees + "/._Carter, James.Logs");
+    fs::remove(employees + "/ACH File IDs");
+    fs::remove(employees + "/._ACH File IDs");
+    fs::create_directory(employees + "/ACH File IDs");
+
+    mainjob::Summary next;
+    // 12/18: James Carter's week of 12/11 first, then the week of 12/18 with
+    // Maria Lopez's deposit.
+    const Told told = runMainJobTelling(&next, "12/18/26");
+    ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+    EXPECT_EQ(Names(next.checks), (std::vector<std::string>{"Carter, James", "Carter, James", "Lopez, Maria"}));
+    for (const char* answered :
+         {"Answered:         The tax-table file \"Zeruvu Rivodadi.tax\" in the Tax Tables \xC6\x92 folder is damaged",
+          "Answered:         These employee files are damaged and cannot be read: \"Carter, James.Logs\"",
+          "Answered:         Another program has left 1 employee records to import in \"DARUEmployeeExport\"",
+          "Answered:         The file \"ACH File IDs\" of the \"Employee Files \xC6\x92\" folder",
+          "Answered:         Your Direct Deposit file (\"ACH Transmit File"})
+        EXPECT_NE(told.shown.find(answered), std::string::npos) << answered << "\n" << told.shown;
+    EXPECT_NE(told.shown.find("import them now? (No)"), std::string::npos) << told.shown;
+    EXPECT_TRUE(fs::exists(folder + "/Tax Tables \xC6\x92/Damaged Zeruvu Rivodadi.tax"));
+    EXPECT_TRUE(fs::exists(folder + "/Defaults \xC6\x92/DARUEmployeeExport")) << "left for a person";
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST_F(PayRunSession, TheAutomaticPayRunQueuesEveryEmployeeOfTheList) {
 }
 
 // Process All of more checks than the payroll queue's file can list is
-// refused before any check goes in, naming the limit and what to do. The
+// refused before any check goes in, naming the room left and what to do. The
 // queue is filled to two checks short of its limit of 5,458 (entries of
 // checks already done: no lines), and the list has three employees.
 TEST_F(PayRunSession, ARunBeyondWhatTheQueueHoldsIsRefusedBeforeAnythingIsQueued) {
@@ -254,11 +254,10 @@ TEST_F(PayRunSession, ARunBeyondWhatTheQueueHoldsIsRefusedBeforeAnythingIsQueued
         user.waitAlert().alertButton(1);  // refused
         user.then([&] {
             const std::string told = user.lastAlert()->texts.at(0);
-            EXPECT_NE(told.find("This run would queue 3 checks, but the payroll queue holds at most 5,458 checks "
-                                "(5,456 entries are in it now).  Nothing was queued.  Pay the company by employee "
-                                "lists of at most 5,458 employees"),
-                      std::string::npos)
-                << told;
+            // The room actually left, and the waiting checks first.
+            EXPECT_EQ(told, "This run would queue 3 checks, but only 2 more fit in the payroll queue: 5,456 entries "
+                            "wait in it (it holds at most 5,458).  Nothing was queued.  Print or record the waiting "
+                            "checks first, then pay by lists of at most 5,458 employees.");
             EXPECT_EQ(bytesOf((std::string(kCompany) + "/Employee Files ƒ/._Payroll Queue").c_str()), queueBefore);
             EXPECT_EQ(queueutils::RoomInQueue(GLOBALVARIABLES_ALTVREFS[1]).queued, kFilled);
             EXPECT_EQ(TheTabData().title.utf8(), "Carter, James") << "no check went out";
