@@ -1947,7 +1947,8 @@ TEST_F(LayoutEditorLoop, ALayoutHoldsNoMoreFieldsThanItsIndexCanCount) {
     user.alertButton(1).then([&] { opened = lastAlertText(); }).key("cmd-q");
     SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Crowded"));
     EXPECT_TRUE(user.finished());
-    EXPECT_NE(opened.find("has 40000 fields"), std::string::npos) << opened;
+    EXPECT_EQ(opened, "The layout \"Crowded\" is damaged or incomplete and cannot be opened: it holds 40000 field "
+                      "records, more than the 32767 a layout may hold.");
     EXPECT_EQ(readFile(path("Crowded")), before);
 }
 
