@@ -351,7 +351,8 @@ TEST_F(NewCheckHours, AnHoursFileThatGivesNoHoursForTheEmployeeSaysSo) {
 // a check loaded then has its employee's rows in place of its hours (a row
 // naming no income of the employee is told and leaves the first income
 // alone). Without it the time cards are offered and no file is asked for,
-// and a file chosen later through the File menu is read by its own layout.
+// and a file chosen later through the File menu is read by its own layout
+// (which gives her no hours, and says so).
 TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodGivesItsHours) {
     open(kFile);
     ASSERT_FALSE(HasFatalFailure());
@@ -398,10 +399,15 @@ TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodGivesItsHours) {
     EXPECT_TRUE(offered);
     EXPECT_TRUE(user.finished());
 
-    user.answerOpen(path);
+    // Read as an hours file, the report has no line for her: that is said.
+    user.answerOpen(path).alertButton(1);
     PROCESSPAYROLL_HANDLEIMPORT(false);
+    EXPECT_TRUE(user.finished());
     EXPECT_FALSE(MULTIMAINDLOGS_IMPORTTCFROMQB);
     EXPECT_EQ((**regular).entryValue, 8.0);
+    EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+              "The hours file \"hours.txt\" has no line for " + name +
+                  " (line 2 cannot be read: it has no employee name); no hours were imported for " + name + ".");
 }
 
 // A pay-period ending date that does not read is named between quotes, and
