@@ -94,6 +94,10 @@ OSErr ReadPunches(const Str255& employee, std::vector<P7TCRec>& punches, std::st
         err = kDamagedPunchErr;
         problem = "it holds " + std::to_string(length / kPunchSize) + " punches, more than the " +
                   std::to_string(kMaxPunches) + " a time card file may hold";
+    } else if (length % kPunchSize != 0) {
+        err = kShortRecordErr;
+        problem = "it ends inside punch " + std::to_string(length / kPunchSize + 1) + " (" +
+                  std::to_string(length % kPunchSize) + " bytes of " + std::to_string(kPunchSize) + ")";
     }
     for (LongInt n = 1; err == noErr; ++n) {
         P7TCRec rec{};
