@@ -2,16 +2,19 @@
 // data fork is the input. The file's resource fork is fixed: a formula
 // ('Acum' 257, cut short), a picture ('PICT' 257) and a picture too short to
 // have a frame ('PICT' 258), so that fields naming them exercise the loading.
-// Invariants: a data fork that holds a whole header and whole records, none
-// of whose texts is longer than its field, loads one field per record with
-// the record's stored values (big-endian, decoded here by hand) and sets the
-// page globals from the header, silently; any other data fork loads nothing
-// and is told in stop alert 1045; a loaded formula is a whole AccumulatorRec,
+// Invariants: a data fork that holds a whole header with a page of some
+// height and width and whole records, none of nothing but zero bytes and
+// none of whose texts is longer than its field, loads one field per record
+// with the record's stored values (big-endian, decoded here by hand) and
+// sets the page globals from the header, silently; any other data fork
+// loads nothing and is told in stop alert 1045; a loaded formula is a whole AccumulatorRec,
 // a loaded picture has at least its frame, and only fields that name them by
 // a decimal id get them; the file's bytes are left as they were.
-// The editor's reader (ReadLayoutFile) takes the same files whole or not at
-// all, keeps every value within its bounds, and what it read is written and
+// The editor's reader (ReadLayoutFile) takes the same files (a page without
+// a height or width too) whole or not at all, keeps every value within its
+// bounds, and what it read is written and
 // read back unchanged.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::size_t n = 0; whole && n < records; ++n) {
         const uint8_t* r = data + kTemplateHeaderSize + n * kRecord;
         whole = StoredText(r + 14, 20, text) && StoredText(r + 40, 20, text) && StoredText(r + 62, 50, text) &&
-                StoredText(r + 114, 50, text);
+                StoredText(r + 114, 50, text) && std::any_of(r, r + kRecord, [](uint8_t b) { return b != 0; });
     }
+    whole = whole && records <= std::size_t(kMaxTemplateFields);
+    const bool paged = whole && int32_t(Be32(data)) > 0 && int32_t(Be32(data + 4)) > 0;
 
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     user.clear();
@@ -101,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadTemplateFile(Str255(kFormName), folder);
     const bool told = platform::ShownAlerts().size() == alerts + 1;
     FUZZ_CHECK(told || platform::ShownAlerts().size() == alerts);
-    FUZZ_CHECK(told == !whole);
+    FUZZ_CHECK(told == !paged);
     if (told) {
         FUZZ_CHECK(platform::ShownAlerts().back().alertID == 1045);
         FUZZ_CHECK(GLOBALVARIABLES_FIRSTTEMPLATE == nullptr);

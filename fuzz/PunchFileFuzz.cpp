@@ -2,8 +2,9 @@
 // the time-card reports read them. The input is the file's bytes.
 //
 // Invariants: the reader gives one punch per whole 24-byte record and the
-// same punches as the in-memory parse; a short tail ends the file like its
-// end; loading gives the punches and then 13 blanks (14 for none); saving
+// same punches as the in-memory parse; a file that ends inside a punch, or
+// holds a punch the reader finds damaged, gives no punch and says why;
+// loading gives the punches and then 13 blanks (14 for none); saving
 // writes every punch with a time in, ascending by time in, equal ones in
 // their order; sorting the punches into hours gives totals for every frame
 // kind and never leaves the regular hours of a week or day above its limit;
@@ -40,12 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::WriteFile(platform::PathOfSpec(spec), std::string(bytes.begin(), bytes.end())));
 
     std::vector<P7TCRec> read;
+    std::string why;
+    const OSErr err = timecard::ReadPunches(employee, read, &why);
     if (size % sizeof(P7TCRec) != 0) {
         // A file that ends inside a punch is damage, said as such.
-        FUZZ_CHECK(timecard::ReadPunches(employee, read) == kShortRecordErr);
+        FUZZ_CHECK(err == kShortRecordErr && read.empty() && !why.empty());
         return 0;
     }
-    FUZZ_CHECK(timecard::ReadPunches(employee, read) == noErr);
+    if (std::any_of(parsed.begin(), parsed.end(), [](const P7TCRec& p) { return !timecard::PunchProblem(p).empty(); })) {
+        FUZZ_CHECK(err == kDamagedPunchErr && read.empty() && !why.empty());
+        return 0;
+    }
+    FUZZ_CHECK(err == noErr);
     FUZZ_CHECK(read.size() == parsed.size());
     FUZZ_CHECK(std::equal(read.begin(), read.end(), parsed.begin(), [](const P7TCRec& a, const P7TCRec& b) {
         return std::string_view(reinterpret_cast<const char*>(&a), sizeof a) ==

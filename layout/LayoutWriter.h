@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "layout/TemplateFiles.h"
@@ -63,8 +64,10 @@ constexpr std::size_t kMaxLayoutResourceBytes = 0xFFFFFF;
 // cannot be read, or that is missing while fields name resources in it,
 // sets resourcesDamaged). noErr; fnfErr
 // when there is no such file (or the name is no plain file name); ioErr
-// when the data fork is short or damaged (doc then holds nothing).
-OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc);
+// when the data fork is short or damaged or holds more than
+// kMaxTemplateFields records, as ReadTemplateFile refuses it (doc then
+// holds nothing; why, when given, says what is wrong).
+OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc, std::string* why = nullptr);
 
 // Writes doc as the file name of folder folderId (creator 'DivA', type
 // fileType: kFormLayoutType or kReportLayoutType), replacing a file of that

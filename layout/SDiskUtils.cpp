@@ -247,19 +247,13 @@ void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {
     }
     DISKUTILS_CONVERTTEMPFILE(name, folderId);
     LayoutDocument doc;
-    if (const OSErr err = ReadLayoutFile(name, folderId, doc); err != noErr) {
-        // A damaged file is named and left alone: the editor starts a new
-        // layout rather than one that a save would write over it.
+    // A damaged file, or one of more fields than the editor can select or
+    // save, is named and left alone: the editor starts a new layout rather
+    // than one that a save would write over it.
+    if (std::string why; const OSErr err = ReadLayoutFile(name, folderId, doc, &why)) {
         if (err != fnfErr)
-            utilities::StopMessage(Str255("The layout \"" + name.utf8() + "\" is damaged or incomplete and cannot be opened."));
-        SDISKUTILS_NEWFILE();
-        return;
-    }
-    if (doc.fields.size() > std::size_t(layouteditor::kMaxLayoutFields)) {
-        // Left as it is: the editor could not select or save all of it.
-        utilities::StopMessage(Str255("The layout \"" + name.utf8() + "\" has " + std::to_string(doc.fields.size()) +
-                                      " fields; the editor can open a layout of at most " +
-                                      std::to_string(layouteditor::kMaxLayoutFields) + "."));
+            utilities::StopMessage(Str255("The layout \"" + name.utf8() +
+                                          "\" is damaged or incomplete and cannot be opened: " + why + "."));
         SDISKUTILS_NEWFILE();
         return;
     }

@@ -126,8 +126,8 @@ void EmptyClipboard();
 void RecordUndo(SmallInt what);
 // Swaps the layout with the undo record (undo, then redo).
 void SwapUndo();
-// The most fields a layout holds in the editor: a field's index is a SmallInt.
-constexpr int kMaxLayoutFields = 32767;
+// The most fields a layout holds in the editor, as many as a layout file may hold.
+constexpr int kMaxLayoutFields = int(kMaxTemplateFields);
 // Whether more fields can be added to the open layout; when not, the user is told.
 bool RoomForFields(int more);
 // Whether pictures of added bytes more can still be stored with the layout

@@ -128,6 +128,10 @@ Damage ReadLayout(SmallInt ref, Header& header, std::vector<TemplateRec>& record
     if (leftOver != 0)
         return {"it ends inside a field record (" + std::to_string(leftOver) + " bytes of " +
                 std::to_string(kTemplateRecSize) + ")"};
+    const LongInt count = (length - kTemplateHeaderSize) / kTemplateRecSize;
+    if (count > kMaxTemplateFields)
+        return {"it holds " + std::to_string(count) + " field records, more than the " +
+                std::to_string(kMaxTemplateFields) + " a layout may hold"};
     if (SetFPos(ref, fsFromStart, 0) != noErr) return {"its data fork cannot be read"};
     const bool headerRead = ReadField(ref, &header.pageHeight, 4, "longint") &&
                             ReadField(ref, &header.pageWidth, 4, "longint") &&
@@ -139,7 +143,6 @@ Damage ReadLayout(SmallInt ref, Header& header, std::vector<TemplateRec>& record
     if (!headerRead) return {"its header cannot be read"};
     if (Overlong(header.defaultFontName)) return {"its default font name is longer than its field"};
 
-    const LongInt count = (length - kTemplateHeaderSize) / kTemplateRecSize;
     records.reserve(std::size_t(count));
     for (LongInt n = 1; n <= count; ++n) {
         TemplateRec rec{};
@@ -148,6 +151,13 @@ Damage ReadLayout(SmallInt ref, Header& header, std::vector<TemplateRec>& record
             break;
         if (Overlong(rec.fontName) || Overlong(rec.label) || Overlong(rec.valueText) || Overlong(rec.nameText))
             return {"field " + std::to_string(n) + " holds a text longer than its field"};
+        // No editor or writer stores a field of nothing but zeros (not even
+        // its kind, place or font): a record overwritten in place reads so,
+        // and a check drawn without it would lack what the form shows.
+        const auto* stored = reinterpret_cast<const uint8_t*>(&rec);
+        if (std::all_of(stored, stored + sizeof rec, [](uint8_t b) { return b == 0; }))
+            return {"field " + std::to_string(n) + " is blank (all of its " + std::to_string(kTemplateRecSize) +
+                    " bytes are zero)"};
         records.push_back(rec);
     }
     return {};
@@ -159,7 +169,8 @@ void ReportDamage(const Str255& name, LongInt folderId, const Damage& damage) {
     PAYROLLVARIABLES_CONSOLEWRITE(Str255("The layout " + quoted + " was refused: " + damage.why + "."));
     const bool checkForm = folderId != 0 && folderId == GLOBALVARIABLES_ALTVREFS[kCheckFormsSlot];
     const std::string what = checkForm ? "check form " : "layout ";
-    utilities::StopMessage(Str255("The " + what + quoted + " is damaged or incomplete and cannot be used."));
+    utilities::StopMessage(
+        Str255("The " + what + quoted + " is damaged or incomplete and cannot be used: " + damage.why + "."));
 }
 
 // Appends a node for rec at the end of the loaded list, with its formula or
@@ -269,6 +280,12 @@ void ReadTemplateFile(const Str255& requested, LongInt folderId) {
     // layout describes: a fork that cannot be read refuses the layout.
     if (!damage.found() && !haveResources && ResourcesDamaged(spec, records))
         damage = {"its resource fork (pictures and formulas) cannot be read"};
+    // Nothing is printed on a page without a height or width (a header
+    // overwritten with zeros reads so); the editor opens such a layout with
+    // its page clamped, to be given one.
+    if (!damage.found() && (header.pageHeight <= 0 || header.pageWidth <= 0))
+        damage = {"its page is " + std::to_string(header.pageHeight) + " by " + std::to_string(header.pageWidth) +
+                  " hundredths of an inch, not a page"};
     if (!damage.found()) {
         GLOBALVARIABLES_PAGEHT = header.pageHeight / 100.0;
         GLOBALVARIABLES_PAGEWD = header.pageWidth / 100.0;
@@ -305,7 +322,7 @@ T Clamped(T value, T low, T high) {
 
 }  // namespace
 
-OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc) {
+OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc, std::string* why) {
     doc = LayoutDocument{};
     SmallInt dataRef = 0;
     if (!platform::IsGoodFileName(name) || HOpenDF(0, folderId, name, fsRdPerm, &dataRef) != noErr) return fnfErr;
@@ -315,6 +332,7 @@ OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc) 
     FSClose(dataRef);
     if (damage.found()) {
         PAYROLLVARIABLES_CONSOLEWRITE(Str255("The layout \"" + name.utf8() + "\" was refused: " + damage.why + "."));
+        if (why) *why = damage.why;
         return ioErr;
     }
     doc.page.pageHeight = Clamped<LongInt>(header.pageHeight, 0, kMaxLayoutPageSide);

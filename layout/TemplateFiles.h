@@ -67,6 +67,9 @@ static_assert(offsetof(TemplateRec, fontName) == 14 && offsetof(TemplateRec, fon
 static_assert(sizeof(AccumulatorRec) == 300);
 
 constexpr LongInt kTemplateHeaderSize = 49;
+// The most field records a layout file may hold: a field's index is a
+// SmallInt. A file of more is refused before any of it is read.
+constexpr LongInt kMaxTemplateFields = 32767;
 
 // Field kinds with a fixed meaning.
 enum : SmallInt {
@@ -129,9 +132,11 @@ constexpr ResID kLastReservedLayoutResID = 256;
 // that is no plain file name (a path) is not opened.
 // A file that cannot be opened gives an empty list with no message; a file
 // that is short or damaged (a data fork shorter than its header, a partial
-// last record, a text longer than its field) is refused as a whole: the list
-// stays empty, the user is told in stop alert 1045 and the diagnostic log
-// gets a line.
+// last record, a field record of nothing but zero bytes, a text longer than
+// its field, a page without a height or width) or that holds more than
+// kMaxTemplateFields records is refused as a whole: the list stays empty,
+// the user is told in stop alert 1045 which file and why, and the
+// diagnostic log gets the same line.
 void ReadTemplateFile(const Str255& name, LongInt folderId);
 
 // Frees every field of a loaded layout with its formula and picture; head is

@@ -111,9 +111,8 @@ bool MULTIMAINDLOGS_V17QUEUECHECK(const Str255& name) {
         } else {
             LongInt values[5] = {};
             const Str255 master(PStr<40>((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).name));
-            bool found = processpayroll::FindImportValues(master, values);
-            if (!found) found = processpayroll::FindImportValues(TabEmployeeName(), values);
-            if (found) PutImportedValues(values);
+            if (processpayroll::ImportValuesFor({master, TabEmployeeName()}, master, values))
+                PutImportedValues(values);
         }
     }
     MULTIMAINDLOGS_V17CALCULATECHECK();

@@ -128,9 +128,8 @@ void HoursFromImportLine() {
     const NewRecord* rec = LoadedEmployee();
     if (!rec) return;
     LongInt values[5] = {};
-    bool found = FindImportValues(Str255(rec->name), values);
-    if (!found) found = FindImportValues(TabEmployeeName(), values);
-    if (found) ApplyImportedPay(values[0], values[1], values[2], values[3], values[4]);
+    if (ImportValuesFor({Str255(rec->name), TabEmployeeName()}, Str255(rec->name), values))
+        ApplyImportedPay(values[0], values[1], values[2], values[3], values[4]);
 }
 
 // The hours of the chosen import file for the loaded employee (both imports

@@ -97,16 +97,21 @@ struct ImportLine {
     V17BBlockArray fields;
     LongInt lineNumber = 0;  // counted from 1
     int fieldCount = 0;      // tab-separated lines: fields found (tabs + 1)
+    bool ended = false;      // tab-separated lines: the line has its line end
 };
 std::vector<ImportLine> ParseTabText(std::string_view text);
 std::vector<ImportLine> ParseCsvText(std::string_view text);
 // The first line of the chosen tab-separated file (with at least one tab)
 // whose first field is name (case ignored).
 bool FindImportLine(const Str255& name, ImportLine& found);
-// Its five values (hours in thousandths, commission and bonus in cents);
-// false when no line was found or its values cannot be read (then the user
-// is told the line number and nothing of the line is used).
-bool FindImportValues(const Str255& name, LongInt values[5]);
+// The five values of the chosen tab-separated file for an employee, looked
+// up under each of names in turn (the master record's name, then the tab's).
+// False when the file gives none; then the person is told why, naming the
+// file and employee: the file is empty, it has no line for him (with the
+// first line that could not be read: one the file ends inside, one without
+// an employee name or with a damaged one), or his line is such a line or
+// holds a figure that is no number or is more than a check holds.
+bool ImportValuesFor(const std::vector<Str255>& names, const Str255& employee, LongInt values[5]);
 // Puts five such values into the loaded employee's built-in pay entries.
 void ApplyImportedPay(LongInt regular, LongInt overtime, LongInt doubleOvertime, LongInt commission, LongInt bonus);
 // Applies the chosen import file to the loaded employee.

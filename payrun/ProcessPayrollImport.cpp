@@ -27,6 +27,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/TimeCard.h"
 #include "ui/Utilities.h"
 
 FSSpec processpayroll::gImportHoursSpec{};
@@ -93,11 +94,12 @@ void ClearFields(V17BBlockArray& fields) {
 // field); a line end ends the line. 0 when a line was read (a last line
 // without a line end included), else the error that found no line.
 template <class Source>
-OSErr ReadTabLine(Source& src, V17BBlockArray& fields, int* fieldCount = nullptr) {
+OSErr ReadTabLine(Source& src, V17BBlockArray& fields, int* fieldCount = nullptr, bool* ended = nullptr) {
     ClearFields(fields);
     int k = 1;
     int tabs = 0;
     bool any = false;
+    if (ended) *ended = false;
     for (;;) {
         const int c = src.get();
         if (fieldCount) *fieldCount = tabs + 1;
@@ -111,6 +113,7 @@ OSErr ReadTabLine(Source& src, V17BBlockArray& fields, int* fieldCount = nullptr
         }
         if (IsLineEnd(c)) {
             if (c == 13) src.skipLineFeed();
+            if (ended) *ended = true;
             return noErr;
         }
         Append(fields[k], c);
@@ -146,8 +149,8 @@ OSErr ReadCsvLine(Source& src, V17BBlockArray& fields) {
     }
 }
 
-// The most hours one check can carry: every hour of a leap year.
-constexpr int64_t kMostHours = 8784000;
+// The most hours one check can carry, as the time cards have them.
+constexpr int64_t kMostHours = kMostCheckHours;
 // The most a commission or bonus line can be: the queue keeps the line's
 // rate (the amount in thousandths) in a LongInt.
 constexpr int64_t kMostLineAmount = std::numeric_limits<LongInt>::max() / 10;
@@ -167,7 +170,8 @@ bool ReadFigure(const Str255& text, int decimals, int64_t& value) {
 // three decimals, commission and bonus with two. False when one is no number
 // or is negative; tooLarge names the first value beyond what its field of
 // the queued check holds (the line is then not imported).
-bool ReadLineValues(const V17BBlockArray& f, LongInt values[5], std::string& tooLarge) {
+bool ReadLineValues(const V17BBlockArray& f, LongInt values[5], std::string& tooLarge,
+                    std::string* unreadable = nullptr) {
     static const struct {
         int field, decimals;
         int64_t most;
@@ -180,12 +184,38 @@ bool ReadLineValues(const V17BBlockArray& f, LongInt values[5], std::string& too
     tooLarge.clear();
     for (int k = 0; k < 5; ++k) {
         int64_t v = 0;
-        if (!ReadFigure(f[kValues[k].field], kValues[k].decimals, v)) return false;
+        if (!ReadFigure(f[kValues[k].field], kValues[k].decimals, v)) {
+            if (unreadable)
+                *unreadable = std::string(kValues[k].what) + " \"" + std::string(f[kValues[k].field].bytes()) +
+                              "\" is no number (nor below 0)";
+            return false;
+        }
         if (v > kValues[k].most && tooLarge.empty())
             tooLarge = utilities::TooLargeText(kValues[k].what, v, kValues[k].most, SmallInt(kValues[k].decimals));
         values[k] = LongInt(std::min(v, kValues[k].most));
     }
     return true;
+}
+
+// Why a line of a tab-separated file cannot be taken: the file ends inside
+// it (a file cut short ends a figure early: "2.2" of "2.25"), or its
+// employee name is missing or holds what is no text. Empty when it can;
+// a line of blank fields and a line without a tab (a heading) name nobody
+// and are passed over, unless the file ends inside them.
+std::string LineProblem(const processpayroll::ImportLine& line) {
+    if (!line.ended) return "the file ends inside it";
+    if (line.fieldCount < 2) return {};
+    const auto blank = [](const Str255& field) {
+        return field.bytes().find_first_not_of(' ') == std::string_view::npos;
+    };
+    const std::string_view name = line.fields[1].bytes();
+    if (blank(line.fields[1]))
+        return std::all_of(line.fields.begin(), line.fields.end(), blank) ? std::string()
+                                                                          : "it has no employee name";
+    for (char c : name)
+        if (uint8_t(c) < 32 || uint8_t(c) == 127)
+            return "its employee name holds a character that is no text (code " + std::to_string(uint8_t(c)) + ")";
+    return {};
 }
 
 // The whole chosen import file; false when it cannot be read.
@@ -200,7 +230,16 @@ bool ReadChosenFile(std::string& data) {
     if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return false;
     LongInt length = 0;
     OSErr err = GetEOF(ref, &length);
-    if (err == noErr && (length < 0 || length > kMaxImportFileSize)) err = paramErr;
+    if (err == noErr && (length < 0 || length > kMaxImportFileSize)) {
+        // Read whole, a file is held at most at this size.
+        utilities::StopMessage(Str255("The hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() + "\" holds " +
+                                      std::to_string(length) + " bytes, more than the " +
+                                      std::to_string(kMaxImportFileSize) +
+                                      " an hours file may hold; nothing was imported from it."));
+        FSClose(ref);
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("The hours-import file is larger than an hours file may be"));
+        return false;
+    }
     if (err == noErr && length > 0) {
         data.resize(std::size_t(length));
         LongInt count = length;
@@ -216,10 +255,11 @@ bool ReadChosenFile(std::string& data) {
     return true;
 }
 
-// Tells the user which lines of the file were not imported: those that
-// could not be read (by number) and those holding a value beyond what its
-// field holds (each named with its employee and the limit). Every refusal
-// also goes whole to the diagnostic log.
+// Tells the user which lines of the file were not imported: those whose
+// figures could not be read (by number) and the others refused, each named
+// with why (a value beyond what its field holds, with its employee and the
+// limit; a line the file ends inside; a missing or damaged name). Every
+// refusal also goes whole to the diagnostic log.
 void ReportBadLines(const std::vector<LongInt>& lines, const std::vector<std::string>& tooLarge = {}) {
     if (lines.empty() && tooLarge.empty()) return;
     std::string text;
@@ -238,9 +278,8 @@ void ReportBadLines(const std::vector<LongInt>& lines, const std::vector<std::st
             if (!add((i ? ", " : "") + std::to_string(lines[i]) + (i + 1 == lines.size() ? "." : ""))) break;
     }
     if (!tooLarge.empty()) {
-        add(text.empty() ? "Not imported from the hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() +
-                               "\", more than a check holds: "
-                         : "  More than a check holds, not imported: ");
+        add(text.empty() ? "Not imported from the hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() + "\": "
+                         : "  Not imported: ");
         for (std::size_t i = 0; i < tooLarge.size(); ++i)
             if (!add((i ? "; " : "") + tooLarge[i] + (i + 1 == tooLarge.size() ? "." : ""))) break;
     }
@@ -337,7 +376,7 @@ std::vector<ImportLine> ParseTabText(std::string_view text) {
     LongInt number = 0;
     for (;;) {
         ImportLine line;
-        if (ReadTabLine(src, line.fields, &line.fieldCount) != noErr) break;
+        if (ReadTabLine(src, line.fields, &line.fieldCount, &line.ended) != noErr) break;
         line.lineNumber = ++number;
         lines.push_back(std::move(line));
     }
@@ -379,19 +418,43 @@ bool FindImportLine(const Str255& name, ImportLine& found) {
     return false;
 }
 
-bool FindImportValues(const Str255& name, LongInt values[5]) {
-    ImportLine line;
-    if (!FindImportLine(name, line)) return false;
-    std::string tooLarge;
-    if (!ReadLineValues(line.fields, values, tooLarge)) {
-        ReportBadLines({line.lineNumber});
-        return false;
+bool ImportValuesFor(const std::vector<Str255>& names, const Str255& employee, LongInt values[5]) {
+    std::string data;
+    if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() == 0 || !ReadChosenFile(data)) return false;
+    const std::vector<ImportLine> lines = ParseTabText(data);
+    const std::string file = "The hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() + "\"";
+    const std::string none = "no hours were imported for " + employee.utf8() + ".";
+    // The first line under the first name that has one.
+    const ImportLine* found = nullptr;
+    for (const Str255& name : names) {
+        for (const ImportLine& line : lines)
+            if (!found && name.size() > 0 && line.fieldCount >= 2 && EqualString(line.fields[1], name, false, true))
+                found = &line;
+        if (found) break;
     }
-    if (!tooLarge.empty()) {
-        ReportBadLines({}, {LineOf(line.lineNumber, line.fields[1]) + ": " + tooLarge});
-        return false;
+    if (found) {
+        const std::string where = LineOf(found->lineNumber, found->fields[1]);
+        std::string refused = LineProblem(*found);
+        if (std::string unreadable; refused.empty() && !ReadLineValues(found->fields, values, refused, &unreadable))
+            refused = unreadable;
+        if (!refused.empty()) {
+            utilities::StopMessage(Str255(file + ", " + where + ": " + refused + "; " + none));
+            PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import: " + where + ": " + refused));
+            return false;
+        }
+        return true;
     }
-    return true;
+    // None: the person is told, with the first line that could not be
+    // read (it may have been the employee's).
+    std::string why = lines.empty() ? " is empty" : " has no line for " + employee.utf8();
+    for (const ImportLine& line : lines) {
+        if (const std::string problem = LineProblem(line); !problem.empty()) {
+            why += " (line " + std::to_string(line.lineNumber) + " cannot be read: " + problem + ")";
+            break;
+        }
+    }
+    utilities::StopMessage(Str255(file + why + "; " + none));
+    return false;
 }
 
 }  // namespace processpayroll
@@ -426,6 +489,10 @@ void PROCESSPAYROLL_V17READIMPORTFILE() {
     std::vector<std::string> tooLarge;
     for (const processpayroll::ImportLine& line : processpayroll::ParseTabText(data)) {
         const Str255& name = line.fields[1];
+        if (const std::string problem = LineProblem(line); !problem.empty()) {
+            tooLarge.push_back("line " + std::to_string(line.lineNumber) + ": " + problem);
+            continue;
+        }
         if (name.size() == 0) continue;  // an empty line
         LongInt v[5] = {};
         std::string refused;

@@ -69,7 +69,12 @@ struct Numbered {
 bool AddToPunchFile(const Str255& employee, const std::vector<Numbered>& punches, int& added, int& already,
                     std::vector<std::string>& refused) {
     std::vector<P7TCRec> all;
-    if (timecard::ReadPunches(employee, all) != noErr) return false;
+    // A punch file that cannot be read whole is left as it is, and named.
+    if (std::string why; const OSErr err = timecard::ReadPunches(employee, all, &why)) {
+        refused.push_back(
+            timecard::PunchFileRefusal(employee, err, why, "so none of its punches were added.").utf8());
+        return false;
+    }
     int newOnes = 0, old = 0;
     for (const Numbered& numbered : punches) {
         const P7TCRec& p = numbered.punch;

@@ -161,17 +161,14 @@ void SetItemHours(RecInMem& item, double hours) {
     else item.entryUnits = hours;
 }
 
-// The most hours (in thousandths) a check's line holds.
-constexpr long long kMostLineHours = std::numeric_limits<LongInt>::max();
-
-// Whether hours (thousandths) fit the check's line; when they do not, the
-// person is told, naming the employee and the limit: the hours of the check
-// are then left as they were, never cut.
+// Whether hours (thousandths) fit a check, as the hours import has them fit;
+// when they do not, the person is told, naming the employee and the limit:
+// the hours of the check are then left as they were, never cut.
 bool HoursFit(const Str255& employee, long long hours) {
-    if (hours <= kMostLineHours) return true;
+    if (hours <= kMostCheckHours) return true;
     utilities::StopMessage(Str255("The time card of " + employee.utf8() + " gives " +
-                                  utilities::TooLargeText("hours", hours, kMostLineHours, 3) +
-                                  " a line of a check holds, so the hours of this check were left as they were."));
+                                  utilities::TooLargeText("hours", hours, kMostCheckHours, 3) +
+                                  " a check holds; the hours of this check were left as they were."));
     return false;
 }
 
@@ -197,14 +194,11 @@ bool WriteTotals(const Str255& employee, const tcutils::Split& s) {
 // and false (nothing to tell) when the employee has no time card: his hours
 // are then his own, never what another employee's card left.
 bool ReadOrSay(const Str255& employee, std::vector<P7TCRec>& punches) {
-    const OSErr err = timecard::ReadPunches(employee, punches);
+    std::string why;
+    const OSErr err = timecard::ReadPunches(employee, punches, &why);
     if (err == noErr) return !punches.empty();
-    Str255 message("The time card file ");
-    message += utilities::Quoted(timecard::PunchFileName(employee));
-    message += " cannot be read (error #";
-    message += std::to_string(err).c_str();
-    message += "), so the hours of this check were left as they were.";
-    utilities::StopMessage(message);
+    utilities::StopMessage(
+        timecard::PunchFileRefusal(employee, err, why, "so the hours of this check were left as they were."));
     return false;
 }
 
@@ -388,20 +382,32 @@ bool TCUTILS_PUTHOURSININCOME(const Str255& employee) {
         }
         return true;
     }
-    for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next) SetItemHours(**item, 0.0);
-    for (const P7TCRec& p : punches) {
-        if (!TCUTILS_BLOCKINPERIOD(p)) continue;
-        const double h = double(p.hours) + double(p.hundredths) / 100.0;
-        auto add = [h](RecInMemHndl item) { SetItemHours(**item, (**item).rec.extra + h); };
-        if (p.code < 0) {
-            if (RecInMemHndl item = GeneralItem(SmallInt(-p.code))) add(item);
-            continue;
+    // The items' sums are checked whole before any is written, as the lines' are.
+    const auto eachItem = [&punches](auto&& add) {
+        for (const P7TCRec& p : punches) {
+            if (!TCUTILS_BLOCKINPERIOD(p)) continue;
+            if (p.code < 0) {
+                if (RecInMemHndl item = GeneralItem(SmallInt(-p.code))) add(item, p);
+                continue;
+            }
+            RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME;
+            while (item && (**item).rec.kind == kItemGeneral) item = (**item).next;
+            for (; item && (**item).rec.kind == kItemIncome; item = (**item).next)
+                if ((**item).rec.itemIndex == p.code) add(item, p);
         }
-        RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME;
-        while (item && (**item).rec.kind == kItemGeneral) item = (**item).next;
-        for (; item && (**item).rec.kind == kItemIncome; item = (**item).next)
-            if ((**item).rec.itemIndex == p.code) add(item);
-    }
+    };
+    std::vector<std::pair<RecInMemHndl, long long>> sums;
+    eachItem([&sums](RecInMemHndl item, const P7TCRec& p) {
+        auto sum = std::find_if(sums.begin(), sums.end(), [item](const auto& s) { return s.first == item; });
+        if (sum == sums.end()) sum = sums.insert(sums.end(), {item, 0LL});
+        sum->second += tcutils::PunchThousandths(p);
+    });
+    for (const auto& sum : sums)
+        if (!HoursFit(employee, sum.second)) return false;
+    for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next) SetItemHours(**item, 0.0);
+    eachItem([](RecInMemHndl item, const P7TCRec& p) {
+        SetItemHours(**item, (**item).rec.extra + double(p.hours) + double(p.hundredths) / 100.0);
+    });
     return true;
 }
 

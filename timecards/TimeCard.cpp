@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -80,25 +81,95 @@ Str255 PunchFileName(const Str255& employee) {
     return name;
 }
 
-OSErr ReadPunches(const Str255& employee, std::vector<P7TCRec>& punches) {
+OSErr ReadPunches(const Str255& employee, std::vector<P7TCRec>& punches, std::string* why) {
     punches.clear();
     SmallInt ref = 0;
     OSErr err = HOpenDF(kVolumeRefNum, EmployeeFolder(), PunchFileName(employee), fsRdPerm, &ref);
     if (err == fnfErr) return noErr;
     if (err != noErr) return err;
-    for (;;) {
+    std::string problem;
+    constexpr LongInt kPunchSize = LongInt(sizeof(P7TCRec));
+    LongInt length = 0;
+    if (GetEOF(ref, &length) == noErr && length / kPunchSize > kMaxPunches) {
+        err = kDamagedPunchErr;
+        problem = "it holds " + std::to_string(length / kPunchSize) + " punches, more than the " +
+                  std::to_string(kMaxPunches) + " a time card file may hold";
+    } else if (length % kPunchSize != 0) {
+        err = kShortRecordErr;
+        problem = "it ends inside punch " + std::to_string(length / kPunchSize + 1) + " (" +
+                  std::to_string(length % kPunchSize) + " bytes of " + std::to_string(kPunchSize) + ")";
+    }
+    for (LongInt n = 1; err == noErr; ++n) {
         P7TCRec rec{};
-        LongInt count = sizeof rec;
+        LongInt count = kPunchSize;
         err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255(kPunchTypeName));
-        if (err == eofErr || (err == noErr && count < LongInt(sizeof rec))) {
+        if (err == eofErr && count == 0) {
             err = noErr;
             break;
         }
+        if (err == kShortRecordErr || err == eofErr || (err == noErr && count < kPunchSize)) {
+            err = kShortRecordErr;
+            problem = "it ends inside punch " + std::to_string(n) + " (" + std::to_string(std::max<LongInt>(count, 0)) +
+                      " bytes of " + std::to_string(kPunchSize) + ")";
+            break;
+        }
         if (err != noErr) break;
+        if (const std::string wrong = PunchProblem(rec); !wrong.empty()) {
+            err = kDamagedPunchErr;
+            problem = "punch " + std::to_string(n);
+            if (rec.timeIn != 0 && rec.timeOut == 0) problem += " (" + DateText(rec.timeIn).utf8() + ")";
+            if (rec.timeIn != 0 && rec.timeOut != 0)
+                problem += " (" + DateText(rec.timeIn).utf8() + ", " + ClockText(rec.timeIn, rec.inPart).utf8() +
+                           " to " + ClockText(rec.timeOut, rec.outPart).utf8() + ")";
+            problem += ": " + wrong;
+            break;
+        }
         punches.push_back(rec);
     }
     FSClose(ref);
+    // A file refused is refused whole: no part of it is taken as the punches.
+    if (err != noErr) punches.clear();
+    if (why) *why = problem;
     return err;
+}
+
+std::string PunchProblem(const P7TCRec& punch) {
+    if (punch.timeIn == 0) return "it has no time in";
+    if (punch.hours < 0 || punch.hundredths < 0)
+        return "it carries negative hours (" + HoursText(punch.hours, punch.hundredths).utf8() + ")";
+    if (punch.hundredths > 99)
+        return "its hundredths of an hour are " + std::to_string(punch.hundredths) + ", not 0 to 99";
+    const long long held = punch.hours * 1000LL + punch.hundredths * 10LL;
+    if (punch.timeOut == 0) {
+        if (held > kMostCheckHours) return "it carries " + utilities::TooLargeText("hours", held, kMostCheckHours, 3);
+        return {};
+    }
+    // The time between its times (a time out before the time in lies on a
+    // following day, as the window takes it): the hours carried round its
+    // minutes to hundredths of an hour, so they are off by less than a
+    // minute. The window figures them from the hours of the day and the
+    // hundredths stored with each time: those agree to the hundredth.
+    long long seconds = (long long)punch.timeOut - (long long)punch.timeIn;
+    if (seconds < 0) seconds += (-seconds + kDaySeconds - 1) / kDaySeconds * kDaySeconds;
+    P7TCRec figured = punch;
+    RefigureOne(figured);
+    const long long reckoned = figured.hours * 1000LL + figured.hundredths * 10LL;
+    if (std::llabs(held * 18 / 5 - seconds) >= 60 && std::llabs(held - reckoned) > 10) {
+        Str255 carried, between;
+        UTILITIES_DOLLARTOSTRINGFORCEDSIZE(held, carried, 3);
+        UTILITIES_DOLLARTOSTRINGFORCEDSIZE((seconds * 5 + 9) / 18, between, 3);
+        return "it carries " + carried.utf8() + " hours, but its times make " + between.utf8();
+    }
+    return {};
+}
+
+Str255 PunchFileRefusal(const Str255& employee, OSErr err, const std::string& why, const std::string& consequence) {
+    std::string text = "The time card file " + utilities::Quoted(PunchFileName(employee)).utf8();
+    if (!why.empty())
+        text += " is damaged: " + why + "; " + consequence;
+    else
+        text += " cannot be read (error #" + std::to_string(err) + "), " + consequence;
+    return Str255(text);
 }
 
 bool ReadMasterRecord(const Str255& employee, NewRecord& rec) {
@@ -162,15 +233,11 @@ bool TIMECARD_DLCURRENTTCRECS() {
     const std::string_view bytes = employee.bytes();
     if (bytes.size() >= 5) employee = Str255::fromBytes(bytes.substr(0, bytes.size() - 5));
     std::vector<P7TCRec> punches;
-    const OSErr err = timecard::ReadPunches(employee, punches);
+    std::string why;
+    const OSErr err = timecard::ReadPunches(employee, punches, &why);
     GLOBALVARIABLES_THEERR = err;
     if (err != noErr) {
-        Str255 message("The time card file ");
-        message += utilities::Quoted(TIMECARD_TCCURFILE);
-        message += " cannot be read (error #";
-        message += ErrorText(err);
-        message += "), so it cannot be changed here.";
-        utilities::StopMessage(message);
+        utilities::StopMessage(timecard::PunchFileRefusal(employee, err, why, "so it cannot be changed here."));
         return false;
     }
     P7TCHndl tail = nullptr;

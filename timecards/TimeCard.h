@@ -33,6 +33,17 @@ constexpr LongInt kPunchOvertime = -2;
 constexpr LongInt kPunchDoubleOvertime = -3;
 constexpr LongInt kPunchJobFromWindow = -2;
 constexpr OSType kPunchFileType = FourCC("TcRx");
+// The most punches a time card file may hold: the window counts its rows,
+// blank ones included, in a SmallInt.
+constexpr LongInt kMaxPunches = 32000;
+// The most hours one check carries, in thousandths: every hour of a leap
+// year. An hours-only punch, and the hours a time card gives a check, are
+// refused past it.
+constexpr long long kMostCheckHours = 8784000;
+// A punch file whose punches cannot be taken as they stand: one without a
+// time in, with negative hours, with hours its times do not make, or more
+// than kMaxPunches punches.
+constexpr OSErr kDamagedPunchErr = -1904;
 constexpr OSType kPunchFileCreator = FourCC("DivA");
 
 // One entry of the punch list (memory only).
@@ -69,10 +80,20 @@ void TIMECARD_BAGHANDLES();
 namespace timecard {
 // The punch file's name for an employee name.
 Str255 PunchFileName(const Str255& employee);
-// Reads every whole record of the employee's punch file. A missing file is
-// no punches (noErr); the end of the file (or a short last record) ends the
-// list; any other error is returned with what was read so far.
-OSErr ReadPunches(const Str255& employee, std::vector<P7TCRec>& punches);
+// Reads the employee's punch file a punch at a time. A missing file is no
+// punches (noErr). A file that ends inside a punch gives kShortRecordErr, a
+// damaged punch or a file of more than kMaxPunches (refused before any is
+// read) kDamagedPunchErr; then no punch is given, and why (when given) says
+// which punch and what is wrong. Any other error is returned as it is.
+OSErr ReadPunches(const Str255& employee, std::vector<P7TCRec>& punches, std::string* why = nullptr);
+// What is wrong with a punch as stored (empty when nothing): no time in,
+// hundredths outside 0-99, negative hours, hours of an hours-only punch past
+// kMostCheckHours, or hours that are not those of its times (give or take
+// the hundredth its minutes round to).
+std::string PunchProblem(const P7TCRec& punch);
+// The message for a punch file ReadPunches refused, naming the file and,
+// when known, the punch and why; then consequence.
+Str255 PunchFileRefusal(const Str255& employee, OSErr err, const std::string& why, const std::string& consequence);
 // The master record of the employee file of that name in the employee
 // folder; false when it cannot be read whole.
 bool ReadMasterRecord(const Str255& employee, NewRecord& rec);

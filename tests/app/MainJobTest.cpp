@@ -842,6 +842,30 @@ TEST_F(MainJob, AQueueFileThatCannotBeReadNeverBlocksThePayRun) {
     }
 }
 
+// The company's check form overwritten with zeros in place: the next run
+// ends naming the file and why, before a check is printed blank or posted.
+TEST_F(MainJob, ACheckFormOverwrittenWithZerosEndsTheRunNamingItAndPostsNothing) {
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    const std::string form = home() + "/" + kPayrollFolder + "/Sample Company/CheckForms ƒ/Voucher Check";
+    const std::uintmax_t length = fs::file_size(form);
+    std::ofstream(form, std::ios::binary | std::ios::trunc) << std::string(std::size_t(length), '\0');
+    const std::string employees = std::string(kPayrollFolder) + "/Sample Company/Employee Files ƒ/";
+    const std::string carter = bytesOf((employees + "Carter, James.RECS").c_str());
+    const std::string shah = bytesOf((employees + "Shah, Priya.RECS").c_str());
+    mainjob::Summary next;
+    const Told told = runMainJobTelling(&next);
+    EXPECT_NE(told.status, mainjob::kStatusOK) << told.said << told.shown;
+    EXPECT_NE((told.said + told.shown)
+                  .find("The check form \"Voucher Check\" is damaged or incomplete and cannot be used: field 1 is "
+                        "blank (all of its 174 bytes are zero)."),
+              std::string::npos)
+        << told.said << told.shown;
+    EXPECT_TRUE(next.checks.empty());
+    EXPECT_EQ(bytesOf((employees + "Carter, James.RECS").c_str()), carter);
+    EXPECT_EQ(bytesOf((employees + "Shah, Priya.RECS").c_str()), shah);
+}
+
 TEST_F(MainJob, SessionScriptsPayABiweeklyEmployeeEveryOtherWeekByHerPayHistory) {
     // Four weekly sessions of the pay-run script on dates of their own; no
     // session writes the main job's record.

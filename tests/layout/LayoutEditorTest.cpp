@@ -390,6 +390,35 @@ TEST_F(LayoutEditor, RevertReopensFromTheLayoutsOwnFolder) {
     EXPECT_EQ(SGLOBALVARIABLES_LAYOUTFOLDER, forms_);
 }
 
+// A layout overwritten with zeros in place, whole or from its middle on, is
+// named with its first blank field and not opened: the editor starts a new
+// layout instead of showing what is left, which a save would make the file.
+TEST_F(LayoutEditor, ALayoutOverwrittenWithZerosIsNamedAndNotOpened) {
+    write("Voucher", EveryKind());
+    const std::string whole = readFile(path("Voucher"));
+    const struct {
+        std::size_t from;
+        const char* field;
+    } cases[] = {{0, "1"}, {whole.size() / 2, "5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        std::string zeroed = whole;
+        std::fill(zeroed.begin() + std::ptrdiff_t(c.from), zeroed.end(), '\0');
+        writeFile(path("Voucher"), zeroed);
+        ScriptedUser::Get().clear();
+        ScriptedUser::Get().alertButton(1);
+        open("Voucher");
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+        ASSERT_NE(ScriptedUser::Get().lastAlert(), nullptr);
+        EXPECT_EQ(ScriptedUser::Get().lastAlert()->texts.at(0),
+                  std::string("The layout \"Voucher\" is damaged or incomplete and cannot be opened: field ") +
+                      c.field + " is blank (all of its 174 bytes are zero).");
+        EXPECT_TRUE(Fields().empty());
+        EXPECT_TRUE(layouteditor::IsUntitled());
+        EXPECT_EQ(readFile(path("Voucher")), zeroed);
+    }
+}
+
 TEST_F(LayoutEditor, ClosingWithChangesAsksAndCancelKeepsTheLayout) {
     write("Voucher", EveryKind());
     open("Voucher");
@@ -1918,7 +1947,8 @@ TEST_F(LayoutEditorLoop, ALayoutHoldsNoMoreFieldsThanItsIndexCanCount) {
     user.alertButton(1).then([&] { opened = lastAlertText(); }).key("cmd-q");
     SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Crowded"));
     EXPECT_TRUE(user.finished());
-    EXPECT_NE(opened.find("has 40000 fields"), std::string::npos) << opened;
+    EXPECT_EQ(opened, "The layout \"Crowded\" is damaged or incomplete and cannot be opened: it holds 40000 field "
+                      "records, more than the 32767 a layout may hold.");
     EXPECT_EQ(readFile(path("Crowded")), before);
 }
 

@@ -290,18 +290,32 @@ TEST_F(TemplateFiles, DamagedLayoutIsRefusedWithAMessage) {
         s[at] = value;
         return s;
     };
+    // The form overwritten with zeros in place: whole, or from its middle on.
+    std::string secondHalfZeroed = good;
+    std::fill(secondHalfZeroed.begin() + std::ptrdiff_t(good.size() / 2), secondHalfZeroed.end(), '\0');
+    const std::size_t firstZeroed = (good.size() / 2 - kTemplateHeaderSize) / 174 + 2;
+    // One record more than a layout may hold: refused by its length alone.
+    const std::string tooMany = header + std::string(std::size_t(kMaxTemplateFields + 1) * 174, 'x');
     const struct {
         const char* name;
         std::string bytes;
+        std::string why;
+        bool editorOpens = false;  // with its page clamped, to be given one
     } cases[] = {
-        {"Empty", ""},
-        {"Short Header", header.substr(0, 30)},
-        {"Partial Record", header + record + record.substr(0, 100)},
-        {"Long Font Name", withByte(header, 12, 40) + record},
-        {"Long Sample", header + record + withByte(record, 40, 21)},
-        {"Long Answer", header + withByte(record, 62, char(51))},
-        {"Long Value", header + withByte(record, 114, char(200))},
-        {"Long Field Font", header + withByte(record, 14, 25)},
+        {"Empty", "", "its data fork holds 0 bytes, less than the 49-byte header"},
+        {"Short Header", header.substr(0, 30), "its data fork holds 30 bytes, less than the 49-byte header"},
+        {"Partial Record", header + record + record.substr(0, 100), "it ends inside a field record (100 bytes of 174)"},
+        {"Long Font Name", withByte(header, 12, 40) + record, "its default font name is longer than its field"},
+        {"Long Sample", header + record + withByte(record, 40, 21), "field 2 holds a text longer than its field"},
+        {"Long Answer", header + withByte(record, 62, char(51)), "field 1 holds a text longer than its field"},
+        {"Long Value", header + withByte(record, 114, char(200)), "field 1 holds a text longer than its field"},
+        {"Long Field Font", header + withByte(record, 14, 25), "field 1 holds a text longer than its field"},
+        {"Zeroed", std::string(good.size(), '\0'), "field 1 is blank (all of its 174 bytes are zero)"},
+        {"No Page Width", header.substr(0, 4) + std::string(4, '\0') + header.substr(8) + record,
+         "its page is 1100 by 0 hundredths of an inch, not a page", true},
+        {"Second Half Zeroed", secondHalfZeroed,
+         "field " + std::to_string(firstZeroed) + " is blank (all of its 174 bytes are zero)"},
+        {"Too Many Fields", tooMany, "it holds 32768 field records, more than the 32767 a layout may hold"},
     };
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     for (const auto& c : cases) {
@@ -320,9 +334,15 @@ TEST_F(TemplateFiles, DamagedLayoutIsRefusedWithAMessage) {
         EXPECT_EQ(shown.alertID, 1045);
         EXPECT_EQ(shown.kind, kAlertStopAlert);
         ASSERT_FALSE(shown.texts.empty());
-        EXPECT_EQ(shown.texts[0],
-                  std::string("The check form \"") + c.name + "\" is damaged or incomplete and cannot be used.");
+        EXPECT_EQ(shown.texts[0], std::string("The check form \"") + c.name +
+                                      "\" is damaged or incomplete and cannot be used: " + c.why + ".");
         EXPECT_TRUE(user.finished());
+        // The layout editor refuses it alike, rather than opening an empty page.
+        LayoutDocument doc;
+        std::string why;
+        EXPECT_EQ(ReadLayoutFile(Str255(c.name), forms_, doc, &why), c.editorOpens ? noErr : ioErr);
+        EXPECT_EQ(why, c.editorOpens ? "" : c.why);
+        EXPECT_EQ(doc.fields.empty(), !c.editorOpens);
     }
     const std::string log = readFile(platform::PathOfSpec(PAYROLLVARIABLES_LOGFILESPEC).substr(home().size() + 1));
     EXPECT_NE(log.find("The layout \"Partial Record\" was refused: it ends inside a field record"), std::string::npos);
@@ -363,7 +383,8 @@ TEST_F(TemplateFiles, ALayoutWhoseResourcesCannotBeReadIsRefused) {
         ASSERT_FALSE(platform::ShownAlerts().empty());
         ASSERT_FALSE(platform::ShownAlerts().back().texts.empty());
         EXPECT_EQ(platform::ShownAlerts().back().texts[0],
-                  "The check form \"Good\" is damaged or incomplete and cannot be used.");
+                  "The check form \"Good\" is damaged or incomplete and cannot be used: its resource fork "
+                  "(pictures and formulas) cannot be read.");
         EXPECT_TRUE(user.finished());
     }
     const std::string log = readFile(platform::PathOfSpec(PAYROLLVARIABLES_LOGFILESPEC).substr(home().size() + 1));

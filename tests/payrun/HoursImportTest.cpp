@@ -30,7 +30,8 @@ std::vector<std::string> Fields(const pp::ImportLine& line, int count) {
 }
 
 // Line ends of every kind give the same lines; a last line without a line
-// end is read too; line numbers count the file's lines.
+// end is read too, marked as one the file ends inside; line numbers count
+// the file's lines.
 TEST(HoursImportLines, TabLinesReadAlikeWithEveryLineEnd) {
     for (const char* end : {"\r", "\n", "\r\n", "\x03"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(end)));
@@ -43,6 +44,8 @@ TEST(HoursImportLines, TabLinesReadAlikeWithEveryLineEnd) {
         EXPECT_EQ(lines[2].fieldCount, 1);
         EXPECT_EQ(Fields(lines[3], 6), (std::vector<std::string>{"Cy", "1", "2", "3", "4", "5"}));
         EXPECT_EQ(lines[3].lineNumber, 4);
+        EXPECT_TRUE(lines[0].ended && lines[1].ended && lines[2].ended);
+        EXPECT_FALSE(lines[3].ended);
     }
     // More than ten fields: field 10 keeps the rest of the line.
     const auto wide = pp::ParseTabText("a\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\r");
@@ -205,6 +208,25 @@ TEST_F(HoursImport, HoursThatAreNoHoursOfACheckAreRefused) {
                   "line 2 (Cy Young): regular hours of 999,999.00, the most is 8,784.00."),
               std::string::npos)
         << alerts().back().texts[0];
+}
+
+// Applied to the queue, a line the file ends inside (a file cut short: 2.2
+// of 2.25) and a line of figures without an employee name, or with a damaged
+// one, are named with why and change nothing; a line of blank fields is
+// passed over.
+TEST_F(HoursImport, LinesCutShortOrWithoutANameAreNamedAndChangeNothing) {
+    const std::vector<QueueRec> rows = {Row(kItemGeneral, 1, 1000), Row(kItemGeneral, 2, 500)};
+    const SmallInt bob = queue("Bob Ross", rows);
+    choose("hours.txt", "\t40\t5\r\n\t\t\r\nB\x7F" "b Ross\t8\r\nBob Ross\t40\t2.2");
+    user.alertButton(1);
+    PROCESSPAYROLL_V17READIMPORTFILE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(Packed(Queued(bob).rows[0].hours), 1000);
+    EXPECT_EQ(Packed(Queued(bob).rows[1].hours), 500);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_EQ(alerts().back().texts[0],
+              "Not imported from the hours file \"hours.txt\": line 1: it has no employee name; line 3: its employee "
+              "name holds a character that is no text (code 127); line 4: the file ends inside it.");
 }
 
 // A figure beyond what the queued check's field holds is never cut: the line

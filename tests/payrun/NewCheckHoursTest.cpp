@@ -267,7 +267,10 @@ TEST_F(NewCheckHours, HoursOfTheLastCheckThenOfTheImportFile) {
         const std::size_t before = platform::ShownAlerts().size();
         PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
         ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
-        EXPECT_NE(platform::ShownAlerts().back().texts[0].find(": 1."), std::string::npos);
+        EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+                  "The hours file \"hours.txt\", line 1 (" + name + "): regular hours \"" + hours +
+                      "\" is no number (nor below 0); no hours were imported for " +
+                      Str255(employee().name).utf8() + ".");
         EXPECT_EQ(Packed((**regular).rec.extra), 37.5);  // the last check's hours stand
         EXPECT_EQ((**commission).entryValue, 12.5);
     }
@@ -278,12 +281,78 @@ TEST_F(NewCheckHours, HoursOfTheLastCheckThenOfTheImportFile) {
     EXPECT_EQ(Packed((**regular).rec.extra), 1.0);
 }
 
+// A chosen hours file that gives the employee no hours says so, naming the
+// file and why, rather than leaving the last check's hours as if imported: a
+// file that is empty, zeroed, without his line, whose only line has no name
+// or a damaged one, that ends inside his line (2.2 of 2.25) or that is larger
+// than an hours file may be.
+TEST_F(NewCheckHours, AnHoursFileThatGivesNoHoursForTheEmployeeSaysSo) {
+    open(kFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    ASSERT_EQ(setprintunit::CreatePayHistory(Str255(kFile), folder), noErr);
+    YTDRecord last{};
+    last.kind = ytdGeneral;
+    last.item = ytdCodeRegular;
+    last.hours = 40000;
+    YTDIndexRec index{};
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255(kFile), folder, {last}, index, id), noErr);
+    RecInMemHndl regular = Entry(kItemGeneral, ytdCodeRegular);
+    RecInMemHndl overtime = Entry(kItemGeneral, ytdCodeOvertime);
+    ASSERT_TRUE(regular && overtime);
+    SetHourly(true);
+    const std::string name(Str255(employee().name).bytes());
+    const std::string none = "; no hours were imported for " + name + ".";
+    const std::string file = "The hours file \"hours.txt\"";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string told;
+    } cases[] = {
+        {"empty", "", file + " is empty" + none},
+        {"zeroed", std::string(48, '\0'),
+         file + " has no line for " + name + " (line 1 cannot be read: the file ends inside it)" + none},
+        {"no line for him", "Somebody Else\t1\r\n", file + " has no line for " + name + none},
+        {"no name", "\t40\t5\t0\t0\t0\r\n",
+         file + " has no line for " + name + " (line 1 cannot be read: it has no employee name)" + none},
+        {"a damaged name", "Mar\x01" "a Lopez\t40\t5\t0\t0\t0\r\n",
+         file + " has no line for " + name +
+             " (line 1 cannot be read: its employee name holds a character that is no text (code 1))" + none},
+        {"cut inside a number", "Somebody Else\t1\r\n" + name + "\t40\t2.2",
+         file + ", line 2 (" + name + "): the file ends inside it" + none},
+        {"larger than its limit", std::string(16 * 1024 * 1024 + 1, 'x'),
+         file + " holds 16777217 bytes, more than the 16777216 an hours file may hold; nothing was imported from it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        chooseImport(c.bytes);
+        user.clear();
+        user.alertButton(1);
+        const std::size_t before = platform::ShownAlerts().size();
+        PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+        EXPECT_TRUE(user.finished());
+        ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+        EXPECT_EQ(platform::ShownAlerts().back().texts[0], c.told);
+        // The check shows the last check's hours, and it was said so.
+        EXPECT_EQ(Packed((**regular).rec.extra), 40.0);
+        EXPECT_EQ(Packed((**overtime).rec.extra), 0.0);
+    }
+    // Whole, the line gives its hours, and nothing is said.
+    chooseImport(name + "\t40\t2.25\t0\t0\t0\r");
+    const std::size_t before = platform::ShownAlerts().size();
+    PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+    EXPECT_EQ(platform::ShownAlerts().size(), before);
+    EXPECT_EQ(Packed((**overtime).rec.extra), 2.25);
+}
+
 // With the defaults' hours import on, the pay-period question offers no time
 // cards and asks for the accounting program's time report after the date;
 // a check loaded then has its employee's rows in place of its hours (a row
 // naming no income of the employee is told and leaves the first income
 // alone). Without it the time cards are offered and no file is asked for,
-// and a file chosen later through the File menu is read by its own layout.
+// and a file chosen later through the File menu is read by its own layout
+// (which gives her no hours, and says so).
 TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodGivesItsHours) {
     open(kFile);
     ASSERT_FALSE(HasFatalFailure());
@@ -330,10 +399,15 @@ TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodGivesItsHours) {
     EXPECT_TRUE(offered);
     EXPECT_TRUE(user.finished());
 
-    user.answerOpen(path);
+    // Read as an hours file, the report has no line for her: that is said.
+    user.answerOpen(path).alertButton(1);
     PROCESSPAYROLL_HANDLEIMPORT(false);
+    EXPECT_TRUE(user.finished());
     EXPECT_FALSE(MULTIMAINDLOGS_IMPORTTCFROMQB);
     EXPECT_EQ((**regular).entryValue, 8.0);
+    EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+              "The hours file \"hours.txt\" has no line for " + name +
+                  " (line 2 cannot be read: it has no employee name); no hours were imported for " + name + ".");
 }
 
 // A pay-period ending date that does not read is named between quotes, and

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,49 @@ TEST_F(PrintPaycheck, APrintedCheckIsPostedUnderItsNumberAndTheNumberMovesOn) {
     ASSERT_EQ(entries.size(), entriesBefore + 1);
     EXPECT_EQ(Packed(entries.back().number), 1001);
     EXPECT_EQ(Packed(entries.back().amount), kLopezNet);
+}
+
+// The company's check form overwritten with zeros in place, whole or from
+// its middle on (the stub of the voucher check): loaded as the program's
+// start, the check-form menu and a reprint load it, it is refused naming the
+// file, the field and why, and the check that every print path then stuffs
+// is neither printed blank or without its stub nor posted; the number stays.
+TEST_F(PrintPaycheck, ACheckFormOverwrittenWithZerosPrintsAndPostsNothing) {
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[4], Str255("Voucher Check"), &spec), noErr);
+    const std::string path = platform::PathOfSpec(spec);
+    const std::string whole = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_GT(whole.size(), std::size_t(kTemplateHeaderSize + 174));
+    const std::size_t half = whole.size() / 2;
+    const struct {
+        std::size_t from;
+        std::string field;
+    } cases[] = {{0, "1"}, {half, std::to_string((half - kTemplateHeaderSize) / 174 + 2)}};
+    const LongInt number = GLOBALVARIABLES_CHECKNUMBER;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        std::string zeroed = whole;
+        std::fill(zeroed.begin() + std::ptrdiff_t(c.from), zeroed.end(), '\0');
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << zeroed;
+        user.clear();
+        user.alertButton(1);  // the form is refused, named
+        user.alertButton(2);  // no form: none is chosen
+        ReadTemplateFile(Str255("Voucher Check"), GLOBALVARIABLES_ALTVREFS[4]);
+        EXPECT_EQ(GLOBALVARIABLES_FIRSTTEMPLATE, nullptr);
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.at(0), "The check form \"Voucher Check\" is damaged or incomplete and cannot "
+                                                 "be used: field " + c.field + " is blank (all of its 174 bytes are zero).");
+        const std::string printedBefore = platform::LastPrintedPDF();
+        EXPECT_FALSE(stuff(false, false));
+        EXPECT_TRUE(user.finished());
+        EXPECT_TRUE(SETPRINTUNIT_ABORTED);
+        EXPECT_EQ(platform::LastPrintedPDF(), printedBefore);
+        EXPECT_TRUE(history("Lopez, Maria").empty());
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, number);
+    }
 }
 
 // Every way of calling: what is printed, what is posted, and the number after.

@@ -155,3 +155,85 @@ TEST_F(PunchFile, AShortLastRecordIsDamage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A punch file that cannot be taken as it stands is refused whole, naming
+// the punch and why, wherever it is read: no punch of it is given, the
+// time-card window does not show it (a save would make it the file) and the
+// file is left as it was. Punches whose hours are their times' stand, also
+// when made from clock seconds that round their minutes the other way.
+TEST_F(PunchFile, ADamagedPunchFileIsRefusedWholeNamingThePunch) {
+    const P7TCRec good = Punch(At(2026, 12, 7, 8), 8);
+    P7TCRec contradicted = Punch(At(2026, 12, 8, 8), 9);
+    contradicted.hours = 32767;
+    contradicted.hundredths = 99;
+    P7TCRec negative = Punch(At(2026, 12, 8, 17), 0);
+    negative.timeOut = At(2026, 12, 8, 8);
+    negative.hours = -9;
+    P7TCRec past{};  // hours only
+    past.timeIn = At(2026, 12, 9);
+    past.code = kPunchRegular;
+    past.hours = 8784;
+    past.hundredths = 1;
+    P7TCRec badHundredths = good;
+    badHundredths.hundredths = 150;
+    const std::string twoGood = Image({good, Punch(At(2026, 12, 8, 8), 8)});
+    const struct {
+        const char* what;
+        std::string bytes;
+        OSErr err;
+        std::string why;
+    } cases[] = {
+        {"hours its times do not make", Image({good, contradicted}), kDamagedPunchErr,
+         "punch 2 (12/08/26, 8:00 AM to 5:00 PM): it carries 32,767.99 hours, but its times make 9.00"},
+        {"negative hours", Image({negative}), kDamagedPunchErr,
+         "punch 1 (12/08/26, 5:00 PM to 8:00 AM): it carries negative hours (-9.00)"},
+        {"more hours than a check holds", Image({good, past}), kDamagedPunchErr,
+         "punch 2 (12/09/26): it carries hours of 8,784.01, the most is 8,784.00"},
+        {"hundredths past 99", Image({badHundredths}), kDamagedPunchErr,
+         "punch 1 (12/07/26, 8:00 AM to 4:00 PM): its hundredths of an hour are 150, not 0 to 99"},
+        {"zeroed at its own length", std::string(twoGood.size(), '\0'), kDamagedPunchErr,
+         "punch 1: it has no time in"},
+        {"cut inside its last punch", twoGood.substr(0, twoGood.size() - 5), kShortRecordErr,
+         "it ends inside punch 2 (19 bytes of 24)"},
+        {"more punches than a file may hold", std::string(std::size_t(kMaxPunches + 1) * 24, '\x01'),
+         kDamagedPunchErr, "it holds 32001 punches, more than the 32000 a time card file may hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(std::string("Employees/") + kEmployee + ".Logs", c.bytes);
+        std::vector<P7TCRec> punches{good};
+        std::string why;
+        EXPECT_EQ(timecard::ReadPunches(Str255(kEmployee), punches, &why), c.err);
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(punches.empty());
+
+        user.clear();
+        user.alertButton(1);
+        EXPECT_FALSE(TIMECARD_DLCURRENTTCRECS());
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(TIMECARD_FIRSTENTRY, nullptr);
+        EXPECT_EQ(lastAlertText(), std::string("The time card file \"") + kEmployee + ".Logs\" is damaged: " + c.why +
+                                       "; so it cannot be changed here.");
+        EXPECT_EQ(punchBytes(), c.bytes);
+    }
+
+    // As the window and a time clock's export store them: 8:10 to 8:20 is
+    // 0.16 by the hundredths of its minutes and 0.17 by its seconds.
+    P7TCRec window = Punch(At(2026, 12, 7, 8, 10), 0);
+    window.timeOut = At(2026, 12, 7, 8, 20);
+    window.inPart = 17;
+    window.outPart = 33;
+    P7TCRec clock = window;
+    window.hundredths = 16;
+    clock.hundredths = 17;
+    P7TCRec hoursOnly = past;
+    hoursOnly.hundredths = 0;
+    writePunches({window, clock, hoursOnly});
+    std::vector<P7TCRec> punches;
+    EXPECT_EQ(timecard::ReadPunches(Str255(kEmployee), punches), noErr);
+    EXPECT_EQ(punches.size(), 3u);
+}
+
+}  // namespace

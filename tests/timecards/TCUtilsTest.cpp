@@ -243,19 +243,68 @@ TEST_F(HoursIntoTheCheck, HoursByCodeGoToTheirOwnLines) {
     EXPECT_EQ(itemHours(), (std::vector<double>{0.0, 2.0, 0.0, 4.25}));
 }
 
-// Punches that add up past what a check's line holds (thousandths of an
-// hour in a LongInt) are never cut: the check keeps its hours and the person
-// is told, with the employee and the limit.
-TEST_F(HoursIntoTheCheck, HoursBeyondWhatALineHoldsAreRefusedNamingTheLimit) {
+// Punches that add up past what a check holds (every hour of a leap year,
+// as the hours import has it) are never cut: the check keeps its hours and
+// the person is told, with the employee and the limit, whether the hours go
+// to the check's lines or to its items.
+TEST_F(HoursIntoTheCheck, HoursBeyondWhatACheckHoldsAreRefusedNamingTheLimit) {
     rules().flags |= 1 << tcHoursByCode;
-    writePunches(std::vector<P7TCRec>(70, Punch(At(2026, 12, 7, 8), 32000, 0, 7)));
+    const struct {
+        const char* what;
+        std::vector<P7TCRec> punches;
+        const char* told;
+    } cases[] = {
+        {"far past", std::vector<P7TCRec>(70, Punch(At(2026, 12, 7, 8), 32000, 0, 7)),
+         "hours of 2,240,000.00, the most is 8,784.00"},
+        {"a hundredth past",
+         {Punch(At(2026, 12, 7, 8), 8000, 0, 7), Punch(At(2026, 12, 8, 8), 784, 0, 7),
+          Punch(At(2026, 12, 9, 8), 0, 1, 7)},
+         "hours of 8,784.01, the most is 8,784.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePunches(c.punches);
+        for (bool lines : {true, false}) {
+            SCOPED_TRACE(lines ? "lines" : "items");
+            if (lines) buildLines(); else buildItems();
+            user.clear();
+            user.alertButton(1);
+            EXPECT_FALSE(TCUTILS_RETURNTCDATA(Str255(kEmployee)));
+            EXPECT_TRUE(user.finished());
+            if (lines) {
+                EXPECT_EQ(lineHoursAndAmounts(), (Pairs{{99000, 0}, {99000, 0}, {99000, 0}, {99000, 0}}));
+                DisposeHandleChain(GLOBALVARIABLES_FIRSTYTD);
+            } else {
+                EXPECT_EQ(itemHours(), (std::vector<double>{99.0, 99.0, 99.0, 99.0}));
+                DisposeHandleChain(GLOBALVARIABLES_FIRSTINCOME);
+            }
+            EXPECT_NE(lastAlertText().find(c.told), std::string::npos) << lastAlertText();
+            EXPECT_NE(lastAlertText().find(kEmployee), std::string::npos) << lastAlertText();
+        }
+    }
+    // Exactly the most is taken.
+    writePunches({Punch(At(2026, 12, 7, 8), 8000, 0, 7), Punch(At(2026, 12, 8, 8), 784, 0, 7)});
+    buildLines();
+    EXPECT_TRUE(TCUTILS_RETURNTCDATA(Str255(kEmployee)));
+    EXPECT_EQ(lineHoursAndAmounts().back().first, 8784000);
+}
+
+// A time card whose punch carries hours its times do not make gives the
+// check nothing: the import names the file, the punch and why.
+TEST_F(HoursIntoTheCheck, ADamagedTimeCardIsNamedAndTheCheckKeepsItsHours) {
+    P7TCRec contradicted = Punch(At(2026, 12, 7, 8), 9);
+    contradicted.hours = 32767;
+    contradicted.hundredths = 99;
+    writePunches({contradicted});
     buildLines();
     user.alertButton(1);
     EXPECT_FALSE(TCUTILS_RETURNTCDATA(Str255(kEmployee)));
+    EXPECT_TRUE(user.finished());
     EXPECT_EQ(lineHoursAndAmounts(), (Pairs{{99000, 0}, {99000, 0}, {99000, 0}, {99000, 0}}));
-    EXPECT_NE(lastAlertText().find("hours of 2,240,000.00, the most is 2,147,483.647"), std::string::npos)
-        << lastAlertText();
-    EXPECT_NE(lastAlertText().find(kEmployee), std::string::npos) << lastAlertText();
+    EXPECT_EQ(lastAlertText(), std::string("The time card file \"") + kEmployee +
+                                   ".Logs\" is damaged: punch 1 (12/07/26, 8:00 AM to 5:00 PM): it carries "
+                                   "32,767.99 hours, but its times make 9.00; so the hours of this check were left "
+                                   "as they were.");
 }
 
 // An employee without a time card keeps his own hours: nothing is put into
