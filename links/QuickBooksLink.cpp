@@ -248,6 +248,7 @@ template <typename Next, typename Unread>
 SmallInt ReadLine(Next next, Unread unread, links::BuildingBlock& block) {
     for (Str255& f : block.fields) f = Str255();
     block.cut = false;
+    block.ended = true;
     std::string gathered;
     int field = 0;
     bool anything = false;  // a byte of this line was read
@@ -264,6 +265,7 @@ SmallInt ReadLine(Next next, Unread unread, links::BuildingBlock& block) {
             // The end of the file ends a last line that has no line end.
             if (err == eofErr && anything) {
                 store();
+                block.ended = false;
                 return noErr;
             }
             return err;
@@ -327,15 +329,46 @@ bool KnownAccountType(const Str255& type) {
                        [&type](const char* t) { return EqualString(type, Str255(t), false, true); });
 }
 
-// A QuickBooks chart: its "!ACCNT" heading names the column of the account
-// type, and every account line then gives a type QuickBooks knows.
+// A QuickBooks chart: its "!ACCNT" heading names the columns, the account's
+// name first, and every account line after a heading with an ACCNTTYPE
+// column gives a type QuickBooks knows. A heading that names columns but not
+// those is damaged: the accounts of its list cannot be trusted, so they are
+// left out (a bare heading, or one of names alone, checks no type). A line
+// of its list that is no account line (another kind, a line garbled) is named.
 std::string QuickBooksRefuses(const BuildingBlock& line, bool taken, ChartState& state) {
-    if (line.fields[0] == "!ACCNT") {
+    ++state.line;
+    const Str255& kind = line.fields[0];
+    if (kind == "!ACCNT") {
         state.typeColumn = -1;
-        for (int k = 1; k < kBuildingBlockFields; ++k)
+        int columns = 0;
+        for (int k = 1; k < kBuildingBlockFields; ++k) {
             if (line.fields[k] == "ACCNTTYPE") state.typeColumn = k;
+            columns += line.fields[k].empty() ? 0 : 1;
+        }
+        state.headingDamage.clear();
+        if (columns > 0 && !(line.fields[1] == "NAME"))
+            state.headingDamage = "its first column is \"" + MacRomanToUtf8(line.fields[1].bytes().substr(0, 20)) +
+                                  "\", not NAME";
+        else if (columns > 1 && state.typeColumn < 0)
+            state.headingDamage = "it names no ACCNTTYPE column";
+        state.headingLine = state.line;
+        state.inAccounts = true;
+        return {};
     }
-    if (!taken || state.typeColumn < 0) return {};
+    if (!kind.empty() && kind[1] == '!') {
+        state.inAccounts = false;
+        return {};
+    }
+    const std::string heading = "the \"!ACCNT\" heading of line " + std::to_string(state.headingLine);
+    if (!taken) {
+        const bool blank = std::all_of(std::begin(line.fields), std::end(line.fields),
+                                       [](const Str255& f) { return f.empty(); });
+        if (!state.inAccounts || blank) return {};
+        return "it is no account line of the list that " + heading + " begins (it starts \"" +
+               MacRomanToUtf8(kind.bytes().substr(0, 20)) + "\")";
+    }
+    if (!state.headingDamage.empty()) return heading + " is damaged (" + state.headingDamage + ")";
+    if (state.typeColumn < 0) return {};  // no type to check by
     const Str255& type = line.fields[state.typeColumn];
     if (type.empty()) return "it gives no account type";
     if (!KnownAccountType(type)) return "its account type \"" + type.utf8() + "\" is none that QuickBooks knows";
@@ -431,9 +464,17 @@ bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::si
     SmallInt err = noErr;
     while ((err = ReadBuildingBlock(text, at, line)) == noErr) {
         ++number;
+        // A line needs its line end: one the end of the text cut off may be any part of a line.
+        if (!line.ended) {
+            refused.push_back("line " + std::to_string(number) + ": the file ends inside it, before its line end");
+            continue;
+        }
         const bool taken = number > format.skipLines && format.takes(line);
         std::string why = format.refuses ? format.refuses(line, taken, state) : std::string();
-        if (!taken) continue;
+        if (!taken) {
+            if (!why.empty() && number > format.skipLines) refused.push_back("line " + std::to_string(number) + ": " + why);
+            continue;
+        }
         std::string account = format.account(line);
         // A blank line of a chart that takes every line names no account.
         if (account.find_first_not_of('\t') == std::string::npos) continue;
@@ -476,11 +517,18 @@ bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t ma
                    std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut) {
     if (leftOut) leftOut->clear();
     std::string bytes;
-    const OSErr err = KeepTheErr(carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes));
+    LongInt tooLong = 0;
+    const OSErr err = KeepTheErr(
+        carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes, kMostChartBytes, &tooLong));
+    accounts.clear();
     if (err != noErr) {
-        accounts.clear();
         message = "The chart of accounts \"" + file.name.utf8() + "\" could not be opened (error #" +
                   std::to_string(err) + ").";
+        return false;
+    }
+    if (tooLong > 0) {
+        message = utilities::FileTooLongText("The chart of accounts \"" + file.name.utf8() + "\"", tooLong,
+                                             kMostChartBytes) + ", so it was not read.";
         return false;
     }
     // A chart written as UTF-8 keeps its accented names.
@@ -506,11 +554,14 @@ bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t 
         V11LOGGER_ADDTOLOGFILE(Str255("Chart of accounts \"" + file.name.utf8() + "\" left out " + why));
     }
     if (logging && !leftOut.empty()) message += "  The Payroll Log names every line left out.";
+    // Every message names the file it speaks of.
+    const std::string named = "The chart of accounts \"" + file.name.utf8() + "\"";
+    if (!message.empty() && message.rfind(named, 0) != 0) message = "From \"" + file.name.utf8() + "\": " + message;
     if (!read) {
         ReportChartFailure(message);
         return false;
     }
-    if (!message.empty()) ShowChartMessage(utilities::MessageIcon::Note, "From \"" + file.name.utf8() + "\": " + message);
+    if (!message.empty()) ShowChartMessage(utilities::MessageIcon::Note, message);
     return true;
 }
 

@@ -139,6 +139,7 @@ constexpr int kBuildingBlockFields = 40;
 struct BuildingBlock {
     Str255 fields[kBuildingBlockFields];
     bool cut = false;
+    bool ended = true;  // false for a last line the end of the file cut off before its line end
 };
 
 }  // namespace links
@@ -185,7 +186,11 @@ SmallInt ReadBuildingBlock(std::string_view text, std::size_t& at, BuildingBlock
 
 // What a chart's lines so far say about the lines after them.
 struct ChartState {
+    long line = 0;           // the line the format sees now (counted by the format)
     int typeColumn = -1;     // the column of the account type, from a heading line
+    long headingLine = 0;    // the line of the heading of the list of accounts (0: none yet)
+    std::string headingDamage;  // why that heading's columns cannot be trusted (empty: they can)
+    bool inAccounts = false; // the lines since then lie in that list
     std::string list;        // the list a line starting with "!" began
     bool listTakes = true;   // whether that list's names are accounts
 };
@@ -195,7 +200,9 @@ struct ChartFormat {
     bool (*takes)(const BuildingBlock& line);            // the line gives an account
     std::string (*account)(const BuildingBlock& line);   // its account text (MacRoman)
     // Sees every line (skipped ones too); for a line taken, why it gives no
-    // account (empty when it does). Nil: no checks beyond the common ones.
+    // account (empty when it does); for a line after the skipped ones that
+    // is not taken, why it is damage to name (empty when it is no account
+    // line by design). Nil: no checks beyond the common ones.
     std::string (*refuses)(const BuildingBlock& line, bool taken, ChartState& state) = nullptr;
 };
 extern const ChartFormat kQuickBooksChart, kBigBusinessChart, kQuickenChart, kForesightChart, kBrovikChart,
@@ -205,8 +212,9 @@ extern const ChartFormat kQuickBooksChart, kBigBusinessChart, kQuickenChart, kFo
 constexpr std::size_t kChartAccountMax = 91;
 constexpr std::size_t kChainAccountMax = 90;
 
-// Reads the accounts of a chart's text (MacRoman). A line taken is left out,
-// and named by its number, when its account is longer than maxLength, holds
+// Reads the accounts of a chart's text (MacRoman). A last line that the end
+// of the text cuts off before its line end is left out and named. A line
+// taken is left out, and named by its number, when its account is longer than maxLength, holds
 // characters that are no text, repeats an earlier account (case ignored) or
 // is refused by the format. False when the chart gives no account (message
 // says why); true with the accounts, and message naming the first lines left
@@ -215,7 +223,10 @@ constexpr std::size_t kChainAccountMax = 90;
 bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::size_t maxLength,
                        std::vector<std::string>& accounts, std::string& message,
                        std::vector<std::string>* leftOut = nullptr);
-// The same on a file (UTF-8 text converted); false also when it cannot be read.
+// The most bytes a chart file may hold: tens of thousands of accounts.
+constexpr LongInt kMostChartBytes = 1 << 20;
+// The same on a file (UTF-8 text converted); false also when it cannot be
+// read or holds more than kMostChartBytes (then it is not read at all).
 bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
                    std::vector<std::string>& accounts, std::string& message,
                    std::vector<std::string>* leftOut = nullptr);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +15,7 @@
 #include "platform/MacText.h"
 #include "platform/Menus.h"
 #include "platform/Navigation.h"
+#include "platform/StopSignals.h"
 
 namespace platform {
 
@@ -102,6 +105,17 @@ constexpr long kMaxHoldPolls = 60 * 60;
 constexpr long kMaxPauseTicks = 60 * 60 * 60;
 // A drag's path in a script has at most this many segments.
 constexpr std::size_t kMaxDragSegments = 64;
+// A "type" step types at most as many characters as a text field holds.
+constexpr std::size_t kMaxTypedCharacters = 32767;
+
+// Why a text is too long for one "type" step (empty when it is not).
+std::string TypeRefused(const std::string& utf8) {
+    const std::size_t characters = std::size_t(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    if (characters <= kMaxTypedCharacters) return {};
+    return "a \"type\" step of " + std::to_string(characters) + " characters, more than the " +
+           std::to_string(kMaxTypedCharacters) + " one step may type";
+}
 // Idle polls without the question in front after which an "if" block is
 // passed over: the program asks its questions before it waits for input, so
 // a few polls are plenty; a step that makes it work for a while (printing a
@@ -564,6 +578,7 @@ ScriptedUser& ScriptedUser::growWindow(SmallInt dh, SmallInt dv) {
     return add(s);
 }
 ScriptedUser& ScriptedUser::type(const std::string& utf8) {
+    if (const std::string why = TypeRefused(utf8); !why.empty()) throw ScriptFailure(why);
     Step s;
     s.kind = Step::Kind::Type;
     s.text = utf8;
@@ -767,6 +782,15 @@ ScriptedUser& ScriptedUser::expectItemValue(DialogItemIndex item, SmallInt value
 // ---- Script text -----------------------------------------------------------
 
 void ScriptedUser::parse(const std::string& scriptText) {
+    // A script with a bad line adds none of its steps.
+    struct AllOrNothing {
+        std::vector<Step>& steps;
+        const std::size_t had;
+        const int exceptions = std::uncaught_exceptions();
+        ~AllOrNothing() {
+            if (std::uncaught_exceptions() > exceptions) steps.resize(had);
+        }
+    } allOrNothing{steps_, steps_.size()};
     std::istringstream in(scriptText);
     std::string line;
     int lineNo = 0;
@@ -785,7 +809,11 @@ void ScriptedUser::parse(const std::string& scriptText) {
         if (first == std::string::npos || line[first] == '#') continue;
         std::vector<Token> t = Tokenize(line, lineNo);
         const std::string where = "line " + std::to_string(lineNo) + ": ";
-        auto bad = [&](const std::string& why) { return ScriptFailure(where + why + " (" + line.substr(first) + ")"); };
+        // The line is shown as far as a message has room for it.
+        auto bad = [&](const std::string& why) {
+            const std::string shown = line.substr(first, 120) + (line.size() - first > 120 ? "..." : "");
+            return ScriptFailure(where + why + " (" + shown + ")");
+        };
         auto word = [&](std::size_t i) { return i < t.size() && !t[i].quoted ? Lower(t[i].text) : std::string(); };
         // A number in lo..hi (by default the range of a 16-bit field): a
         // number that does not fit its field is refused, never wrapped.
@@ -1011,6 +1039,7 @@ void ScriptedUser::parse(const std::string& scriptText) {
         } else if (w0 == "type") {
             std::string s = text(1);
             end(2);
+            if (const std::string why = TypeRefused(s); !why.empty()) throw bad(why);
             type(s);
         } else if (w0 == "key") {
             if (t.size() != 2) throw bad("one key is expected");
@@ -1146,11 +1175,22 @@ void ScriptedUser::parse(const std::string& scriptText) {
 }
 
 void ScriptedUser::loadFile(const std::string& linuxPath) {
+    std::error_code error;
+    if (std::filesystem::is_directory(linuxPath, error))
+        throw ScriptFailure("the script " + Quote(linuxPath) + " is a folder, not a file");
     std::ifstream in(linuxPath, std::ios::binary);
     if (!in) throw ScriptFailure("the script " + Quote(linuxPath) + " cannot be read");
-    std::ostringstream s;
-    s << in.rdbuf();
-    parse(s.str());
+    // Read a piece at a time up to the limit, whatever the file is (a
+    // device, a pipe): one byte more than the limit refuses it.
+    std::string text;
+    char piece[65536];
+    while (text.size() <= kMaxScriptBytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, std::size_t(in.gcount()));
+    if (in.bad()) throw ScriptFailure("the script " + Quote(linuxPath) + " cannot be read");
+    if (text.size() > kMaxScriptBytes)
+        throw ScriptFailure("the script " + Quote(linuxPath) + " is longer than " + std::to_string(kMaxScriptBytes) +
+                            " bytes, the most a script may hold");
+    parse(text);
 }
 
 void ScriptedUser::clear() {
@@ -1536,6 +1576,9 @@ bool ScriptedUser::takeOne(Step& s) {
 bool ScriptedUser::cursorShown() const { return !CursorHidden(); }
 
 bool ScriptedUser::supplyInput(bool countIdle) {
+    // Once a stop is asked for (^C, SIGTERM) no further step is taken: the
+    // program's wait ends on the stop and the run ends in order there.
+    if (StopEndsWaits()) return false;
     while (next_ < steps_.size()) {
         if (steps_[next_].kind == Step::Kind::If) {
             // A question the program may ask: its block is played when it is

@@ -232,7 +232,9 @@ public:
 
     // Appends the steps of a script text; ScriptFailure naming the line for a bad line.
     void parse(const std::string& scriptText);
-    // Reads a script file (UTF-8) and appends its steps; ScriptFailure when it cannot be read.
+    // Reads a script file (UTF-8) and appends its steps; ScriptFailure when it
+    // cannot be read, is a folder or holds more than kMaxScriptBytes.
+    static constexpr std::size_t kMaxScriptBytes = 1 << 20;
     void loadFile(const std::string& linuxPath);
     // Forgets every step (and the idle count).
     void clear();

@@ -76,13 +76,23 @@ namespace carbonsupport {
 OSErr CopyScratchSpec(const FSSpec& destination, FSSpec* scratch);
 // The whole data fork of name in folder dirID of the program's volume into
 // bytes: noErr, fnfErr for a missing file, eofErr when it reads short.
+// A file from outside may give a limit: one of more than limit bytes is
+// not read (bytes stay empty), its length goes to *tooLong and the answer
+// is noErr; *tooLong is 0 for a file read whole.
 template <class Bytes>
-OSErr ReadWholeDataFork(LongInt dirID, const Str255& name, Bytes& bytes) {
+OSErr ReadWholeDataFork(LongInt dirID, const Str255& name, Bytes& bytes, LongInt limit = 0,
+                        LongInt* tooLong = nullptr) {
     bytes.clear();
+    if (tooLong) *tooLong = 0;
     SmallInt ref = 0;
     if (OSErr err = HOpenDF(kVolumeRefNum, dirID, name, fsRdPerm, &ref); err != noErr) return err;
     LongInt length = 0;
     OSErr err = GetEOF(ref, &length);
+    if (err == noErr && limit > 0 && length > limit) {
+        if (tooLong) *tooLong = length;
+        FSClose(ref);
+        return tooLong ? noErr : OSErr(memFullErr);
+    }
     if (err == noErr && length > 0) {
         bytes.resize(std::size_t(length));
         LongInt count = length;

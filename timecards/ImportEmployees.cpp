@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <vector>
 #include <string>
@@ -82,15 +83,10 @@ std::string AsMacRoman(std::string_view bytes) {
     return std::string(bytes);
 }
 
-std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
+void ForEachRow(std::string_view raw, const RowFormat& format, const std::function<void(const Row&)>& each) {
     const std::string text = AsMacRoman(raw);
-    std::vector<Row> rows;
-    auto fresh = [&format] {
-        Row r;
-        r.fields.resize(std::size_t(format.maxFields) + 1);
-        return r;
-    };
-    Row row = fresh();
+    Row row;
+    row.fields.resize(std::size_t(format.maxFields) + 1);
     std::string field;
     int index = 1;
     long line = 1;
@@ -104,11 +100,14 @@ std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
         field.clear();
         ++index;
     };
-    auto endRow = [&] {
+    // One row is held at a time, whatever the length of the file.
+    auto endRow = [&](bool ended) {
         endField();
         row.lineNumber = line;
-        rows.push_back(row);
-        row = fresh();
+        row.ended = ended;
+        each(row);
+        for (Str255& f : row.fields) f = Str255();
+        row.fieldCount = 0;
         index = 1;
         any = false;
         ++line;
@@ -117,7 +116,7 @@ std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
         const char c = text[i];
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            endRow();
+            endRow(true);
         } else if (c == '\t' || (c == 3 && format.etxEndsField)) {
             any = true;
             endField();
@@ -126,7 +125,12 @@ std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
             if (field.size() < 255) field += c;
         }
     }
-    if (any || !field.empty()) endRow();
+    if (any || !field.empty()) endRow(false);
+}
+
+std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
+    std::vector<Row> rows;
+    ForEachRow(raw, format, [&rows](const Row& row) { rows.push_back(row); });
     return rows;
 }
 

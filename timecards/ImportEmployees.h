@@ -3,6 +3,7 @@
 // the accounting program ('K7Tx'), read into the loaded employee's incomes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,11 @@ struct Row {
     std::vector<Str255> fields;  // index 0 unused; maxFields + 1 entries
     int fieldCount = 0;
     long lineNumber = 0;  // from 1
+    bool ended = true;    // false for a last row the end of the file cut off before its line end
 };
 std::vector<Row> ParseRows(std::string_view bytes, const RowFormat& format = RowFormat{});
+// The same rows handed to each one at a time (only the row is held).
+void ForEachRow(std::string_view bytes, const RowFormat& format, const std::function<void(const Row&)>& each);
 // The text as MacRoman: UTF-8 (a byte-order mark dropped) converted, any
 // other text taken as it is.
 std::string AsMacRoman(std::string_view bytes);

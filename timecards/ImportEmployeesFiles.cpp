@@ -1,6 +1,9 @@
 // Employees from outside files: the tab-separated employee import and the
 // employee exchange file that another program leaves for the start-up.
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,28 +152,65 @@ importemployees::RowFormat EmployeeRowFormat(int columns) {
     return format;
 }
 
-// The rows of an employee file the person chose; false (and told) when it cannot be read.
-bool ReadEmployeeRows(const FSSpec& file, int columns, std::vector<importemployees::Row>& rows) {
-    std::string bytes;
-    if (carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes) != noErr) {
-        utilities::StopMessage(Str255(("The file " + utilities::Quoted(Str255(file.name)).utf8() +
-                                       " cannot be read, so no employees were imported.")
-                                          .c_str()));
+// The most bytes an employee file from outside may hold: thousands of
+// employees' rows, read whole and then a row at a time.
+constexpr LongInt kMostEmployeeFileBytes = 1 << 20;
+
+// The bytes of an employee file from outside (quoted names it in the
+// messages); false, with why, when it cannot be read or is longer than
+// kMostEmployeeFileBytes (then it is not read at all).
+bool ReadEmployeeFile(LongInt folder, const Str255& name, std::string& bytes, std::string& why) {
+    LongInt tooLong = 0;
+    const std::string quoted = utilities::Quoted(name).utf8();
+    if (const OSErr err = carbonsupport::ReadWholeDataFork(folder, name, bytes, kMostEmployeeFileBytes, &tooLong);
+        err != noErr) {
+        why = "The file " + quoted + " cannot be read (error #" + std::to_string(err) + ")";
         return false;
     }
-    rows = importemployees::ParseRows(bytes, EmployeeRowFormat(columns));
+    if (tooLong > 0) {
+        why = utilities::FileTooLongText("The file " + quoted, tooLong, kMostEmployeeFileBytes);
+        return false;
+    }
     return true;
+}
+
+// The bytes of an employee file the person chose; false (and told) when it cannot be read.
+bool ReadEmployeeRows(const FSSpec& file, std::string& bytes) {
+    std::string why;
+    if (ReadEmployeeFile(file.parID, Str255(file.name), bytes, why)) return true;
+    utilities::StopMessage(Str255((why + ", so no employees were imported.")));
+    return false;
+}
+
+// Why a row is not taken when the end of the file cut it off before its line end.
+std::string CutShort(long lineNumber) {
+    return "line " + std::to_string(lineNumber) + " (the file ends inside it, before its line end)";
+}
+
+// The most a pay rate may be when the employee's record holds it times
+// periods (an hour's rate 2,080 times a year) in cents.
+double MostRate(int periods) { return double(std::numeric_limits<LongInt>::max() / periods) / 100.0; }
+
+// Why a pay rate cell is refused (empty when it is taken): not a number, or
+// outside 0 to the most the employee's record holds for that pay basis.
+std::string RateRefused(const Str255& text, double& rate, int periods, const char* basis) {
+    const double most = MostRate(periods);
+    if (importemployees::ReadNumber(text, rate) && rate >= 0 && rate <= most) return {};
+    return "the pay rate \"" + text.utf8() + "\" is not a number " + utilities::RangeText(0, most, 2) +
+           ", the most " + basis + " may be";
 }
 
 // Tells how many rows were skipped, when any was, after what was imported
 // (counts); the whole list of them goes to the "Payroll Log", one line each.
-void ReportSkipped(const std::string& counts, const std::vector<std::string>& refused) {
+void ReportSkipped(const FSSpec& file, const std::string& counts, const std::vector<std::string>& refused) {
     if (refused.empty()) return;
-    for (const std::string& why : refused) V11LOGGER_ADDTOLOGFILE(Str255::fromBytes("Employee import skipped " + why));
-    const std::string message = counts + "  " + std::to_string(refused.size()) +
+    const std::string quoted = utilities::Quoted(Str255(file.name)).utf8();
+    for (const std::string& why : refused)
+        V11LOGGER_ADDTOLOGFILE(Str255(("Employee import of " + quoted + " skipped " + why)));
+    const std::string message = "From " + quoted + ": " + counts + "  " + std::to_string(refused.size()) +
                                 (refused.size() == 1 ? " line was" : " lines were") +
                                 " skipped; the Payroll Log lists each with its reason.";
-    utilities::NoteMessage(Str255::fromBytes(message));
+    utilities::NoteMessage(Str255((message)));
 }
 
 // A file with no employee's line in it: told, as nothing was imported.
@@ -303,42 +343,42 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
         IMPORTEMPLOYEES_IMPORTBROVIK(file);
         return;
     }
-    std::vector<importemployees::Row> rows;
-    if (!ReadEmployeeRows(file, 16, rows)) return;
+    std::string bytes;
+    if (!ReadEmployeeRows(file, bytes)) return;
     int added = 0, updated = 0;
     bool anyRecord = false;
     std::vector<std::string> refused;
-    for (const importemployees::Row& row : rows) {
+    importemployees::ForEachRow(bytes, EmployeeRowFormat(16), [&](const importemployees::Row& row) {
         const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
         const Str255 first = col(1, 50);
-        if (row.fieldCount == 0 || (row.fieldCount == 1 && first.size() == 0)) continue;
-        if (EqualString(first, Str255("Name:"), false, true)) continue;
+        if (row.fieldCount == 0 || (row.fieldCount == 1 && first.size() == 0)) return;
+        if (EqualString(first, Str255("Name:"), false, true)) return;
         anyRecord = true;
+        // A row needs its line end: one the end of the file cut off is no employee.
+        if (!row.ended) {
+            refused.push_back(CutShort(row.lineNumber));
+            return;
+        }
         double rate = 0;
         int claims[3] = {0, 0, 0}, status = 1;
         const std::string line = "line " + std::to_string(row.lineNumber);
-        if (!importemployees::ReadNumber(row.fields[7], rate) || !ReadClaims(row.fields[9], claims[0]) ||
-            !ReadClaims(row.fields[10], claims[1]) || !ReadClaims(row.fields[11], claims[2]) ||
-            !ReadSmall(row.fields[12], 1, status)) {
-            refused.push_back(line + " (a bad number or allowances that are no whole number from 0 to 99)");
-            continue;
-        }
         const bool hourly = !(row.fields[8].bytes() == "x" || row.fields[8].bytes() == "X");
         const Str255 ssn = Trimmed(col(6, 14)), state = Trimmed(col(4, 3));
-        std::string bad;
-        if (status < 1 || status > 4) bad = "the filing status " + std::to_string(status) + " is not 1 to 4";
-        else if (ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn))
+        std::string bad = RateRefused(Trimmed(row.fields[7]), rate, hourly ? 2080 : 52,
+                                      hourly ? "an hourly rate" : "a weekly salary");
+        const char* const claimNames[3] = {"federal", "state", "local"};
+        for (int k = 0; k < 3 && bad.empty(); ++k)
+            if (!ReadClaims(row.fields[std::size_t(9 + k)], claims[k]))
+                bad = std::string("the ") + claimNames[k] + " allowances \"" + row.fields[std::size_t(9 + k)].utf8() +
+                      "\" are no whole number from 0 to " + std::to_string(diskutils::kMostAllowances);
+        if (bad.empty() && !ReadSmall(row.fields[12], 1, status, 1, 4))
+            bad = "the filing status \"" + row.fields[12].utf8() + "\" is not 1 to 4";
+        if (bad.empty() && ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn))
             bad = "the social security number \"" + ssn.utf8() + "\" is not nine digits";
-        else if (!KnownState(state)) bad = "the state \"" + state.utf8() + "\" is not a state's postal code";
-        if (bad.empty()) {
-            const Str255 rateText = Trimmed(row.fields[7]);
-            if (rate < 0 || !diskutils::AmountFitsInCents(rate) ||
-                !diskutils::AmountFitsInCents(rate * (hourly ? 2080 : 52)))
-                bad = "the pay rate \"" + rateText.utf8() + "\" is not a rate the employee's record can hold";
-        }
+        if (bad.empty() && !KnownState(state)) bad = "the state \"" + state.utf8() + "\" is not a state's postal code";
         if (!bad.empty()) {
             refused.push_back(line + " (" + bad + ")");
-            continue;
+            return;
         }
         Str255 recordName, fileName;
         if (Trimmed(first).bytes() == "NP") {
@@ -354,7 +394,7 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
         bool created = false;
         if (!why.empty()) {
             refused.push_back(line + " (the name " + fileName.utf8() + " " + why + ")");
-            continue;
+            return;
         }
         // A row whose name is an existing employee's updates him; when its
         // social security number is another one, the person is asked first.
@@ -366,7 +406,7 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
                                                       "security number " + knownSSN.utf8() + ", but " + line +
                                                       " of the file gives " + ssn.utf8() + ".  Update him anyway?"))) {
             refused.push_back(line + " (" + fileName.utf8() + " has another social security number; not updated)");
-            continue;
+            return;
         }
         NewRecord after{};
         if (!EnsureEmployee(fileName, created) ||
@@ -388,7 +428,7 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
                 },
                 claims)) {
             refused.push_back(line + " (its file cannot be written)");
-            continue;
+            return;
         }
         if (created || !exists) {
             ++added;
@@ -413,49 +453,55 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
                     Str255::fromBytes("Employee import updated \"" + fileName.utf8() + "\": " + changes));
             }
         }
-    }
+    });
     RebuildMasterList();
     if (added == 0 && updated == 0 && refused.empty() && !anyRecord) TellNoEmployees(file);
     // Employees already there that were changed are always told of.
     const std::string counts = std::to_string(added) + (added == 1 ? " employee was" : " employees were") +
                                " added and " + std::to_string(updated) + " updated.";
-    if (!refused.empty()) ReportSkipped(counts, refused);
-    else if (updated > 0) utilities::NoteMessage(Str255::fromBytes(counts + "  The Payroll Log lists what changed."));
+    if (!refused.empty()) ReportSkipped(file, counts, refused);
+    else if (updated > 0)
+        utilities::NoteMessage(Str255(("From " + utilities::Quoted(Str255(file.name)).utf8() +
+                                                                ": " + counts + "  The Payroll Log lists what changed.")));
 }
 
 void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
     // One record per line: a line end always ends the record.
-    std::vector<importemployees::Row> rows;
-    if (!ReadEmployeeRows(file, 19, rows)) return;
+    std::string bytes;
+    if (!ReadEmployeeRows(file, bytes)) return;
     int imported = 0;
     std::vector<std::string> refused;
-    for (const importemployees::Row& row : rows) {
+    importemployees::ForEachRow(bytes, EmployeeRowFormat(19), [&](const importemployees::Row& row) {
         const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
-        if (row.fieldCount <= 1) continue;  // a name alone is no record
+        if (row.fieldCount <= 1) return;  // a name alone is no record
+        if (!row.ended) {
+            refused.push_back(CutShort(row.lineNumber));
+            return;
+        }
         const std::string line = "line " + std::to_string(row.lineNumber);
         int claims = 0;
         if (!ReadClaims(row.fields[12], claims)) {
             refused.push_back(line + " (the allowances \"" + row.fields[12].utf8() +
                               "\" are no whole number from 0 to 99)");
-            continue;
+            return;
         }
         const bool salaried = row.fields[14].bytes() == "0";
-        const Str255 rateText = Trimmed(row.fields[salaried ? 19 : 16]);
         double rate = 0;
         int period = 1;
-        if (!importemployees::ReadNumber(rateText, rate) || !ReadSmall(row.fields[15], 1, period, 0, 254)) {
-            refused.push_back(line + " (a bad number)");
-            continue;
+        if (const std::string why = RateRefused(Trimmed(row.fields[salaried ? 19 : 16]), rate, salaried ? 1 : 2080,
+                                                salaried ? "a yearly salary" : "an hourly rate");
+            !why.empty()) {
+            refused.push_back(line + " (" + why + ")");
+            return;
         }
-        if (rate < 0 || !diskutils::AmountFitsInCents(rate) || !diskutils::AmountFitsInCents(rate * (salaried ? 1 : 2080))) {
-            refused.push_back(line + " (the pay rate \"" + rateText.utf8() +
-                              "\" is not a rate the employee's record can hold)");
-            continue;
+        if (!ReadSmall(row.fields[15], 1, period, 0, 254)) {
+            refused.push_back(line + " (the pay period \"" + row.fields[15].utf8() + "\" is no whole number from 0 to 254)");
+            return;
         }
         const Str255 ssn = Trimmed(col(7, 14));
         if (ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn)) {
             refused.push_back(line + " (the social security number \"" + ssn.utf8() + "\" is not nine digits)");
-            continue;
+            return;
         }
         // The dates: an empty cell is no date ("1/1/4" too, for the termination);
         // any other text must be a date on the calendar.
@@ -470,20 +516,20 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
             if (badDate.empty() && !ReadDateCell(d.text, d.seconds)) badDate = d.text.utf8();
         if (!badDate.empty()) {
             refused.push_back(line + " (the date \"" + badDate + "\" is not a date on the calendar)");
-            continue;
+            return;
         }
         // The filing status as the number the export gives (1 single, 2 married, ...).
         int status = 1;
         if (!ReadSmall(row.fields[13], 1, status, 1, 4)) {
             refused.push_back(line + " (the filing status \"" + row.fields[13].utf8() + "\" is not 1 to 4)");
-            continue;
+            return;
         }
         Str255 fileName;
         IMPORTEMPLOYEES_TRANSFORMNAME(col(1, 50), fileName);
         const std::string why = importemployees::RefusedFileName(fileName);
         if (!why.empty()) {
             refused.push_back(line + " (the name " + fileName.utf8() + " " + why + ")");
-            continue;
+            return;
         }
         bool created = false;
         int allClaims[3] = {claims, claims, claims};
@@ -511,25 +557,26 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
                 },
                 allClaims)) {
             refused.push_back(line + " (its file cannot be written)");
-            continue;
+            return;
         }
         ++imported;
-    }
+    });
     RebuildMasterList();
     if (imported == 0 && refused.empty()) TellNoEmployees(file);
-    ReportSkipped(ImportedCount(imported), refused);
+    ReportSkipped(file, ImportedCount(imported), refused);
 }
 
 // Leaves in the exchange file only its first line (the version) and the
 // lines not imported, so that the next start offers those again and never
-// the ones already imported. Line ends are those the rows were read with.
+// the ones already imported. Line ends are those the rows were read with; a
+// last line the end of the file cut off stays without one (still cut short).
 OSErr KeepOnlyLines(LongInt folder, const Str255& name, const std::string& bytes, const std::vector<long>& lines) {
     std::vector<std::string> all;
     std::string current;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\r' || c == '\n') {
-            all.push_back(current);
+            all.push_back(current + "\r");
             current.clear();
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
         } else {
@@ -537,9 +584,9 @@ OSErr KeepOnlyLines(LongInt folder, const Str255& name, const std::string& bytes
         }
     }
     if (!current.empty()) all.push_back(current);
-    std::string kept = all.empty() ? std::string() : all[0] + "\r";
+    std::string kept = all.empty() ? std::string() : all[0];
     for (long line : lines)
-        if (line >= 1 && std::size_t(line) <= all.size() && line != 1) kept += all[std::size_t(line - 1)] + "\r";
+        if (line >= 1 && std::size_t(line) <= all.size() && line != 1) kept += all[std::size_t(line - 1)];
     SmallInt ref = 0;
     OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, &ref);
     if (err != noErr) return err;
@@ -551,24 +598,79 @@ OSErr KeepOnlyLines(LongInt folder, const Str255& name, const std::string& bytes
     return err != noErr ? err : closed;
 }
 
+namespace {
+
+// Why a record of the exchange file cannot be imported (empty when it can).
+std::string ExchangeRecordRefused(const importemployees::Row& r, const Str255& ssn, int& status) {
+    if (!r.ended) return "the file ends inside it, before its line end";
+    if (!ReadSmall(r.fields[16], 1, status, 1, 4)) return "the filing status \"" + r.fields[16].utf8() + "\" is not 1 to 4";
+    // A date cell that is not empty must be six digits DDMMYY of a day on the calendar.
+    const struct {
+        const char* name;
+        const Str255& text;
+    } dates[] = {{"birth date", r.fields[14]}, {"hire date", r.fields[15]}};
+    for (const auto& d : dates)
+        if (Trimmed(d.text).size() > 0 && IMPORTEMPLOYEES_CONVERTMURTODATE(d.text) == 0)
+            return std::string("the ") + d.name + " \"" + d.text.utf8() + "\" is not a date DDMMYY on the calendar";
+    if (ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn))
+        return "the social security number \"" + ssn.utf8() + "\" is not nine digits";
+    return {};
+}
+
+// A record of the exchange file: a line after the first that is not empty
+// and not a "Name:" heading.
+bool IsExchangeRecord(const importemployees::Row& r) {
+    if (r.lineNumber == 1) return false;
+    const Str255 first = r.fields[1];
+    return !(r.fieldCount <= 1 && (first.size() == 0 || EqualString(first, Str255("Name:"), false, true)));
+}
+
+}  // namespace
+
 void IMPORTEMPLOYEES_IMPORTFAFILE() {
     const LongInt defaults = GLOBALVARIABLES_ALTVREFS[kDefaultsFolderSlot];
     const Str255 exchange(importemployees::kExchangeFileName);
-    std::string bytes;
-    if (carbonsupport::ReadWholeDataFork(defaults, exchange, bytes) != noErr) return;
-    const std::vector<importemployees::Row> rows = importemployees::ParseRows(bytes, EmployeeRowFormat(16));
+    const std::string where = "the file \"DARUEmployeeExport\" in the \"Defaults ƒ\" folder";
+    std::string bytes, unread;
+    {
+        FInfo info{};
+        if (HGetFInfo(kVolumeRefNum, defaults, exchange, &info) != noErr) return;
+    }
+    if (!ReadEmployeeFile(defaults, exchange, bytes, unread)) {
+        utilities::StopMessage(Str255(unread + ", so it was not imported; it was left where it is."));
+        return;
+    }
+    const importemployees::RowFormat format = EmployeeRowFormat(16);
+    // The first line gives the version: an empty field reads as 0, a number
+    // above 1 is a newer version, and any other text (or a first line the
+    // end of the file cuts off) is damage.
+    std::optional<importemployees::Row> header;
+    std::size_t records = 0;
+    importemployees::ForEachRow(bytes, format, [&](const importemployees::Row& r) {
+        if (r.lineNumber == 1) header = r;
+        else if (IsExchangeRecord(r)) ++records;
+    });
     double version = 0;
-    if (!rows.empty() && (!importemployees::ReadNumber(rows[0].fields[1], version) || version > 1)) {
+    if (header && header->ended && importemployees::ReadNumber(header->fields[1], version) && version > 1) {
         utilities::StopMessage(Str255("Sorry, but the file \"DARUEmployeeExport\", located in the \"Defaults ƒ\" folder "
                                       "is a newer version than I can read.  Contact Zeruvu for an upgrade."));
         return;
     }
-    std::vector<const importemployees::Row*> records;
-    for (std::size_t k = 1; k < rows.size(); ++k) {
-        const importemployees::Row& r = rows[k];
-        const Str255 first = r.fields[1];
-        if (r.fieldCount <= 1 && (first.size() == 0 || EqualString(first, Str255("Name:"), false, true))) continue;
-        records.push_back(&r);
+    std::string damage;
+    if (!header)
+        damage = "is empty";
+    else if (!header->ended)
+        damage = "is damaged: the file ends inside its first line";
+    else if (!importemployees::ReadNumber(header->fields[1], version) || version < 0 || version != std::floor(version))
+        damage = "is damaged: its first line gives the version \"" + Cut(header->fields[1], 20).utf8() +
+                 "\", which is no whole number";
+    if (damage.empty() && records == 0) damage = "holds no employee records";
+    if (!damage.empty()) {
+        V11LOGGER_ADDTOLOGFILE(Str255("The employee exchange file \"DARUEmployeeExport\" " + damage +
+                                      "; nothing was imported and the file was left where it is."));
+        utilities::StopMessage(Str255("Sorry, but " + where + " " + damage +
+                                      ", so nothing was imported.  It was left where it is."));
+        return;
     }
     // Another program dropped this file: the person decides, with the right to edit employees.
     if (!MayEditEmployees()) {
@@ -576,8 +678,9 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
                                       "signed in may not edit employees."));
         return;
     }
-    const std::string question = "Another program has left " + std::to_string(records.size()) +
-                                 " employee records to import in \"DARUEmployeeExport\" in the \"Defaults ƒ\" "
+    const std::string question = "Another program has left " + std::to_string(records) +
+                                 (records == 1 ? " employee record" : " employee records") +
+                                 " to import in \"DARUEmployeeExport\" in the \"Defaults ƒ\" "
                                  "folder.  Do you want to import them now?";
     if (!utilities::AskQuestion(Str255(question.c_str()))) {
         V11LOGGER_ADDTOLOGFILE(Str255("The employee exchange file \"DARUEmployeeExport\" was left to import later."));
@@ -593,19 +696,22 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
     }
     int updated = 0, added = 0;
     std::vector<long> failed;
-    for (const importemployees::Row* r : records) {
+    std::string firstWhy;
+    const auto fail = [&](long line, const std::string& why) {
+        failed.push_back(line);
+        if (firstWhy.empty()) firstWhy = "line " + std::to_string(line) + ": " + why;
+        V11LOGGER_ADDTOLOGFILE(Str255("The employee exchange file \"DARUEmployeeExport\": line " +
+                                      std::to_string(line) + " was not imported: " + why + "."));
+    };
+    importemployees::ForEachRow(bytes, format, [&](const importemployees::Row& row) {
+        if (!IsExchangeRecord(row)) return;
+        const importemployees::Row* r = &row;
         const auto col = [r](int k, std::size_t width) { return Cut(r->fields[std::size_t(k)], width); };
         const Str255 ssn = Trimmed(col(4, 14));
         int status = 1;
-        // A date cell that is not empty must be a date; a number a whole one;
-        // a social security number nine digits.
-        const auto badDate = [](const Str255& text) {
-            return Trimmed(text).size() > 0 && IMPORTEMPLOYEES_CONVERTMURTODATE(text) == 0;
-        };
-        if (!ReadSmall(r->fields[16], 1, status, 1, 4) || badDate(r->fields[14]) || badDate(r->fields[15]) ||
-            (ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn))) {
-            failed.push_back(r->lineNumber);
-            continue;
+        if (const std::string why = ExchangeRecordRefused(row, ssn, status); !why.empty()) {
+            fail(r->lineNumber, why);
+            return;
         }
         // Names without the blanks around them, and no double blank for a
         // missing middle name.
@@ -631,8 +737,8 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         });
         if (same != known.end()) {
             if (UpdateEmployee(same->first, edit, nullptr)) ++updated;
-            else failed.push_back(r->lineNumber);
-            continue;
+            else fail(r->lineNumber, "the file of the employee \"" + same->first.utf8() + "\" cannot be written");
+            return;
         }
         // A new employee under a name no other file has.
         const Str255 base =
@@ -652,12 +758,13 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         int noClaims[3] = {0, 0, 0};
         if (fileName.size() == 0 || !EnsureEmployee(fileName, created) || !created ||
             !UpdateEmployee(fileName, edit, noClaims)) {
-            failed.push_back(r->lineNumber);
-            continue;
+            fail(r->lineNumber, fileName.size() == 0 ? "no free file name is left for \"" + base.utf8() + "\""
+                                                     : "the employee file \"" + fileName.utf8() + "\" cannot be made");
+            return;
         }
         known.emplace_back(fileName, ssn);
         ++added;
-    }
+    });
     if (failed.empty()) HDelete(kVolumeRefNum, defaults, exchange);
     else if (const OSErr err = KeepOnlyLines(defaults, exchange, bytes, failed); err != noErr)
         PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes("The employee exchange file could not be cut to its failed "
@@ -670,9 +777,9 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
     if (!failed.empty()) log += ", lines " + Lines(failed) + " not imported (only they were kept in the file)";
     V11LOGGER_ADDTOLOGFILE(Str255((log + ".").c_str()));
     if (!failed.empty())
-        utilities::StopMessage(Str255(((failed.size() == 1 ? "Line " : "Lines ") + Lines(failed) +
-                                       " of \"DARUEmployeeExport\" could not be imported, so only " +
-                                       (failed.size() == 1 ? "that line was" : "those lines were") +
-                                       " kept in the file in the \"Defaults ƒ\" folder.")
-                                          .c_str()));
+        utilities::StopMessage(Str255((failed.size() == 1 ? "Line " : "Lines ") + Lines(failed) +
+                                      " of \"DARUEmployeeExport\" could not be imported, so only " +
+                                      (failed.size() == 1 ? "that line was" : "those lines were") +
+                                      " kept in the file in the \"Defaults ƒ\" folder.  L" + firstWhy.substr(1) +
+                                      (failed.size() == 1 ? "." : "; the Payroll Log gives the reason of each.")));
 }

@@ -1,4 +1,5 @@
 #include "ui/Utilities.h"
+#include "ui/GroupedCount.h"
 #include "ui/EditUndo.h"
 
 #include <algorithm>
@@ -599,6 +600,21 @@ std::string utilities::TooLargeText(const std::string& what, int64_t value, int6
     UTILITIES_DOLLARTOSTRINGFORCEDSIZE(value, given, d);
     UTILITIES_DOLLARTOSTRINGFORCEDSIZE(most, limit, d);
     return what + " of " + given.utf8() + ", the most is " + limit.utf8();
+}
+
+std::string utilities::GroupedCount(int64_t n) {
+    const std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string text;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) text += ',';
+        text += digits[k];
+    }
+    return (n < 0 ? "-" : "") + text;
+}
+
+std::string utilities::FileTooLongText(const std::string& what, int64_t length, int64_t most) {
+    return what + " holds " + GroupedCount(length) + " bytes, more than the " + GroupedCount(most) +
+           " bytes it may hold";
 }
 
 std::string utilities::RangeText(double low, double high, int decimals) {

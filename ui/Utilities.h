@@ -298,6 +298,9 @@ Str255 NumberRefusedText(const std::string& what, const Str255& typed, double lo
 // to cannot hold it: "<what> of <value>, the most is <most>"
 // (both with d decimals, written whole).
 std::string TooLargeText(const std::string& what, int64_t value, int64_t most, SmallInt d);
+// The words that refuse an outside file longer than its reader takes:
+// "<what> holds <length> bytes, more than the <most> bytes it may hold".
+std::string FileTooLongText(const std::string& what, int64_t length, int64_t most);
 // The ranges of whole numbers that several fields share: a check number
 // (eight digits) and a year of a date that can be stored.
 constexpr LongInt kLargestCheckNumber = 99999999;

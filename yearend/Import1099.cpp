@@ -1,6 +1,8 @@
 // The 1099-MISC import from the accounting program's exchange file.
 #include "yearend/Import1099.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
+#include "ui/GroupedCount.h"
 #include "yearend/FormData.h"
 #include "yearend/W2ReportUtils.h"
 
@@ -67,6 +70,14 @@ bool FindExchangeFile(FSSpec& where) {
         }
     }
     return false;
+}
+
+// The same form as far as the queue tells: year, every text and every box.
+bool Same1099(const New1099QueueRec& a, const New1099QueueRec& b) {
+    if (a.year != b.year) return false;
+    for (std::size_t k = 0; k < std::size(a.strings); ++k)
+        if (a.strings[k].bytes() != b.strings[k].bytes()) return false;
+    return std::equal(std::begin(a.flags), std::end(a.flags), std::begin(b.flags));
 }
 
 }  // namespace
@@ -154,13 +165,15 @@ void V11W2REPORTS_CHECKANDCONVERTBROVIK1099(bool ask) {
     } else if (!FindExchangeFile(source)) {
         return;
     }
-    // The whole file is read and checked before anything is queued.
+    // The whole file is read and checked before anything is queued; a file
+    // of more forms than a company files is not read at all.
     SmallInt ref = 0;
     OSErr err = FSpOpenDF(&source, fsRdPerm, &ref);
     LongInt length = 0;
     if (err == noErr) err = GetEOF(ref, &length);
     std::vector<Zeruvu1099ExchangeBlock> blocks;
-    if (err == noErr && length % kBlockBytes == 0) {
+    const bool tooMany = err == noErr && length / kBlockBytes > kMost1099Forms;
+    if (err == noErr && length % kBlockBytes == 0 && !tooMany) {
         blocks.resize(std::size_t(length / kBlockBytes));
         for (Zeruvu1099ExchangeBlock& block : blocks) {
             LongInt count = kBlockBytes;
@@ -174,6 +187,9 @@ void V11W2REPORTS_CHECKANDCONVERTBROVIK1099(bool ask) {
     std::string problem;
     if (err != noErr)
         problem = "it could not be read (error #" + std::to_string(err) + ")";
+    else if (tooMany)
+        problem = "it holds " + utilities::GroupedCount(length / kBlockBytes) + " forms, more than the " +
+                  utilities::GroupedCount(kMost1099Forms) + " a company files";
     else if (length % kBlockBytes != 0)
         problem = "its length of " + std::to_string(length) + " bytes is not a whole number of 1099 forms of " +
                   std::to_string(kBlockBytes) + " bytes";
@@ -191,17 +207,39 @@ void V11W2REPORTS_CHECKANDCONVERTBROVIK1099(bool ask) {
         }
     if (refusedForms > 1)
         problem += " (" + std::to_string(refusedForms) + " forms are refused; the Payroll Log lists each)";
+    // A form given twice, in the file or already queued, would report its income twice.
+    std::vector<New1099QueueRec> records;
+    if (problem.empty()) {
+        std::vector<New1099QueueRec> queued;
+        Read1099Queue(kMiscQueueName, queued);
+        records.reserve(blocks.size());
+        for (const Zeruvu1099ExchangeBlock& block : blocks) records.push_back(Convert1099Block(block));
+        for (std::size_t k = 0; problem.empty() && k < records.size(); ++k) {
+            const std::string form = "form " + std::to_string(k + 1) + " of " + std::to_string(records.size()) +
+                                     " (" + Rec1099Field(records[k], k1099RecipientName) + ", " +
+                                     Rec1099Field(records[k], k1099RecipientID) + ")";
+            for (std::size_t j = 0; problem.empty() && j < k; ++j)
+                if (Same1099(records[j], records[k]))
+                    problem = form + " repeats form " + std::to_string(j + 1) + " box for box";
+            for (std::size_t j = 0; problem.empty() && j < queued.size(); ++j)
+                if (Same1099(queued[j], records[k]))
+                    problem = form + " is already in \"" + std::string(kMiscQueueName) + "\" as form " +
+                              std::to_string(j + 1);
+        }
+    }
     if (!problem.empty()) {
         LogFailure("The 1099 import refused \"" + fileName + "\": " + problem, err != noErr ? err : OSErr(ioErr));
         utilities::StopMessage(Str255("The 1099 file \"" + fileName + "\" cannot be imported: " + problem +
                                       ".  Nothing was added to the queue."));
         return;
     }
-
-    std::vector<New1099QueueRec> records;
-    records.reserve(blocks.size());
-    for (const Zeruvu1099ExchangeBlock& block : blocks) records.push_back(Convert1099Block(block));
-    // All of the forms or none; the queue exists afterwards even when the file held none.
+    // A file without forms is told, and no queue is made for it.
+    if (records.empty()) {
+        utilities::NoteMessage(Str255("The 1099 file \"" + fileName + "\" holds no 1099 forms, so nothing was added to "
+                                      "the queue."));
+        return;
+    }
+    // All of the forms or none.
     if (!Append1099QueueRecords(kMiscQueueName, records)) {
         LogFailure("The 1099 import could not write to \"Payroll 1099 Misc Queue\"", ioErr);
         utilities::StopMessage(Str255("The 1099 forms of \"" + fileName +

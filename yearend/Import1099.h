@@ -29,6 +29,8 @@ namespace yearend {
 struct New1099QueueRec;
 inline constexpr const char* kExchangeFileName = "Zeruvu 1099 Exchange";
 inline constexpr const char* kBrovikLinksFile = "BrovikLinks";
+// The most forms one exchange file may give: more than a company files.
+inline constexpr LongInt kMost1099Forms = 1000;
 
 // One queued 1099-MISC from one block (the payer's ID falls back to the
 // company's federal ID when the block has none).
@@ -42,7 +44,9 @@ std::string Check1099Block(const Zeruvu1099ExchangeBlock& block);
 // Imports one exchange file: with ask the user chooses it (and it is kept);
 // without, it is looked for in the accounting program's folders and deleted
 // once every block has been written to the queue. The whole file is read and
-// checked first: a length that is no whole number of blocks or a block that
-// fails Check1099Block refuses the file with a message, and nothing is
-// queued; the blocks go into the queue in one write, all or none.
+// checked first: more than kMost1099Forms blocks (the file is not read), a
+// length that is no whole number of blocks, a block that fails
+// Check1099Block, or a form that repeats another of the file or one already
+// queued refuses the file with a message, and nothing is queued; a file
+// without forms is told. The blocks go into the queue in one write, all or none.
 void V11W2REPORTS_CHECKANDCONVERTBROVIK1099(bool ask);

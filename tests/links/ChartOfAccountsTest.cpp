@@ -130,7 +130,7 @@ const std::string kLongName = "Payroll Expenses:Wages and Salaries:Officers and 
 std::string QuickBooksChart(const std::string& end) {
     return "!ACCNT\tNAME\tACCNTTYPE" + end + "!CLASS\tNAME" + end + "ACCNT\tSkipped\tBANK" + end +
            "ACCNT\tChecking\tBANK" + end + "CLASS\tNot an account" + end + "accnt\tLower case\tBANK" + end +
-           "ACCNT\t" + kLongName + "\tEXP" + end + "ACCNT\tPayroll Liabilities\tOCLIAB";
+           "ACCNT\t" + kLongName + "\tEXP" + end + "ACCNT\tPayroll Liabilities\tOCLIAB" + end;
 }
 const std::vector<std::string> kQuickBooksAccounts = {"Checking", kLongName, "Payroll Liabilities"};
 
@@ -257,6 +257,61 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
     }
 }
 
+// A chart damaged as files are: cut in the middle of a line, its heading
+// without its columns, lines of other kinds inside its list of accounts,
+// zeroed at its own length, longer than a chart may be. No damaged line
+// gives an account, and the message names the file and each line left out;
+// a chart that gives none leaves the saved list as it was.
+TEST_F(Charts, DamagedChartsNameTheLinesLeftOut) {
+    const std::string head = "!HDR\tPROD\r\nHDR\tAccounting\r\n";
+    const std::string heading = "!ACCNT\tNAME\tREFNUM\tACCNTTYPE\r\n";
+    const std::string accounts = "ACCNT\tChecking\t1\tBANK\r\nACCNT\tSavings\t2\tBANK\r\nACCNT\tWages\t3\tEXP\r\n";
+    const std::string chart = head + heading + accounts;
+    writeFile("chart.txt", chart);
+    user.answerOpen(path("chart.txt"));
+    ASSERT_TRUE(ReadQuickBooksList(list, nullptr, false));
+    struct Case {
+        const char* name;
+        std::string chart;
+        std::vector<std::string> accounts;  // none: the chart is refused
+        std::string said;
+    } cases[] = {
+        {"cut in a line", chart.substr(0, chart.find("ings")), {"Checking"},
+         "From \"chart.txt\": 1 account was read; 1 line was left out: line 5: the file ends inside it, before its "
+         "line end."},
+        {"a heading without its type column", head + "!ACCNT\tNAME\tREFNUM\tACCNTTYP\x01\r\n" + accounts, {},
+         "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 4: the "
+         "\"!ACCNT\" heading of line 3 is damaged (it names no ACCNTTYPE column); line 5: "},
+        {"other kinds inside the list",
+         head + heading + "ACCNT\tChecking\t1\tBANK\r\nACCN\tSavings\t2\tBANK\r\n\x01\x7F\tx\r\n\r\n!CLASS\tNAME\r\n"
+                          "CLASS\tNot an account\r\n",
+         {"Checking"},
+         "From \"chart.txt\": 1 account was read; 2 lines were left out: line 5: it is no account line of the list "
+         "that the \"!ACCNT\" heading of line 3 begins (it starts \"ACCN\")"},
+        {"zeroed", std::string(chart.size(), '\0'), {},
+         "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 1: the file "
+         "ends inside it, before its line end."},
+        {"too long", std::string(std::size_t(links::kMostChartBytes) + 1, '\n'), {},
+         "The chart of accounts \"chart.txt\" holds 1,048,577 bytes, more than the 1,048,576 bytes it may hold, so "
+         "it was not read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("chart.txt", c.chart);
+        const std::string before = readFile("emp/Link Chart List");
+        user.clear();
+        user.answerOpen(path("chart.txt")).alertButton(1);
+        EXPECT_EQ(ReadQuickBooksList(list, nullptr, false), !c.accounts.empty());
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        std::string said;
+        for (const std::string& t : user.lastAlert()->texts) said += t;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        if (c.accounts.empty()) EXPECT_EQ(readFile("emp/Link Chart List"), before);
+        else EXPECT_EQ(savedChart(), c.accounts);
+    }
+}
+
 TEST_F(Charts, EachProgramsChartGivesItsAccounts) {
     using Reader = bool (*)(ListHandle&);
     struct Case {
@@ -270,7 +325,7 @@ TEST_F(Charts, EachProgramsChartGivesItsAccounts) {
          "!Type:Cat\r\nNPayroll Taxes\r\nnlower case\r\nDdescription\r\nNChecking\r\n",
          {"Payroll Taxes", "Checking"}},
         {"Foresight", [](ListHandle& l) { return ReadForesightList(l, nullptr, false); },
-         "E\t6100\tWages\r\nX\t1\tno\r\nA\t1000\tCash\r\nL\t2100\tTaxes Payable",
+         "E\t6100\tWages\r\nX\t1\tno\r\nA\t1000\tCash\r\nL\t2100\tTaxes Payable\r\n",
          {"6100\tWages", "1000\tCash", "2100\tTaxes Payable"}},
         {"Big Business", [](ListHandle& l) { return BROVIKLINK_READBIGBUSINESSLIST(l, nullptr, false); },
          "Number\tName\r\n1000\tCash\r\n\r\n6100\tWages\r\n", {"Cash", "Wages"}},
@@ -295,7 +350,7 @@ TEST_F(Charts, ChainFormsAppendToTheChain) {
     };
     const Case cases[] = {
         {"QuickBooks", &QBReadCOAIntoMemory, QuickBooksChart("\r\n"), kQuickBooksAccounts},
-        {"Quicken", &ReadQuickenListIntoMemory, "NChecking\nnno\nNTaxes", {"Checking", "Taxes"}},
+        {"Quicken", &ReadQuickenListIntoMemory, "NChecking\nnno\nNTaxes\n", {"Checking", "Taxes"}},
         {"Foresight", &ReadForesightListIntoMemory, "A\t1000\tCash\r\n", {"1000\tCash"}},
         {"a name longer than the chain keeps", &QBReadCOAIntoMemory,
          "h\nh\nh\nACCNT\t" + std::string(91, 'n') + "\n", {}},

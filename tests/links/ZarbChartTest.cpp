@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kChart = "1000\tChecking\r\n2100\tFederal Withholding\r\n\r\n6100\tWages";
+constexpr const char* kChart = "1000\tChecking\r\n2100\tFederal Withholding\r\n\r\n6100\tWages\r\n";
 
 class ZarbChart : public ScratchHome {
 protected:

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/ScriptedUser.h"
+#include "platform/StopSignals.h"
 #include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
 
@@ -243,6 +246,60 @@ TEST_F(ScriptedUserTest, ScriptsAreReadFromFilesAndChecksRunInTheMiddle) {
     WaitNextEvent(everyEvent, &e, 15, nullptr);
     EXPECT_EQ(checked, 1);
     EXPECT_TRUE(user.finished());
+}
+
+// Scripts from outside: a folder, a device without end, a file longer than a
+// script may hold, one cut inside its last line, one zeroed at its own length,
+// and a "type" step longer than one step may type are refused by name (the
+// file and its limit, or the line); nothing of them is taken.
+TEST_F(ScriptedUserTest, FoldersEndlessAndOversizedScriptsAreRefusedByName) {
+    const std::string script = "wait dialog 30000\ntype \"Acme\"\n";
+    const std::size_t most = ScriptedUser::kMaxScriptBytes;
+    std::filesystem::create_directory(home() + "/folder.script");
+    writeFile("cut.script", script.substr(0, script.size() - 3));
+    writeFile("zeroed.script", std::string(script.size(), '\0'));
+    writeFile("long.script", std::string(most + 1, '\n'));
+    writeFile("typed.script", "type \"" + std::string(40000, 'x') + "\"\n");
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {home() + "/folder.script", "the script \"" + home() + "/folder.script\" is a folder, not a file"},
+        {"/dev/zero", "the script \"/dev/zero\" is longer than 1048576 bytes, the most a script may hold"},
+        {home() + "/long.script",
+         "the script \"" + home() + "/long.script\" is longer than 1048576 bytes, the most a script may hold"},
+        {home() + "/cut.script", "line 2: a text has no closing quote"},
+        {home() + "/zeroed.script", "line 1: unknown step"},
+        {home() + "/typed.script",
+         "line 1: a \"type\" step of 40000 characters, more than the 32767 one step may type (type \"xxx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        user.clear();
+        const std::string m = Message([&] { user.loadFile(c.path); });
+        EXPECT_EQ(m.rfind(c.says, 0), 0u) << m;
+        EXPECT_LT(m.size(), 400u) << "the line is shown only in part";
+        EXPECT_EQ(user.pendingSteps(), 0u);
+    }
+    EXPECT_THROW(user.type(std::string(40000, 'x')), platform::ScriptFailure);
+    user.clear();
+}
+
+// A stop asked for (SIGTERM) while a script plays: no further step is taken,
+// so the program's wait ends on the stop and the run ends in order there.
+TEST_F(ScriptedUserTest, AStopAskedForTakesNoFurtherStep) {
+    user.parse("type \"ab\"\ntype \"cd\"\n");
+    {
+        platform::StopSignalsCaught caught;
+        std::raise(SIGTERM);
+        EXPECT_FALSE(user.supplyInput(true));
+    }
+    EXPECT_EQ(user.pendingSteps(), 2u);
+    platform::ClearStopRequestForTesting();
+    EXPECT_TRUE(user.supplyInput(true));
+    EXPECT_EQ(user.pendingSteps(), 1u);
+    FlushEvents(everyEvent, 0);
+    user.clear();
 }
 
 }  // namespace

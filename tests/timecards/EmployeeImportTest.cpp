@@ -81,7 +81,7 @@ TEST(EmployeeImportNames, FileNamesFromEmployeeNames) {
 
 TEST_F(EmployeeImport, LineEndsAndEncodingsReadAlike) {
     const std::size_t before = alerts();
-    for (const char* end : {"\r", "\n", "\r\n", ""}) {
+    for (const char* end : {"\r", "\n", "\r\n"}) {
         SCOPED_TRACE(testing::Message() << "line end " << int(end[0]));
         const std::string text = std::string("\xEF\xBB\xBFName:\tAddress\r\n") + "Jos\xC3\xA9 Q Nu\xC3\xB1" "ez\t1 Main St\tSpringfield\tIL\t62701\t111-22-3333\t21.5\t\t2\t1\t0\t2\t77" + end;
         IMPORTEMPLOYEES_IMPORTTEXT(importFile(text));
@@ -136,7 +136,7 @@ TEST_F(EmployeeImport, NamesThatAreNoEmployeeFileAndClaimsAbove255AreToldByLine)
     EXPECT_NE(note.find("1 employee was added and 0 updated.  3 lines were skipped"), std::string::npos) << note;
     const std::string log = Slurp(employees() / "Payroll Log");
     EXPECT_NE(log.find("line 1 (the name Doe, Jane.RECS ends in .RECS)"), std::string::npos) << log;
-    EXPECT_NE(log.find("line 2 (a bad number or allowances that are no whole number from 0 to 99)"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 2 (the federal allowances \"300\" are no whole number from 0 to 99)"), std::string::npos) << log;
     EXPECT_NE(log.find("line 3 (the name Employee, An Extremely Long-Named is too long)"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(employees() / "Lee, Ann"));
     EXPECT_EQ(Str255(master("Ross, Bob").street).utf8(), "5 Pine St");
@@ -161,9 +161,10 @@ TEST_F(EmployeeImport, ValuesOutOfRangeAreRefusedAndAnUpdateIsAskedAndLogged) {
         << lastAlertText();
     std::string log = Slurp(employees() / "Payroll Log");
     for (const char* why : {"line 1 (the pay rate \"-15.50\"", "line 2 (the pay rate \"999,999.99\"",
-                            "line 3 (the filing status 9 is not 1 to 4)",
+                            "line 3 (the filing status \"9\" is not 1 to 4)",
                             "line 4 (the social security number \"ABC-DE-FGHIJ\" is not nine digits)",
-                            "line 5 (the state \"ZZ\" is not a state's postal code)", "line 6 (a bad number"})
+                            "line 5 (the state \"ZZ\" is not a state's postal code)",
+                            "line 6 (the pay rate \"40,5\" is not a number from 0.00 to 10,324.44, the most an hourly rate may be)"})
         EXPECT_NE(log.find(why), std::string::npos) << why << "\n" << log;
 
     // Another SSN under the same name (with a trailing blank): "No" keeps him as he was.
@@ -182,7 +183,7 @@ TEST_F(EmployeeImport, ValuesOutOfRangeAreRefusedAndAnUpdateIsAskedAndLogged) {
     kim = master("Lo, Kim");
     EXPECT_EQ(Str255(kim.ssn).utf8(), "999-88-7777");
     EXPECT_EQ(Packed(kim.payRate), 99.0);
-    EXPECT_EQ(lastAlertText(), "0 employees were added and 1 updated.  The Payroll Log lists what changed.");
+    EXPECT_EQ(lastAlertText(), "From \"import.txt\": 0 employees were added and 1 updated.  The Payroll Log lists what changed.");
     log = Slurp(employees() / "Payroll Log");
     EXPECT_NE(log.find("Employee import updated \"Lo, Kim\": pay rate from \"18.50\" to \"99.00\", social security "
                        "number from \"111-22-3333\" to \"999-88-7777\", street from \"1 Elm St\" to \"2 Oak St\""),
@@ -370,8 +371,10 @@ TEST_F(BrovikImport, MalformedRecordsAreRefusedByLine) {
     EXPECT_NE(lastAlertText().find("3 employees were imported.  12 lines were skipped"), std::string::npos)
         << lastAlertText();
     const std::string log = Slurp(employees() / "Payroll Log");
-    for (const char* why : {"line 1 (the pay rate \"-12.50\" is not a rate", "line 2 (a bad number)",
-                            "line 3 (a bad number)", "line 4 (the social security number \"222-33-444\"",
+    for (const char* why : {"line 1 (the pay rate \"-12.50\" is not a number from 0.00 to 10,324.44",
+                            "line 2 (the pay rate \"99999999\" is not a number from 0.00 to 21,474,836.47, the most a "
+                            "yearly salary may be)",
+                            "line 3 (the pay rate \"1e5\" is not a number", "line 4 (the social security number \"222-33-444\"",
                             "line 5 (the social security number \"2223344445\"",
                             "line 6 (the date \"02/30/80\" is not a date on the calendar)",
                             "line 7 (the date \"13/01/26\" is not a date on the calendar)",
@@ -431,6 +434,107 @@ TEST_F(EmployeeExchangeFile, MalformedRecordsStayInTheFile) {
               std::string::npos)
         << lastAlertText();
     EXPECT_TRUE(dropped());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kMostEmployeeFileBytes = 1 << 20;
+
+// Employee files damaged as files are: cut inside their last row, zeroed at
+// their own length, longer than an import reads. Nothing of a damaged row is
+// taken, and each refusal names the file and the line or the limit.
+TEST_F(BrovikImport, DamagedFilesAreToldByFileAndLineAndNothingOfThemIsTaken) {
+    const std::string cutRow = "Jane Doe\t1 Main St\tS";  // the end of the file comes inside the row
+    const std::string text = "Ann Lee\t1 Elm St\t\tIL\t\t\t10\r" + cutRow;
+    const std::string brovik = Record({{1, "Bo Park"}, {14, "1"}, {16, "12.50"}}) + cutRow;
+    struct Case {
+        const char* name;
+        bool brovik;
+        std::string bytes;
+        const char* told;
+    } cases[] = {
+        {"a text row alone", false, cutRow,
+         "From \"import.txt\": 0 employees were added and 0 updated.  1 line was skipped"},
+        {"a text file cut", false, text, "From \"import.txt\": 1 employee was added and 0 updated.  1 line was skipped"},
+        {"an export cut", true, brovik, "From \"brovik.txt\": 1 employee was imported.  1 line was skipped"},
+        {"a text file zeroed", false, std::string(text.size(), '\0'),
+         "From \"import.txt\": 0 employees were added and 0 updated.  1 line was skipped"},
+        {"an export zeroed", true, std::string(brovik.size(), '\0'),
+         "The file \"brovik.txt\" holds no employees, so none were imported."},
+        {"a text file too long", false, std::string(kMostEmployeeFileBytes + 1, '\r'),
+         "The file \"import.txt\" holds 1,048,577 bytes, more than the 1,048,576 bytes it may hold, so no employees "
+         "were imported."},
+        {"an export too long", true, std::string(kMostEmployeeFileBytes + 1, '\r'),
+         "The file \"brovik.txt\" holds 1,048,577 bytes, more than the 1,048,576 bytes it may hold, so no employees "
+         "were imported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.clear();
+        user.alertButton(1);
+        IMPORTEMPLOYEES_IMPORTTEXT(c.brovik ? exportFile(c.bytes) : importFile(c.bytes));
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(lastAlertText().rfind(c.told, 0), 0u) << lastAlertText();
+        EXPECT_FALSE(fs::exists(employees() / "Doe, Jane"));
+    }
+    EXPECT_TRUE(fs::exists(employees() / "Lee, Ann"));
+    EXPECT_TRUE(fs::exists(employees() / "Park, Bo"));
+    const std::string log = Slurp(employees() / "Payroll Log");
+    for (const char* why : {"Employee import of \"import.txt\" skipped line 1 (the file ends inside it, before its line end)",
+                            "Employee import of \"import.txt\" skipped line 2 (the file ends inside it",
+                            "Employee import of \"brovik.txt\" skipped line 2 (the file ends inside it"})
+        EXPECT_NE(log.find(why), std::string::npos) << why << "\n" << log;
+}
+
+// The exchange file another program leaves: empty, without records, of a
+// damaged version, zeroed, cut inside its last record, longer than an
+// import reads. It is never offered as "0 employee records", a damaged one
+// is never called a newer version, and it stays where it is.
+TEST_F(EmployeeExchangeFile, DamagedFilesAreToldAndKept) {
+    const std::string where = "Sorry, but the file \"DARUEmployeeExport\" in the \"Defaults \xC6\x92\" folder ";
+    const std::string cut = "1\t150107\t2\rAnn\t\tLee\t222-33-4444\rBo\t\tPa";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string told;
+    } cases[] = {
+        {"empty", "", where + "is empty, so nothing was imported.  It was left where it is."},
+        {"no records", "1\t150107\t0\r\r", where + "holds no employee records, so nothing was imported.  It was left where it is."},
+        {"a damaged version", "x1\t150107\t1\rMary\t\tSmith\r",
+         where + "is damaged: its first line gives the version \"x1\", which is no whole number, so nothing was "
+                 "imported.  It was left where it is."},
+        {"zeroed", std::string(cut.size(), '\0'),
+         where + "is damaged: the file ends inside its first line, so nothing was imported.  It was left where it is."},
+        {"too long", "1\t150107\t1\r" + std::string(kMostEmployeeFileBytes, '\r'),
+         "The file \"DARUEmployeeExport\" holds 1,048,587 bytes, more than the 1,048,576 bytes it may hold, so it was "
+         "not imported; it was left where it is."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drop(c.bytes);
+        user.clear();
+        user.alertButton(1);
+        IMPORTEMPLOYEES_IMPORTFAFILE();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(lastAlertText(), c.told);
+        EXPECT_EQ(Slurp(defaultsFolder() / importemployees::kExchangeFileName), c.bytes);
+        EXPECT_FALSE(fs::exists(employees() / "Smith, Mary"));
+    }
+    // A last record cut short is not imported, is named with its line, and
+    // stays in the file still cut short (never completed by a line end).
+    drop(cut);
+    user.clear();
+    user.alertButton(1).waitAlert().alertButton(1);
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(fs::exists(employees() / "Lee, Ann"));
+    EXPECT_FALSE(fs::exists(employees() / "Pa, Bo"));
+    EXPECT_EQ(lastAlertText(), "Line 3 of \"DARUEmployeeExport\" could not be imported, so only that line was kept in "
+                               "the file in the \"Defaults \xC6\x92\" folder.  Line 3: the file ends inside it, before "
+                               "its line end.");
+    EXPECT_EQ(Slurp(defaultsFolder() / importemployees::kExchangeFileName), "1\t150107\t2\rBo\t\tPa");
 }
 
 }  // namespace

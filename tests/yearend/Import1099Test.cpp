@@ -134,14 +134,18 @@ TEST_F(Import1099, TheSourceStaysWhenAWriteFailsOrTheFileEndsInPartOfABlock) {
     }
 }
 
-TEST_F(Import1099, TheChosenFileIsKeptAndAnEmptyOneMakesAnEmptyQueue) {
+TEST_F(Import1099, TheChosenFileIsKeptAndAnEmptyOneIsTold) {
     const std::string chosen = prefsFolder + "/chosen";
     WriteBytes(chosen, "");
     user.clear();
-    user.answerOpen(chosen);
+    user.answerOpen(chosen).alertButton(1);
     V11W2REPORTS_CHECKANDCONVERTBROVIK1099(true);
-    EXPECT_TRUE(QueueExists(kMiscQueueName));
-    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front(),
+              "The 1099 file \"chosen\" holds no 1099 forms, so nothing was added to the queue.");
+    EXPECT_FALSE(QueueExists(kMiscQueueName));
+    EXPECT_TRUE(fs::exists(chosen));
 
     WriteBytes(chosen, Bytes({Block("A"), Block("B")}));
     user.clear();
@@ -232,6 +236,52 @@ TEST_F(Import1099, AFileThatIsNotFormsIsRefusedWholeBeforeAnythingIsQueued) {
         std::ifstream in(dataFolder() + "/" + kMiscQueueName, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
         EXPECT_TRUE(fs::exists(exchangeFile()));
+    }
+}
+
+// Files damaged as files are, and forms given twice: cut inside the last
+// form, zeroed at their own length, more forms than a company files, a form
+// repeated in the file or already queued. Each is refused with what it is
+// named; the queue and the file stay as they were.
+TEST_F(Import1099, DamagedAndRepeatedFormsAreRefusedByName) {
+    const std::string two = Bytes({Block("A"), Block("B")});
+    const struct {
+        const char* what;
+        std::string exchange;
+        const char* reason;
+    } cases[] = {
+        {"cut inside the last form", two.substr(0, two.size() - 1),
+         "its length of 1499 bytes is not a whole number of 1099 forms of 750 bytes"},
+        {"zeroed", std::string(two.size(), '\0'), "form 1 of 2: the recipient's ID (\"\") is not a TIN of nine digits (2 forms are refused; the Payroll "
+         "Log lists each)"},
+        {"more forms than a company files", std::string(std::size_t(kMost1099Forms + 1) * 750, '\0'),
+         "it holds 1,001 forms, more than the 1,000 a company files"},
+        {"a form twice", Bytes({Block("A"), Block("B"), Block("A")}),
+         "form 3 of 3 (A, 123-45-6789) repeats form 1 box for box"},
+        {"a form queued already", Bytes({Block("C"), Block("Queued")}),
+         "form 2 of 2 (Queued, 123-45-6789) is already in \"Payroll 1099 Misc Queue\" as form 1"},
+    };
+    WriteBytes(exchangeFile(), Bytes({Block("Queued")}));
+    V11W2REPORTS_CHECKANDCONVERTBROVIK1099(false);
+    const std::string queuePath = dataFolder() + "/" + kMiscQueueName;
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = read(queuePath);
+    ASSERT_EQ(queue().size(), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(exchangeFile(), c.exchange);
+        user.clear();
+        user.alertButton(1);
+        V11W2REPORTS_CHECKANDCONVERTBROVIK1099(false);
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.front(), "The 1099 file \"Zeruvu 1099 Exchange\" cannot be imported: " +
+                                                       std::string(c.reason) + ".  Nothing was added to the queue.");
+        EXPECT_EQ(read(queuePath), before);
+        EXPECT_EQ(read(exchangeFile()), c.exchange);
     }
 }
 
