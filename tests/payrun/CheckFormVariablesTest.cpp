@@ -840,10 +840,17 @@ TEST_F(StubColumns, AnItemWithheldEarlierInTheYearKeepsItsRowAndTheTotalIsTheYea
     const YTDRecInMemHndl dropped = *at;
     *at = (**dropped).next;
     DisposeHandle(reinterpret_cast<Handle>(dropped));
-    RecInMemHndl ss = GLOBALVARIABLES_FIRSTWITHHOLDING;
-    while (ss && (**ss).rec.itemIndex != item) ss = (**ss).next;
-    ASSERT_NE(ss, nullptr);
-    (**ss).ytdAmount = 1143900;
+    // Withheld on a check of June in the pay history, the books.
+    YTDRecord withheld{};
+    withheld.kind = ytdDeduction;
+    withheld.item = item;
+    withheld.amount = 1143900;
+    YTDIndexRec index{};
+    index.postingDate = index.otherDate = Day(2026, 6, 5);
+    index.checkNumber = 900;
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255(kEmployee), GLOBALVARIABLES_ALTVREFS[1], {withheld}, index, id),
+              noErr);
     const std::vector<Drawn> drawn = draw(17);
     std::vector<std::string> texts;
     for (const Drawn& d : drawn) texts.push_back(d.text);
