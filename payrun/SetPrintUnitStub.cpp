@@ -2,6 +2,7 @@
 // check's incomes, deductions or employer-paid contributions with totals.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -61,6 +62,25 @@ void DrawRight(const Str255& text, SmallInt right, SmallInt baseline) {
 }
 
 SmallInt Width(const char* text) { return StringWidth(Str255(text)); }
+
+// The smallest text size a stub column is drawn in.
+constexpr SmallInt kSmallestStubSize = 5;
+
+// How far right a detail column of `height` points may reach: to a gap
+// before the nearest field of the loaded layout that stands to its right on
+// its rows (same band); no limit when none does.
+int RightEdgeOfRoom(TemplateHndl field, int height) {
+    const TemplateRec& own = (**field).rec;
+    int edge = std::numeric_limits<int>::max();
+    for (TemplateHndl f = GLOBALVARIABLES_FIRSTTEMPLATE; f; f = (**f).next) {
+        if (f == field) continue;
+        const TemplateRec& other = (**f).rec;
+        if (other.band != own.band || other.left <= own.left) continue;
+        if (other.top + other.fontSize < own.top || other.top >= own.top + height) continue;
+        edge = std::min(edge, int(other.left) - 5);
+    }
+    return edge;
+}
 SmallInt Add(int a, int b) { return SmallInt(std::clamp(a + b, -32768, 32767)); }
 
 }  // namespace
@@ -319,29 +339,42 @@ void SETPRINTUNIT_DRAWDETAILCOLUMN(TemplateHndl field, SmallInt verticalOffset) 
     // The first baseline lies one line height (ascent and leading) below the
     // field's top; rows follow one another a whole line apart, descent
     // included, so that a row's descenders never touch the next row.
-    const int firstLine = checkform::UseFieldFont(rec);
-    FontInfo info{};
-    GetFontInfo(&info);
-    const int lineHeight = firstLine + info.descent;
+    checkform::UseFieldFont(rec);
+    int firstLine = 0, lineHeight = 0;
     const SmallInt x = rec.left;
 
     // Each number column is as wide as its widest amount (measured in the
     // face it is drawn in), so that a million or more never runs into the
-    // column beside.
-    const int description = Width("this is a sample income item");
-    const int wide = Width("999,999.99");
-    int widths[4] = {incomes ? Width("999.99") : wide, wide, wide, wide};
-    for (const setprintunit::StubRow& row : rows)
-        for (const setprintunit::StubCell& cell : row.cells) {
-            if (cell.column < 0 || cell.column > 3) continue;
-            TextFace(cell.face);
-            widths[cell.column] = std::max<int>(widths[cell.column], StringWidth(cell.text));
-        }
+    // column beside. When the columns so widened run into the field to the
+    // right of the column on its rows (the deductions beside the incomes),
+    // the column is drawn a size smaller, down to the smallest size that is
+    // still read.
     SmallInt c[4] = {};
-    int right = x + description;
-    for (int k = 0; k < 4; ++k) {
-        right += widths[k] + 5;
-        c[k] = Add(right, 0);
+    const int lastColumn = incomes ? 3 : 1;
+    for (SmallInt size = port->txSize;; --size) {
+        TextSize(size);
+        TextFace(normal);
+        FontInfo info{};
+        GetFontInfo(&info);
+        firstLine = info.ascent + info.leading;
+        lineHeight = firstLine + info.descent;
+        const int description = Width("this is a sample income item");
+        const int wide = Width("999,999.99");
+        int widths[4] = {incomes ? Width("999.99") : wide, wide, wide, wide};
+        for (const setprintunit::StubRow& row : rows)
+            for (const setprintunit::StubCell& cell : row.cells) {
+                if (cell.column < 0 || cell.column > 3) continue;
+                TextFace(cell.face);
+                widths[cell.column] = std::max<int>(widths[cell.column], StringWidth(cell.text));
+            }
+        int right = x + description;
+        for (int k = 0; k < 4; ++k) {
+            right += widths[k] + 5;
+            c[k] = Add(right, 0);
+        }
+        int height = 0;
+        for (const setprintunit::StubRow& row : rows) height += lineHeight + row.spaceAfter;
+        if (c[lastColumn] <= RightEdgeOfRoom(field, height) || size <= kSmallestStubSize) break;
     }
 
     int y = rec.top + firstLine + verticalOffset;
