@@ -83,13 +83,10 @@ int RightEdgeOfRoom(TemplateHndl field, int height) {
 }
 SmallInt Add(int a, int b) { return SmallInt(std::clamp(a + b, -32768, 32767)); }
 
-}  // namespace
-
-bool SETPRINTUNIT_NOTZERO(YTDRecInMemHndl line) { return line && *line && (**line).rec.amount != 0; }
-
-bool SETPRINTUNIT_NOTHOURLYRATE(YTDRecInMemHndl line) {
-    if (!line || !*line) return true;
-    const YTDRecord r = (**line).rec;
+// Whether a pay line shows its amount in the rate column (it has no rate):
+// every line but the regular pay of an employee paid by the hour, overtime,
+// and an income paid by the hour or unit.
+bool NoRateOf(const YTDRecord& r) {
     if (r.kind == ytdGeneral) {
         switch (r.item) {
         case ytdCodeRegular: {
@@ -107,6 +104,12 @@ bool SETPRINTUNIT_NOTHOURLYRATE(YTDRecInMemHndl line) {
     }
     return !checkform::PaidByHourOrUnit(r.typeWord);
 }
+
+}  // namespace
+
+bool SETPRINTUNIT_NOTZERO(YTDRecInMemHndl line) { return line && *line && (**line).rec.amount != 0; }
+
+bool SETPRINTUNIT_NOTHOURLYRATE(YTDRecInMemHndl line) { return !line || !*line || NoRateOf((**line).rec); }
 
 LongInt SETPRINTUNIT_ALLHOURS() {
     int64_t hours = 0;
@@ -212,18 +215,6 @@ std::vector<ColumnLine> LinesOfColumn(bool incomes, SmallInt ownKind) {
     return lines;
 }
 
-bool NoRate(const ColumnLine& c) {
-    if (c.line) return SETPRINTUNIT_NOTHOURLYRATE(c.line);
-    if (c.rec.kind == ytdGeneral) {
-        if (c.rec.item == ytdCodeOvertime || c.rec.item == ytdCodeDoubleOvertime) return false;
-        if (c.rec.item != ytdCodeRegular) return true;
-        Handle h = GLOBALVARIABLES_MAINBLOCK;
-        if (!h || !*h || GetHandleSize(h) < Size(sizeof(NewRecord))) return true;
-        return !CARBONSUPPORT_BTST((**TypedHandle<NewRecord>(h)).flags, efHourly);
-    }
-    return !checkform::PaidByHourOrUnit(c.rec.typeWord);
-}
-
 }  // namespace
 
 std::vector<StubRow> StubColumnRows(LongInt variable) {
@@ -265,7 +256,7 @@ std::vector<StubRow> StubColumnRows(LongInt variable) {
         // paid earlier in the year.
         if (TotalAmount(r) == 0 && r.amount == 0 && c.ytdAmount == 0) continue;
         ytdHours += TotalHours(r) + c.ytdHours;
-        const bool noRate = NoRate(c);
+        const bool noRate = NoRateOf(r);
         StubRow line{{{-1, c.title, normal}}, 0};
         if (noRate)
             line.cells.push_back({0, Money(r.amount), normal});
