@@ -984,13 +984,25 @@ bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER() {
 namespace {
 bool PrintReadEntry(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB, bool keepNumber,
                     bool singlePrint, bool drawOnly);
+
+// Names damaged checks of the queue (each "name" (what is wrong)) to the person.
+void TellDamaged(const std::string& named) {
+    utilities::StopMessage(Str255::fromBytes(
+        "These checks in the payroll queue are damaged and are left in it, neither printed nor recorded: " + named +
+        "."));
+}
 }  // namespace
 
 bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool keepNumber, bool singlePrint,
                                      bool drawOnly) {
     queueutils::QueuedCheck check;
-    // A check whose lines or totals are not whole is neither printed nor posted.
-    if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, nullptr) != noErr) check.entry.end = check.entry.start;
+    // A check whose lines or totals are not whole is neither printed nor
+    // posted, and the person is told which and why.
+    std::string damage;
+    if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, &damage) != noErr) {
+        if (!damage.empty()) TellDamaged("\"" + Str255(check.entry.employee).utf8() + "\" (" + damage + ")");
+        check.entry.end = check.entry.start;
+    }
     return PrintReadEntry(id, std::move(check), plainA, plainB, keepNumber, singlePrint, drawOnly);
 }
 
@@ -1001,12 +1013,21 @@ bool PrintReadEntry(SmallInt id, queueutils::QueuedCheck check, bool plainA, boo
     // A check whose settings changed since it was queued is calculated again
     // before it is printed or recorded, never posted with its old amounts.
     if (check.entry.recalculate && QueueRowCount(check.entry) > 0 && !keepNumber && !drawOnly) {
-        if (!printqueue::RecalculateQueuedCheck(id)) return false;
+        if (!printqueue::RecalculateQueuedCheckOrSay(id, Str255(check.entry.employee))) return false;
         if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, nullptr) != noErr) return false;
     }
     return printqueue::PrintQueuedCheck(id, std::move(check), plainA, plainB, keepNumber, singlePrint, drawOnly);
 }
 }  // namespace
+
+bool printqueue::RecalculateQueuedCheckOrSay(SmallInt id, const Str255& employee) {
+    if (RecalculateQueuedCheck(id)) return true;
+    utilities::StopMessage(Str255::fromBytes("The check of \"" + employee.utf8() +
+                                             "\" in the payroll queue could not be calculated again after its "
+                                             "items changed; it is left in the queue, neither printed nor "
+                                             "recorded."));
+    return false;
+}
 
 bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB,
                                   bool keepNumber, bool singlePrint, bool drawOnly) {
@@ -1220,10 +1241,7 @@ void TellDamagedEntries(SmallInt count) {
             named += (named.empty() ? "" : "; ") + ("\"" + name.utf8() + "\" (" + damage + ")");
         }
     }
-    if (named.empty()) return;
-    utilities::StopMessage(Str255::fromBytes(
-        "These checks in the payroll queue are damaged and are left in it, neither printed nor recorded: " + named +
-        "."));
+    if (!named.empty()) TellDamaged(named);
 }
 
 // ---- Progress of a whole-queue pass -----------------------------------------

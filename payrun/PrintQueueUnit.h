@@ -110,6 +110,9 @@ bool QueuePrintingCancelled();
 // it back in its place, its recalculation marks cleared; the check and
 // employee in memory are as they were. True when written.
 bool RecalculateQueuedCheck(SmallInt id);
+// The same, the person told, naming the employee, when it cannot be
+// calculated: the check then stays in the queue as it is.
+bool RecalculateQueuedCheckOrSay(SmallInt id, const Str255& employee);
 // Ends the load of a queued check (PRINTQUEUEUNIT_V17READYEDITCHECK): its
 // employee's lists and lines are freed and the lists kept aside come back.
 void EndQueuedCheckLoad();

@@ -459,7 +459,10 @@ std::string QueuedCheckDamage(const QueuedCheck& check, LongInt length) {
     if (e.start < 0 || (int64_t(e.end) - e.start) % kRowSize != 0 || e.end > length ||
         LongInt(check.rows.size()) != QueueRowCount(e))
         return "its lines are not all in the queue file";
-    // What the check pays is what its lines pay.
+    // What the check pays is what its lines pay, unless its lines changed
+    // with its employee's items since it was queued: it is calculated again
+    // before it is printed or recorded.
+    if (e.recalculate) return "";
     std::vector<YTDRecord> lines;
     lines.reserve(check.rows.size());
     for (const QueueRec& q : check.rows) {

@@ -191,7 +191,8 @@ inline constexpr OSErr kQueueEntryDamagedErr = -1902;
 // What is wrong with a queued check read from a queue whose data fork holds
 // length bytes ("" when nothing is): an entry with lines must have all of
 // them whole inside the data fork, and its net pay must be the net pay of
-// its lines (0 for lines that come to less than 0).
+// its lines (0 for lines that come to less than 0) unless it is marked to be
+// calculated again (its employee's items changed its lines).
 std::string QueuedCheckDamage(const QueuedCheck& check, LongInt length);
 // ReadQueueEntry, and the check's lines held against its entry: a check that
 // has lines but not all of them, or whose totals are not its lines', gives

@@ -447,6 +447,28 @@ bool SETPRINTUNIT_NOTHOURLYRATE(YTDRecInMemHndl line);
 LongInt SETPRINTUNIT_ALLHOURS();
 void SETPRINTUNIT_DRAWDETAILCOLUMN(TemplateHndl field, SmallInt verticalOffset);
 
+namespace setprintunit {
+// One text of a stub row: the description (column -1) or the amount of
+// number column 0 to 3, drawn in its face.
+struct StubCell {
+    int column = -1;
+    Str255 text;
+    uint8_t face = 0;  // a text Style
+};
+// One row of a stub's detail column; spaceAfter: pixels below it beyond a line.
+struct StubRow {
+    std::vector<StubCell> cells;
+    int spaceAfter = 0;
+};
+// The rows of a detail column (variables 14 to 19: incomes, deductions or
+// employer-paid items, with or without headers) for the check in memory,
+// whatever prints it: its lines with their amounts and year-to-date amounts,
+// every item of the year's books that the check does not carry (0.00 now,
+// its year-to-date amount), a blank row and the totals. The books are the
+// pay history of GLOBALVARIABLES_G_CURRENTFILENAME.
+std::vector<StubRow> StubColumnRows(LongInt variable);
+}  // namespace setprintunit
+
 // ---------------------------------------------------------------------------
 // Check-form rendering and printing a paycheck (payrun/SetPrintUnitRender.cpp,
 // SetPrintUnitStuff.cpp).

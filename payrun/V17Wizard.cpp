@@ -101,13 +101,14 @@ bool PrintMarkedChecks(bool unattended) {
         SmallInt id;
         LongInt process;
         bool recalculate;
+        Str255 employee;
     };
     std::vector<Marked> marked;
     bool paper = false, deposit = false;
     for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(folder)) {
         const LongInt process = c.entry.process;
         if (QueueRowCount(c.entry) == 0 || process < qpPrint || process > qpRecordOnly) continue;
-        marked.push_back({c.id, process, c.entry.recalculate});
+        marked.push_back({c.id, process, c.entry.recalculate, Str255(c.entry.employee)});
         paper |= process == qpPrint || process == qpDirectDeposit;
         deposit |= process == qpDirectDeposit;
     }
@@ -125,7 +126,7 @@ bool PrintMarkedChecks(bool unattended) {
     // lines, so that nothing posts it twice.
     auto post = [&](const Marked& m) {
         // A check whose settings changed since it was queued is calculated again first.
-        if (m.recalculate && !printqueue::RecalculateQueuedCheck(m.id)) return false;
+        if (m.recalculate && !printqueue::RecalculateQueuedCheckOrSay(m.id, m.employee)) return false;
         const bool record = m.process == qpRecordOnly;
         SETPRINTUNIT_JUSTENTER = record;
         if (!record) {

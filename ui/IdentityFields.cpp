@@ -35,6 +35,17 @@ std::string DigitsOf(std::string_view s) {
     return d;
 }
 
+// Nine digits, typed as 123456789 or 123-45-6789.
+bool SocialSecurityNumberForm(std::string_view s) {
+    if (s.size() == 9) return AllDigits(s);
+    return s.size() == 11 && s[3] == '-' && s[6] == '-' && AllDigits(s.substr(0, 3)) && AllDigits(s.substr(4, 2)) &&
+           AllDigits(s.substr(7, 4));
+}
+
+bool UpperCaseCode(std::string_view s) {
+    return std::none_of(s.begin(), s.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+}
+
 // Nine digits whose prefix is assigned; or none given: empty, or the
 // placeholder of nine zeros (the sample company's), which the filing files
 // refuse as they refuse an empty one.
@@ -54,10 +65,17 @@ bool utilities::IdentityFieldAcceptable(IdentityField kind, const Str255& text) 
     case IdentityField::EmployerID: return EmployerIDAcceptable(text);
     case IdentityField::SocialSecurityNumber:
         if (s.empty()) return true;
-        if (s.size() == 9) return AllDigits(s);
-        return s.size() == 11 && s[3] == '-' && s[6] == '-' && AllDigits(s.substr(0, 3)) && AllDigits(s.substr(4, 2)) &&
-               AllDigits(s.substr(7, 4));
-    case IdentityField::State: return OnlyBlanks(text) || KnownStateCode(s);
+        return SocialSecurityNumberForm(s);
+    case IdentityField::State: return OnlyBlanks(text) || (KnownStateCode(s) && UpperCaseCode(s));
+    case IdentityField::Box12Code: {
+        const std::size_t from = s.find_first_not_of(' ');
+        if (from == std::string_view::npos) return true;
+        // Read as the filing file reads it: in capitals.
+        std::string code(s.substr(from, s.find_last_not_of(' ') + 1 - from));
+        for (char& ch : code)
+            if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+        return KnownBox12Code(code);
+    }
     case IdentityField::ControlNumber: {
         const std::size_t from = s.find_first_not_of(' ');
         if (from == std::string_view::npos) return true;
@@ -89,8 +107,15 @@ Str255 utilities::IdentityRefusedText(IdentityField kind, const Str255& typed) {
     case IdentityField::SocialSecurityNumber:
         return Str255("The social security number must be nine digits, typed as 123-45-6789, or left empty.");
     case IdentityField::State:
+        if (KnownStateCode(typed.bytes()))
+            return Str255("The state " + quoted + " is typed in small letters.  Please type the state's code in "
+                          "capitals, such as IL, as the filings take it.");
         return Str255("The state " + quoted +
                       " is not a two-letter state code.  Please type the state's code such as IL, or leave it empty.");
+    case IdentityField::Box12Code:
+        return Str255("The box 12 code " + quoted +
+                      " is not a code of the W-2 instructions.  Please type a code such as D, DD or W, or leave it "
+                      "empty.");
     case IdentityField::ControlNumber:
         return Str255("The control number " + quoted +
                       " is not a number of up to eight digits.  Please type a number such as 100, or leave it empty.");
@@ -128,4 +153,11 @@ bool utilities::KnownStateCode(std::string_view code) {
     if (code.size() != 2 || !IsLetter(code[0]) || !IsLetter(code[1])) return false;
     const char upper[2] = {char(code[0] & ~0x20), char(code[1] & ~0x20)};
     return std::find(std::begin(kCodes), std::end(kCodes), std::string_view(upper, 2)) != std::end(kCodes);
+}
+
+bool utilities::KnownBox12Code(std::string_view code) {
+    static constexpr std::string_view kCodes[] = {"A",  "B",  "C",  "D",  "E",  "F",  "G",  "H",  "J",  "K",
+                                                  "L",  "M",  "N",  "P",  "Q",  "R",  "S",  "T",  "V",  "W",
+                                                  "Y",  "Z",  "AA", "BB", "DD", "EE", "FF", "GG", "HH", "II"};
+    return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }

@@ -14,8 +14,9 @@ enum class IdentityField {
     ZipExtension,          // the four digits typed in a field of their own
     EmployerID,            // digits, hyphens and blanks: nine, an assigned prefix first (nine zeros: none)
     SocialSecurityNumber,  // nine digits, typed as 123456789 or 123-45-6789
-    State,                 // the postal code of a state, DC or a territory
+    State,                 // the postal code of a state, DC or a territory, in capitals
     ControlNumber,         // up to eight digits
+    Box12Code,             // a code of the W-2 instructions for box 12 (any case, as the filing file reads it)
 };
 bool IdentityFieldAcceptable(IdentityField kind, const Str255& text);
 // The message naming what was typed and what the field takes.
@@ -30,4 +31,6 @@ bool ZipCodePairAcceptable(const Str255& zip, const Str255& extension, IdentityF
 // code of a state, the District of Columbia or a territory.
 bool EmployerIDPrefixAssigned(std::string_view nineDigits);
 bool KnownStateCode(std::string_view code);
+// Whether a code is one the W-2 instructions give for box 12 (capitals).
+bool KnownBox12Code(std::string_view code);
 }  // namespace utilities

@@ -19,6 +19,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/IdentityFields.h"
 #include "ui/HMHelpManager.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -304,6 +305,20 @@ bool ReadControlNumber(LongInt& n) {
                                           n, true);
 }
 
+// The box 12 codes as typed: each empty or a code of the W-2 instructions.
+// The first refused is named and selected: false.
+bool Box12CodesRead() {
+    for (int k = 0; k < 4; ++k) {
+        const DialogItemIndex item = DialogItemIndex(kFirstBox12Code + k);
+        const Str255 text = utilities::DialogItemString(g.dialog, item);
+        if (utilities::IdentityFieldAcceptable(utilities::IdentityField::Box12Code, text)) continue;
+        utilities::StopMessage(utilities::IdentityRefusedText(utilities::IdentityField::Box12Code, text));
+        SelectDialogItemText(g.dialog, item, 0, 32767);
+        return false;
+    }
+    return true;
+}
+
 // OK: every entry of the dialog into the mapping.
 void TakeMappingEntries() {
     W2MatchRec& m = W2REPORTUTILS_THEW2MATCH;
@@ -552,7 +567,7 @@ Boolean W2REPORTUTILS_SELECTVARIABLES(Boolean /*is1099*/) {
         }
         hit = utilities::HandleModalDialogEvent(g.dialog, event);
         LongInt typed = 0;
-        if (hit == kOK && !ReadControlNumber(typed)) hit = 0;
+        if (hit == kOK && (!ReadControlNumber(typed) || !Box12CodesRead())) hit = 0;
         if (hit == kStateRow1 || hit == kStateRow2) {
             UpdateStateID(hit);
         } else if (hit == kHelpItem) {

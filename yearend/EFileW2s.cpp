@@ -479,7 +479,10 @@ void W2Problems(const W2QData& w2, const EmployeeFields& f, std::vector<std::str
                                ") are above Medicare wages and tips (box 5, " + MoneyText(medicare) + ").");
     }
     for (const Box12Entry& e : Box12Entries(w2))
-        if (!e.code.empty() && !HasField(e.code) && ParseCents(e.amount) != 0)
+        if (!e.code.empty() && !utilities::KnownBox12Code(e.code))
+            problems.push_back(who + ": box 12 code " + e.code + " is not a code of the W-2 instructions.");
+    for (const Box12Entry& e : Box12Entries(w2))
+        if (!e.code.empty() && utilities::KnownBox12Code(e.code) && !HasField(e.code) && ParseCents(e.amount) != 0)
             notes.push_back(who + ": box 12 code " + e.code + " (" + MacRomanToUtf8(e.amount) +
                             ") has no field in the file and was not written.");
 }

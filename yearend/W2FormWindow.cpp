@@ -210,6 +210,8 @@ bool AmountsRead(const Run& run) {
 // first box refused is named, with its text kept and selected: false.
 bool IdentityBoxesRead(const Run& run) {
     if (run.is1099) return true;
+    static constexpr const char* kBox12Takes =
+        "a code of the W-2 instructions.  Please type a code such as D, DD or W, or leave it empty.";
     const struct {
         SmallInt field;
         utilities::IdentityField kind;
@@ -224,6 +226,10 @@ bool IdentityBoxesRead(const Run& run) {
          "the code of a state.  Please type the state's two-letter code, such as IL, or leave it empty."},
         {yearend::kW2State2, utilities::IdentityField::State, "15 State (second line)",
          "the code of a state.  Please type the state's two-letter code, such as IL, or leave it empty."},
+        {yearend::kW2Box12aCode, utilities::IdentityField::Box12Code, "12a Code", kBox12Takes},
+        {yearend::kW2Box12bCode, utilities::IdentityField::Box12Code, "12b Code", kBox12Takes},
+        {yearend::kW2Box12cCode, utilities::IdentityField::Box12Code, "12c Code", kBox12Takes},
+        {yearend::kW2Box12dCode, utilities::IdentityField::Box12Code, "12d Code", kBox12Takes},
     };
     for (const auto& b : boxes) {
         TEHandle te = b.field <= run.textCount ? W2REPORTUTILS_THETEXTS[b.field] : nullptr;

@@ -218,6 +218,8 @@ TEST_F(CompanyScreen, AZipOrEINThatIsNoneIsRefusedWhenSaved) {
                    "leave it empty."},
         {10, "XX", "The state \"XX\" is not a two-letter state code.  Please type the state's code such as IL, or "
                    "leave it empty."},
+        {10, "il", "The state \"il\" is typed in small letters.  Please type the state's code in capitals, such as "
+                   "IL, as the filings take it."},
         {10, "IL", nullptr},
     };
     for (const auto& c : cases) {

@@ -407,6 +407,9 @@ TEST_F(WizardFrame, ThePagesCheckZipEinSsnAndStateAsTheTabsDo) {
     user.type("XX");  // two letters, but no state's code
     user.clickItem(kSaveItem).alertButton(1);
     stays();
+    user.type("il");  // a state's code in small letters
+    user.clickItem(kSaveItem).alertButton(1);
+    stays();
     user.type("IL").clickItem(kEmpZipItem).type("6060a1");
     user.clickItem(kSaveItem).alertButton(1);
     stays();
@@ -429,7 +432,8 @@ TEST_F(WizardFrame, ThePagesCheckZipEinSsnAndStateAsTheTabsDo) {
     EXPECT_EQ(run(), "");
     EXPECT_EQ(stayed, (std::vector<std::pair<SmallInt, DialogItemIndex>>{
                           {kPaneCompany, kZipItem}, {kPaneCompany, kZip4Item}, {kPaneCompany, kEINItem},
-                          {kPaneCompany, kEINItem}, {kPaneEmployees, kSSNItem}, {kPaneEmployees, kStateItem},
+                          {kPaneCompany, kEINItem}, {kPaneEmployees, kSSNItem},
+                          {kPaneEmployees, kStateItem}, {kPaneEmployees, kStateItem},
                           {kPaneEmployees, kStateItem}, {kPaneEmployees, kEmpZipItem},
                           {kPaneEmployees, kEmpZip4Item}}));
     const std::vector<std::string> refused = scriptedanswers::AlertMessages(alerts);
@@ -450,6 +454,8 @@ TEST_F(WizardFrame, ThePagesCheckZipEinSsnAndStateAsTheTabsDo) {
                   "it empty.",
                   "The state \"XX\" is not a two-letter state code.  Please type the state's code such as IL, or leave "
                   "it empty.",
+                  "The state \"il\" is typed in small letters.  Please type the state's code in capitals, such as IL, "
+                  "as the filings take it.",
                   "The ZIP code \"6060a1\" is not five or nine digits.  Please type a ZIP code such as 12345 or "
                   "12345-6789, or leave it empty.",
                   "The ZIP code extension \"x\" is not four digits.  Please type the four digits after the ZIP code, "

@@ -291,7 +291,9 @@ TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
                            "leave it empty."},
         {23, "XX", false, "The state \"XX\" is not a two-letter state code.  Please type the state's code such as IL, or "
                           "leave it empty."},
-        {23, "il", true, nullptr},
+        // A code in small letters would be printed and filed so: the filings take capitals.
+        {23, "il", false, "The state \"il\" is typed in small letters.  Please type the state's code in capitals, "
+                          "such as IL, as the filings take it."},
         {23, "IL", true, nullptr},
         {24, "6060a1", false, "The ZIP code \"6060a1\" is not five or nine digits.  Please type a ZIP code such as 12345 "
                               "or 12345-6789, or leave it empty."},

@@ -840,10 +840,17 @@ TEST_F(StubColumns, AnItemWithheldEarlierInTheYearKeepsItsRowAndTheTotalIsTheYea
     const YTDRecInMemHndl dropped = *at;
     *at = (**dropped).next;
     DisposeHandle(reinterpret_cast<Handle>(dropped));
-    RecInMemHndl ss = GLOBALVARIABLES_FIRSTWITHHOLDING;
-    while (ss && (**ss).rec.itemIndex != item) ss = (**ss).next;
-    ASSERT_NE(ss, nullptr);
-    (**ss).ytdAmount = 1143900;
+    // Withheld on a check of June in the pay history, the books.
+    YTDRecord withheld{};
+    withheld.kind = ytdDeduction;
+    withheld.item = item;
+    withheld.amount = 1143900;
+    YTDIndexRec index{};
+    index.postingDate = index.otherDate = Day(2026, 6, 5);
+    index.checkNumber = 900;
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255(kEmployee), GLOBALVARIABLES_ALTVREFS[1], {withheld}, index, id),
+              noErr);
     const std::vector<Drawn> drawn = draw(17);
     std::vector<std::string> texts;
     for (const Drawn& d : drawn) texts.push_back(d.text);
@@ -878,6 +885,40 @@ TEST_F(StubColumns, AmountsOfAMillionOrMoreStayInTheirColumns) {
         }
         EXPECT_TRUE(million) << "the case is not made";
     }
+}
+
+// A stub whose every amount is 9,999,999.99, its incomes and deductions
+// side by side where a layout puts them for everyday amounts: every text is
+// drawn whole, and no two texts run into each other, within a column or
+// across the two.
+TEST_F(StubColumns, AStubOfTheLargestAmountsDrawsNoTextOverAnother) {
+    constexpr LongInt kLargest = 999999999;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        (**h).rec.amount = kLargest;
+        (**h).rec.hours = 999999;
+        (**h).ytdAmount = kLargest;
+    }
+    SETPRINTUNIT_GROSSPAY = SETPRINTUNIT_NETPAY = kLargest;
+    NEWTYPES_YTDGROSS = NEWTYPES_YTDNET = kLargest;
+    TemplateHndl incomes = field(4, 1, 14), deductions = field(4, 1, 16);
+    for (auto [f, left] : {std::pair{incomes, 20}, {deductions, 330}}) {
+        (**f).rec.top = 100;
+        (**f).rec.left = SmallInt(left);
+    }
+    GLOBALVARIABLES_FIRSTTEMPLATE = chain({incomes, deductions});
+    platform::ClearDrawOps(port_);
+    SETPRINTUNIT_DRAWDETAILCOLUMN(incomes, 0);
+    SETPRINTUNIT_DRAWDETAILCOLUMN(deductions, 0);
+    std::vector<platform::DrawOp> texts;
+    for (const platform::DrawOp& op : platform::DrawOps(port_))
+        if (op.op == "Text") texts.push_back(op);
+    ASSERT_GT(std::count_if(texts.begin(), texts.end(), [](const auto& op) { return op.text == "9,999,999.99"; }), 10);
+    for (std::size_t a = 0; a < texts.size(); ++a)
+        for (std::size_t b = a + 1; b < texts.size(); ++b) {
+            const Rect &p = texts[a].rect, &q = texts[b].rect;
+            const bool apart = p.right <= q.left || q.right <= p.left || p.bottom <= q.top || q.bottom <= p.top;
+            EXPECT_TRUE(apart) << texts[a].text << " and " << texts[b].text;
+        }
 }
 
 // ---- Income slots ------------------------------------------------------------------

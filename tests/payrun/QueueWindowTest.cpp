@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "benefits/LoanManager.h"
+#include "items/BitChecker.h"
+#include "items/V11VEAssign.h"
+#include "items/V11VEAssistant.h"
 #include "ledgers/LiabilityRegs.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayrollAuto.h"
@@ -102,6 +105,67 @@ protected:
         return status;
     }
 };
+
+// A queued check whose employee's items change on the Payroll Items tab
+// (Social Security taken away from James Carter) follows them: printed by
+// Print All, or alone, it is calculated again before it prints, and posted
+// without the item, never called damaged.
+TEST_F(QueueWindow, AQueuedCheckFollowsItsEmployeesItemChanges) {
+    openEmployeeFile("Carter, James");
+    ASSERT_FALSE(HasFatalFailure());
+    SmallInt socialSecurity = -1;
+    for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next)
+        if (BITCHECKER_DEDISSS((**h).rec.typeWord)) socialSecurity = (**h).rec.itemIndex;
+    ASSERT_GE(socialSecurity, 0);
+    DISKUTILS_NEWCLOSEFILE();
+    const auto carterEntry = [] {
+        for (const auto& c : queue())
+            if (Str255(c.entry.employee).utf8() == "Carter, James") return c.id;
+        return SmallInt(0);
+    };
+    // The Payroll Items tab showing Carter: Social Security unassigned.
+    V11VEASSISTANT_DOWNLOADVARIABLES();
+    GLOBALVARIABLES_EDITVARIABLEFILENAME = Str255("Carter, James");
+    V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = false;
+    VERecInMemHndl entry = GLOBALVARIABLES_EDITVARIABLEFIRSTWITH;
+    while (entry && (**entry).index != socialSecurity) entry = (**entry).next;
+    ASSERT_NE(entry, nullptr);
+    V11VEASSISTANT_V11UNASSIGNONE(entry);
+    V11VEASSISTANT_KILLEDITVARIABLES();
+    ASSERT_GT(carterEntry(), 0);
+    ASSERT_TRUE(queue()[std::size_t(carterEntry() - 1)].entry.recalculate);
+    const filetree::Files before = filetree::Below(home());
+
+    const struct {
+        const char* how;
+        std::function<void()> print;
+    } ways[] = {
+        {"Print All, then Record",
+         [&] {
+             user.clickItem(1).clickItem(2).clickItem(1);  // options, summary, Record
+             PRINTQUEUEUNIT_PRINTQUEUE(false);
+         }},
+        {"the entry alone", [&] { PRINTQUEUEUNIT_PRINTAQUEUEENTRY(carterEntry(), false, false, false, true, false); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        killtest::PutBack(home(), before);
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        platform::ResetPrintingForTesting();
+        platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        user.clear();
+        way.print();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        for (std::size_t k = alertsBefore; k < platform::ShownAlerts().size(); ++k)
+            ADD_FAILURE() << platform::ShownAlerts()[k].texts.back();
+        const auto posted = history("Carter, James");
+        ASSERT_EQ(posted.size(), 1u);
+        for (const YTDRecord& row : posted[0].rows)
+            EXPECT_FALSE(row.kind == ytdDeduction && row.item == socialSecurity) << "no Social Security";
+        EXPECT_FALSE(platform::LastPrintedPDF().empty());
+    }
+}
 
 // Every check is posted once, numbered in order, and the queue goes when the
 // record options ask for it; without that box the queue stays whole.

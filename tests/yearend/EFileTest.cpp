@@ -218,6 +218,8 @@ TEST(EFileRecords, AmountsThatCannotBeFiledRefuseTheFile) {
         {{{9, "1000000000.00"}}, "box 1 holds more digits"},
         {{{15, "1000000000.00"}}, "box 11 holds more digits"},
         {{{32, "W"}, {17, "1000000000.00"}}, "box 12 code W holds more digits"},
+        // A code the W-2 instructions do not give for box 12.
+        {{{36, "ZZ"}, {37, "54.48"}}, "box 12 code ZZ is not a code of the W-2 instructions"},
     };
     for (const Case& c : cases) {
         efile::Input in = SmallInput();

@@ -182,6 +182,25 @@ TEST_F(FormWindow, WithoutControlNumbersARunToTheEndCountsNoneUp) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
 }
 
+// A box 12 code that the W-2 instructions do not give ("ZZ") is refused in
+// the box mapping where it is typed, named, and the dialog stays with it
+// selected; a code they give is kept.
+TEST_F(FormWindow, TheBoxMappingTakesOnlyTheBox12CodesOfTheW2Instructions) {
+    const std::size_t alertsBefore = platform::ShownAlerts().size();
+    user.waitDialog(kMappingDialog).clickItem(51).key("cmd-a").type("ZZ").clickItem(1);
+    user.waitAlert().alertButton(1);
+    user.waitDialog(kMappingDialog).type("DD").clickItem(1);
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_GT(platform::ShownAlerts().size(), alertsBefore);
+    EXPECT_EQ(platform::ShownAlerts()[alertsBefore].texts.back(),
+              "The box 12 code \"ZZ\" is not a code of the W-2 instructions.  Please type a code such as D, DD or W, "
+              "or leave it empty.");
+    ASSERT_TRUE(yearend::LoadW2Match());
+    EXPECT_EQ(yearend::Box12Code(1), "DD");
+}
+
 // The form window's period is the year of the forms: Get Value names the year
 // whose totals it fills in.
 TEST_F(FormWindow, ThePeriodOfTheFormsIsTheirYear) {
