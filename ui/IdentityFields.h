@@ -16,6 +16,7 @@ enum class IdentityField {
     SocialSecurityNumber,  // nine digits, typed as 123456789 or 123-45-6789
     State,                 // the postal code of a state, DC or a territory
     ControlNumber,         // up to eight digits
+    EmailAddress,          // name@domain.tld, without blanks
 };
 bool IdentityFieldAcceptable(IdentityField kind, const Str255& text);
 // The message naming what was typed and what the field takes.
