@@ -326,8 +326,10 @@ bool InStateColumns(Point local) {
 // A click anywhere outside the Company tab's state-ID columns ends the
 // editing of an open cell, keeping its text: the keys typed after it never
 // reach the cell, and the cell and its caret are drawn away.
-void EndStateCellOutside(const EventRecord& event, WindowPtr window) {
-    if (GLOBALVARIABLES_G_CURRENTMODE != kModeCompany || !EDITCOMPINFO_G_CURRENTSTATEEDIT) return;
+// False when the cell refused what it holds (and stays open): the click does
+// nothing else.
+bool EndStateCellOutside(const EventRecord& event, WindowPtr window) {
+    if (GLOBALVARIABLES_G_CURRENTMODE != kModeCompany || !EDITCOMPINFO_G_CURRENTSTATEEDIT) return true;
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(window);
@@ -336,14 +338,22 @@ void EndStateCellOutside(const EventRecord& event, WindowPtr window) {
     if (!InStateColumns(local)) {
         Rect box = GLOBALVARIABLES_G_MAINFRAMES[5];
         for (int frame = 6; frame <= 7; ++frame) UnionRect(&box, &GLOBALVARIABLES_G_MAINFRAMES[frame], &box);
-        EDITCOMPINFO_CLOSESTATEIDBOX(0);
+        const bool closed = EDITCOMPINFO_CLOSESTATEIDBOX(0);
         InvalWindowRect(window, &box);
+        if (!closed) {
+            SetPort(saved);
+            return false;
+        }
     }
     SetPort(saved);
+    return true;
 }
 
 void ContentClick(EventRecord& event, WindowPtr window, bool& handled) {
-    EndStateCellOutside(event, window);
+    if (!EndStateCellOutside(event, window)) {
+        handled = true;
+        return;
+    }
     // The icon buttons first.
     SmallInt command = 0;
     Point where = event.where;

@@ -717,6 +717,7 @@ void MAINLOOPS_V14OPENEMPLOYEESTAB(bool loadSelected, bool altStationery, SmallI
     if (!MainWindowReady()) return;
     PortKeeper port;
     ReplaceTabItems(kMainSharedItems, kEmployeesItemList);
+    diskutils::LimitScreenFields();
     HideItemRange(62, 64);
     MAINLOOPS_RESIZEEMPLIST();
 

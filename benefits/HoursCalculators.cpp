@@ -233,6 +233,15 @@ OSErr HOURSCALCULATORS_SAVEHOURSTOFILE(bool defaults, bool openFile) {
     return err;
 }
 
+OSErr HOURSCALCULATORS_SAVEHOURSTELLING(bool defaults) {
+    const OSErr err = HOURSCALCULATORS_SAVEHOURSTOFILE(defaults, true);
+    if (err != noErr)
+        utilities::StopMessage(Str255("The paid time off settings were not saved: the file " +
+                                      FileText(SetFile(defaults)) + " could not be written (error " +
+                                      std::to_string(err) + ")."));
+    return err;
+}
+
 // ---- Queries --------------------------------------------------------------------------------
 
 OSErr HOURSCALCULATORS_RETURNALLAVAILABLEHOURS(LongInt& vacation, LongInt& sick, LongInt& holiday, LongInt& other) {

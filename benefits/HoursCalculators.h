@@ -125,6 +125,9 @@ OSErr HOURSCALCULATORS_LOADHOURSFROMFILE(bool defaults, bool openFile);
 // at once when openFile is true. noErr, or the error; on an error the file is
 // as it was.
 OSErr HOURSCALCULATORS_SAVEHOURSTOFILE(bool defaults, bool openFile);
+// The same save from a window: a failure is told to the person, naming the
+// file and the error (the log has it too). noErr, or the error.
+OSErr HOURSCALCULATORS_SAVEHOURSTELLING(bool defaults);
 // A blank slot: no income source, everything 0, per hours worked, amount in
 // hours, both date choices on their first entry, grant and reset off.
 void HOURSCALCULATORS_BLANKHOURSREC(CalcHoursRec& rec);

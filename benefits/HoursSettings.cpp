@@ -408,8 +408,8 @@ void HOURSCALCULATORS_HOURSCONFIGURATION(SmallInt kind, SmallInt incomeIndex) {
                 }
                 if (GLOBALVARIABLES_EZDATAHANDLE && GetHandleSize(GLOBALVARIABLES_EZDATAHANDLE) >= Size(sizeof(VOVudDLogRec)))
                     TheTabData().changed = true;
-                HOURSCALCULATORS_SAVEHOURSTOFILE(s.defaults, true);
-                done = true;
+                // A save that fails is told, and the dialog stays for another try or Cancel.
+                done = HOURSCALCULATORS_SAVEHOURSTELLING(s.defaults) == noErr;
                 break;
             }
             case kCancel: done = true; break;

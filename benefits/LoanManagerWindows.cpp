@@ -136,8 +136,8 @@ bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first) {
         {kGraceField, "grace days", 0, 0.0, 32767.0},
         {kRateField, "interest rate", 5, 0.0, utilities::kLargestPercentage},
         {kLoanAmountField, "loan amount", 2, 0.0, money},
-        // A balance below zero is a loan repaid beyond its amount.
-        {kBalanceField, "balance", 2, -money, money},
+        // Repayments never take a balance below zero, nor can one be typed.
+        {kBalanceField, "balance", 2, 0.0, money},
     };
     // Every field is read before anything changes; a field that is off (its
     // check box clear) is not read and keeps what is stored.

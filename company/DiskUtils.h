@@ -466,6 +466,9 @@ int DropEmployeeTaxItems();
 // the file has no such list.
 Handle LoadEmployeeShelterList(LongInt id, const Str255& employee, LongInt folder);
 
+// The Employees tab's text fields take no more than the employee record keeps
+// of each (typing and pasting past it are left out with a beep).
+void LimitScreenFields();
 // The employee screen's save step (see DISKUTILS_V14SAVEEZDIALOG); nullptr removes it.
 using ScreenSave = bool (*)();
 void SetEmployeeScreenSave(ScreenSave hook);

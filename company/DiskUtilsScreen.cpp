@@ -24,6 +24,7 @@
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -169,6 +170,27 @@ bool (*const kTaxKinds[3])(LongInt) = {BITCHECKER_DEDISFEDERAL, BITCHECKER_DEDIS
 bool IsStationery(const Str255& title) {
     return title == Str255("Default Stationery") || title == Str255("MC Default Stationery");
 }
+
+// The characters a stored text of the record holds.
+template <class Text>
+struct RoomOf;
+template <std::size_t N>
+struct RoomOf<PStr<N>> {
+    static constexpr SmallInt value = SmallInt(N);
+};
+template <class Text>
+constexpr SmallInt Room = RoomOf<Text>::value;
+// The tab's text fields and what the employee record keeps of each; the
+// e-mail address is kept whole (a string of 255).
+struct FieldRoom {
+    SmallInt item;
+    SmallInt room;
+};
+constexpr FieldRoom kFieldRooms[] = {
+    {kName, Room<decltype(NewRecord::name)>}, {kStreet, Room<decltype(NewRecord::street)>}, {kCity, Room<decltype(NewRecord::city)>},
+    {kState, Room<decltype(NewRecord::state)>}, {kZip, Room<decltype(NewRecord::zip)>},     {kPhone, Room<decltype(NewRecord::phone)>},
+    {kSSN, Room<decltype(NewRecord::ssn)>},     {kEmail, 255},
+};
 
 // Refuses with a message; the field is selected so that the user can mend it.
 bool Refuse(SmallInt item, const Str255& message) {
@@ -430,6 +452,11 @@ bool DISKUTILS_V14SAVEEZDIALOG() {
 }
 
 namespace diskutils {
+
+void LimitScreenFields() {
+    if (!GLOBALVARIABLES_EZWINDOW) return;
+    for (const FieldRoom& f : kFieldRooms) platform::SetDialogItemLimit(EZDialog(), f.item, f.room);
+}
 
 bool SupplementalFieldsFromScreen(NewRecord& rec) {
     if (!ScreenIsShown()) return false;

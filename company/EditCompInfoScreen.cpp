@@ -356,6 +356,8 @@ void EDITCOMPINFO_FILLCOMPANYEZSCREEN() {
 bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList) {
     // The pop-ups are read only while the tab shows them.
     const bool popups = PopupControl(kCheckFormPopup) != nullptr && GLOBALVARIABLES_THEDEFAULTS;
+    // A state cell open with no state's code in it is refused before anything is written.
+    if (!EDITCOMPINFO_STATECELLACCEPTABLE()) return false;
     if (!CompanyNumbersAcceptable()) return false;
     if (popups) {
         // The check form: refused, before anything is written, when none is

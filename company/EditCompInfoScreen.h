@@ -56,7 +56,11 @@ void EDITCOMPINFO_ADDASTATEHANDLE();
 // A click (or, with keep, a tab key) in the state box; part 0: the click left it.
 void EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point where, bool keep, SmallInt part);
 // Ends the cell edit, storing its text; part 0 also forgets the current node.
-void EDITCOMPINFO_CLOSESTATEIDBOX(SmallInt part);
+// A state cell that holds no state's code is refused with the State field's
+// message and stays open, its text selected: false.
+bool EDITCOMPINFO_CLOSESTATEIDBOX(SmallInt part);
+// Whether the open cell (if any) may be stored; refuses it as above when not.
+bool EDITCOMPINFO_STATECELLACCEPTABLE();
 // Stores the edited cell's text into its node, keeping the edit.
 void EDITCOMPINFO_SAVESTATEINFOBEFORECLOSING();
 // Stores text as column part (1 state, 2 first ID, 3 second ID) of node; a

@@ -13,6 +13,7 @@
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
@@ -21,6 +22,7 @@
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 
 TEHandle EDITCOMPINFO_G_CURRENTSTATEEDIT = nullptr;
@@ -268,7 +270,12 @@ void EDITCOMPINFO_SAVESTATEIDS() {
 }
 
 void KillStateList(bool dispose) {
-    EDITCOMPINFO_CLOSESTATEIDBOX(0);
+    // A state refused (its message shown) is not stored: the cell goes.
+    if (!EDITCOMPINFO_CLOSESTATEIDBOX(0)) {
+        TEDispose(EDITCOMPINFO_G_CURRENTSTATEEDIT);
+        EDITCOMPINFO_G_CURRENTSTATEEDIT = nullptr;
+        EDITCOMPINFO_G_CURRENTSTATEHNDL = nullptr;
+    }
     EDITCOMPINFO_SAVESTATEIDS();
     if (dispose) FreeStateList();
 }
@@ -320,13 +327,26 @@ void EDITCOMPINFO_SAVESTATEINFOBEFORECLOSING() {
                                 EditText(EDITCOMPINFO_G_CURRENTSTATEEDIT));
 }
 
-void EDITCOMPINFO_CLOSESTATEIDBOX(SmallInt part) {
+bool EDITCOMPINFO_STATECELLACCEPTABLE() {
+    TEHandle te = EDITCOMPINFO_G_CURRENTSTATEEDIT;
+    if (!te || EDITCOMPINFO_G_CURRENTSTATEPART != 1) return true;
+    const Str255 typed = EditText(te);
+    if (utilities::IdentityFieldAcceptable(utilities::IdentityField::State, typed)) return true;
+    utilities::StopMessage(utilities::IdentityRefusedText(utilities::IdentityField::State, typed));
+    TEActivate(te);
+    TESetSelect(0, 32767, te);
+    return false;
+}
+
+bool EDITCOMPINFO_CLOSESTATEIDBOX(SmallInt part) {
+    if (!EDITCOMPINFO_STATECELLACCEPTABLE()) return false;
     if (EDITCOMPINFO_G_CURRENTSTATEEDIT) {
         EDITCOMPINFO_SAVESTATEINFOBEFORECLOSING();
         TEDispose(EDITCOMPINFO_G_CURRENTSTATEEDIT);
         EDITCOMPINFO_G_CURRENTSTATEEDIT = nullptr;
     }
     if (part == 0) EDITCOMPINFO_G_CURRENTSTATEHNDL = nullptr;
+    return true;
 }
 
 void EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point where, bool keep, SmallInt part) {
@@ -337,7 +357,7 @@ void EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point where, bool keep, SmallInt part)
             return;
         }
     }
-    EDITCOMPINFO_CLOSESTATEIDBOX(part);
+    if (!EDITCOMPINFO_CLOSESTATEIDBOX(part)) return;
     if (!GLOBALVARIABLES_EZDATAHANDLE) return;
     if (part == 0) {
         if (TEHandle first = TheTabData().firstText ? (**TheTabData().firstText).te : nullptr) {
@@ -381,6 +401,9 @@ void EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point where, bool keep, SmallInt part)
     if (state) SetThemeDrawingState(state, true);
     SetPort(savedPort);
     if (!te) return;
+    // The cell takes no more than the row keeps of it.
+    platform::TESetLimit(te, SmallInt(part == 1 ? sizeof(NewStateIDRec{}.state.text)
+                                                : sizeof(NewStateIDRec{}.firstID.text)));
     EDITCOMPINFO_G_CURRENTSTATEEDIT = te;
     EDITCOMPINFO_G_CURRENTSTATEPART = part;
     const Str255 text = CellText((**node).rec, part);

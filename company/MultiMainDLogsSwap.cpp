@@ -182,7 +182,6 @@ bool MULTIMAINDLOGS_SWAPEMPDATA(bool newEmployee, Point previousCell) {
         if (SameName(name, kNewEmployeeSettingsName)) {
             name = Str255(kDefaultStationeryName);
             chosenTemplate = true;
-            SetControlsActive(false);
         }
         if (!FileExists(name)) {
             if (SameName(name, kDefaultStationeryName)) {
@@ -243,11 +242,13 @@ bool MULTIMAINDLOGS_SWAPEMPDATA(bool newEmployee, Point previousCell) {
         if (chosenTemplate) SelectField(kTemplateField);
     }
 
-    // 8. No field has the caret; only the template locks its controls.
-    if (!payHistory) {
-        TheTabData().activeText = nullptr;
-        if (row != 0) SetControlsActive(true);
-    }
+    // 8. No field has the caret; only the template locks its controls, once
+    // it is loaded (a switch cancelled or refused leaves them as they were).
+    if (!payHistory) TheTabData().activeText = nullptr;
+    if (chosenTemplate)
+        SetControlsActive(false);
+    else if (!payHistory && row != 0)
+        SetControlsActive(true);
     return true;
 }
 

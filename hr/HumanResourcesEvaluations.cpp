@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
@@ -60,14 +61,19 @@ Str255 DateText(LongWord date) {
     return text;
 }
 
-// The date typed in the item; false when it is empty or not a date.
-bool TypedDate(SmallInt item, LongWord& date) {
-    DateTimeRec d{};
-    if (!UTILITIES_MYSTRINGTODATE(utilities::DialogItemString(Main(), item), d)) return false;
-    unsigned long secs = 0;
-    DateToSeconds(&d, &secs);
-    date = LongWord(secs);
-    return true;
+// The date typed in a date item as it is to be stored: 0 for an empty field
+// (the date cleared); false, with a message naming the date and the item
+// selected, for text that is no date on the calendar.
+bool DateToStore(SmallInt item, const char* name, LongWord& date) {
+    const Str255 text = utilities::DialogItemString(Main(), item);
+    date = 0;
+    if (text.bytes().find_first_not_of(' ') == std::string_view::npos) return true;
+    if (utilities::ReadDate(text, date)) return true;
+    utilities::StopMessage(Str255(std::string("The ") + name + " \"" + text.utf8() +
+                                  "\" is not a date on the calendar.  Please type a date such as 12/31/2026, or "
+                                  "leave it empty."));
+    SelectDialogItemText(Main(), item, 0, 32767);
+    return false;
 }
 
 // A date pair: its check box, the two date items (box + 2, box + 4), the
@@ -76,8 +82,10 @@ struct Pair {
     SmallInt box;
     LongInt flag;
     int first;
+    const char* names[2];
 };
-constexpr Pair kPairs[2] = {{kPairABox, kDatesAOn, 0}, {kPairBBox, kDatesBOn, 2}};
+constexpr Pair kPairs[2] = {{kPairABox, kDatesAOn, 0, {"probation's first date", "probation's last date"}},
+                            {kPairBBox, kDatesBOn, 2, {"leave of absence's first date", "leave of absence's last date"}}};
 
 void ActivatePair(const Pair& p, bool on) {
     for (SmallInt item = SmallInt(p.box + 1); item <= p.box + 4; ++item) utilities::EnableDialogItem(Main(), item, on);
@@ -91,17 +99,22 @@ void ShowPair(const Pair& p) {
         utilities::SetDialogItemString(Main(), SmallInt(p.box + 2 + 2 * i), on ? DateText(hr.dates[p.first + i]) : Str255());
 }
 
-void ReadPair(const Pair& p) {
+// The pair's dates as typed, when it is on; false (a message said why) when one is no date.
+bool PairDates(const Pair& p, LongWord (&dates)[2]) {
+    if (!utilities::CheckBoxOn(Main(), p.box)) return true;
+    for (int i = 0; i < 2; ++i)
+        if (!DateToStore(SmallInt(p.box + 2 + 2 * i), p.names[i], dates[i])) return false;
+    return true;
+}
+
+void ReadPair(const Pair& p, const LongWord (&dates)[2]) {
     V14HRDataRec& hr = HRData();
     if (!utilities::CheckBoxOn(Main(), p.box)) {
         hr.word &= ~p.flag;
         return;
     }
     hr.word |= p.flag;
-    for (int i = 0; i < 2; ++i) {
-        LongWord date = 0;
-        if (TypedDate(SmallInt(p.box + 2 + 2 * i), date)) hr.dates[p.first + i] = date;
-    }
+    for (int i = 0; i < 2; ++i) hr.dates[p.first + i] = dates[i];
 }
 
 // The employee's HR dates and further data, read into the held records; a
@@ -238,10 +251,14 @@ bool HUMANRESOURCES_V14SAVEEVALUATESCREEN() {
         hrtab::MarkSaved(kEvaluationsSave);
         return true;
     }
+    // Every date typed is checked before anything is taken.
     LongWord review = 0;
-    const bool reviewTyped = TypedDate(kNextReview, review);
-    if (reviewTyped) Version10().reviewDate = review;
-    for (const Pair& p : kPairs) ReadPair(p);
+    LongWord pairDates[2][2] = {};
+    if (!DateToStore(kNextReview, "next review date", review)) return false;
+    for (int k = 0; k < 2; ++k)
+        if (!PairDates(kPairs[k], pairDates[k])) return false;
+    Version10().reviewDate = review;
+    for (int k = 0; k < 2; ++k) ReadPair(kPairs[k], pairDates[k]);
     const Str255 employee(hr.EmployeeName);
     diskutils::EmployeeResFork fork(employee, GLOBALVARIABLES_ALTVREFS[1], fsRdWrShPerm);
     if (!fork.ok() && !fork.reopenWithNewMap()) {
@@ -268,7 +285,7 @@ bool HUMANRESOURCES_V14SAVEEVALUATESCREEN() {
                     DisposeHandle(copy);
                 }
             if (!rec) rec = version10DataRec{};
-            if (reviewTyped) rec->reviewDate = review;
+            rec->reviewDate = review;
             err = newprefs::PutResource(kVersion10ResType, kEmployeeResID, "", &*rec, Size(sizeof *rec),
                                         kVersion10TypeName);
         }

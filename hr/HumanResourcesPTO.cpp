@@ -329,7 +329,7 @@ bool HUMANRESOURCES_V14SAVEPTOSCREEN() {
     const bool holidayOn = EZControlValue(kHolidayBox) != 0;
     HOURSCALCULATORS_HOURSINMEM[kHolidayRecord].incomeSource =
         holidayOn ? IncomeIndex(EZControlValue(kHolidayIncomePopup)) : SmallInt(-1);
-    if (HOURSCALCULATORS_SAVEHOURSTOFILE(HUMANRESOURCES_G_HRTABDATA.SettingsMode, true) != noErr) return false;
+    if (HOURSCALCULATORS_SAVEHOURSTELLING(HUMANRESOURCES_G_HRTABDATA.SettingsMode) != noErr) return false;
     hrtab::MarkSaved(kPTOSave);
     return true;
 }

@@ -45,6 +45,9 @@ enum : SmallInt { kTitleField = 1, kDescriptionField = 2, kStartField = 3, kNoti
 constexpr SmallInt kSaveChangesAlert = 1000;
 constexpr SmallInt kDeleteReminderAlert = 9105;
 constexpr SmallInt kAppleMenuID = 15000;
+// The characters of a title: the record keeps 32, the first of them the mark
+// of a disabled reminder, so that disabling never cuts a title.
+constexpr SmallInt kTitleRoom = 31;
 // The most days ahead a reminder can give notice (its field holds two digits).
 constexpr LongInt kMostNoticeDays = 99;
 
@@ -98,11 +101,19 @@ SmallInt Kind() {
     return popup ? GetControlValue(popup) : SmallInt(kReminderMonthly);
 }
 
+// The title field takes a title of kTitleRoom characters after the mark of a
+// disabled reminder, which it shows first.
+void FitTitleRoom(bool disabled) {
+    if (BassTextHndl field = BASSTEXTSUPPORT_GETBASSTEXTFROMINDEX(kTitleField))
+        (**field).maxLength = Byte(kTitleRoom + (disabled ? 1 : 0));
+}
+
 void ClearFields() {
     Cell cell{0, 0};
     while (LGetSelect(true, &cell, g.list)) LSetSelect(false, cell, g.list);
     g.changed = false;
     for (SmallInt n = kTitleField; n <= kNoticeField; ++n) SetFieldText(n, Str255());
+    FitTitleRoom(false);
     SetFieldText(kStartField, g.dayText);
     FocusField(kTitleField);
     for (DialogItemIndex item : {kSave, kHidden5, kDelete, kEnableDisable}) Enable(item, false);
@@ -111,6 +122,7 @@ void ClearFields() {
 
 void SetEnableTitle(const ReminderRec& rec) {
     if (ControlHandle c = Control(kEnableDisable)) SetControlTitle(c, Str255(IsDisabled(rec) ? "Enable" : "Disable"));
+    FitTitleRoom(IsDisabled(rec));
 }
 
 // Fills the fields from the picked reminder, its twice-a-month days included.
@@ -164,7 +176,12 @@ void ToggleEnabled() {
     SmallInt ref = 0;
     if (HOpenDF(0, FileFolder(), FileName(), fsRdWrPerm, &ref) != noErr) return;
     ReminderRec rec{};
-    if (ReadAt(ref, position, rec) == noErr) {
+    if (ReadAt(ref, position, rec) == noErr && !IsDisabled(rec) && rec.title.size() > std::size_t(kTitleRoom)) {
+        // A title of an earlier file that fills the record: the mark would cut it.
+        utilities::StopMessage(Str255("The title \"" + Str255(rec.title).utf8() + "\" is longer than " +
+                                      std::to_string(kTitleRoom) +
+                                      " characters.  Please shorten it and save the reminder before disabling it."));
+    } else if (ReadAt(ref, position, rec) == noErr) {
         std::string title(rec.title.bytes());
         if (IsDisabled(rec))
             title.erase(0, 1);
@@ -268,7 +285,7 @@ void REMINDERS_SETUPRTEXTS() {
     const struct {
         Rect r;
         Byte kind, length;
-    } fields[] = {{{63, 14, 75, 165}, 0, 32},
+    } fields[] = {{{63, 14, 75, 165}, 0, kTitleRoom},
                   {{93, 14, 141, 165}, 0, 80},
                   {{182, 99, 194, 163}, 1, 12},
                   {{205, 99, 217, 116}, 3, 2}};

@@ -368,22 +368,43 @@ struct FindCriterion {
     DialogItemIndex field;
     DialogItemIndex secondField;  // 0 for texts
     const char* missing;
+    const char* boxName;  // the box's title
 };
 enum : DialogItemIndex { kFromFirstBox = 28 };
 const FindCriterion kCriteria[] = {
     {offsetof(FindCriteria, descWord), 4, 10, 16, 0,
-     "Please type in a description to search for, or uncheck the \"Description\" box."},
+     "Please type in a description to search for, or uncheck the \"Description\" box.", "Description"},
     {offsetof(FindCriteria, memoWord), 5, 11, 17, 0,
-     "Please type in a memo to search for, or uncheck the \"Memo\" box."},
+     "Please type in a memo to search for, or uncheck the \"Memo\" box.", "Memo"},
     {offsetof(FindCriteria, numberWord), 6, 12, 18, 20,
-     "Please type in a check number to search for, or uncheck the \"Check Number\" box."},
+     "Please type in a check number to search for, or uncheck the \"Check Number\" box.", "Check Number"},
     {offsetof(FindCriteria, amountWord), 7, 13, 21, 23,
-     "Please type in an amount to search for, or uncheck the \"Amount\" box."},
+     "Please type in an amount to search for, or uncheck the \"Amount\" box.", "Amount"},
     {offsetof(FindCriteria, dateWord), 8, 14, 24, 26,
-     "Please type in a date to search for, or uncheck the \"Date\" box."},
+     "Please type in a date to search for, or uncheck the \"Date\" box.", "Date"},
     {offsetof(FindCriteria, categoryWord), 9, 15, 27, 0,
-     "Please type in a category to search for, or uncheck the \"Category\" box."},
+     "Please type in a category to search for, or uncheck the \"Category\" box.", "Category"},
 };
+
+// A value typed beside a box that is not ticked is not searched for; one
+// that does not read is no value at all, and is named rather than passed
+// over.
+ValueKind KindOf(const FindCriterion& k) {
+    return k.box == 6 ? ValueKind::Number : k.box == 7 ? ValueKind::Amount : ValueKind::Date;
+}
+bool UnusedValueReads(DialogPtr d, const FindCriterion& k, DialogItemIndex& at) {
+    if (!k.secondField) return true;
+    for (DialogItemIndex field : {k.field, k.secondField}) {
+        if (platform::IsDialogItemHidden(d, field)) continue;
+        const Str255 text = utilities::DialogItemString(d, field);
+        LongInt value = 0;
+        if (text.bytes().find_first_not_of(' ') == std::string_view::npos || ReadValue(KindOf(k), text, value).empty())
+            continue;
+        at = field;
+        return false;
+    }
+    return true;
+}
 
 LongInt WordOf(const FindCriteria& f, const FindCriterion& k) {
     LongInt w = 0;
@@ -444,6 +465,15 @@ bool DownloadFind(DialogPtr d) {
     for (const FindCriterion& k : kCriteria) {
         const LongInt word = WordOf(f, k);
         if (!utilities::CheckBoxOn(d, k.box)) {
+            DialogItemIndex at = 0;
+            if (!UnusedValueReads(d, k, at)) {
+                const std::string why = std::string("The \"") + k.boxName + "\" box is not ticked, and \"" +
+                                        utilities::DialogItemString(d, at).utf8() +
+                                        "\" beside it cannot be read.  Please tick the box to find by it, or clear "
+                                        "the field.";
+                refuse(why.c_str(), at);
+                continue;
+            }
             SetWord(f, k, word & ~kActiveBit);
             continue;
         }
@@ -455,7 +485,7 @@ bool DownloadFind(DialogPtr d) {
         ControlHandle popup = ItemControl(d, k.popup);
         if (k.secondField) {
             // A value and, for "between", the second one, each read strictly.
-            const ValueKind kind = k.box == 6 ? ValueKind::Number : k.box == 7 ? ValueKind::Amount : ValueKind::Date;
+            const ValueKind kind = KindOf(k);
             const bool between = popup && GetControlValue(popup) == kBetween;
             LongInt one = 0, two = k.box == 6 ? f.number2 : k.box == 7 ? f.amount2 : LongInt(f.date2);
             std::string why = ReadValue(kind, first, one);

@@ -772,6 +772,24 @@ bool TAXMASTER_GETTHEFIELD(uint8_t kind, bool advance) {
         SelectField(kind, field);
         return true;
     }
+    // A bracket runs from its From up to its Through (0: no upper bound).
+    const double from = column == 0 ? value : t.rowFrom[row - 1];
+    const double through = column == 1 ? value : t.rowThrough[row - 1];
+    if ((column == 0 || column == 1) && through != 0 && from > through) {
+        Str255 fromText, throughText;
+        UTILITIES_REALTOSTRING(from, fromText, 2);
+        UTILITIES_REALTOSTRING(through, throughText, 2);
+        gCellRefused = true;
+        utilities::StopMessage(Str255(
+            column == 1 ? "The Through value \"" + text.utf8() + "\" in row " + std::to_string(row) +
+                              " is below the row's From (" + fromText.utf8() +
+                              ").  Type a Through of at least the From, or leave it empty for no upper bound."
+                        : "The From value \"" + text.utf8() + "\" in row " + std::to_string(row) +
+                              " is above the row's Through (" + throughText.utf8() +
+                              ").  Type a From of at most the Through."));
+        SelectField(kind, field);
+        return true;
+    }
     if (!text.empty()) t.beforeDeductions = true;
     SetCellValue(t, column, row - 1, value);
     if (!advance) return false;

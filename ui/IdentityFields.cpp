@@ -55,6 +55,17 @@ bool EmployerIDAcceptable(const Str255& text) {
     return d.empty() || d == "000000000" || utilities::EmployerIDPrefixAssigned(d);
 }
 
+// One "@" between a name and a domain of at least two parts, no blanks.
+bool EmailAddressAcceptable(std::string_view s) {
+    if (s.empty()) return true;
+    const std::size_t at = s.find('@');
+    if (at == 0 || at == std::string_view::npos || s.find('@', at + 1) != std::string_view::npos) return false;
+    if (s.find_first_of(" \t\r\n") != std::string_view::npos) return false;
+    const std::string_view domain = s.substr(at + 1);
+    const std::size_t dot = domain.rfind('.');
+    return dot != std::string_view::npos && dot > 0 && dot + 1 < domain.size() && domain.find("..") == std::string_view::npos;
+}
+
 }  // namespace
 
 bool utilities::IdentityFieldAcceptable(IdentityField kind, const Str255& text) {
@@ -82,6 +93,7 @@ bool utilities::IdentityFieldAcceptable(IdentityField kind, const Str255& text) 
         const std::string_view digits = s.substr(from, s.find_last_not_of(' ') + 1 - from);
         return digits.size() <= 8 && AllDigits(digits);
     }
+    case IdentityField::EmailAddress: return EmailAddressAcceptable(s);
     }
     return false;
 }
@@ -119,6 +131,9 @@ Str255 utilities::IdentityRefusedText(IdentityField kind, const Str255& typed) {
     case IdentityField::ControlNumber:
         return Str255("The control number " + quoted +
                       " is not a number of up to eight digits.  Please type a number such as 100, or leave it empty.");
+    case IdentityField::EmailAddress:
+        return Str255("The e-mail address " + quoted +
+                      " is not an address such as name@example.com.  Please type the whole address.");
     }
     return Str255();
 }

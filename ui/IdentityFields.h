@@ -17,6 +17,7 @@ enum class IdentityField {
     State,                 // the postal code of a state, DC or a territory, in capitals
     ControlNumber,         // up to eight digits
     Box12Code,             // a code of the W-2 instructions for box 12 (any case, as the filing file reads it)
+    EmailAddress,          // name@domain.tld, without blanks
 };
 bool IdentityFieldAcceptable(IdentityField kind, const Str255& text);
 // The message naming what was typed and what the field takes.

@@ -20,6 +20,7 @@
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 #include "yearend/Des.h"
 #include "yearend/ExchangeExport.h"
@@ -316,6 +317,10 @@ void P7REPORTS_FILEREPORTSTOACCOUNTANT() {
             Refuse(dialog, kYearField, "Please use YYYY for the year field.");
         } else if (mailing && utilities::DialogItemString(dialog, kEmailField).empty()) {
             Refuse(dialog, kEmailField, "If you wish to email, please enter an email address to send to.");
+        } else if (const Str255 email = utilities::DialogItemString(dialog, kEmailField);
+                   !utilities::IdentityFieldAcceptable(utilities::IdentityField::EmailAddress, email)) {
+            const Str255 why = utilities::IdentityRefusedText(utilities::IdentityField::EmailAddress, email);
+            Refuse(dialog, kEmailField, why.utf8().c_str());
         } else if (typed.find(char(kBullet)) != std::string_view::npos) {
             ForgetTypedPassword();
             ShowPasswordBullets(dialog);

@@ -17,6 +17,7 @@
 #include "ledgers/ACHSupport.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Lists.h"
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
@@ -147,6 +148,44 @@ TEST_F(EmployeeSession, AnInvalidFieldKeepsTheTabAndLosesNothing) {
     for (const auto& a : platform::ShownAlerts())
         for (const std::string& t : a.texts) refused |= t.find("social security number must be nine digits") != std::string::npos;
     EXPECT_TRUE(refused);
+}
+
+// The save question Cancelled when "New Employee Settings" is clicked with
+// changes unsaved: the employee stays loaded and every field works as before
+// the click (ZIP, telephone and the group pop-up take clicks and keys, and
+// what is typed goes where it is typed).
+TEST_F(EmployeeSession, CancellingTheSaveQuestionLeavesEveryFieldWorking) {
+    FirstStart();
+    std::string annual;
+    Steps({
+        [&] { clickRow(RowOf("Lopez, Maria")); },
+        [&] {
+            ASSERT_EQ(Text(20), "Maria Lopez");
+            user.clickItem(40).type("30.00");
+        },
+        [&] {
+            annual = Text(41);
+            clickRow(0);  // "New Employee Settings"
+            user.waitAlert().alertButton(3);  // Cancel
+        },
+        [&] {
+            EXPECT_EQ(Text(20), "Maria Lopez") << "still loaded";
+            for (SmallInt item : {24, 25, 30}) EXPECT_TRUE(platform::DialogItemOn(EZDialog(), item)) << "item " << item;
+            ControlHandle group = nullptr;
+            ASSERT_EQ(GetDialogItemAsControl(EZDialog(), 30, &group), noErr);
+            EXPECT_TRUE(IsControlActive(group));
+            user.clickItem(24).type("60601");
+            user.clickItem(25).type("312-555-0100");
+        },
+        [&] {
+            EXPECT_EQ(Text(24), "60601");
+            EXPECT_EQ(Text(25), "312-555-0100");
+            EXPECT_EQ(Text(41), annual) << "nothing typed went into the annual amount";
+            user.menu(kFileMenu, kQuitItem);
+            user.waitAlert().alertButton(2);  // not saved
+        },
+    });
+    runToEnd();
 }
 
 }  // namespace

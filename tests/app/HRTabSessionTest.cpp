@@ -21,6 +21,7 @@
 #include "platform/Menus.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
 #include "ui/MyIconUtils.h"
@@ -28,6 +29,8 @@
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/app/ReminderSessionSteps.h"
 #include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -272,6 +275,102 @@ TEST_F(HRTabSession, QuittingOffersTheSectionsUnsavedChanges) {
     std::vector<LMDetailRec> ledger;
     ASSERT_TRUE(loanmanager::ReadLoan(Str255(kCarter), stored, ledger));
     EXPECT_EQ(stored.balance, 8500);
+}
+
+// The evaluations section's dates are checked when saved: a next review date
+// that is no date (13/45/27), or a probation date that is none, is refused
+// naming it, and nothing is taken; an emptied review date clears the date.
+TEST_F(HRTabSession, TheEvaluationsDatesAreRefusedOrClearedNeverDropped) {
+    constexpr SmallInt kNextReview = 79, kProbationBox = 89, kProbationFrom = 91;
+    auto text = [](SmallInt item) { return utilities::DialogItemString(EZDialog(), item).utf8(); };
+    auto review = [] { return (**reinterpret_cast<version10DataRec**>(GLOBALVARIABLES_G_VERSION10DATA)).reviewDate; };
+    const auto save = [this] { user.menu(15001, 3); };
+    FirstStart();
+    std::size_t alerts = 0;
+    LongWord before = 0;
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(2)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] { user.popup(9, 4); },
+        [&] {
+            before = review();
+            alerts = platform::ShownAlerts().size();
+            user.clickItem(kNextReview).key("cmd-a").type("13/45/27");
+            save();
+            user.waitAlert().alertButton(1);
+        },
+        [&] {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts),
+                      std::vector<std::string>{"The next review date \"13/45/27\" is not a date on the calendar.  "
+                                               "Please type a date such as 12/31/2026, or leave it empty."});
+            EXPECT_EQ(review(), before) << "nothing taken";
+            EXPECT_EQ(text(kNextReview), "13/45/27") << "what was typed stays to be mended";
+            user.clickItem(kNextReview).key("cmd-a").type("03/01/27");
+            user.clickItem(kProbationBox).clickItem(kProbationFrom).key("cmd-a").type("99/99/99");
+            alerts = platform::ShownAlerts().size();
+            save();
+            user.waitAlert().alertButton(1);
+        },
+        [&] {
+            const std::vector<std::string> said = testsupport::AlertTextsSince(alerts);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_NE(said[0].find("probation's first date \"99/99/99\""), std::string::npos) << said[0];
+            EXPECT_EQ(review(), before) << "nothing taken";
+            user.clickItem(kProbationBox);
+            save();
+        },
+        [&] {
+            LongWord expected = 0;
+            ASSERT_TRUE(utilities::ReadDate(Str255("03/01/27"), expected));
+            EXPECT_EQ(review(), expected);
+            user.clickItem(kNextReview).key("cmd-a").key("delete");
+            save();
+        },
+        [&] {
+            EXPECT_EQ(review(), 0u) << "an empty field clears the date";
+            clickRow(RowOf("Shah, Priya"));
+        },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] {
+            EXPECT_EQ(text(kNextReview), "");
+            user.menu(15001, 20);
+        },
+    });
+    runToEnd();
+}
+
+// A Paid Time Off save that cannot write the employee's file says so,
+// naming the file and the error (the diagnostic log is no one's to read).
+TEST_F(HRTabSession, APaidTimeOffSaveThatFailsIsTold) {
+    FirstStart();
+    std::size_t alerts = 0;
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(2)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] { user.popup(9, 3); },
+        [&] {
+            user.clickItem(62).key("cmd-a").type("4.5");  // the accrual amount: something to write
+        },
+        [&] {
+            alerts = platform::ShownAlerts().size();
+            platform::test::FillDiskAtNthWrite(1);
+            user.menu(15001, 3);
+            user.waitAlert().alertButton(1);
+        },
+        [&] {
+            platform::test::FailNthWrite(0);
+            const std::vector<std::string> said = testsupport::AlertTextsSince(alerts);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0].rfind("The paid time off settings were not saved: the file \"Carter, James\" could not "
+                                    "be written (error -",
+                                    0),
+                      0u)
+                << said[0];
+            user.menu(15001, 20);
+            user.parse("if alert\nalert button 2\nend\n");  // the change not saved: Don't Save
+        },
+    });
+    runToEnd();
 }
 
 }  // namespace

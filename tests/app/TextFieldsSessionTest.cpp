@@ -17,6 +17,8 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/EditCompInfoSwitch.h"
 #include "items/BitChecker.h"
@@ -25,10 +27,13 @@
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Scrap.h"
+#include "platform/Sound.h"
 #include "platform/ScriptedUser.h"
+#include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
@@ -513,6 +518,172 @@ TEST_F(TextFieldsSession, ShiftTabGoesBackAmongTheFieldsOfTheTabs) {
     }
     steps.push_back([this] { user.menu(kFileMenu, kQuitItem); });
     Steps(steps);
+    runToEnd();
+}
+
+// The characters a stored text keeps.
+template <class Text>
+struct RoomOf;
+template <std::size_t N>
+struct RoomOf<PStr<N>> {
+    static constexpr std::size_t value = N;
+};
+template <class Text>
+constexpr std::size_t Room = RoomOf<Text>::value;
+
+// The census of the windows' text fields against the records they are
+// stored in: each field takes, typed or pasted, no more than its record
+// field keeps (the rest is left out with a beep), so that what is shown is
+// what is saved.
+TEST_F(TextFieldsSession, EveryTextFieldTakesNoMoreThanItsRecordKeeps) {
+    FirstStart();
+    struct EmployeeField {
+        SmallInt item;
+        std::size_t room;
+    };
+    static const EmployeeField employeeFields[] = {
+        {kNameItem, Room<decltype(NewRecord::name)>}, {kStreetItem, Room<decltype(NewRecord::street)>},
+        {22, Room<decltype(NewRecord::city)>},        {23, Room<decltype(NewRecord::state)>},
+        {24, Room<decltype(NewRecord::zip)>},         {25, Room<decltype(NewRecord::phone)>},
+        {26, Room<decltype(NewRecord::ssn)>},
+    };
+    // The Company tab's fields 1-13 (in the tab's order) and its state-ID cells.
+    static const std::size_t companyFields[] = {
+        Room<decltype(NewCompRec::name)>,  Room<decltype(NewCompRec::phone)>,
+        Room<decltype(NewCompRec::name2)>, Room<decltype(version10CompInfoRec::contact)>,
+        Room<decltype(NewCompRec::address)>, Room<decltype(version10CompInfoRec::fax)>,
+        Room<decltype(version10CompInfoRec::address2)>, Room<decltype(version10CompInfoRec::email)>,
+        Room<decltype(NewCompRec::city)>,  Room<decltype(NewCompRec::state)>,
+        Room<decltype(NewCompRec::zip)>,   Room<decltype(NewCompRec::ein)>,
+        Room<decltype(version10CompInfoRec::field13)>,
+    };
+    static const std::size_t stateCells[] = {Room<decltype(NewStateIDRec::state)>,
+                                             Room<decltype(NewStateIDRec::firstID)>,
+                                             Room<decltype(NewStateIDRec::secondID)>};
+    const std::string longStreet(97, 'S');
+    int beeps = 0;
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] { clickRow(RowOf("Lopez, Maria")); });
+    for (const EmployeeField& f : employeeFields) {
+        steps.push_back([this, f, &beeps] {
+            beeps = platform::BeepCount();
+            user.clickItem(f.item).key("cmd-a").type(std::string(f.room + 3, '7'));
+        });
+        steps.push_back([f, &beeps] {
+            EXPECT_EQ(Item(f.item), std::string(f.room, '7')) << "Employees tab item " << f.item;
+            EXPECT_GT(platform::BeepCount(), beeps) << "the keys left out are told, item " << f.item;
+        });
+    }
+    steps.push_back([&] {
+        // A paste longer than the street address keeps its first 50
+        // characters, and Command-S saves what the field shows.
+        ZeroScrap();
+        PutScrap(long(longStreet.size()), kScrapFlavorTypeText, longStreet.data());
+        user.clickItem(kStreetItem).key("cmd-a").menu(kEditMenu, kPasteItem);
+    });
+    steps.push_back([&] {
+        const std::string shown = Item(kStreetItem);
+        EXPECT_EQ(shown, longStreet.substr(0, Room<decltype(NewRecord::street)>));
+        // Fields the save checks back to what passes, the name as it was.
+        user.clickItem(kNameItem).key("cmd-a").type("Maria Lopez");
+        user.clickItem(23).key("cmd-a").type("IL");
+        user.clickItem(24).key("cmd-a").type("60601");
+        user.clickItem(26).key("cmd-a").type("123456789");
+        user.key("cmd-s");
+    });
+    steps.push_back([&] {
+        const NewRecord& rec = **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK);
+        EXPECT_EQ(std::string(rec.street.bytes()), Item(kStreetItem)) << "what is shown is what is stored";
+        user.clickAt(ToolbarTabPoint(kCompanyTab));
+    });
+    std::vector<std::string> companyTexts(std::size(companyFields));
+    for (std::size_t n = 0; n < std::size(companyFields); ++n) {
+        const std::size_t room = companyFields[n];
+        steps.push_back([this, n, room, &companyTexts] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            TEHandle te = (**UTILITIES_RETURNEZTFIELD(TheTabData().firstText, SmallInt(n + 1))).te;
+            companyTexts[n] = platform::TEText(te);
+            user.clickAt(GlobalCentre(EZWindow(), (**te).viewRect)).key("cmd-a").type(std::string(room + 3, '7'));
+        });
+        steps.push_back([n, room, &companyTexts] {
+            EXPECT_EQ(Field(SmallInt(n + 1)).size(), room) << "Company tab field " << n + 1;
+            // The company is left as it was.
+            TEHandle te = (**UTILITIES_RETURNEZTFIELD(TheTabData().firstText, SmallInt(n + 1))).te;
+            TESetText(companyTexts[n].data(), long(companyTexts[n].size()), te);
+        });
+    }
+    for (SmallInt part = 1; part <= 3; ++part) {
+        const std::size_t room = stateCells[part - 1];
+        steps.push_back([this, part, room] {
+            OpenStateCell(part, 1);
+            user.key("cmd-a").type(std::string(room + 3, 'A'));
+        });
+        steps.push_back([this, part, room] {
+            ASSERT_NE(EDITCOMPINFO_G_CURRENTSTATEEDIT, nullptr);
+            EXPECT_EQ(std::size_t((**EDITCOMPINFO_G_CURRENTSTATEEDIT).teLength), room) << "state cell " << part;
+            // The row is left as it was.
+            user.key("cmd-a").type(part == 1 ? "IL" : "");
+        });
+    }
+    steps.push_back([this] { user.menu(kFileMenu, kQuitItem); });
+    Steps(steps);
+    runToEnd();
+}
+
+// A state cell takes a state's code or nothing: "XX" is refused where it is
+// typed, with the State field's message, the cell staying open with it, and
+// Command-S says nothing of success while it is there; a code typed in its
+// place is kept across a switch of tabs.
+TEST_F(TextFieldsSession, AStateCellRefusesWhatIsNoStatesCode) {
+    FirstStart();
+    SmallInt blank = 0;
+    std::size_t alerts = 0;
+    const std::string refused =
+        "The state \"XX\" is not a two-letter state code.  Please type the state's code such as IL, or leave it empty.";
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kCompanyTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            blank = EDITCOMPINFO_COUNTVALIDSTATES();  // the blank row at the end
+            ASSERT_EQ(StateOfRow(blank, 1), "");
+            OpenStateCell(1, blank);
+            alerts = platform::ShownAlerts().size();
+            user.type("XX").key("tab");
+            user.waitAlert().alertButton(1);
+        },
+        [&] {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{refused});
+            EXPECT_EQ(EDITCOMPINFO_G_CURRENTSTATEPART, 1) << "the cell stays open";
+            ASSERT_NE(EDITCOMPINFO_G_CURRENTSTATEEDIT, nullptr);
+            EXPECT_EQ(StateOfRow(blank, 1), "") << "nothing stored";
+            alerts = platform::ShownAlerts().size();
+            user.key("cmd-s");
+            user.waitAlert().alertButton(1);
+        },
+        [&] {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{refused}) << "no success";
+            user.key("cmd-a").type("WI").key("tab").type("1234567").key("tab").key("tab");
+        },
+        [&] {
+            EXPECT_EQ(StateOfRow(blank, 1), "WI");
+            alerts = platform::ShownAlerts().size();
+            user.key("cmd-s");
+            user.waitAlert().alertButton(1);
+        },
+        [&] {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{"Company information updated!"});
+            user.clickAt(ToolbarTabPoint(kHRTab));
+        },
+        [&] { user.clickAt(ToolbarTabPoint(kCompanyTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            bool kept = false;
+            for (SmallInt row = 1; row <= EDITCOMPINFO_COUNTVALIDSTATES(); ++row)
+                kept = kept || (StateOfRow(row, 1) == "WI" && StateOfRow(row, 2) == "1234567");
+            EXPECT_TRUE(kept) << "the row is kept";
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
     runToEnd();
 }
 

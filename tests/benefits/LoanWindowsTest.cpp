@@ -273,7 +273,7 @@ TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
         EXPECT_EQ(std::memcmp(&held(), &before, sizeof before), 0);
     }
     utilities::SetDialogItemString(dialog, kFirst + loanmanager::kBalanceField, Str255("1,200.00"));
-    // Each setting has its range: amounts and the fee 0 or more, the most per
+    // Each setting has its range: amounts, the balance and the fee 0 or more, the most per
     // check and the interest rate percentages, the grace days a count.
     const struct {
         SmallInt field;
@@ -289,6 +289,8 @@ TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
         {loanmanager::kFeeField, "-1.00", "The loan fee \"-1.00\" is not a number from 0.00 to 21,474,836.47."},
         {loanmanager::kGraceField, "-3", "The grace days \"-3\" is not a whole number from 0 to 32767."},
         {loanmanager::kGraceField, "1,2,3", "The grace days \"1,2,3\" is not a whole number from 0 to 32767."},
+        // Repayments never take a balance below zero: none is typed either.
+        {loanmanager::kBalanceField, "-200", "The balance \"-200\" is not a number from 0.00 to 21,474,836.47."},
     };
     for (const auto& r : ranges) {
         SCOPED_TRACE(r.typed);

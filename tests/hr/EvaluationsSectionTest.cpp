@@ -104,8 +104,7 @@ TEST_F(EvaluationsSectionTest, DatePairsAndTheNextReview) {
     DateTimeRec day{};
     SecondsToDate(review()->reviewDate, &day);
     EXPECT_EQ(day.year * 10000 + day.month * 100 + day.day, 20260601);
-    const LongWord stored = review()->reviewDate;
-    // Switched off: bit 0 cleared, the dates kept; a cleared review field keeps the review.
+    // Switched off: bit 0 cleared, the dates kept; a cleared review field clears the review date.
     hrtabtest::Click(89);
     hrtabtest::Type(79, "");
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
@@ -113,7 +112,7 @@ TEST_F(EvaluationsSectionTest, DatePairsAndTheNextReview) {
     ASSERT_TRUE(off);
     EXPECT_EQ(Packed(off->word) & 1, 0);
     EXPECT_EQ(Packed(off->dates[0]), Packed(on->dates[0]));
-    EXPECT_EQ(review()->reviewDate, stored);
+    EXPECT_EQ(review()->reviewDate, 0u);
 }
 
 TEST_F(EvaluationsSectionTest, NotesOfTheSettingsAreInactiveAndSayNothing) {

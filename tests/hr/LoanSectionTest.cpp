@@ -97,7 +97,7 @@ TEST_F(LoanSectionTest, TheBalanceIsSavedAsTypedOrRefused) {
     const Case cases[] = {
         {"1,200.00 ", 120000}, {" 1200", 120000}, {"1,23", -2},   {"12.345", -2},
         {"18.50.", -2},        {"--1", -2},       {"1e5", -2},    {"21474836.48", -2},
-        {"2,000", 200000},
+        {"2,000", 200000},     {"-200", -2},      {"-0.01", -2},  // no balance below zero
     };
     for (const Case& c : cases) {
         hrtabtest::Type(kBalance, "50.00");
@@ -134,8 +134,12 @@ TEST_F(LoanSectionTest, TheRepaidAmountIsNeverBelowNothing) {
         hrtabtest::Type(kLoanAmount, c.lent);
         hrtabtest::Type(kBalance, c.balance);
         EXPECT_EQ(utilities::DialogItemString(EZDialog(), kRemaining).utf8(), c.repaid) << c.lent << ' ' << c.balance;
+        // A balance below zero is shown as typed, and refused when saved.
+        const bool refused = c.balance[0] == '-';
+        if (refused) user.alertButton(1);
         HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
-        EXPECT_FALSE(TheTabData().changed) << c.lent << ' ' << c.balance;
+        EXPECT_EQ(TheTabData().changed, refused) << c.lent << ' ' << c.balance;
+        if (refused) continue;
         utilities::SetDialogItemString(EZDialog(), kRemaining, Str255("?"));
         HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(false);
         EXPECT_EQ(utilities::DialogItemString(EZDialog(), kBalance).utf8(), c.balance);

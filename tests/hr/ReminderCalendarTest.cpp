@@ -16,6 +16,7 @@
 #include "platform/PrintDialogs.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Sound.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/Screens.h"
 #include "tests/hr/ReminderFixture.h"
@@ -273,6 +274,48 @@ TEST_F(ReminderCalendarTest, NewReminderNeedsATitleAndADate) {
     EXPECT_EQ(shown[shown.size() - 3].texts.at(0), "You can't leave the title blank.");
     EXPECT_EQ(shown[shown.size() - 2].texts.at(0), "Please enter a valid starting date, using the format MM/DD/YY.");
     EXPECT_TRUE(ReadReminders().empty());
+}
+
+// A title keeps every character typed through a disable and an enable: the
+// title field takes 31 characters (the record keeps 32, one of them the mark
+// of a disabled reminder) and beeps at the keys past them; a title of 32 from
+// an earlier file is not cut by a disable, which is refused naming it.
+TEST_F(ReminderCalendarTest, DisablingAndEnablingKeepTheWholeTitle) {
+    const std::string typed(31, 'T');
+    const std::string full(32, 'F');
+    WriteReminders({Reminder("Pay", At(2024, 6, 20), kReminderMonthly), Reminder(full, At(2024, 6, 20), kReminderMonthly)});
+    int beeps = 0;
+    std::size_t alerts = 0;
+    RunEditor({[] { testsupport::ClickListRow(8, 0); },
+               [&] {
+                   beeps = platform::BeepCount();
+                   ScriptedUser::Get().key("cmd-a").type(typed + "XYZ");
+               },
+               [&] {
+                   EXPECT_EQ(basstext::FieldText(1).utf8(), typed);
+                   EXPECT_GT(platform::BeepCount(), beeps) << "the field at its limit says so";
+                   ScriptedUser::Get().clickItem(4);
+               },
+               [] { testsupport::ClickListRow(8, 0); },
+               [] { ScriptedUser::Get().clickItem(10); },
+               [] { ScriptedUser::Get().clickItem(10); },
+               [&] {
+                   testsupport::ClickListRow(8, 1);
+                   alerts = platform::ShownAlerts().size();
+               },
+               [] { ScriptedUser::Get().clickItem(10).alertButton(1); },
+               [&] {
+                   EXPECT_EQ(testsupport::AlertTextsSince(alerts),
+                             std::vector<std::string>{"The title \"" + full +
+                                                      "\" is longer than 31 characters.  Please shorten it and save "
+                                                      "the reminder before disabling it."});
+                   ScriptedUser::Get().clickItem(7);
+               }});
+    const std::vector<ReminderRec> recs = ReadReminders();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(std::string(recs[0].title.bytes()), typed);
+    EXPECT_FALSE(reminders::IsDisabled(recs[0]));
+    EXPECT_EQ(std::string(recs[1].title.bytes()), full);
 }
 
 }  // namespace

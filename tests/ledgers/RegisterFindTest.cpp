@@ -360,8 +360,9 @@ TEST_F(RegisterFind, FindSelectsTheMatchAndFindAgainContinuesFromIt) {
 }
 
 // A criterion that is on needs a value that reads: a whole number, an
-// amount of money, a date on the calendar as MM/DD/YY. Otherwise the dialog
-// says so and stays open.
+// amount of money, a date on the calendar as MM/DD/YY; a value typed beside
+// a criterion that is off must read too. Otherwise the dialog says so and
+// stays open.
 TEST_F(RegisterFind, TheFindDialogRefusesMissingValuesAndUnreadableDates) {
     struct Case {
         const char* what;
@@ -399,11 +400,21 @@ TEST_F(RegisterFind, TheFindDialogRefusesMissingValuesAndUnreadableDates) {
     for (const char* date : {"02/30/26", "13/01/26", "00/10/26"})
         all.push_back({"date off the calendar", 8, 24, date,
                        "I don't understand your date entry.  Please use the MM/DD/YY format."});
+    // A value that does not read beside a box that is not ticked (box 0: left
+    // as it is) is named too, never passed over for the first entry.
+    all.push_back({"unticked date", 0, 24, "99/99/99",
+                   "The \"Date\" box is not ticked, and \"99/99/99\" beside it cannot be read.  Please tick the box "
+                   "to find by it, or clear the field."});
+    all.push_back({"unticked amount", 0, 21, "12abc",
+                   "The \"Amount\" box is not ticked, and \"12abc\" beside it cannot be read.  Please tick the box "
+                   "to find by it, or clear the field."});
     for (const Case& c : all) {
         SCOPED_TRACE(std::string(c.what) + " " + c.typed);
         V9REGISTERS_INITCRITERIA();
         run([&] {
-            user.key("cmd-f").waitDialog(401).clickItem(c.box).clickItem(c.field).type(c.typed).clickItem(1)
+            user.key("cmd-f").waitDialog(401);
+            if (c.box) user.clickItem(c.box);
+            user.clickItem(c.field).type(c.typed).clickItem(1)
                 .waitAlert().then([&] { EXPECT_EQ(lastAlertText(), c.message); }).alertButton(1)
                 .expectDialog(401).clickItem(2).then(expectSelection(0, 2));
         });

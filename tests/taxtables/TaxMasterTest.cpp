@@ -229,6 +229,48 @@ TEST_F(TaxMaster, ACellThatIsNotAnAmountIsRefusedAndKept) {
     BRACKETTABLES_DISPOSETABLES(&first);
 }
 
+// A bracket runs from its From up to its Through: a Through below the From
+// (From 100, Through 50) is refused where it is typed, naming the row and
+// the From, and so is a From typed above the row's Through; 0 (no upper
+// bound) and a Through equal to the From pass, and what passes is saved.
+TEST_F(TaxMaster, AThroughBelowItsFromIsRefused) {
+    const std::size_t before = platform::ShownAlerts().size();
+    user.menu(kTaxMasterTablesMenu, 1)
+        .waitDialog(kTaxMasterWindowDialog)
+        .type("100")
+        .key("tab")
+        .type("50")
+        .key("tab")
+        .alertButton(1)
+        .type("100")  // equal: a bracket of one amount
+        .key("shift-tab")
+        .type("150")
+        .key("tab")
+        .alertButton(1)
+        .type("80")
+        .key("tab")
+        .type("300")
+        .key("tab")
+        .menu(kTaxMasterTablesMenu, 10)
+        .answerSave(home() + "/Tables/Bounds")
+        .key("cmd-q");
+    EXPECT_EQ(TAXMASTER_DOTAXES(), 1);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    std::vector<std::string> said;
+    for (std::size_t i = before; i < platform::ShownAlerts().size(); ++i)
+        said.push_back(platform::ShownAlerts()[i].texts.at(0));
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "The Through value \"50\" in row 1 is below the row's From (100.00).  Type a Through of at "
+                        "least the From, or leave it empty for no upper bound.",
+                        "The From value \"150\" in row 1 is above the row's Through (100.00).  Type a From of at "
+                        "most the Through."}));
+    TaxRecPtr first = read("Bounds");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Packed(first->table.rowFrom[0]), 80);
+    EXPECT_EQ(Packed(first->table.rowThrough[0]), 300);
+    BRACKETTABLES_DISPOSETABLES(&first);
+}
+
 // A cell takes Command-A as every field does: what is typed next replaces
 // the cell's text; Command-Z undoes that typing, and again redoes it.
 TEST_F(TaxMaster, ACellTakesSelectAllAndUndo) {

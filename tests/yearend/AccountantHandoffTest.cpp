@@ -241,6 +241,8 @@ TEST_F(AccountantHandoff, TheDialogRefusesBadEntries) {
         .type("2100").clickItem(1).alertButton(1)
         .type("1980")
         .clickItem(5).clickItem(1).alertButton(1)   // mail without an address
+        .type("notanemail").clickItem(1).alertButton(1)  // no address
+        .type("books@example").clickItem(1).alertButton(1)  // a domain of one part
         .type("books@example.com").clickItem(1).alertButton(1)  // mail without a password
         .type("pass\xE2\x80\xA2").clickItem(1).alertButton(1)   // a bullet in it
         .clickItem(2);
@@ -254,6 +256,10 @@ TEST_F(AccountantHandoff, TheDialogRefusesBadEntries) {
                          "Please use YYYY for the year field.",
                          "Please use YYYY for the year field.",
                          "If you wish to email, please enter an email address to send to.",
+                         "The e-mail address \"notanemail\" is not an address such as name@example.com.  Please "
+                         "type the whole address.",
+                         "The e-mail address \"books@example\" is not an address such as name@example.com.  Please "
+                         "type the whole address.",
                          "Please enter the password that your accountant opens the payroll data with.",
                          "Passwords may not include the \"\xE2\x80\xA2\" character.  Please use another.",
                      }));
