@@ -410,7 +410,8 @@ constexpr LongInt kOldHolidayYear = 2020;
 // for settings every login shares (the Quick Calculation box, the employee
 // list) is its own: the settings are kept as they were. The main window
 // opens on the tab the login may use, highlighted in the toolbar, and stays
-// there after a refused tab. The time-card login sees its window alone. The
+// there after a refused tab. The time-card login sees its window alone, and
+// the Command key of a command it may not use is refused there. The
 // login signs in with its own password at start.
 TEST_F(DoorRights, TheStartUpShowsARestrictedLoginOnlyWhatItMayOpenAndChangesNoSetting) {
     // A first start with full access, which makes a second employee list and
@@ -469,6 +470,8 @@ TEST_F(DoorRights, TheStartUpShowsARestrictedLoginOnlyWhatItMayOpenAndChangesNoS
             user.waitDialog(9000).then([] {
                 EXPECT_FALSE(IsWindowVisible(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW)));
             });
+            // The key of a command it may not use gets the one refusal.
+            user.key("cmd-n").waitAlert().then([this] { EXPECT_EQ(lastAlertText(), kRefusal); }).alertButton(1);
             user.clickItem(4);
             RunPayroll();
             EXPECT_TRUE(user.finished()) << user.describeScreen();
