@@ -1,9 +1,10 @@
 // Links planted where the program writes: every file of a home the program
 // has started and quit on (under the payroll folder, ~/.cache, ~/.config and
-// the rest of the home) replaced by a link to a copy of it elsewhere, and the
-// program's own folders under ~/.cache linked to empty folders elsewhere.
-// The program starts again on that home and quits, as far as it gets:
-// nothing is written through any link, whatever the run made of them.
+// the rest of the home; not the folder's lock, a link at which keeps every
+// run out) replaced by a link to a copy of it elsewhere, and the program's
+// own folders under ~/.cache linked to empty folders elsewhere. The program
+// starts again on that home a year later, as far as it gets: nothing is
+// written through any link, whatever the run made of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,18 +27,14 @@ namespace fs = std::filesystem;
 
 class PlantedLinks : public ScratchHome {
 protected:
-    // A start of the program by the run command's start script, and its quit.
-    int startAndQuit(const char* startScript) {
-        // (The start scripts are installed beside the program.)
-        const fs::path scripts = fs::path(PAYROLL_PROGRAM).parent_path();
-        const std::string quit = outside_ + "/quit.script";
-        std::ofstream(quit) << "menu 15001 20\nif alert 1017\nalert button 1\nend\n"
-                               "if alert \"Direct Deposit file\"\nalert button 1\nend\n"
-                               "if alert \"ackup\"\nalert button 1\nend\n";
+    // The program played by the session script `script` (a file of
+    // outside_), with the run's date.
+    int run(const std::string& script, const std::string& steps, const char* date) {
+        const std::string path = outside_ + "/" + script;
+        std::ofstream(path) << steps;
         std::string output;
-        return testsupport::RunProgram(PAYROLL_PROGRAM,
-                                       {"--script", (scripts / startScript).string(), "--script", quit}, home(),
-                                       {{"PAYROLL_RUN_DATE", "12/11/26"}, {"PAYROLL_DISK_FLUSH", "off"}},
+        return testsupport::RunProgram(PAYROLL_PROGRAM, {"--script", path}, home(),
+                                       {{"PAYROLL_RUN_DATE", date}, {"PAYROLL_DISK_FLUSH", "off"}},
                                        outside_ + "/output.txt", output);
     }
     // Every file and folder below `folder`, with its bytes (a folder: "/").
@@ -61,14 +58,21 @@ protected:
 TEST_F(PlantedLinks, NothingIsWrittenThroughALinkPlantedWhereTheProgramWrites) {
     outside_ = home() + ".outside";
     fs::create_directories(outside_);
-    ASSERT_EQ(startAndQuit("start-first.script"), 0);
+    // A first start (the run command's start script, installed beside the
+    // program), and its quit.
+    {
+        std::ifstream in(fs::path(PAYROLL_PROGRAM).parent_path() / "start-first.script");
+        const std::string first(std::istreambuf_iterator<char>(in), {});
+        ASSERT_EQ(run("first.script", first + "menu 15001 20\nif alert\nalert button 1\nend\n", "12/11/26"), 0);
+    }
 
     // Each file moved out of the home (a name of its own) and a link left in
     // its place; the program's own folders of the cache, linked to empty
     // folders out of the home.
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(home()))
-        if (e.is_regular_file() && !e.is_symlink()) files.push_back(e.path());
+        // (Not the folder's lock: a link there keeps the whole run out.)
+        if (e.is_regular_file() && !e.is_symlink() && e.path().filename() != ".lock") files.push_back(e.path());
     ASSERT_FALSE(files.empty());
     int n = 0;
     for (const fs::path& file : files) {
@@ -86,11 +90,21 @@ TEST_F(PlantedLinks, NothingIsWrittenThroughALinkPlantedWhereTheProgramWrites) {
     }
     const std::map<std::string, std::string> before = Contents(outside_);
 
-    startAndQuit("start-again.script");
+    // A start a year later, signed in with full access: the tax tables of the
+    // year before are named, the updater offered and accepted; the run goes
+    // as far as it gets.
+    run("again.script",
+        "if alert \"support files\"\nalert button 1\nend\n"
+        "if alert \"previous year\"\nalert button 1\nend\n"
+        "wait dialog 660\nclick item 1\n"
+        "if alert 9982\nalert button 2\nend\n"
+        "wait dialog 735\ntype \"payclerk\"\nkey return\n"
+        "if alert\nalert button 1\nend\nif alert\nalert button 1\nend\nif alert\nalert button 1\nend\n",
+        "01/08/27");
     std::map<std::string, std::string> after = Contents(outside_);
-    after.erase("output.txt");
+    for (const char* ours : {"output.txt", "again.script"}) after.erase(ours);
     std::map<std::string, std::string> expected = before;
-    expected.erase("output.txt");
+    for (const char* ours : {"output.txt", "again.script"}) expected.erase(ours);
     std::vector<std::string> changed;
     for (const auto& [rel, bytes] : expected)
         if (after.count(rel) == 0 || after.at(rel) != bytes) changed.push_back(rel);
