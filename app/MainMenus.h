@@ -19,6 +19,9 @@ constexpr SmallInt kProcessMenu = 15007;
 constexpr SmallInt kReportsMenu = 15008;
 constexpr SmallInt kPayHistoryMenu = 15009;
 constexpr SmallInt kQuitItem = 20;
+// Reports > Print Report… and Activities > Show Reminders Due.
+constexpr SmallInt kReportsPrintItem = 7;
+constexpr SmallInt kActivitiesMenuNumber = 15003, kActivitiesRemindersDueItem = 6;
 // File > Create Direct Deposit File… (the late file of a payroll date's deposits).
 constexpr SmallInt kFileMenuLateDirectDepositItem = 16;
 // Edit > Bonus Tax Rates… (the flat rates of bonus wages of the employee shown,

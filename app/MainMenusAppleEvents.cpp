@@ -1,6 +1,7 @@
 // The Apple events the program answers: open application, open documents
 // (the accounting program's chart-of-accounts hand-off files), print
 // documents, quit and preferences.
+#include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "app/NewPrefsDialog.h"
 #include "links/CompanyRequests.h"
@@ -93,8 +94,12 @@ OSErr MAINMENUS_HANDLEODOC(const AppleEvent* event, AppleEvent*, long) {
             err = KeepTheErr(FSpGetFInfo(&spec, &info));
             if (err == noErr && MAINMENUS_VALIDAEFILE(info)) {
                 // Only a chart hand-off ("COA" and an EIN, in the hand-off
-                // folder) is read, once its company is the open one.
-                if (QUICKBOOKSLINK_QBCHECKCOMPANY(spec)) QUICKBOOKSLINK_QBREADCOA(spec);
+                // folder) is read, once its company is the open one, and
+                // only for a login that may set up the accounting link: for
+                // any other the company stays and the hand-off waits.
+                if (!mainloops::RefuseDoor(mainloops::Door::AccountingLinkSetup) &&
+                    QUICKBOOKSLINK_QBCHECKCOMPANY(spec))
+                    QUICKBOOKSLINK_QBREADCOA(spec);
                 err = KeepTheErr(noErr);
             }
         }

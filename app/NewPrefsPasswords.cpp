@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/InitUtils.h"
 #include "app/NewPrefsStorage.h"
 #include "platform/KeyText.h"
 #include "platform/Files.h"
@@ -198,6 +200,11 @@ std::string PasswordDataDamage(const FSSpec& spec, bool kept) {
     if (!dataThere && !companionThere) return kept ? "it is missing" : std::string();
     if (!companionThere) return kept ? "its resource fork is missing" : std::string();
     if (!dataThere && kept) return "its settings block is missing";
+    // A block cut short (or emptied) once the settings were kept: its values
+    // are lost, not those of a new installation.
+    struct stat data {};
+    if (kept && ::stat(platform::PathOfSpec(spec).c_str(), &data) == 0 && data.st_size < off_t(sizeof(DefaultBlock)))
+        return data.st_size == 0 ? "its settings block is empty" : "its settings block is cut short";
     bool found = false;
     bool sound = false;
     platform::VisitResourcesOfType(spec, kPasswordResType, [&](const platform::rfork::Resource& r) {

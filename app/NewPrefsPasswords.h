@@ -156,7 +156,8 @@ void ForgetPasswords();
 // What is wrong with the passwords of "Pay Defaults" (empty when nothing): its
 // companion or resource fork cannot be read, or its passwords are damaged;
 // and, once a password has been set (a copy of the settings was kept at a
-// quit), the file, its resource fork or its passwords are missing. Its
+// quit), the file, its resource fork or its passwords are missing, or its
+// settings block is empty or cut short. Its
 // passwords are then unknown: nobody signs in (the default password never
 // stands in for them) and the "no password" setting is off.
 std::string PayDefaultsDamage();

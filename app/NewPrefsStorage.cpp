@@ -54,7 +54,10 @@ struct SharedSettings {
     bool usePeriodEnding = false;  // the check dates dialog's choice of the pay period's ending date
     PStr<33> employeeList;         // the DefaultBlock's employee list
     PStr<32> companyEmployeeList;  // the company's (its 'CmpI' 128)
+    LongInt flags2 = 0;            // the DefaultBlock's prefFlags2, for its shared bits
 };
+// The bits of prefFlags2 a login may set for its own run alone.
+constexpr LongInt kSharedFlags2 = LongInt(1) << pf2NoDueReminders;
 SharedSettings gShared;
 // The company's file names: the employee list is the seventh pair.
 constexpr int kCompanyEmployeeListPair = 6;
@@ -113,7 +116,13 @@ private:
     void swap() {
         std::swap(NEWPREFS_QUICKCALC, gShared.quickCalc);
         std::swap(GLOBALVARIABLES_USEPP, gShared.usePeriodEnding);
-        if (GLOBALVARIABLES_THEDEFAULTS) std::swap(TheDefaults().fileNames[kFileEmployeeList], gShared.employeeList);
+        if (GLOBALVARIABLES_THEDEFAULTS) {
+            std::swap(TheDefaults().fileNames[kFileEmployeeList], gShared.employeeList);
+            LongInt& flags2 = TheDefaults().prefFlags2;
+            const LongInt own = flags2 & kSharedFlags2;
+            flags2 = (flags2 & ~kSharedFlags2) | (gShared.flags2 & kSharedFlags2);
+            gShared.flags2 = own;
+        }
         if (GLOBALVARIABLES_CURRENTCOMPANY &&
             GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec)))
             std::swap((**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).fileNames[kCompanyEmployeeListPair].name,
@@ -598,7 +607,10 @@ void KeepSharedSettings() {
     gShared.kept = true;
     gShared.quickCalc = NEWPREFS_QUICKCALC;
     gShared.usePeriodEnding = GLOBALVARIABLES_USEPP;
-    if (GLOBALVARIABLES_THEDEFAULTS) gShared.employeeList = TheDefaults().fileNames[kFileEmployeeList];
+    if (GLOBALVARIABLES_THEDEFAULTS) {
+        gShared.employeeList = TheDefaults().fileNames[kFileEmployeeList];
+        gShared.flags2 = TheDefaults().prefFlags2;
+    }
     if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec)))
         gShared.companyEmployeeList =
             (**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).fileNames[kCompanyEmployeeListPair].name;

@@ -13,6 +13,7 @@
 #include "payrun/V17Wizard.h"
 #include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
+#include "app/MendsHeldForLogin.h"
 #include "app/Modulator.h"
 #include "app/NewPrefs.h"
 #include "app/NewPrefsDialog.h"
@@ -37,6 +38,7 @@
 #include "ledgers/Payments.h"
 #include "links/CompanyRequests.h"
 #include "links/QuickBooksLink.h"
+#include "payrun/PrintRunNotes.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
@@ -58,6 +60,7 @@
 #include "taxtables/TaxServerRuntime.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/HMHelpManager.h"
+#include "ui/CheckNumbers.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -121,6 +124,15 @@ bool StartUp(GrafPtr basePort) {
         initutils::EndRun(LoginRefused() ? initutils::kExitLoginRefused : 0);
         return false;
     }
+    // Damage the opening of the company found is mended now, by a login
+    // that may change the books (the time-card login changes only time
+    // cards: the mends wait for another login's start).
+    if (!GLOBALVARIABLES_SECONDARYSEC.signedIn) {
+        GLOBALVARIABLES_MENDSHELDFORLOGIN = false;
+        achsupport::CheckWaitingTransmitFiles();
+        checknumbers::KeepHeldCounter();
+        printrunnotes::AfterInterruptedRun();
+    }
     // What the opening of the company before the login was told to keep
     // is kept now, for a login whose rights allow it.
     initutils::RecordAgreementAfterLogin();
@@ -172,7 +184,9 @@ bool StartUp(GrafPtr basePort) {
     }
     DrawMenuBar();
 
-    REMINDERS_CHECKREMINDERS(false);
+    // The reminders due are the employees' dates: shown to a login that may
+    // open them from the Activities menu.
+    if (mainloops::CommandAllowed(kActivitiesMenuNumber, kActivitiesRemindersDueItem)) REMINDERS_CHECKREMINDERS(false);
     LOTSOFEMPS_SETUPLOTSOFEMPS(true, true);
     if (APPLEEVENTSVALID()) {
         MAINMENUS_SETUPAPPLEEVENTS();
@@ -278,6 +292,7 @@ void ShutDown() {
 
 void SetStartUpState() {
     GLOBALVARIABLES_DONEFLAG = false;
+    GLOBALVARIABLES_MENDSHELDFORLOGIN = true;
     GLOBALVARIABLES_ISOPEN = false;
     GLOBALVARIABLES_DIRTY = false;
     GLOBALVARIABLES_WASNEW = false;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MainLoopsRights.h"
+#include "app/MainMenus.h"
 #include "app/Program.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -149,6 +151,9 @@ bool ChosenPeriod(DialogPtr dialog, SmallInt kind, SmallInt quarter, SmallInt mo
 }  // namespace
 
 bool PRINTCLOSINGBUNDLES() {
+    // The bundles print every employee's figures: a login that may not
+    // print a report is not offered them, and the quit goes on.
+    if (!mainloops::CommandAllowed(kReportsMenu, kReportsPrintItem)) return true;
     const std::vector<Str255> bundles = MarkedBundles();
     InitCursor();
     if (bundles.empty()) return true;

@@ -354,7 +354,8 @@ struct WaitingFilesCheck {
 // renamed so that it is not sent ("DO NOT SEND ACH …"), and the deposits it
 // held whose checks the pay histories hold are written into a new file; the
 // person is told. afterRestore: the pay histories were just put back from a
-// backup (the messages say so). Run at every start and after a restore.
+// backup (the messages say so). Run at every start (after the start-up's
+// login: before it, nothing is checked) and after a restore.
 // What it has to say is shown at its end, in one message when there is more
 // than two things to say. It asks nothing: the late file of a file set aside
 // with nothing to write again is offered by AskLateFileQuestion (after a

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MendsHeldForLogin.h"
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
@@ -914,6 +915,9 @@ void ShowGathered(const std::vector<GatheredMessage>& gathered, const WaitingFil
 }  // namespace
 
 WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
+    // Before the start-up's login nothing is set aside or written: the check
+    // is made again once it has signed in.
+    if (GLOBALVARIABLES_MENDSHELDFORLOGIN) return {};
     std::vector<GatheredMessage> gathered;
     std::vector<GatheredMessage>* const outer = g_gathered;
     g_gathered = &gathered;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MendsHeldForLogin.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Durable.h"
@@ -238,6 +239,9 @@ std::string LostPagesMessage(const std::vector<std::pair<Str255, LongInt>>& note
 }
 
 void AfterInterruptedRun() {
+    // Before the start-up's login nothing is told or mended: the notes wait
+    // for it to sign in.
+    if (GLOBALVARIABLES_MENDSHELDFORLOGIN) return;
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeeSlot];
     if (const std::string pages = NotePath(kPagesNoteName); !pages.empty() && ::access(pages.c_str(), F_OK) == 0) {
         Tell(LostPagesMessage(ReadPagesNote(pages), folder));

@@ -63,7 +63,8 @@ std::string WizardChecksWaitingMessage();
 // At the opening of a company, after its unfinished changes were undone:
 // names the posted checks whose pages were lost, and takes the entries of a
 // wizard that was cut short out of the queue (telling whose checks they
-// were). Each note then goes.
+// were). Each note then goes. Before the start-up's login
+// (GLOBALVARIABLES_MENDSHELDFORLOGIN) it does nothing: it is run again after.
 void AfterInterruptedRun();
 
 // The posted checks of the note's lines (employee and number) that the pay

@@ -486,6 +486,16 @@ void KeepTreeOwnersAlone(const std::string& path) {
     if (fd >= 0) KeepEntriesOwnersAlone(fd);
 }
 
+bool ChangeInPlace(const std::string& path, const std::function<bool(int fd)>& f) {
+    const int fd = OpenToWrite(path, O_RDWR);
+    if (fd < 0) return false;
+    const bool ok = f(fd) && Sync(fd);
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
 int OpenForAppend(const std::string& path) { return OpenToWrite(path, O_RDWR | O_CREAT | O_APPEND); }
 
 }  // namespace platform::durable

@@ -2,6 +2,7 @@
 // layer writes in place, appends to or makes is opened here.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform::durable {
@@ -14,5 +15,11 @@ namespace platform::durable {
 // whatever the umask or a mode it was given since. The descriptor (blocking
 // reads and writes), or -1 with errno set.
 int OpenToWrite(const std::string& path, int flags);
+
+// Puts an existing file back in place, as an undo does: opened as
+// OpenToWrite opens it (a link at its name is refused, never written
+// through), f applied to the descriptor, flushed, closed. False with errno
+// set (ENOENT: the file is gone).
+bool ChangeInPlace(const std::string& path, const std::function<bool(int fd)>& f);
 
 }  // namespace platform::durable

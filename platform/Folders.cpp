@@ -4,10 +4,15 @@
 // Folders made here are the owner's alone (0700).
 #include "platform/Folders.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/Durable.h"
 #include "platform/Files.h"
@@ -23,15 +28,16 @@ struct FolderPlace {
     const char* xdgVariable;
     const char* defaultBase;
     const char* below;
+    bool ownFolder = false;  // the program's own, from its base down: no link stands in it
 };
 
 constexpr FolderPlace kPlaces[] = {
     {kDocumentsFolderType, "XDG_DOCUMENTS_DIR", "Documents", ""},
     {kDesktopFolderType, "XDG_DESKTOP_DIR", "Desktop", ""},
-    {kPreferencesFolderType, "XDG_CONFIG_HOME", ".config", ""},
+    {kPreferencesFolderType, "XDG_CONFIG_HOME", ".config", "", true},
     {kTrashFolderType, "XDG_DATA_HOME", ".local/share", "Trash/files"},
-    {kChewableItemsFolderType, "XDG_CACHE_HOME", ".cache", "cleanup-at-startup"},
-    {kTemporaryFolderType, "XDG_CACHE_HOME", ".cache", "tmp"},
+    {kChewableItemsFolderType, "XDG_CACHE_HOME", ".cache", "cleanup-at-startup", true},
+    {kTemporaryFolderType, "XDG_CACHE_HOME", ".cache", "tmp", true},
     {kApplicationSupportFolderType, "XDG_DATA_HOME", ".local/share", ""},
     {kLogsFolderType, "XDG_STATE_HOME", ".local/state", "log"},
     {kSystemFolderType, "XDG_DATA_HOME", ".local/share", "system"},
@@ -68,6 +74,22 @@ fs::path BaseOf(const FolderPlace& place, const fs::path& home) {
     return home / place.defaultBase;
 }
 
+// The first link found from base down to folder (base and every folder
+// below it, as far as they exist); empty when there is none.
+std::string LinkOnTheWay(const fs::path& base, const fs::path& folder) {
+    fs::path at = base;
+    const fs::path rest = folder.lexically_relative(base);
+    std::vector<fs::path> steps = {at};
+    for (const fs::path& part : rest)
+        if (!part.empty() && part != ".") steps.push_back(at /= part);
+    for (const fs::path& step : steps) {
+        struct stat st;
+        if (::lstat(step.c_str(), &st) != 0) break;
+        if (S_ISLNK(st.st_mode)) return step.string();
+    }
+    return {};
+}
+
 OSErr ErrorOf(const std::error_code& ec) {
     if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) return permErr;
     if (ec == std::errc::read_only_file_system) return wPrErr;
@@ -90,11 +112,25 @@ OSErr FindFolder(SmallInt /*vRefNum*/, OSType folderType, bool createFolder, Sma
     if (!homeVar || !*homeVar || !fs::path(homeVar).is_absolute()) return nsvErr;
     const fs::path home = fs::path(homeVar).lexically_normal();
 
-    fs::path folder = BaseOf(*place, home);
+    const fs::path base = BaseOf(*place, home).lexically_normal();
+    fs::path folder = base;
     if (*place->below) folder /= place->below;
     folder = folder.lexically_normal();
     std::string linuxPath = folder.string();
     while (linuxPath.size() > 1 && linuxPath.back() == '/') linuxPath.pop_back();
+
+    // A link standing for the program's own folder (or one above it, up to
+    // its base) would have it read and write elsewhere: it is named, once a
+    // run, and the folder is not used.
+    if (place->ownFolder) {
+        if (const std::string link = LinkOnTheWay(base, folder); !link.empty()) {
+            static std::set<std::string> named;
+            if (named.insert(link).second)
+                std::fprintf(stderr, "payroll: \"%s\" is a symbolic link: nothing is read or written through it\n",
+                             link.c_str());
+            return fnfErr;
+        }
+    }
 
     std::error_code ec;
     const fs::file_status st = fs::status(folder, ec);

@@ -195,13 +195,8 @@ bool RemoveEmptyFolder(const std::string& path) {
 // Opens a file, applies f to its descriptor, flushes and closes it.
 template <class F>
 bool WithFile(const std::string& path, F f) {
-    const int fd = durable::OpenToWrite(path, O_WRONLY);
-    if (fd < 0) return errno == ENOENT;  // a file that is gone has nothing to put back
-    bool ok = f(fd) && durable::Sync(fd);
-    const int e = errno;
-    ::close(fd);
-    errno = e;
-    return ok;
+    // (A file that is gone has nothing to put back; a link is not followed.)
+    return durable::ChangeInPlace(path, f) || errno == ENOENT;
 }
 
 bool Undo(const Record& r, std::vector<std::string>& folders) {

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "platform/Durable.h"
+#include "platform/DurableOpen.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
 #include "platform/ForkGrowth.h"
@@ -663,18 +664,14 @@ OSErr FileSnapshot::restore() const {
         if (!e.touched) continue;
         if (journaled && !ownJournal_) journal_->flushAtCommit(e.path);
         if (e.lengthOnly) {
-            if (!e.ranges.empty()) {
-                std::fstream io(e.path, std::ios::binary | std::ios::in | std::ios::out);
-                for (auto r = e.ranges.rbegin(); io && r != e.ranges.rend(); ++r) {
-                    io.seekp(std::streamoff(r->first));
-                    io.write(r->second.data(), std::streamsize(r->second.size()));
-                }
-                io.flush();
-                if (!io) fail(ioErr);
-            }
-            std::error_code ec;
-            fs::resize_file(e.path, e.length, ec);
-            if (ec) fail(ioErr);
+            // The bytes written over and the length, put back in the file
+            // itself: a link at its name is refused, never written through.
+            const bool back = durable::ChangeInPlace(e.path, [&e](int fd) {
+                for (auto r = e.ranges.rbegin(); r != e.ranges.rend(); ++r)
+                    if (!durable::WriteAll(fd, r->second.data(), r->second.size(), (long long)r->first)) return false;
+                return ::ftruncate(fd, off_t(e.length)) == 0;
+            });
+            if (!back) fail(ioErr);
         } else if (e.existed && journaled) {
             // In place, as the journal that still holds its bytes would put
             // it back: a full disk leaves no room for a copy beside it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MainLoopsRights.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -596,7 +597,19 @@ void HandleKey(EventRecord& event, DialogItemIndex& hit) {
             if (NIMBLER_DISPLAYNIMBL((**TIMECARD_CURRTCTEXT).te, TIMECARD_FIRSTSEARCH) != kNimblNoMatch) MakeDirty(true);
             hit = 0;
         }
-        if (ch == '.' || ch == 'W' || ch == 'w') hit = kCloseItem;
+        if (ch == '.' || ch == 'W' || ch == 'w') {
+            hit = kCloseItem;
+            return;
+        }
+        // Any other key stands for its menu command, which the window does
+        // not run: a command the login may not use is refused with the one
+        // message, as at every other window.
+        const bool own = ch == 'P' || ch == 'p' || ch == 'S' || ch == 's' || ch == 'L' || ch == 'l';
+        if (!own) {
+            const long choice = mainloops::MenuKeyForLogin(SmallInt(ch));
+            if (choice != 0) mainloops::RefuseCommand(SmallInt(choice >> 16), SmallInt(choice & 0xFFFF));
+            HiliteMenu(0);
+        }
         return;
     }
     if (IsClearKey(event) && EditCommand(event)) return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MendsHeldForLogin.h"
 #include "app/MainJob.h"
 #include "ledgers/LiabilityRegs.h"
 #include "payrun/SetPrintUnit.h"
@@ -31,7 +32,16 @@ constexpr int kEmployeeSlot = 1;
 
 // The counters named this run as not to be read or written.
 std::set<std::string> gToldUnusable;
-void ResetCheckNumbers() { gToldUnusable.clear(); }
+// The figures of the counter's keeping held until the start-up's login.
+struct HeldCounter {
+    bool held = false;
+    LongInt highest = 0, booksHighest = 0;
+};
+HeldCounter gHeldCounter;
+void ResetCheckNumbers() {
+    gToldUnusable.clear();
+    gHeldCounter = HeldCounter{};
+}
 const GlobalReset kResetCheckNumbers(&ResetCheckNumbers);
 constexpr int kRegistersSlot = 2;
 
@@ -158,6 +168,10 @@ LongInt HighestRecordedNumber(LongInt employeeFolder) {
 }
 
 void KeepCounterWithTheBooks(LongInt highest, LongInt booksHighest) {
+    if (GLOBALVARIABLES_MENDSHELDFORLOGIN) {
+        gHeldCounter = HeldCounter{true, highest, booksHighest};
+        return;
+    }
     if (highest <= 0) return;
     const std::string text = std::to_string(highest) + "\n";
     // The files found damaged (rebuilt or not) and those that cannot be read
@@ -214,6 +228,12 @@ void KeepCounterWithTheBooks(LongInt highest, LongInt booksHighest) {
             "else has its name).  The next check number, " + next +
             ", follows the pay histories, the registers and the main job's record; please move away what has that "
             "name."));
+}
+
+void KeepHeldCounter() {
+    const HeldCounter held = gHeldCounter;
+    gHeldCounter = HeldCounter{};
+    if (held.held) KeepCounterWithTheBooks(held.highest, held.booksHighest);
 }
 
 LongInt HighestGivenOut() {

@@ -59,8 +59,12 @@ LongInt HighestRecordedNumber(LongInt employeeFolder);
 // counter is rebuilt from highest and the person told; one that cannot be
 // read or written is named to the person (once a run); a number above the
 // books that only the main job's record still knew is kept in the counter
-// again.
+// again. Before the start-up's login (GLOBALVARIABLES_MENDSHELDFORLOGIN)
+// nothing is written or told: the figures wait for KeepHeldCounter.
 void KeepCounterWithTheBooks(LongInt highest, LongInt booksHighest);
+// What KeepCounterWithTheBooks held before the login, done now (nothing
+// when it held nothing).
+void KeepHeldCounter();
 // The names of the files, in the company folder, that keep them.
 inline constexpr const char* kKeptNumberFileName = ".check-numbers";
 inline constexpr const char* kPrintedNumberFileName = ".printed-check-numbers";

@@ -304,6 +304,63 @@ TEST_F(DamagedPayDefaults, TheCopyKeptAtQuitIsOfferedInPlaceOfADamagedFile) {
     EXPECT_TRUE(newprefs::PayDefaultsDamaged());
 }
 
+// Once a copy was kept at quit, a settings block emptied or cut short is
+// damage as a missing file is: named when the copy is offered, nothing
+// written over it before the login, and the copy (with what only it still
+// holds) never overwritten by a new block standing in for the lost one.
+TEST_F(DamagedPayDefaults, ASettingsBlockEmptiedOrCutShortIsNamedAndTheCopyIsKept) {
+    const std::string data = kDefaultsDir + "/Pay Defaults";
+    const std::string backupData = kDefaultsDir + "/" + newprefs::kPayDefaultsBackupName;
+    const LongInt noReminders = LongInt(1) << pf2NoDueReminders;
+    ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);  // the question
+    ASSERT_TRUE(startUp());
+    TheDefaults().prefFlags2 |= noReminders;
+    ASSERT_EQ(WriteDefaults(true), noErr);
+    ASSERT_EQ(newprefs::KeepPayDefaultsBackup(), noErr);
+    const std::string block = readFile(data);
+    ASSERT_EQ(readFile(backupData), block);
+
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    const struct {
+        std::size_t length;
+        const char* named;
+    } cases[] = {{0, "its settings block is empty"},
+                 {100, "its settings block is cut short"},
+                 {1000, "its settings block is cut short"},
+                 {block.size() - 1, "its settings block is cut short"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        newProcess();
+        ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);
+        const std::string cut = block.substr(0, c.length);
+        writeFile(data, cut);
+        user.clear();
+        user.waitAlert().then([&user, &c] {
+            const auto* alert = user.lastAlert();
+            ASSERT_NE(alert, nullptr);
+            EXPECT_NE(alert->texts.at(0).find(c.named), std::string::npos) << alert->texts.at(0);
+        });
+        user.alertButton(2);  // the copy left where it is
+        ASSERT_TRUE(startUp());
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(newprefs::PayDefaultsDamage(), c.named);
+        EXPECT_NE(newprefs::KeepPayDefaultsBackup(), noErr);
+        EXPECT_EQ(readFile(data), cut);
+        EXPECT_EQ(readFile(backupData), block);
+    }
+    // Put back: what only the copy held is in force again.
+    newProcess();
+    ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);
+    writeFile(data, block.substr(0, 100));
+    user.clear();
+    user.waitAlert().alertButton(1).waitAlert().alertButton(1);
+    ASSERT_TRUE(startUp());
+    EXPECT_TRUE(user.finished());
+    EXPECT_FALSE(newprefs::PayDefaultsDamaged());
+    EXPECT_NE(TheDefaults().prefFlags2 & noReminders, 0);
+    EXPECT_EQ(readFile(data), block);
+}
+
 }  // namespace
 
 namespace {

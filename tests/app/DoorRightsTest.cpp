@@ -28,7 +28,10 @@
 #include "platform/Launch.h"
 #include "platform/Menus.h"
 #include "taxtables/RivodadiSupportOpen.h"
+#include "reports/framework/RListCustom.h"
+#include "reports/framework/ReportUtils.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/app/ReminderSessionSteps.h"
 #include "ui/MyIconUtils.h"
 
 namespace {
@@ -57,12 +60,14 @@ const Login kLogins[] = {kNoBoxes, kReportsOnly, kEmployeesOnly, kLiabilitiesOnl
 
 // Where a door is: the start wizard (the login's first window), the payroll
 // wizard the start wizard opens, the Process Payroll tab (the tab every
-// login may open) or the Reports tab (tried by the logins that may open it).
-// A tab button of the start wizard leaves it (a refused tab leaves the main
-// window on the tab it showed): tried after the start wizard's other doors.
-enum class Place { StartWizard, PayrollWizard, StartWizardTab, ProcessPayrollTab, ReportsTab };
-// How a refused door shows it.
-enum class Shows { Refusal, Dimmed };
+// login may open), the Reports tab (tried by the logins that may open it)
+// or the quit. A tab button of the start wizard leaves it (a refused tab
+// leaves the main window on the tab it showed): tried after the start
+// wizard's other doors.
+enum class Place { StartWizard, PayrollWizard, StartWizardTab, ProcessPayrollTab, ReportsTab, Quit };
+// How a refused door shows it: the refusal, a dimmed control, or nothing
+// offered (a door of the quit: its use answers the offer).
+enum class Shows { Refusal, Dimmed, NotOffered };
 
 struct Door {
     const char* name;
@@ -135,6 +140,36 @@ Door ReportsIcon(const char* name, SmallInt command) {
                 [command](platform::ScriptedUser& user) { user.clickAt(IconPoint(command)); }};
 }
 
+// The chart hand-off of the accounting program and the accounting link's
+// chart list, which only a login that may set up the link changes.
+constexpr const char* kHandOffName = "COA000000000";  // the sample company's EIN
+std::string HandOffPath() {
+    SmallInt volume = 0;
+    LongInt folder = 0;
+    EXPECT_EQ(FindFolder(kOnSystemDisk, kChewableItemsFolderType, kCreateFolder, &volume, &folder), noErr);
+    return platform::PathOfDirID(folder) + "/" + kHandOffName;
+}
+// The hand-off waits, the chart list untouched; then it is taken away (it
+// would open its company at the next start without the company choice).
+void ExpectHandOffWaits() {
+    EXPECT_TRUE(std::filesystem::exists(HandOffPath()));
+    std::vector<std::string> accounts;
+    links::ReadChartList(accounts);
+    EXPECT_TRUE(accounts.empty());
+    std::filesystem::remove(HandOffPath());
+}
+
+// The report bundle marked "Print this bundle when the program closes".
+constexpr SmallInt kClosingBundlesDialog = 269;
+constexpr DialogItemIndex kClosingBundlesDontPrint = 2;
+void MarkABundleForTheClosing() {
+    const std::string record = rlistcustom::StoredRecord(PStr<32>("Deductions Report"), 3, 0);
+    ASSERT_EQ(reportutils::ReplaceReportFile(GLOBALVARIABLES_ALTVREFS[3], Str255("Employee Data Summary"),
+                                             FourCC("Bndl"), record,
+                                             {{FourCC("PrQt"), 128, "IntHandle", std::string(2, '\0')}}),
+              noErr);
+}
+
 const std::vector<Door>& Doors() {
     static const std::vector<Door> doors = {
         {"start wizard: Check for Updates", Place::StartWizard, -1, Shows::Refusal,
@@ -165,6 +200,12 @@ const std::vector<Door>& Doors() {
         ReportsIcon("Reports tab: EZ Report icon (New EZ Report…)", 1402),
         ReportsIcon("Reports tab: Customize icon", 1400),
         ReportsIcon("Reports tab: Accountant icon (Send Reports to Accountant…)", 1409),
+        {"Apple event Open Documents of the accounting program's chart hand-off", Place::ProcessPayrollTab, -1,
+         Shows::Refusal, [](platform::ScriptedUser& user) { user.appleEvent("aevt", "odoc", {HandOffPath()}); },
+         nullptr, false, [](platform::ScriptedUser& user) { user.then(ExpectHandOffWaits); },
+         [](platform::ScriptedUser&) { LeaveHandOff(kHandOffName); }},
+        {"the report bundles printed when the program closes", Place::Quit, kReportsBit, Shows::NotOffered,
+         [](platform::ScriptedUser& user) { user.waitDialog(kClosingBundlesDialog).clickItem(kClosingBundlesDontPrint); }},
     };
     return doors;
 }
@@ -245,6 +286,10 @@ protected:
                         EXPECT_EQ(user.frontWindow(), EZWindow()) << user.describeScreen();
                     });
                 });
+            } else if (door.refused == Shows::NotOffered) {
+                // Offered to a login that opens it (and declined); a login
+                // it refuses quits without the offer.
+                if (opens) steps.push_back([this, &door] { door.use(user); });
             } else if (!opens) {
                 if (door.before) steps.push_back([this, &door] { door.before(user); });
                 steps.push_back([this, &door] {
@@ -290,6 +335,7 @@ TEST_F(DoorRights, EveryDoorAsksTheRightsTable) {
         steps.push_back([&login] {
             GLOBALVARIABLES_THESECURITY.signedIn = true;
             GLOBALVARIABLES_THESECURITY.accessBits = login.bits;
+            MarkABundleForTheClosing();
         });
         for (auto& s : tryDoors(Place::StartWizard, login)) steps.push_back(s);
         // The payroll wizard: its first page, then its doors; it goes back to
@@ -319,11 +365,13 @@ TEST_F(DoorRights, EveryDoorAsksTheRightsTable) {
         }
         // Quit, also when checks the payroll wizard queued are waiting.
         tabSteps.push_back([this] { user.menu(kFileMenu, kQuitItem).parse("if alert 1017\nalert button 1\nend\n"); });
+        for (auto& s : tryDoors(Place::Quit, login)) tabSteps.push_back(s);
         wizardSteps.push_back([this, tabSteps] { backToStartWizard([this, tabSteps] { Steps(tabSteps); }); });
         steps.push_back([this, wizardSteps] { toPayrollWizard([this, wizardSteps] { Steps(wizardSteps); }); });
         Steps(steps);
         runToEnd();
         if (HasFatalFailure()) return;
+        EXPECT_TRUE(platform::PrintedPDFs().empty());
     }
 }
 
@@ -347,12 +395,13 @@ SmallInt ToolbarTab() {
 }
 
 constexpr SmallInt kProcessPayrollQuickCalcItem = 18;
-constexpr const char* kHandOffName = "COA000000000";  // the sample company's EIN
 constexpr LongInt kOldHolidayYear = 2020;
 
 // The windows of the start-up: a restricted login sees the payment
 // history (the Liabilities tab's 941 and state liabilities) only with "The
-// Liabilities tab", and then cannot turn the window off for everybody; the
+// Liabilities tab", and then cannot turn the window off for everybody; it
+// sees the reminders due (the employees' dates) only with "The Employees
+// tab", and its "Don't check reminders at start-up" is not kept; the
 // offers to check for updates (which starts the updater, and whose "Don't
 // ask again" is a setting for everybody) and to take new holiday dates (a
 // setting of the preferences) are made to the full-access login alone; a
@@ -361,35 +410,38 @@ constexpr LongInt kOldHolidayYear = 2020;
 // for settings every login shares (the Quick Calculation box, the employee
 // list) is its own: the settings are kept as they were. The main window
 // opens on the tab the login may use, highlighted in the toolbar, and stays
-// there after a refused tab. The time-card login sees its window alone. The
+// there after a refused tab. The time-card login sees its window alone, and
+// the Command key of a command it may not use is refused there. The
 // login signs in with its own password at start.
 TEST_F(DoorRights, TheStartUpShowsARestrictedLoginOnlyWhatItMayOpenAndChangesNoSetting) {
     // A first start with full access, which makes a second employee list and
-    // goes back to the Master List, quit.
+    // goes back to the Master List, sets a reminder due today, quit.
     FirstStart();
-    Steps({[this] { user.pressItemChoosing(kListsPopupItem, 1).waitDialog(kNewListDialog).type("Managers").key("return"); },
-           [this] {
-               EXPECT_EQ(TheDefaults().fileNames[kFileEmployeeList].utf8(), "Managers");
-               user.pressItemChoosing(kListsPopupItem, ListEntryNamed("Master List"));
-           },
-           [this] {
-               EXPECT_EQ(TheDefaults().fileNames[kFileEmployeeList].utf8(), "Master List");
-               user.menu(kFileMenu, kQuitItem);
-           }});
+    std::vector<SessionStep> first = {
+        [this] { user.pressItemChoosing(kListsPopupItem, 1).waitDialog(kNewListDialog).type("Managers").key("return"); },
+        [this] {
+            EXPECT_EQ(TheDefaults().fileNames[kFileEmployeeList].utf8(), "Managers");
+            user.pressItemChoosing(kListsPopupItem, ListEntryNamed("Master List"));
+        },
+        [] { EXPECT_EQ(TheDefaults().fileNames[kFileEmployeeList].utf8(), "Master List"); }};
+    for (SessionStep& step : ReminderForTodaySteps(user, "Review")) first.push_back(step);
+    first.push_back([this] { user.menu(kFileMenu, kQuitItem); });
+    Steps(first);
     runToEnd();
     if (HasFatalFailure()) return;
 
     struct Case {
         const Login& login;
         const char* password;
+        bool remindersDue;
         bool paymentHistory;
         SmallInt firstTab;  // the toolbar tab the main window opens on
     };
     const Login timeCard{"the time-card login", 0};
-    const Case cases[] = {{kNoBoxes, "clerk", false, kProcessPayrollToolbarTab},
-                          {kEmployeesOnly, "clerk", false, kEmployeesToolbarTab},
-                          {kLiabilitiesOnly, "clerk", true, kProcessPayrollToolbarTab},
-                          {timeCard, "clock", false, 0}};
+    const Case cases[] = {{kNoBoxes, "clerk", false, false, kProcessPayrollToolbarTab},
+                          {kEmployeesOnly, "clerk", true, false, kEmployeesToolbarTab},
+                          {kLiabilitiesOnly, "clerk", false, true, kProcessPayrollToolbarTab},
+                          {timeCard, "clock", false, false, 0}};
     std::string handOff;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.login.name);
@@ -418,10 +470,18 @@ TEST_F(DoorRights, TheStartUpShowsARestrictedLoginOnlyWhatItMayOpenAndChangesNoS
             user.waitDialog(9000).then([] {
                 EXPECT_FALSE(IsWindowVisible(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW)));
             });
+            // The key of a command it may not use gets the one refusal.
+            user.key("cmd-n").waitAlert().then([this] { EXPECT_EQ(lastAlertText(), kRefusal); }).alertButton(1);
             user.clickItem(4);
             RunPayroll();
             EXPECT_TRUE(user.finished()) << user.describeScreen();
         } else {
+            if (c.remindersDue) {
+                // Shown; "Don't check reminders at start-up" ticked holds for
+                // this run alone.
+                user.waitDialog(kRemindersDueDialog).clickItem(8).waitAlert().alertButton(1).clickItem(6);
+                user.then([] { EXPECT_NE(TheDefaults().prefFlags2 & (LongInt(1) << pf2NoDueReminders), 0); });
+            }
             if (c.paymentHistory) {
                 // Shown, with its "Don't show this window at start-up" dimmed: a
                 // click on it changes nothing.
@@ -469,6 +529,7 @@ TEST_F(DoorRights, TheStartUpShowsARestrictedLoginOnlyWhatItMayOpenAndChangesNoS
         ASSERT_TRUE(MAINLOOPS_LOADSUPPLPREFS());
         EXPECT_EQ(TheDefaults().prefFlags & (LongInt(1) << pfNoPaymentInquiry), 0);
         EXPECT_EQ(TheDefaults().prefFlags2 & (LongInt(1) << pf2NoUpdateCheck), 0);
+        EXPECT_EQ(TheDefaults().prefFlags2 & (LongInt(1) << pf2NoDueReminders), 0);
         EXPECT_EQ(LongInt(NEWPREFS_AUTOHOLIDAYS.year), kOldHolidayYear);
         EXPECT_EQ(TheDefaults().fileNames[kFileEmployeeList].utf8(), "Master List");
         EXPECT_EQ(NewPrefsIO(true, true), noErr);
@@ -484,6 +545,7 @@ TEST_F(DoorRights, TheStartUpShowsARestrictedLoginOnlyWhatItMayOpenAndChangesNoS
     user.clear();
     FormsProgramMissingIfSaid(user);
     user.waitDialog(735).type("boss").key("return");
+    user.waitDialog(kRemindersDueDialog).clickItem(6);
     ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);
     user.waitAlert().alertButton(1);  // new holiday dates: Update Now

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <string>
 
 #include "tests/app/ProgramRunFixture.h"
@@ -31,16 +32,30 @@ protected:
         user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
         user.waitAlert().alertButton(2);  // this year's tax rates: Accept
     }
-    // The inode of every file below home: a file replaced (even by the same
-    // bytes) gets a new one.
-    std::map<std::string, ino_t> inodes() const {
-        std::map<std::string, ino_t> out;
+    // The inode and mode of every file below home: a file replaced (even by
+    // the same bytes) gets a new inode.
+    std::map<std::string, std::pair<ino_t, mode_t>> inodes() const {
+        std::map<std::string, std::pair<ino_t, mode_t>> out;
         for (const auto& e : std::filesystem::recursive_directory_iterator(home())) {
             struct stat st;
             if (e.is_regular_file() && ::stat(e.path().c_str(), &st) == 0)
-                out[std::filesystem::relative(e.path(), home()).string()] = st.st_ino;
+                out[std::filesystem::relative(e.path(), home()).string()] = {st.st_ino, st.st_mode};
         }
         return out;
+    }
+    // The files that are not byte for byte, inode and mode as they were
+    // (the diagnostic log aside).
+    std::vector<std::string> changedSince(const filetree::Files& before,
+                                          const std::map<std::string, std::pair<ino_t, mode_t>>& inodesBefore) const {
+        filetree::Files after = filetree::Below(home());
+        after.erase(kLogFile);
+        filetree::Files expected = before;
+        expected.erase(kLogFile);
+        std::vector<std::string> changed = filetree::Differences(expected, after);
+        std::map<std::string, std::pair<ino_t, mode_t>> inodesAfter = inodes();
+        for (const auto& [path, node] : inodesBefore)
+            if (path != kLogFile && inodesAfter[path] != node) changed.push_back("replaced or its mode changed: " + path);
+        return changed;
     }
     std::string diagnosticLog() const { return exists(kLogFile) ? readFile(kLogFile) : std::string(); }
     static constexpr const char* kLogFile = "Documents/Zeruvu Debug Log.txt";
@@ -80,7 +95,7 @@ TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
     user.clear();
     std::filesystem::remove(home() + "/" + kAgreementMarker);
     const filetree::Files before = filetree::Below(home());
-    const std::map<std::string, ino_t> inodesBefore = inodes();
+    const std::map<std::string, std::pair<ino_t, mode_t>> inodesBefore = inodes();
     user.waitDialog(kAgreementDialog).clickItem(2);
     FormsProgramMissingIfSaid(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
@@ -98,7 +113,7 @@ TEST_F(LoginRefusal, AStartAnsweredAcceptAndThenRefusedLeavesEveryFileAsItWas) {
     expected.erase(kLogFile);
     EXPECT_EQ(filetree::Differences(expected, after), std::vector<std::string>{});
     // Nor is any file replaced by a copy of itself (the lists a start rebuilds).
-    std::map<std::string, ino_t> inodesAfter = inodes();
+    std::map<std::string, std::pair<ino_t, mode_t>> inodesAfter = inodes();
     std::vector<std::string> replaced;
     for (const auto& [path, inode] : inodesBefore)
         if (path != kLogFile && inodesAfter[path] != inode) replaced.push_back(path);
@@ -162,6 +177,67 @@ TEST_F(LoginRefusal, SettingsNobodyCanSignInWithEndTheRunAsARefusedLogin) {
     EXPECT_EQ(initutils::EndRunStatus(), initutils::kExitLoginRefused);
     EXPECT_NE(diagnosticLog().find("The login was refused: the passwords of \"Pay Defaults\" cannot be read"),
               std::string::npos);
+}
+
+// Damage the opening of the company finds: a waiting direct-deposit file
+// that fails its check, a payroll queue that cannot be read, a check-number
+// counter that cannot be read. A start refused at the login (three wrong
+// passwords, or Escape) leaves every file byte for byte, inode and mode; a
+// login that signs in has the damage named and mended.
+TEST_F(LoginRefusal, DamageFoundBeforeTheLoginIsMendedOnlyAfterALoginSignsIn) {
+    const std::string company = "Documents/Zeruvu Varezev/Sample Company";
+    const std::string employees = company + "/Employee Files ƒ";
+    FirstStart();
+    user.menu(kFileMenu, kQuitItem);
+    runToEnd();
+    if (HasFatalFailure()) return;
+    // (Owner-only, as the program makes its files: the start takes from any
+    // file what others were given, login or not.)
+    for (const auto& [path, bytes] : {std::pair<std::string, std::string>{employees + "/ACH Transmit File.txt",
+                                                                           "101 not a transmit file\n"},
+                                      {employees + "/Payroll Queue", "not a queue"},
+                                      {company + "/.check-numbers", "not a number"}}) {
+        writeFile(path, bytes);
+        std::filesystem::permissions(home() + "/" + path, std::filesystem::perms(0600));
+    }
+
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "three wrong passwords");
+        NewProcess();
+        user.clear();
+        const filetree::Files before = filetree::Below(home());
+        const auto inodesBefore = inodes();
+        FormsProgramMissingIfSaid(user);
+        user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+        if (escape) {
+            user.waitDialog(735).key("escape");
+        } else {
+            user.waitDialog(735).type("Guess-one").key("return").type("Guess-two").key("return").type(
+                "Guess-three").key("return");
+            user.alertButton(1);  // the login refused
+        }
+        RunPayroll();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(changedSince(before, inodesBefore), std::vector<std::string>{});
+    }
+
+    NewProcess();
+    user.clear();
+    FormsProgramMissingIfSaid(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitDialog(735).type("payclerk").key("return");
+    // What was damaged is named; no late direct-deposit file is made now.
+    for (int k = 0; k < 4; ++k)
+        user.parse("if alert \"late Direct Deposit\"\nalert button 2\nend\nif alert\nalert button 1\nend\n");
+    ClosePaymentHistory(user);
+    user.waitDialog(19004).clickItem(2);
+    LeaveStartWizard(user);
+    user.menu(kFileMenu, kQuitItem);
+    EXPECT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(exists(employees + "/DO NOT SEND ACH Transmit.txt"));
+    EXPECT_TRUE(exists(employees + "/Payroll Queue (damaged)"));
+    EXPECT_NE(readFile(company + "/.check-numbers"), "not a number");
 }
 
 TEST_F(LoginRefusal, ACancelledLoginEndsAsANormalRunWithoutALogLine) {

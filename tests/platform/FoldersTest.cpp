@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/Files.h"
 #include "tests/support/ScratchHome.h"
@@ -105,6 +106,45 @@ TEST_F(Folders, AFileInTheWayIsNotAFolder) {
     LongInt dirID = 0;
     EXPECT_EQ(FindFolder(kOnSystemDisk, kDocumentsFolderType, kCreateFolder, &vRef, &dirID), fnfErr);
     EXPECT_EQ(readFile("Documents"), "not a folder");
+}
+
+// The program's own folders under ~/.cache and ~/.config: a link standing
+// for one of them, or for a folder above it up to ~/.cache or ~/.config, is
+// not used (nothing is made or written through it), wherever it leads.
+TEST_F(Folders, ALinkForAnOwnFolderOfTheCacheOrTheConfigIsNotUsed) {
+    const struct {
+        OSType type;
+        const char* link;
+        const char* folder;
+    } cases[] = {
+        {kChewableItemsFolderType, ".cache/cleanup-at-startup", ".cache/cleanup-at-startup"},
+        {kChewableItemsFolderType, ".cache", ".cache/cleanup-at-startup"},
+        {kTemporaryFolderType, ".cache/tmp", ".cache/tmp"},
+        {kPreferencesFolderType, ".config", ".config"},
+    };
+    const std::string outside = home() + "/outside";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::filesystem::remove_all(home() + "/.cache");
+        std::filesystem::remove_all(home() + "/.config");
+        std::filesystem::remove_all(outside);
+        std::filesystem::create_directories(outside);
+        std::filesystem::create_directories(home() + "/.cache");
+        std::filesystem::remove(home() + "/" + c.link);
+        std::filesystem::create_directory_symlink(outside, home() + "/" + c.link);
+        for (const bool create : {false, true}) {
+            SmallInt vRef = 0;
+            LongInt dirID = 0;
+            EXPECT_EQ(FindFolder(kOnSystemDisk, c.type, create, &vRef, &dirID), fnfErr);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(outside));
+        EXPECT_TRUE(std::filesystem::is_symlink(home() + "/" + c.link));
+    }
+    // Without the link the folder is the program's again.
+    std::filesystem::remove(home() + "/.config");
+    SmallInt vRef = 0;
+    LongInt dirID = 0;
+    EXPECT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &vRef, &dirID), noErr);
 }
 
 }  // namespace

@@ -115,6 +115,58 @@ TEST_F(Journal, EachRecordUndoesItsChangeNewestFirst) {
     EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kNone);
 }
 
+// A link put in a changed file's place before its change is undone (to a
+// file another program is writing): every undo works on the name alone, a
+// link refused or taken away, never written through, from the journal and in
+// the process alike. The file behind the link keeps its bytes.
+TEST_F(Journal, AnUndoNeverWritesThroughALinkPutInAFilesPlace) {
+    const std::string outsideBytes = "written by another program, longer than any record\n";
+    fs::create_directory(path("elsewhere"));
+    writeFile("elsewhere/log", outsideBytes);
+    const auto plantLink = [&](const std::string& name) {
+        fs::remove(path(name));
+        fs::create_symlink(path("elsewhere/log"), path(name));
+    };
+    const struct {
+        const char* what;
+        std::function<bool(journal::Journal&, const std::string&)> record;
+    } cases[] = {
+        {"grown", [](journal::Journal& j, const std::string& p) { return j.recordGrow(p, 4); }},
+        {"patched", [](journal::Journal& j, const std::string& p) { return j.recordRange(p, 2, V("cd")); }},
+        {"rewritten", [](journal::Journal& j, const std::string& p) { return j.recordWhole(p, V("old whole")); }},
+        {"made", [](journal::Journal& j, const std::string& p) { return j.recordNew(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.what, "abcdefgh");
+        {
+            journal::Journal j;
+            ASSERT_TRUE(j.begin(home(), "posting a check", "check 1001"));
+            ASSERT_TRUE(c.record(j, path(c.what)));
+            plantLink(c.what);
+        }
+        journal::Recover(home());
+        fs::remove(path(journal::kJournalName));
+        EXPECT_EQ(bytesAt("elsewhere/log"), outsideBytes);
+    }
+
+    // In the process: a file appended to, then overwritten in place, whose
+    // place a link takes before the change is put back.
+    FSSpec log{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Log", &log), fnfErr);
+    ASSERT_EQ(FSpCreate(&log, FourCC("DivA"), FourCC("TEXT"), 0), noErr);
+    ASSERT_EQ(platform::AppendToDataFork(log, "line 1\r", 7), noErr);
+    platform::FileSnapshot snapshot;
+    snapshot.add(log);
+    ASSERT_TRUE(platform::FileSnapshot::NoteAppendComing(path("Log")));
+    ASSERT_EQ(platform::AppendToDataFork(log, "line 2\r", 7), noErr);
+    ASSERT_TRUE(platform::FileSnapshot::NoteRangeComing(path("Log"), 0, 4, 14));
+    plantLink("Log");
+    EXPECT_NE(snapshot.restore(), noErr);
+    EXPECT_EQ(bytesAt("elsewhere/log"), outsideBytes);
+    EXPECT_TRUE(fs::is_symlink(path("Log")));
+}
+
 // A folder the change made goes when its change is undone, but only when
 // nothing is in it (companions left by files gone and scratch copies go with
 // it): a file in it is no file the change made, and the folder stays. A
