@@ -170,6 +170,23 @@ protected:
         return e;
     }
 
+    // From the files `start` and the check number `number`: a run of both
+    // checks, the disk set by `disk` (a test hook) before the second; the
+    // refusal of the second, if any, answered. Whether the second was posted.
+    bool RunWithSecondCheckOn(const Files& start, LongInt number, const std::function<void()>& disk) {
+        PutBack(start);
+        GLOBALVARIABLES_CHECKNUMBER = number;
+        user.clear();
+        platform::ResetDialogsForTesting();
+        postingjournal::Run run;
+        EXPECT_TRUE(PostOne(kEmployees[0]));
+        user.alertButton(1);
+        disk();
+        const bool posted = PostOne(kEmployees[1]);
+        run.finish();
+        return posted;
+    }
+
     // Kills the pay run at every disk step with sig and checks each start.
     void KillAtEveryStep(int sig) {
         const Expected expected = Reference();
@@ -379,20 +396,10 @@ TEST_F(PostingKill, ARunCutByAFullDiskUndoesTheCheckAtOnceAndKeepsTheEarlierOnes
     bool fitted = false;
     for (long long room = 0; room <= 256 * 1024 && !fitted; room += 256) {
         SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
-        PutBack(expected.states[0]);
-        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
-        user.clear();
-        platform::ResetDialogsForTesting();
-        bool posted = false;
-        {
-            postingjournal::Run run;
-            ASSERT_TRUE(PostOne(kEmployees[0]));
-            user.alertButton(1);  // the refusal of the second check, if any
+        const bool posted = RunWithSecondCheckOn(expected.states[0], firstNumber, [&] {
             platform::test::FillDiskAfterBytes(room);
-            posted = PostOne(kEmployees[1]);
-            platform::test::FailNthWrite(0);
-            EXPECT_TRUE(run.finish());
-        }
+        });
+        platform::test::FailNthWrite(0);
         EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kJournalName));
         EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kOpenMarkName));
         const Files now = FilesBelow(home());
@@ -440,20 +447,9 @@ TEST_F(PostingKill, ACheckThatCannotBeUndoneNowIsLeftToTheNextStartNamingThePass
     int leftToStart = 0;
     for (long k = 1; k <= steps; ++k) {
         SCOPED_TRACE("the disk went bad at step " + std::to_string(k) + " of " + std::to_string(steps));
-        PutBack(expected.states[0]);
-        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
-        user.clear();
-        platform::ResetDialogsForTesting();
-        bool posted = false;
-        {
-            postingjournal::Run run;
-            ASSERT_TRUE(PostOne(kEmployees[0]));
-            user.alertButton(1);
-            platform::test::FailWritesFrom(k);
-            posted = PostOne(kEmployees[1]);
-            run.finish();
-            platform::test::FailNthWrite(0);
-        }
+        const bool posted =
+            RunWithSecondCheckOn(expected.states[0], firstNumber, [&] { platform::test::FailWritesFrom(k); });
+        platform::test::FailNthWrite(0);
         const std::string told = LastAlertText();
         const bool left = fs::exists(fs::path(home()) / platform::journal::kJournalName);
         if (left) {
