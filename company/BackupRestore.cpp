@@ -19,6 +19,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "company/BackupRestoreRestore.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
@@ -354,6 +355,19 @@ OSErr SwapInFile(SmallInt vRefNum, LongInt dirID, const Str255& work, const Str2
     const OSErr err = PlaceRestoredFile(dirID, work, name, aside);
     if (err == noErr && !aside.empty()) HDelete(vRefNum, dirID, aside);
     return err;
+}
+
+// Flushes the folder of a day's backup (the renames that put its archive in
+// place) and the folders above it that the backup may have made (the
+// company's, "Payroll Backups"), each with its parent: after a power cut the
+// archive is found under its own name.
+bool FlushBackupFolders(LongInt dayFolder) {
+    std::string folder = platform::PathOfDirID(dayFolder);
+    for (int level = 0; level < 4; ++level) {
+        if (folder.empty() || !platform::durable::SyncFolder(folder)) return false;
+        folder = std::filesystem::path(folder).parent_path().string();
+    }
+    return true;
 }
 
 constexpr SmallInt kMessageAlert = 1045;
@@ -790,8 +804,13 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
             }
         }
         // The rest of the members' bytes, then the index of every member the
-        // archive holds whole.
-        err = BACKUPRESTORE_FINISHTOME(tome);
+        // archive holds whole; only for an archive that takes the day's
+        // archive's place (a complete one, or an incomplete one where there
+        // is none), so that an archive with an index under the working name
+        // is always one the quit was putting in place.
+        tome.AppendBlock();
+        if (tome.failed != noErr) complete = false;
+        if (complete || !FileExists(vRefNum, archiveDirID, archiveName)) err = BACKUPRESTORE_FINISHTOME(tome);
         if (tome.failed != noErr) complete = false;
     }
     if (status) DisposeDialog(status);
@@ -813,6 +832,13 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         backuprestore::BackupFailed(companyFile);
         platform::NoteFileNotWritten(archivePath, ioErr);
         ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
+        return;
+    }
+    if (!FlushBackupFolders(archiveDirID)) {
+        backuprestore::BackupFailed(companyFile);
+        platform::NoteFileNotWritten(archivePath, ioErr);
+        ShowStop("The backup was put in place but could not be flushed to the disk.  It is written again at the next "
+                 "quit.");
         return;
     }
     backuprestore::BackupWritten(companyFile);
@@ -901,6 +927,19 @@ void CleanUpBackupFolder(const fs::path& folder, const std::string& company, boo
     const Str255 archive(kBackupArchiveName);
     const Str255 work = ArchiveWorkName(archive);
     const std::string workOnDisk = platform::DiskNameOf(work);
+    // An archive complete under the working name (its index and every
+    // checksum whole) is one the quit was putting in place when it stopped,
+    // or whose rename never reached the disk: the rename is finished, and
+    // the files it leaves (an earlier archive set aside) go below.
+    if (dayFolder && std::find(names.begin(), names.end(), workOnDisk) != names.end()) {
+        bool verified = false;
+        if (CheckRestoreArchive(work, dirID, &verified).empty() && verified &&
+            SwapInFile(kVolumeRefNum, dirID, work, archive) == noErr) {
+            FlushBackupFolders(dirID);
+            PAYROLLVARIABLES_CONSOLEWRITE(Str255("Put in place the complete backup that an earlier run left unrenamed: " +
+                                                 folder.string() + "/" + kBackupArchiveName));
+        }
+    }
     bool unfinished = false;
     for (const std::string& name : names) {
         if (platform::durable::IsScratchName(name)) {

@@ -6,6 +6,7 @@
 // gets a real signal goes in a forked child (the write hook of the platform
 // layer raises it at a chosen disk step). Nothing waits on time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -397,6 +398,63 @@ TEST_F(RunEnd, AnUnfinishedBackupIsCleanedUpAndWrittenAgainAtTheNextQuit) {
     EXPECT_FALSE(backuprestore::BackupOwed(Str255(fs::path(folder).parent_path().filename().string().c_str())));
     EXPECT_NE(readFile("Documents/Zeruvu Debug Log.txt").find("Removed an unfinished backup of an earlier run"),
               std::string::npos);
+}
+
+// A power cut after the quit put the day's backup in place can find the
+// rename undone (it had not reached the disk): the complete archive under
+// its working name, with no archive of the day under its own name, with the
+// earlier one still there, or with the earlier one stepped aside. The next
+// start knows the archive is complete (its index and checksums whole) and
+// finishes the rename instead of removing it: the day's backup is that very
+// file, nothing is owed, and that run's quit writes no other.
+TEST_F(RunEnd, ACompleteBackupLeftUnderItsWorkingNameIsPutInPlaceAtTheNextStart) {
+    const fs::path archive = payRunWithItsBackup()[0];
+    if (HasFatalFailure()) return;
+    const fs::path folder = archive.parent_path();
+    const std::string company = folder.parent_path().filename().string();
+    const std::string companion = "._" + std::string(kBackupArchiveName);
+    const std::string workCompanion = "._" + std::string(kWorkName);
+    const std::string aside = "Replaced file 1";
+    const auto put = [&](const std::string& from, const std::string& to) {
+        fs::copy_file(folder / from, folder / to, fs::copy_options::overwrite_existing);
+        fs::copy_file(folder / ("._" + from), folder / ("._" + to), fs::copy_options::overwrite_existing);
+    };
+    put(kBackupArchiveName, "complete");
+    const std::string bytes = readFile(fs::relative(archive, home()).string());
+    const struct {
+        const char* what;
+        const char* earlier;  // where the earlier archive of the day stands, if anywhere
+    } cases[] = {
+        {"no archive of the day under its own name", nullptr},
+        {"the earlier archive still under its own name", kBackupArchiveName},
+        {"the earlier archive stepped aside", "Replaced file 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : {std::string(kBackupArchiveName), aside})
+            for (const std::string& file : {name, "._" + name}) fs::remove(folder / file);
+        put("complete", kWorkName);
+        if (c.earlier) put("complete", c.earlier);
+        struct stat written {};
+        ASSERT_EQ(::stat((folder / kWorkName).c_str(), &written), 0);
+        std::ofstream(home() + "/Documents/Zeruvu Debug Log.txt", std::ios::trunc).flush();
+
+        startAgainAndQuit();
+        if (HasFatalFailure()) return;
+        struct stat now {};
+        ASSERT_EQ(::stat((folder / kBackupArchiveName).c_str(), &now), 0) << "the day's backup";
+        EXPECT_EQ(now.st_ino, written.st_ino) << "the archive left under its working name";
+        EXPECT_EQ(readFile(fs::relative(folder / kBackupArchiveName, home()).string()), bytes);
+        EXPECT_TRUE(fs::exists(folder / companion));
+        for (const std::string& name : {std::string(kWorkName), workCompanion, aside})
+            EXPECT_FALSE(fs::exists(folder / name)) << name;
+        EXPECT_FALSE(backuprestore::BackupOwed(Str255(company.c_str())));
+        const std::string log = readFile("Documents/Zeruvu Debug Log.txt");
+        EXPECT_EQ(log.find("Removed an unfinished backup"), std::string::npos) << log;
+        EXPECT_NE(log.find("Put in place the complete backup"), std::string::npos) << log;
+    }
+    fs::remove(folder / "complete");
+    fs::remove(folder / "._complete");
 }
 
 // A backup that failed (the disk full, say) took away what it had written

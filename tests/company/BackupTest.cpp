@@ -437,10 +437,15 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
     ASSERT_EQ(indexEntries().size(), firstCount + 1);
     const std::string second = ReadAll(path);
 
-    // Every step: the archive is written in a few large writes. The last two
+    // Every step: the archive is written in a few large writes. Then two
     // remove the earlier archive (its data fork, its companion) once the new
-    // one has taken its name.
+    // one has taken its name, and the last four flush the renames: the day's
+    // folder and the three above it (the company's, "Payroll Backups", the
+    // one that holds it).
+    const long flushSteps = 4;
     const long removalSteps = 2;
+    const long firstRemoval = steps - flushSteps - removalSteps + 1;
+    const long firstFlush = steps - flushSteps + 1;
     for (long n = 1; n <= steps; ++n) {
         SCOPED_TRACE(n);
         user.clear();
@@ -457,7 +462,7 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
         // Either the earlier archive or the new whole one stands, never part of one.
         const std::string now = ReadAll(path);
         EXPECT_TRUE(now == second) << "archive changed after failing step " << n;
-        if (n > steps - removalSteps) {
+        if (n >= firstRemoval && n < firstFlush) {
             // The new archive is whole and in place: the backup was made, and
             // nothing is told but the question whether to write over the
             // earlier one. An earlier archive that could not be removed
@@ -473,6 +478,15 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
             EXPECT_GT(platform::ShownAlerts().size(), shown + 1);
             ASSERT_EQ(platform::FilesNotWritten().size(), 1u);
             EXPECT_EQ(platform::FilesNotWritten()[0].path, path);
+            if (n >= firstFlush) {
+                // The new archive is in place but not known to be on the
+                // disk under its name: the backup stays owed, so the next
+                // quit writes it again.
+                ASSERT_NE(user.lastAlert(), nullptr);
+                EXPECT_NE(user.lastAlert()->texts.back().find("could not be flushed"), std::string::npos)
+                    << user.lastAlert()->texts.back();
+                EXPECT_TRUE(backuprestore::BackupOwed(Str255(defaults().fileNames[kFileCompany])));
+            }
         }
         EXPECT_TRUE(strayFiles().empty());
         EXPECT_EQ(ReadAll(path), second);
