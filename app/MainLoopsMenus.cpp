@@ -261,8 +261,9 @@ void MAINLOOPS_NEWCHECKMENUS() {
     }
 
     // 4. The tail.
-    Enable(kEditSlot, kEditUndo, false);
+    // Undo while the tab's field has a change to undo.
     const TEHandle text = mainloops::EditableField();
+    Enable(kEditSlot, kEditUndo, platform::TECanUndo(text));
     const bool selection = text && (**text).selEnd > (**text).selStart;
     Enable(kEditSlot, kEditCut, selection);
     Enable(kEditSlot, kEditCopy, selection);

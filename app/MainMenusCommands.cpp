@@ -50,6 +50,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Scrap.h"
 #include "platform/TextEdit.h"
+#include "platform/TextUndo.h"
 #include "platform/Windows.h"
 #include "reports/framework/P7Reports.h"
 #include "reports/framework/ReportQueue.h"
@@ -186,13 +187,16 @@ void StepEmployee(bool forward) {
 
 // ---- Editing text --------------------------------------------------------------------
 
-enum class EditCommand { Cut, Copy, Paste, Clear };
+enum class EditCommand { Undo, Cut, Copy, Paste, Clear };
 
 // Runs an edit command on a text record: its change to the field, and the
 // clipboard kept in step (cut and copy leave the selection there, paste
 // takes the clipboard's text).
 void EditRecord(EditCommand command, TEHandle te) {
     switch (command) {
+    case EditCommand::Undo:
+        platform::TEUndo(te);
+        break;
     case EditCommand::Cut:
         TECut(te);
         break;
@@ -220,7 +224,7 @@ void EditText(EditCommand command) {
     GetPort(&saved);
     SetPortWindowPort(EZWindow());
     EditRecord(command, te);
-    // Cut, paste and clear change the field as typing does, so the tab knows
+    // Undo, cut, paste and clear change the field as typing does, so the tab knows
     // its data was edited (and asks before it is given up). The Reports tab's
     // field is a report's criterion and the Payroll Items tab's cell is its
     // item editor's: neither is the tab's data.
@@ -516,6 +520,9 @@ void HandleFileMenuCommand(SmallInt item) {
 
 void MAINMENUS_HANDLEEDIT(SmallInt item) {
     switch (item) {
+    case 1:
+        EditText(EditCommand::Undo);
+        break;
     case 3:
         EditText(EditCommand::Cut);
         break;

@@ -152,9 +152,10 @@ constexpr SmallInt kPaneIconCommand = 100;  // the picture of the Welcome and Fi
 constexpr DialogItemIndex kWelcomeIconItem = 20;
 constexpr DialogItemIndex kFinishIconItem = 18;
 // The employee page's fields in the order Tab visits them: as they stand on
-// the page (the telephone beside the social security number), from the name
-// to the wage, and from the wage back to the name.
-constexpr DialogItemIndex kEmployeeTabOrder[] = {21, 22, 29, 23, 24, 25, 26, 27, 31, 32, 33, 34, 35, 36, 51};
+// the page, row by row (the telephone beside the social security number, the
+// wage below the ZIP code, then the allowances and extra withholding), and
+// from the last local extra withholding back to the name.
+constexpr DialogItemIndex kEmployeeTabOrder[] = {21, 22, 29, 23, 24, 25, 26, 27, 51, 31, 32, 33, 34, 35, 36};
 constexpr DialogItemIndex kEmployeeListItem = 28;   // a click in the employee list
 constexpr DialogItemIndex kWizardLastStepLabel = 13;  // the step label of pane 8
 constexpr SmallInt kLastLinkSubPage = 4;

@@ -110,10 +110,8 @@ Str255 utilities::IdentityRefusedText(IdentityField kind, const Str255& typed) {
                       " is not four digits.  Please type the four digits after the ZIP code, such as 6789, or leave "
                       "it empty.");
     case IdentityField::EmployerID:
-        if (DigitsWithDashes(typed, {9}))
-            return Str255("The employer ID (EIN) " + quoted + " begins with " + DigitsOf(typed.bytes()).substr(0, 2) +
-                          ", a prefix the IRS never assigns.  Please type the employer ID as the IRS gave it, such "
-                          "as 12-3456789, or leave it empty.");
+        if (const std::string prefix = EmployerIDPrefixRefused(typed); !prefix.empty())
+            return Str255("The employer ID (EIN) " + quoted + " " + prefix + ", or leave it empty.");
         return Str255("The employer ID (EIN) " + quoted +
                       " is not nine digits.  Please type the employer ID such as 12-3456789, or leave it empty.");
     case IdentityField::SocialSecurityNumber:
@@ -136,6 +134,14 @@ Str255 utilities::IdentityRefusedText(IdentityField kind, const Str255& typed) {
                       " is not an address such as name@example.com.  Please type the whole address.");
     }
     return Str255();
+}
+
+std::string utilities::EmployerIDPrefixRefused(const Str255& typed) {
+    if (!DigitsWithDashes(typed, {9})) return std::string();
+    const std::string d = DigitsOf(typed.bytes());
+    if (d == "000000000" || utilities::EmployerIDPrefixAssigned(d)) return std::string();
+    return "begins with " + d.substr(0, 2) +
+           ", a prefix the IRS never assigns.  Please type the employer ID as the IRS gave it, such as 12-3456789";
 }
 
 bool utilities::ZipCodePairAcceptable(const Str255& zip, const Str255& extension, IdentityField& refused) {

@@ -4,6 +4,7 @@
 // stored as typed; each may be left empty.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/MacTypes.h"
@@ -22,6 +23,10 @@ enum class IdentityField {
 bool IdentityFieldAcceptable(IdentityField kind, const Str255& text);
 // The message naming what was typed and what the field takes.
 Str255 IdentityRefusedText(IdentityField kind, const Str255& typed);
+// For nine digits whose prefix the IRS never assigns: the words that name
+// the prefix and ask for the ID as given ("begins with 07, a prefix ...",
+// without a full stop); empty for any other text.
+std::string EmployerIDPrefixRefused(const Str255& typed);
 // A ZIP code typed as two fields: the code alone, or five digits and the four
 // of the extension. refused is set to the field at fault (ZipCode or
 // ZipExtension) when false.

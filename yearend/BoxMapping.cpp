@@ -148,7 +148,6 @@ constexpr DialogItemIndex kFirstBox12Code = 51, kFirstBox14Code = 55;
 constexpr DialogItemIndex kControlNumberItem = 58, kHelpItem = 59;
 constexpr DialogItemIndex kRowLabel1 = 60;  // and 61 for the second visible row
 constexpr SmallInt kRowCount = 10, kVisibleRows = 2;
-constexpr unsigned char kBullet = 0xA5;
 
 struct MappingDialog {
     HMRuntimeDataHndl help = nullptr;  // the dialog's quick help; nil when the file is missing
@@ -189,7 +188,8 @@ SmallInt& ChoiceOf(W2MatchRec& m, DialogItemIndex item, SmallInt top) {
     }
 }
 
-// Shows `choice` in popup item: value, bullet, title. A choice that the menu
+// Shows `choice` in popup item: value and title (the pop-up marks its
+// current item with a check mark while it is open). A choice that the menu
 // no longer holds shows as none.
 void ShowChoice(DialogItemIndex item, SmallInt choice) {
     ControlHandle c = g.popup(item);
@@ -197,7 +197,6 @@ void ShowChoice(DialogItemIndex item, SmallInt choice) {
     if (!c || !menu) return;
     const SmallInt count = CountMenuItems(menu);
     if (choice < 1 || choice > count) choice = yearend::kNoChoice;
-    for (SmallInt i = 1; i <= count; ++i) SetItemMark(menu, i, i == choice ? kBullet : 0);
     SetControlMaximum(c, count);
     SetControlValue(c, choice);
     Str255 title;

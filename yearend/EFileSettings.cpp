@@ -246,13 +246,13 @@ enum : DialogItemIndex {
 };
 constexpr std::size_t kCoLengths[14] = {50, 100, 50, 2, 12, 15, 8, 15, 50, 20, 20, 50, 10, 4};
 
-// A popup item of the dialog with its menu, the chosen item marked.
+// A popup item of the dialog with its menu and the chosen item (the pop-up
+// marks it with a check mark while open).
 void SetUpPopup(DialogPtr dialog, DialogItemIndex item, MenuRef menu, SmallInt chosen) {
     ControlHandle c = nullptr;
     if (!menu || GetDialogItemAsControl(dialog, item, &c) != noErr || !c) return;
     const SmallInt count = CountMenuItems(menu);
     if (chosen < 1 || chosen > count) chosen = 1;
-    for (SmallInt i = 1; i <= count; ++i) SetItemMark(menu, i, i == chosen ? 0xA5 : 0);  // the bullet "•"
     SetControlPopupMenuHandle(c, menu);
     SetControlMinimum(c, 1);
     SetControlMaximum(c, count);

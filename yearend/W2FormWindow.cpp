@@ -236,8 +236,13 @@ bool IdentityBoxesRead(const Run& run) {
         if (!te) continue;
         const Str255 text = Str255::fromBytes(platform::TEText(te));
         if (utilities::IdentityFieldAcceptable(b.kind, text)) continue;
-        utilities::StopMessage(Str255("The box \"" + std::string(b.box) + "\" holds \"" + text.utf8() +
-                                      "\", which is not " + b.takes));
+        // An employer ID of nine digits is refused for its prefix, named as
+        // the Company tab names it.
+        const std::string prefix = b.kind == utilities::IdentityField::EmployerID
+                                       ? utilities::EmployerIDPrefixRefused(text)
+                                       : std::string();
+        utilities::StopMessage(Str255("The box \"" + std::string(b.box) + "\" holds \"" + text.utf8() + "\", which " +
+                                      (prefix.empty() ? "is not " + std::string(b.takes) : prefix + ".")));
         Activate(Byte(b.field), true);
         return false;
     }

@@ -187,18 +187,19 @@ void ZERUVUREPORTS_PRINTTHEPAYSUMMARY(const FSSpec& employeeFile, PreviewHndl& p
                          reportframe::ShortDate(rec.hireDate));
     pen.down();
     pen.endLine();
-    pen.endLine();
-    pen.left(30, Str255("Extra Income:"), true, italic);
-    line();
 
-    bool deductionHeading = false, employerHeading = false;
+    // Each section's heading comes with its first item: an employee without
+    // extra incomes (deductions, employer-paid items) gets no empty heading.
+    bool incomeHeading = false, deductionHeading = false, employerHeading = false;
     for (const OtherRecord& o : others) {
         const bool deduction = o.kind == ytdDeduction, employer = o.kind == ytdEmployer;
         const LongInt m = o.methodWord;
-        if ((deduction && !deductionHeading) || (employer && !employerHeading)) {
-            (deduction ? deductionHeading : employerHeading) = true;
+        bool& heading = deduction ? deductionHeading : employer ? employerHeading : incomeHeading;
+        if (!heading) {
+            heading = true;
             pen.endLine();
-            pen.left(30, Str255(deduction ? "Deductions:" : "Employer Paid:"), true, italic);
+            pen.left(30, Str255(deduction ? "Deductions:" : employer ? "Employer Paid:" : "Extra Income:"), true,
+                     italic);
             line();
         }
         Str255 amountText, typeText;

@@ -42,7 +42,7 @@ namespace {
 using namespace programrun;
 
 constexpr SmallInt kFileMenu = 15001, kNewEmployeeItem = 1, kQuitItem = 20;
-constexpr SmallInt kEditMenu = 15002, kCutItem = 3, kCopyItem = 4, kPasteItem = 5, kClearItem = 6;
+constexpr SmallInt kEditMenu = 15002, kUndoItem = 1, kCutItem = 3, kCopyItem = 4, kPasteItem = 5, kClearItem = 6;
 constexpr SmallInt kNameItem = 20, kStreetItem = 21;  // the Employees tab's name and street address
 constexpr SmallInt kCompanyTab = 1, kHRTab = 2, kEmployeesTab = 3, kPayrollItemsTab = 4, kProcessPayrollTab = 5,
                   kLiabilitiesTab = 7;
@@ -459,6 +459,55 @@ TEST_F(TextFieldsSession, ShiftTabGoesBackThroughTheCheckGrid) {
             EXPECT_EQ(CaretOfTheGrid(), first) << "Tab from there comes back to the first cell";
             user.screenshot(testsupport::ScreensFolder("app") + "/check-grid-shift-tab.png");
             user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+}
+
+// A check cell of the Process Payroll tab undoes typing as the payroll
+// wizard's cells do: Edit > Undo is offered once something was typed, and
+// the menu item and Command-Z both put back what the cell held.
+TEST_F(TextFieldsSession, TheCheckCellsUndoTyping) {
+    FirstStart();
+    std::string before;
+    const auto text = [] {
+        TEHandle te = TheTabData().activeText;
+        return te ? std::string(*(**te).hText, std::size_t((**te).teLength)) : std::string("(no field)");
+    };
+    const auto undoOffered = [] {
+        MAINLOOPS_NEWCHECKMENUS();
+        return IsMenuItemEnabled(GetMenuHandle(kEditMenu), kUndoItem);
+    };
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kProcessPayrollTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeProcessPayroll);
+            clickRow(RowOf("Lopez, Maria"));
+        },
+        [&] { user.clickAt(GlobalOf(EZWindow(), Point{181, 330})); },
+        [&] {
+            ASSERT_NE(TheTabData().activeText, nullptr);
+            before = text();
+            EXPECT_FALSE(undoOffered()) << "nothing typed yet";
+            user.type("12");
+        },
+        [&] {
+            EXPECT_EQ(text(), "12");
+            EXPECT_TRUE(undoOffered());
+            user.menu(kEditMenu, kUndoItem);
+        },
+        [&] {
+            EXPECT_EQ(text(), before);
+            user.type("7");
+        },
+        [&] {
+            ASSERT_EQ(text(), "7");
+            user.key("cmd-z");
+        },
+        [&] {
+            EXPECT_EQ(text(), before);
+            user.menu(kFileMenu, kQuitItem);
+            user.parse("if alert\nalert button 2\nend\n");
         },
     });
     runToEnd();

@@ -200,22 +200,40 @@ TEST_F(WizardFrame, FinishBeforeTheLastPaneAsksAndCanGoOn) {
     EXPECT_EQ(run(), "");
 }
 
-TEST_F(WizardFrame, TabFromTheLastEmployeeFieldWrapsToTheName) {
+// Tab from the wage goes on to the federal allowances, so that what is typed
+// next lands there and the name keeps its text; the last field of the page
+// (the local extra withholding) wraps to the name.
+TEST_F(WizardFrame, TabFromTheWageGoesOnAndTheLastEmployeeFieldWrapsToTheName) {
+    constexpr DialogItemIndex kFedAllowancesItem = 31, kLocalExtraItem = 36;
     toIncomePane();
     for (int i = 0; i < 3; ++i) user.clickItem(kWizardNextItem);
     user.alertButton(1);  // leaving the Employer Paid page: its unemployment rate of 0.00 % kept
+    auto focus = [] { return GetDialogKeyboardFocusItem(COMPANYWIZARD_WIZARDDIALOG); };
     user.then([] { ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneEmployees); })
+        .clickItem(kEmployeeNameItem)
+        .type("Lopez")
         .clickItem(kEmployeeWageItem)
         .key("tab")
-        .then([] { EXPECT_EQ(GetDialogKeyboardFocusItem(COMPANYWIZARD_WIZARDDIALOG), kEmployeeNameItem); })
+        .then([&] { EXPECT_EQ(focus(), kFedAllowancesItem); })
+        .type("2")
+        .then([] {
+            DialogPtr d = COMPANYWIZARD_WIZARDDIALOG;
+            EXPECT_EQ(std::string(utilities::DialogItemString(d, kEmployeeNameItem).bytes()), "Lopez");
+            EXPECT_EQ(std::string(utilities::DialogItemString(d, kFedAllowancesItem).bytes()), "2");
+        })
+        .clickItem(kLocalExtraItem)
+        .key("tab")
+        .then([&] { EXPECT_EQ(focus(), kEmployeeNameItem); })
         .clickItem(kWizardCancelItem)
         .alertButton(1);
     EXPECT_EQ(run(), "");
 }
 
 // Tab follows the fields as they stand on the page: from the social security
-// number to the telephone beside it, then to the address; Shift-Tab goes back.
+// number to the telephone beside it, then to the address, and from the ZIP
+// code's extension to the wage below it; Shift-Tab goes back.
 TEST_F(WizardFrame, TabOnTheEmployeePageFollowsTheFieldsOnThePage) {
+    constexpr DialogItemIndex kZip4Item = 27;
     toIncomePane();
     for (int i = 0; i < 3; ++i) user.clickItem(kWizardNextItem);
     user.alertButton(1);  // leaving the Employer Paid page: its unemployment rate of 0.00 % kept
@@ -224,10 +242,12 @@ TEST_F(WizardFrame, TabOnTheEmployeePageFollowsTheFieldsOnThePage) {
     user.then([] { ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneEmployees); }).clickItem(kEmployeeNameItem);
     for (int i = 0; i < 3; ++i) user.key("tab").then(focus);
     for (int i = 0; i < 4; ++i) user.key("shift-tab").then(focus);
+    user.clickItem(kZip4Item).key("tab").then(focus).key("shift-tab").then(focus);
     user.screenshot(testsupport::ScreensFolder("company") + "/wizard-employee-tab-order.png");
     user.clickItem(kWizardCancelItem).alertButton(1);
     EXPECT_EQ(run(), "");
-    EXPECT_EQ(seen, (std::vector<DialogItemIndex>{22, 29, 23, 29, 22, kEmployeeNameItem, kEmployeeWageItem}));
+    EXPECT_EQ(seen, (std::vector<DialogItemIndex>{22, 29, 23, 29, 22, kEmployeeNameItem, 36, kEmployeeWageItem,
+                                                  kZip4Item}));
 }
 
 TEST_F(WizardFrame, FederalTaxIdsComeFromTheTaxTables) {

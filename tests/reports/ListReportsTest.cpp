@@ -884,6 +884,42 @@ TEST_F(ListReports, EmployeeDataSummaryShowsTheRateBeforeOneRaise) {
 }
 
 
+// The employee data summary heads the extra incomes only when the employee has
+// one: an employee whose items are deductions alone gets no empty "Extra
+// Income:" heading before them.
+TEST_F(ListReports, EmployeeDataSummaryHeadsOnlyTheSectionsItHas) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    int without = 0;
+    for (const char* e : kEmployees) {
+        SCOPED_TRACE(e);
+        bool incomes = false;
+        {
+            SmallInt ref = 0;
+            ASSERT_EQ(HOpenDF(0, folder, Str255(e), fsRdPerm, &ref), noErr);
+            ASSERT_EQ(SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord))), noErr);
+            for (;;) {
+                OtherRecord o{};
+                LongInt count = sizeof o;
+                if (PAYROLLVARIABLES_ADJREAD(ref, &count, &o, Str255("OtherRecord")) != noErr ||
+                    count != LongInt(sizeof o))
+                    break;
+                incomes = incomes || (o.kind != ytdDeduction && o.kind != ytdEmployer);
+            }
+            ASSERT_EQ(FSClose(ref), noErr);
+        }
+        without += incomes ? 0 : 1;
+        FSSpec employee{};
+        employee.parID = folder;
+        employee.name = Str63(e);
+        list = employee;
+        const Lines lines = text(
+            [](WhereMode where, const FSSpec& f) { ZERUVUREPORTS_DOPAYROLLSUMMARY(where, f, false, false); },
+            "data.txt");
+        EXPECT_EQ(LineStarting(lines, "Extra Income:") != nullptr, incomes);
+    }
+    EXPECT_GT(without, 0) << "an employee without extra incomes";
+}
+
 // The income history of the first quarter: every row's total is the sum of
 // its columns, the totals row the sum of the rows, and the whole the gross pay
 // of the quarter's checks.

@@ -11,8 +11,10 @@
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Menus.h"
 #include "platform/Resources.h"
+#include "platform/Windows.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
@@ -136,6 +138,24 @@ TEST_F(BoxMapping, OKStoresTheChoicesAndWholeCodes) {
     user.type("1001")
         .popup(33, federal)
         .popup(40, medicare)
+        .then([&] {
+            // The menus carry no mark of their own: the pop-up marks its
+            // current item with a check mark while open, as every other
+            // pop-up of the program does (a mark of the program's would be
+            // kept there instead, and stay on an item no longer chosen).
+            DialogPtr d = GetDialogFromWindow(FrontWindow());
+            for (DialogItemIndex item : {33, 40}) {
+                ControlHandle c = nullptr;
+                ASSERT_EQ(GetDialogItemAsControl(d, item, &c), noErr);
+                MenuRef menu = GetControlPopupMenuHandle(c);
+                ASSERT_NE(menu, nullptr);
+                for (SmallInt i = 1; i <= CountMenuItems(menu); ++i) {
+                    SmallInt mark = -1;
+                    GetItemMark(menu, i, &mark);
+                    EXPECT_EQ(mark, noMark) << item << " item " << i;
+                }
+            }
+        })
         .clickItem(51).type("DD")
         .clickItem(52).type("e")
         .clickItem(55).type("XYZ")

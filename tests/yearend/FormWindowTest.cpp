@@ -536,9 +536,9 @@ TEST_F(FormWindow, TheControlNumberAndEINBoxesTakeWhatTheFormAllows) {
         {3, "ab-cdefghi",
          "The box \"b Employer identification number (EIN)\" holds \"ab-cdefghi\", which is not an employer ID.  "
          "Please type its nine digits, such as 12-3456789."},
-        {3, "07-1234567",  // nine digits, but a prefix the IRS never assigns
-         "The box \"b Employer identification number (EIN)\" holds \"07-1234567\", which is not an employer ID.  "
-         "Please type its nine digits, such as 12-3456789."},
+        {3, "07-1234567",  // nine digits, but a prefix the IRS never assigns: named
+         "The box \"b Employer identification number (EIN)\" holds \"07-1234567\", which begins with 07, a prefix "
+         "the IRS never assigns.  Please type the employer ID as the IRS gave it, such as 12-3456789."},
         {1, "100", nullptr},
         {3, "36-1234567", nullptr},
     };
