@@ -252,13 +252,13 @@ void HandleHelpMenu(SmallInt item) {
         UTILITIES_DOHELPFAX();
         break;
     case 2:
-        MAINMENUS_OPENMAKERPAGE(MakerPage::SupportMail, false);
+        MAINMENUS_OPENMAKERPAGE(MakerPage::SupportMail, true);
         break;
     case 3:
-        MAINMENUS_OPENMAKERPAGE(MakerPage::SupportQuestions, false);
+        MAINMENUS_OPENMAKERPAGE(MakerPage::SupportQuestions, true);
         break;
     case 4:
-        MAINMENUS_OPENMAKERPAGE(MakerPage::Documentation, false);
+        MAINMENUS_OPENMAKERPAGE(MakerPage::Documentation, true);
         break;
     case 9:
         HandleIconHelp(true, true);

@@ -138,8 +138,8 @@ void MAINMENUS_HANDLEINTERNETMENU(SmallInt item) {
 }
 
 void MAINMENUS_HANDLEPURCHASESMENU(SmallInt item) {
-    if (item == 1 || item == 2) OpenPage(kSupportPage, false);
-    if (item == 3) OpenPage(kEFilingPage, false);
+    if (item == 1 || item == 2) OpenPage(kSupportPage, true);
+    if (item == 3) OpenPage(kEFilingPage, true);
 }
 
 LongInt MAINMENUS_OPENMAKERPAGE(MakerPage page, bool tell) {
@@ -190,7 +190,7 @@ void MAINMENUS_HANDLEHELPMENU(SmallInt item, bool primary) {
             kAlertCautionAlert, "Your documentation folder is missing.",
             "You can download the documentation from the Zeruvu web site or copy it from your installation disc.",
             {"OK", "Zeruvu website"});
-        if (answer == 2) OpenPage(kManualsPage, false);
+        if (answer == 2) OpenPage(kManualsPage, true);
         return;
     }
     // The item names one file inside the documentation folder.

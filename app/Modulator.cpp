@@ -197,7 +197,12 @@ SmallInt MODULATOR_RUNAUTOMODULE(SmallInt hook) {
         Cursor arrow{};
         SetCursor(GetQDGlobalsArrow(&arrow));
         const CallResult called = CallModule(module, block);
-        if (called != CallResult::NoCode && answer == 0)
+        // Only a module whose code ran answers: one that could not be loaded
+        // is named in the log and vetoes nothing.
+        if (called == CallResult::NotPrepared)
+            PAYROLLVARIABLES_CONSOLEWRITE(
+                Str255("Plug-in \"" + module.name.utf8() + "\" not loaded: its code cannot be loaded; it was not run"));
+        if (called == CallResult::Called && answer == 0)
             answer = AnswerOf((**TypedHandle<PassedDataRec>(block)).answer);
         HUnlock(block);
         HUnlock(globals);

@@ -1068,6 +1068,8 @@ OSErr WriteDefaultChoices(const FlexConfigRec& choices) {
     FlexConfigRec s = BlankSettings();
     std::copy(std::begin(choices.contributionItem), std::end(choices.contributionItem), std::begin(s.contributionItem));
     std::copy(std::begin(choices.reimbursementItem), std::end(choices.reimbursementItem), std::begin(s.reimbursementItem));
+    // The register is made when something is first written to it.
+    if (const OSErr made = flexplan::MakeRegister(); made != noErr) return made;
     diskutils::EmployeeResFork fork(Str255(kFlexRegisterName), GLOBALVARIABLES_ALTVREFS[2], fsRdWrShPerm);
     if (!fork.ok() && !fork.reopenWithNewMap()) return fnfErr;
     OSErr err = newprefs::PutResource(kFlexSettingsType, kFlexResID, "", &s, Size(sizeof s), "FlexConfigHndl");
@@ -1145,7 +1147,6 @@ void FLEXPLAN_OPENFLEXPLAN_FILLFLEXWINDOW() {
 void FLEXPLAN_OPENFLEXPLAN() {
     if (sw.dialog) return;
     sw = SetupWindow{};
-    if (flexplan::MakeRegister() != noErr) return;
     sw.nextLink = SmallInt(CountLinks() + 1);
     sw.dialog = GetNewDialog(kSetupDialog, nullptr, kFirstWindowOfClass);
     if (!sw.dialog) return;

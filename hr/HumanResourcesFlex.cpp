@@ -140,7 +140,6 @@ void HUMANRESOURCES_V14LOADFLEXSCREEN() {
         return;
     hrtab::ChooseEmployee();
     V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
-    flexplan::MakeRegister();
     FlexConfigRec s = NewSetup();
     ReadCompanySetup(s);
     std::fill(std::begin(hr.FlexBalances), std::end(hr.FlexBalances), -1);

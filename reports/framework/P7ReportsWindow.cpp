@@ -138,6 +138,11 @@ void EnableRunCommand(SmallInt icon, bool on) {
     if (icon >= 1403 && icon <= 1406) EnableReportsMenuItem(kMenuItems[icon - 1403], on);
 }
 
+// No report is chosen: every command of a row is dimmed.
+void DimRowCommands() {
+    for (SmallInt icon : {1403, 1404, 1405, 1406, 1408}) EnableRunCommand(icon, false);
+}
+
 // Disables the run icons, rebuilds the catalogue and lists the category shown.
 void Rebuild() {
     for (SmallInt icon = 1403; icon <= 1406; ++icon) EnableRunCommand(icon, false);
@@ -244,7 +249,7 @@ void ReportsListClicked() {
     }
     if (row < 0) {
         EnableItems(DateMenu(), 1, 6, false);
-        for (SmallInt icon : {1403, 1404, 1405, 1406, 1408}) EnableRunCommand(icon, false);
+        DimRowCommands();
         Hide({kOptionBox, kOptionLabel});
         return;
     }
@@ -287,7 +292,6 @@ void CategoryChanged() {
     const SmallInt category = Value(kCategoryPopup);
     if (category == 4) {
         MYICONUTILS_ENABLEICON(1407);
-        EnableRunCommand(1405, false);
         P7REPORTS_HIDENONHROPTIONS();
         Hide({57, 58});
         Show({65, 66});
@@ -296,9 +300,7 @@ void CategoryChanged() {
             BuildHRFormsList(list);
         }
     } else {
-        EnableRunCommand(1405, true);
         MYICONUTILS_DISABLEICON(1407);
-        MYICONUTILS_DISABLEICON(1408);
         Hide({65, 66});
         Show({57, 58});
         // Back from the human-resources forms, which have no dates: the date
@@ -314,6 +316,8 @@ void CategoryChanged() {
         }
         P7REPORTS_BUILDREPORTSLIST(category);
     }
+    // The list is built anew with no report chosen.
+    DimRowCommands();
     P7REPORTS_HANDLEREPORTPREVIEWUPDATE(-1, Str255());
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -81,6 +82,11 @@ TEST_F(HRTabSession, EachSectionForAnEmployee) {
             user.screenshot(pictures + "/section-" + std::to_string(section) + "-" + names[section - 1] + ".png");
         });
     }
+    // Looking at every section wrote no file: the flex register is made only
+    // when something is first written to it.
+    steps.push_back([&] {
+        EXPECT_FALSE(std::filesystem::exists(platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[2]) + "/Flex Register"));
+    });
     // The evaluations list takes a click on its row: Print is then enabled.
     steps.push_back([&] { user.popup(9, 4); });
     steps.push_back([&] {

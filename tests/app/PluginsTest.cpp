@@ -1,7 +1,9 @@
 // Automation plug-ins: a shared library in the plug-ins folder, flagged by
 // 'PyCf' 1, is called at its hooks with the parameter block laid out byte for
-// byte; the first non-zero answer counts (a quit is vetoed by -1); nothing is
-// loaded from another folder or through a link that leads out of the folder.
+// byte; the first non-zero answer of a module that ran counts (a quit is
+// vetoed by -1), one whose code cannot be loaded is named and answers nothing;
+// nothing is loaded from another folder or through a link that leads out of
+// the folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -272,17 +274,46 @@ TEST_F(Plugins, NothingIsLoadedFromOutsideThePlugInsFolder) {
     EXPECT_EQ(fs::path(path).parent_path(), fs::canonical(home() + "/" + kPlugIns));
 }
 
-TEST_F(Plugins, CodeThatCannotBeLoadedAnswersOneAndAModuleWithoutCodeNothing) {
+TEST_F(Plugins, CodeThatCannotBeLoadedIsNamedInTheLogAndVetoesNothing) {
+    PAYROLLVARIABLES_INITCONSOLELOGFILE();
     const std::string garbage = "this is no library";
     const std::string empty;
     install("Broken", 1 << 4, 5, &garbage);  // hook -5
     install("Empty", 1 << 4, 5, &empty);
-    ASSERT_TRUE(modulator::AddPlugIn("Empty"));
-    EXPECT_EQ(MODULATOR_RUNAUTOMODULE(kHookPaycheckDeletion), 0);
-    ASSERT_TRUE(modulator::AddPlugIn("Broken"));
-    // A deletion is then blocked, as by a module that left its answer at 1.
-    EXPECT_EQ(MODULATOR_RUNAUTOMODULE(kHookPaycheckDeletion), 1);
-    EXPECT_TRUE(calls().empty());
+    install("Guard", 1 << 4);
+    struct Case {
+        const char* what;
+        std::vector<const char*> modules;
+        const char* answers;
+        SmallInt expected;
+        int runs;
+    };
+    const Case cases[] = {
+        {"no code at all", {"Empty"}, "", 0, 0},
+        {"code that cannot be loaded", {"Broken"}, "", 0, 0},
+        {"a module after it still vetoes", {"Broken", "Guard"}, "Guard=-1", -1, 1},
+        {"a module after it that allows", {"Broken", "Guard"}, "Guard=0", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modulator::ClearPlugInLists();
+        for (const char* m : c.modules) {
+            ASSERT_TRUE(modulator::AddPlugIn(m));
+        }
+        answers(c.answers);
+        EXPECT_EQ(MODULATOR_RUNAUTOMODULE(kHookPaycheckDeletion), c.expected);
+        EXPECT_EQ(calls().size(), std::size_t(c.runs));
+    }
+    // The module that could not be loaded is named each time it was passed over;
+    // one without code is not a failure.
+    std::ifstream in(home() + "/Documents/Zeruvu Debug Log.txt", std::ios::binary);
+    std::ostringstream log;
+    log << in.rdbuf();
+    const std::string line = "Plug-in \"Broken\" not loaded: its code cannot be loaded; it was not run\n";
+    std::size_t seen = 0;
+    for (std::size_t at = log.str().find(line); at != std::string::npos; at = log.str().find(line, at + 1)) ++seen;
+    EXPECT_EQ(seen, 3u);
+    EXPECT_EQ(log.str().find("Empty"), std::string::npos);
 }
 
 TEST_F(Plugins, ListsAreBuiltFromTheCalculationModulesOfPayrollLists) {

@@ -145,6 +145,8 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
 // The Reports menu's run commands follow the panel's icons: a report that
 // cannot go to a text file (the 941 Quarterly Summary) dims "Report to Text
 // File…" and Print with their icons, and a report that can enables them again.
+// While no report is chosen (a category just picked, an empty one included)
+// Text File, Preview and Print are all dimmed.
 TEST_F(ReportsTabSession, TheReportsMenuRunCommandsFollowTheIcons) {
     struct Shown {
         std::vector<bool> icons, items;  // 1404 to 1406; menu items 5 to 7
@@ -162,6 +164,7 @@ TEST_F(ReportsTabSession, TheReportsMenuRunCommandsFollowTheIcons) {
     user.then([&] {
         user.clickAt(ToolbarTabPoint(6));
         user.popup(59, 2);  // Payroll Reports
+        user.then(look);
         user.then([&] {
             const SmallInt row941 = ReportRowOf("941 Quarterly Summary");
             ASSERT_GE(row941, 0);
@@ -175,20 +178,27 @@ TEST_F(ReportsTabSession, TheReportsMenuRunCommandsFollowTheIcons) {
                 user.then([&] {
                     user.clickAt(RowPoint(ReportRowOf("941 Quarterly Summary")));
                     user.then(look);
-                    user.then([&] { user.menu(15001, 20); });
+                    user.then([&] {
+                        user.clickAt(RowPoint(ReportRowOf("Payroll Summary")));
+                        user.popup(59, 1);  // the government forms: empty here
+                        user.then([&] {
+                            EXPECT_EQ(LRowCount(ReportsList()), 0);
+                            look();
+                        });
+                        user.then([&] { user.menu(15001, 20); });
+                    });
                 });
             });
         });
     });
     ASSERT_NO_FATAL_FAILURE(runToEnd());
-    ASSERT_EQ(shown.size(), 3u);
-    const std::vector<bool> only941{false, true, false}, all{true, true, true};
-    for (std::size_t k : {std::size_t(0), std::size_t(2)}) {
-        EXPECT_EQ(shown[k].icons, only941) << k;
-        EXPECT_EQ(shown[k].items, only941) << k;
+    ASSERT_EQ(shown.size(), 5u);
+    const std::vector<bool> none{false, false, false}, only941{false, true, false}, all{true, true, true};
+    const std::vector<bool>* expected[] = {&none, &only941, &all, &only941, &none};
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_EQ(shown[k].icons, *expected[k]) << k;
+        EXPECT_EQ(shown[k].items, *expected[k]) << k;
     }
-    EXPECT_EQ(shown[1].icons, all);
-    EXPECT_EQ(shown[1].items, all);
 }
 
 // A free-form report saved from the layout editor that Utilities > Edit Check

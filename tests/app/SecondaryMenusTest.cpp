@@ -89,6 +89,38 @@ TEST_F(SecondaryMenus, InternetPagesOpenThroughTheOpener) {
     EXPECT_EQ(gOpened[0].rfind("https://", 0), 0u);
 }
 
+// A command that opens a page says why when the page cannot be opened (here:
+// no opener is set up), whichever menu it sits in.
+TEST_F(SecondaryMenus, PagesThatCannotBeOpenedAreToldWhyFromEveryMenu) {
+    unsetenv("PAYROLL_OPEN_COMMAND");
+    const struct {
+        const char* what;
+        SmallInt menu;
+        SmallInt item;
+        const char* address;
+    } cases[] = {
+        {"Purchases: Order Checks and Forms", 16001, 1, "https://www.zeruvu.example/support"},
+        {"Purchases: Renew Support", 16001, 2, "https://www.zeruvu.example/support"},
+        {"Purchases: W-2 Electronic Filing", 16001, 3, "https://www.zeruvu.example/w2-efiling"},
+        {"Help: support mail", 167, 2, "mailto:support@zeruvu.example?subject=Payroll support"},
+        {"Help: support questions", 167, 3, "https://www.zeruvu.example/support/questions"},
+        {"Help: documentation", 167, 4, "https://www.zeruvu.example/documentation"},
+        {"Internet: Payroll Reports Page", 16000, 4, "https://www.zeruvu.example/payroll-reports"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        user.alertButton(1);
+        MAINMENUS_DONEWCOMMAND((long(c.menu) << 16) | c.item, EventRecord{});
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        ASSERT_FALSE(user.lastAlert()->texts.empty());
+        const std::string text = user.lastAlert()->texts[0];
+        EXPECT_EQ(text.rfind("Error #", 0), 0u) << text;
+        EXPECT_NE(text.find(std::string("accessing \"") + c.address + "\""), std::string::npos) << text;
+        EXPECT_TRUE(gOpened.empty());
+    }
+}
+
 TEST_F(SecondaryMenus, DocumentationMenusListTheFolderAndOpenOnlyItsFiles) {
     MAINMENUS_LOADDOCUMENTATIONMENU(true);
     ASSERT_EQ(CountMenuItems(GetMenuHandle(83)), 1);

@@ -355,7 +355,8 @@ TEST_F(DeletePostedCheck, TheChecksOfADayGoForEntriesTheWizardMarked) {
     EXPECT_TRUE(numbers(kRick).empty());
 }
 
-// A plug-in that refuses the deletion: the person is told and no file changes.
+// A plug-in that refuses the deletion: the person is told its answer and no
+// file changes; a plug-in before it whose code cannot be loaded has no say.
 TEST_F(DeletePostedCheck, AVetoByAPlugInChangesNoFile) {
     postAll({{kJane, Day(2026, 3, 6), 1001}});
     ASSERT_FALSE(HasFatalFailure());
@@ -363,21 +364,30 @@ TEST_F(DeletePostedCheck, AVetoByAPlugInChangesNoFile) {
     LongInt plugIns = 0;
     ASSERT_EQ(DirCreate(0, fsRtDirID, "Plug-ins", &plugIns), noErr);
     GLOBALVARIABLES_ALTVREFS[5] = plugIns;
-    ASSERT_EQ(HCreate(0, plugIns, "Guard", FourCC("DivA"), FourCC("PMPi")), noErr);
-    std::ofstream(platform::PathOfDirID(plugIns) + "/Guard", std::ios::binary) << "no code that loads";
-    HCreateResFile(0, plugIns, "Guard");
-    PutRes("Guard", plugIns, FourCC("PyCf"), 1, "\0\0\0\x10", 4, "raw data");  // hook -5
-    ASSERT_TRUE(modulator::AddPlugIn("Guard"));
+    std::ifstream library(PAYROLL_TEST_PLUGIN, std::ios::binary);
+    const std::string code((std::istreambuf_iterator<char>(library)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(code.empty()) << PAYROLL_TEST_PLUGIN;
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"Broken", "no code that loads"},
+                                      std::pair<std::string, std::string>{"Guard", code}}) {
+        ASSERT_EQ(HCreate(0, plugIns, Str255(name), FourCC("DivA"), FourCC("PMPi")), noErr);
+        std::ofstream(platform::PathOfDirID(plugIns) + "/" + name, std::ios::binary) << bytes;
+        HCreateResFile(0, plugIns, Str255(name));
+        PutRes(name, plugIns, FourCC("PyCf"), 1, "\0\0\0\x10", 4, "raw data");  // hook -5
+        ASSERT_TRUE(modulator::AddPlugIn(Str255(name)));
+    }
+    setenv("PAYROLL_TEST_PLUGIN_ANSWERS", "Guard=7", 1);
     const auto before = files();
     const LongWord date = GLOBALVARIABLES_TODAYSDATE;
     user.alertButton(1);
 
     NEWEDITYTD_DELETEPAYCHECK(1, false);
+    unsetenv("PAYROLL_TEST_PLUGIN_ANSWERS");
+    modulator::ClearPlugInLists();
 
     EXPECT_TRUE(user.finished());
     ASSERT_NE(user.lastAlert(), nullptr);
     ASSERT_FALSE(user.lastAlert()->texts.empty());
-    EXPECT_EQ(user.lastAlert()->texts[0], "A code module has prevented the deletion.  Error #1");
+    EXPECT_EQ(user.lastAlert()->texts[0], "A code module has prevented the deletion.  Error #7");
     EXPECT_EQ(files(), before);
     EXPECT_EQ(GLOBALVARIABLES_TODAYSDATE, date);
 }
