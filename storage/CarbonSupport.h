@@ -91,7 +91,7 @@ OSErr ReadWholeDataFork(LongInt dirID, const Str255& name, Bytes& bytes, LongInt
     if (err == noErr && limit > 0 && length > limit) {
         if (tooLong) *tooLong = length;
         FSClose(ref);
-        return tooLong ? noErr : OSErr(memFullErr);
+        return tooLong ? OSErr(noErr) : OSErr(memFullErr);
     }
     if (err == noErr && length > 0) {
         bytes.resize(std::size_t(length));
