@@ -1364,9 +1364,9 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, b
     else if (failed)
         // Those printed already are named, with their numbers.
         utilities::StopMessage(Str255::fromBytes([] {
-            const std::string failed = "Some checks could not be recorded.  They were left in the queue.";
-            const std::string printed = queueutils::PrintedChecksWaitingMessage(CompanyDataFolder(), failed + "  ");
-            return printed.empty() ? failed : printed;
+            const std::string leftInQueue = "Some checks could not be recorded.  They were left in the queue.";
+            const std::string printed = queueutils::PrintedChecksWaitingMessage(CompanyDataFolder(), leftInQueue + "  ");
+            return printed.empty() ? leftInQueue : printed;
         }()));
 }
 
