@@ -1364,9 +1364,12 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, b
     else if (failed)
         // Those printed already are named, with their numbers.
         utilities::StopMessage(Str255::fromBytes([] {
-            const std::string leftInQueue = "Some checks could not be recorded.  They were left in the queue.";
-            const std::string printed = queueutils::PrintedChecksWaitingMessage(CompanyDataFolder(), leftInQueue + "  ");
-            return printed.empty() ? leftInQueue : printed;
+            // (The list that follows says they wait in the queue: the shorter
+            // lead leaves room in the alert for the printed checks' names.)
+            const std::string printed =
+                queueutils::PrintedChecksWaitingMessage(CompanyDataFolder(), "Some checks could not be recorded.  ");
+            return printed.empty() ? std::string("Some checks could not be recorded.  They were left in the queue.")
+                                   : printed;
         }()));
 }
 

@@ -429,9 +429,12 @@ TEST_F(PayRunSession, AFullDiskAtEveryStepOfProcessAllAndTheRecordPassLeavesAWho
             killtest::PutBack(company, whole);
             if (state + 1 == states.size() && told.find("could not") == std::string::npos) break;
         }
-        // Some runs end at each whole state but the last check's (whose
-        // posting empties the queue it then removes).
-        for (std::size_t k = 0; k + 2 < states.size(); ++k) EXPECT_GT(ends[k], 0) << "state " << k;
+        // Some runs end before Process All, after it and after the pass (the
+        // last check's posting empties the queue it then removes). A single
+        // posting may write less than one step of 4 KB, so the steps can pass
+        // over the state between the two checks.
+        EXPECT_GT(ends[0], 0);
+        EXPECT_GT(ends[1], 0);
         EXPECT_GT(ends.back(), 0);
     });
     user.menu(15001, 20);  // File > Quit
