@@ -50,9 +50,13 @@ TEST(MainJobQuestions, EachAlertOfTheStartAndPayRunIsAnsweredByTheBlockMeantForI
          "restore them from a backup.",
          "if alert \"These employee files are damaged\"", 1},
         {"start-again.script", 1041,
-         "Another program has left 1 employee records to import in \"DARUEmployeeExport\" in the \"Defaults \xC6\x92\" "
+         "Another program has left 1 employee record to import in \"DARUEmployeeExport\" in the \"Defaults \xC6\x92\" "
          "folder.  Do you want to import them now?",
-         "if alert \"employee records to import\"", 2},
+         "if alert \"Another program has left\"", 2},
+        {"start-again.script", 1045,
+         "Sorry, but the file \"DARUEmployeeExport\" in the \"Defaults \xC6\x92\" folder is damaged: the file ends "
+         "inside its first line, so nothing was imported.  It was left where it is.",
+         "if alert \"It was left where it is.\"", 1},
         {"start-again.script", 1045,
          "Printed and not posted, waiting in the payroll queue: check 106 of Carter, James.  Void the paper check of "
          "that number: printing the queue gives each check a new number, and its number is not given again.",

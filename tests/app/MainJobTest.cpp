@@ -1174,7 +1174,7 @@ TEST_F(MainJob, EveryQuestionOfTheStartAndPayRunIsAnsweredAndNamedAndEveryoneDue
     for (const char* answered :
          {"Answered:         The tax-table file \"Zeruvu Rivodadi.tax\" in the Tax Tables \xC6\x92 folder is damaged",
           "Answered:         These employee files are damaged and cannot be read: \"Carter, James.Logs\"",
-          "Answered:         Another program has left 1 employee records to import in \"DARUEmployeeExport\"",
+          "Answered:         Another program has left 1 employee record to import in \"DARUEmployeeExport\"",
           "Answered:         The file \"ACH File IDs\" of the \"Employee Files \xC6\x92\" folder",
           "Answered:         Your Direct Deposit file (\"ACH Transmit File"})
         EXPECT_NE(told.shown.find(answered), std::string::npos) << answered << "\n" << told.shown;
