@@ -16,6 +16,7 @@
 #include "payrun/CheckFieldValues.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/SetPrintUtils.h"
+#include "payrun/StubBooks.h"
 #include "platform/Appearance.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
@@ -288,6 +289,7 @@ void SETPRINTUNIT_PRINTFORM(TemplateHndl fillList, SmallInt verticalOffset, bool
 
     gSaidNotNegotiable = false;
     if (canDraw && fillList && (**fillList).next) {
+        const setprintunit::BooksOfOneForm books;
         bool afterSentinel = false;
         for (TemplateHndl field = fillList; field; field = (**field).next) {
             const SmallInt kind = (**field).rec.kind;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "payrun/CheckFormValues.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/StubBooks.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
@@ -149,8 +151,20 @@ struct BookLine {
     LongInt typeWord = 0;
     LongInt empFlags = 0;
 };
-std::map<std::pair<SmallInt, SmallInt>, BookLine> YearLinesOfTheBooks() {
-    std::map<std::pair<SmallInt, SmallInt>, BookLine> lines;
+using BookLines = std::map<std::pair<SmallInt, SmallInt>, BookLine>;
+
+// The books read for the form being drawn (BooksOfOneForm), once.
+struct FormBooks {
+    int depth = 0;
+    std::optional<BookLines> lines;
+};
+FormBooks& TheFormBooks() {
+    static FormBooks books;
+    return books;
+}
+
+BookLines ReadYearLinesOfTheBooks() {
+    BookLines lines;
     const Str255 employee(GLOBALVARIABLES_G_CURRENTFILENAME);
     if (employee.empty()) return lines;
     const LongInt folder = GLOBALVARIABLES_MAINVREFNUM != 0 ? GLOBALVARIABLES_MAINVREFNUM : GLOBALVARIABLES_ALTVREFS[1];
@@ -170,6 +184,13 @@ std::map<std::pair<SmallInt, SmallInt>, BookLine> YearLinesOfTheBooks() {
         }
     }
     return lines;
+}
+
+const BookLines& YearLinesOfTheBooks(BookLines& outsideAForm) {
+    FormBooks& form = TheFormBooks();
+    if (form.depth == 0) return outsideAForm = ReadYearLinesOfTheBooks();
+    if (!form.lines) form.lines = ReadYearLinesOfTheBooks();
+    return *form.lines;
 }
 
 // The lines of the column: the check's, in their order, then each item of
@@ -195,7 +216,8 @@ std::vector<ColumnLine> LinesOfColumn(bool incomes, SmallInt ownKind) {
         c.line = h;
         lines.push_back(std::move(c));
     }
-    for (const auto& [key, book] : YearLinesOfTheBooks()) {
+    BookLines read;
+    for (const auto& [key, book] : YearLinesOfTheBooks(read)) {
         const SmallInt kind = key.first, item = key.second;
         if (!InColumn(kind, incomes, ownKind) || book.ytdAmount == 0) continue;
         const bool carried = std::any_of(lines.begin(), lines.end(), [&](const ColumnLine& c) {
@@ -216,6 +238,11 @@ std::vector<ColumnLine> LinesOfColumn(bool incomes, SmallInt ownKind) {
 }
 
 }  // namespace
+
+BooksOfOneForm::BooksOfOneForm() { ++TheFormBooks().depth; }
+BooksOfOneForm::~BooksOfOneForm() {
+    if (--TheFormBooks().depth == 0) TheFormBooks().lines.reset();
+}
 
 std::vector<StubRow> StubColumnRows(LongInt variable) {
     std::vector<StubRow> rows;

@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/SysCalls.h"
 #include "platform/FolderNames.h"
 #include "platform/FileLinks.h"
@@ -781,6 +782,18 @@ OSErr Resolve(const FSSpec* spec, Target& t) {
     return noErr;
 }
 
+// Whether the folder of t is reached through a symbolic link below the home
+// (named once): nothing is written there, as it would land where the link leads.
+bool ThroughALink(const Target& t) { return !t.isRoot && !platform::LinkAboveWritesIn(t.dirPath).empty(); }
+
+// Resolve, for a change to the entry: refused (permErr) in a folder reached
+// through a link.
+OSErr ResolveToWrite(const FSSpec* spec, Target& t) {
+    const OSErr err = Resolve(spec, t);
+    if (err != noErr) return err;
+    return ThroughALink(t) ? OSErr(permErr) : OSErr(noErr);
+}
+
 // The FSSpec of a folder given by id.
 OSErr SpecOfFolder(LongInt id, FSSpec* spec) {
     spec->vRefNum = kVolumeRefNum;
@@ -1166,7 +1179,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
             else platform::durable::KeepOwnersAlone(t.path);
             const int e = probe < 0 && openErr != ELOOP ? openErr
                           : ::access(t.dirPath.c_str(), W_OK) != 0 ? errno
-                          : platform::WritingRefusedIn(t.dirPath)  ? EACCES
+                          : platform::WritingRefusedIn(t.dirPath) || ThroughALink(t) ? EACCES
                                                                    : 0;
             if (probe >= 0 && e != 0) {
                 ::close(probe);
@@ -1205,7 +1218,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
     } else {
         ad::Companion c;
         if ((err = ReadCompanionOf(t, c)) != noErr) return err;
-        if (wantWrite && ::access(t.dirPath.c_str(), W_OK) != 0) {
+        if (wantWrite && (::access(t.dirPath.c_str(), W_OK) != 0 || ThroughALink(t))) {
             if (permission != fsCurPerm) return permErr;
             wantWrite = false;
         }
@@ -1338,7 +1351,7 @@ OSErr FSMakeFSSpec(SmallInt vRefNum, LongInt dirID, const Str255& fileName, FSSp
 
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*scriptTag*/) {
     Target t;
-    OSErr err = Resolve(spec, t);
+    OSErr err = ResolveToWrite(spec, t);
     if (err != noErr) return err;
     // A file the program asks for is its own, also when it was there.
     if (t.exists && t.isFile) KeepFilePrivate(t);
@@ -1376,7 +1389,7 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
 
 OSErr FSpDelete(const FSSpec* spec) {
     Target t;
-    OSErr err = Resolve(spec, t);
+    OSErr err = ResolveToWrite(spec, t);
     if (err != noErr) return err;
     if (!t.exists) return fnfErr;
     if (t.isRoot) return fBsyErr;
@@ -1431,7 +1444,7 @@ OSErr FSpDelete(const FSSpec* spec) {
 
 OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
     Target t;
-    OSErr err = Resolve(spec, t);
+    OSErr err = ResolveToWrite(spec, t);
     if (err != noErr) return err;
     if (!t.exists) return fnfErr;
     if (t.isRoot) return paramErr;
@@ -1503,7 +1516,7 @@ namespace {
 // dates when given (seconds since 1904), in one rewrite of its companion.
 OSErr WriteFinderInfo(const FSSpec* spec, const FInfo& info, const std::pair<LongWord, LongWord>* dates) {
     Target t;
-    OSErr err = Resolve(spec, t);
+    OSErr err = ResolveToWrite(spec, t);
     if (err != noErr) return err;
     if (!t.exists || !t.isFile) return fnfErr;
     ad::Companion c;
@@ -1541,7 +1554,7 @@ OSErr SetFinderInfoAndDates(const FSSpec& spec, const FInfo& info, LongWord crea
 OSErr FSpDirCreate(const FSSpec* spec, SmallInt /*scriptTag*/, LongInt* createdDirID) {
     if (createdDirID) *createdDirID = 0;
     Target t;
-    OSErr err = Resolve(spec, t);
+    OSErr err = ResolveToWrite(spec, t);
     if (err != noErr) return err;
     // A folder the program asks for is its own, also when it was there.
     if (t.exists && t.isDir) platform::durable::KeepOwnersAlone(t.path);
@@ -2007,7 +2020,7 @@ OSErr ReadResourceFork(const FSSpec& spec, std::vector<uint8_t>& bytes) {
 
 OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
     Target t;
-    OSErr err = Resolve(&spec, t);
+    OSErr err = ResolveToWrite(&spec, t);
     if (err != noErr) return err;
     if (!t.exists || !t.isFile) return fnfErr;
     for (const Fork& f : S().forks) {
@@ -2091,7 +2104,7 @@ struct CompanionFork {
 // written in place.
 bool OpenCompanionFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& header,
                        CompanionFork& c, Target& t, OSErr& err) {
-    err = Resolve(&spec, t);
+    err = ResolveToWrite(&spec, t);
     if (err != noErr) return false;
     if (!t.exists || !t.isFile) return err = fnfErr, false;
     for (const Fork& f : S().forks) {
@@ -2234,7 +2247,7 @@ OSErr OverwriteResourceFork(const FSSpec& spec, std::size_t forkLength, const st
 
 OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, bool flush) {
     Target t;
-    OSErr err = Resolve(&spec, t);
+    OSErr err = ResolveToWrite(&spec, t);
     if (err != noErr) return err;
     if (!t.exists || !t.isFile) return fnfErr;
     if (size == 0) return noErr;
@@ -2274,7 +2287,7 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
 
 OSErr RenameOver(const FSSpec& spec, const Str255& newName) {
     Target t;
-    OSErr err = Resolve(&spec, t);
+    OSErr err = ResolveToWrite(&spec, t);
     if (err != noErr) return err;
     if (!t.exists || !t.isFile) return fnfErr;
     if (CheckName(newName.bytes()) != noErr) return bdNamErr;
@@ -2306,6 +2319,7 @@ OSErr RenameOver(const FSSpec& spec, const Str255& newName) {
 OSErr KeepFolderPrivate(LongInt dirID) {
     const std::string path = PathOfDirID(dirID == 0 ? fsRtDirID : dirID);
     if (path.empty()) return dirNFErr;
+    if (!platform::LinkAboveWritesIn(path).empty()) return permErr;
     struct stat st;
     if (platform::sys::Stat(path.c_str(), &st) != 0) return ErrnoToErr(errno);
     if ((st.st_mode & 07777) == platform::durable::kFolderMode) return noErr;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "platform/Durable.h"
 #include "platform/Files.h"
+#include "platform/SysCalls.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +92,13 @@ std::string LinkOnTheWay(const fs::path& base, const fs::path& folder) {
     return {};
 }
 
+// Names a link that stands where the program would read or write, once a run.
+void NameLink(const std::string& link, const char* what) {
+    static std::set<std::string> named;
+    if (named.insert(link).second)
+        std::fprintf(stderr, "payroll: \"%s\" is a symbolic link: nothing is %s through it\n", link.c_str(), what);
+}
+
 OSErr ErrorOf(const std::error_code& ec) {
     if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) return permErr;
     if (ec == std::errc::read_only_file_system) return wPrErr;
@@ -124,10 +133,7 @@ OSErr FindFolder(SmallInt /*vRefNum*/, OSType folderType, bool createFolder, Sma
     // run, and the folder is not used.
     if (place->ownFolder) {
         if (const std::string link = LinkOnTheWay(base, folder); !link.empty()) {
-            static std::set<std::string> named;
-            if (named.insert(link).second)
-                std::fprintf(stderr, "payroll: \"%s\" is a symbolic link: nothing is read or written through it\n",
-                             link.c_str());
+            NameLink(link, "read or written");
             return fnfErr;
         }
     }
@@ -151,3 +157,39 @@ OSErr FindFolder(SmallInt /*vRefNum*/, OSType folderType, bool createFolder, Sma
     if (foundDirID) *foundDirID = dirID;
     return noErr;
 }
+
+namespace platform {
+
+std::string LinkAboveWritesIn(const std::string& dirPath) {
+    const char* homeVar = std::getenv("HOME");
+    if (!homeVar || !*homeVar || !fs::path(homeVar).is_absolute() || dirPath.empty()) return {};
+    const fs::path home = fs::path(homeVar).lexically_normal();
+    const fs::path folder = fs::path(dirPath).lexically_normal();
+    const fs::path rest = folder.lexically_relative(home);
+    if (rest.empty() || *rest.begin() == "..") return {};
+    // The base folders of the user's places (and the folders above them) may
+    // stand elsewhere: a documents folder kept on another disk. The program's
+    // own folders are its own from their base down.
+    std::vector<fs::path> free;
+    for (const FolderPlace& p : kPlaces) {
+        if (p.ownFolder) continue;
+        for (fs::path b = BaseOf(p, home).lexically_normal(); b.string().size() > home.string().size();
+             b = b.parent_path())
+            free.push_back(b);
+    }
+    fs::path at = home;
+    for (const fs::path& part : rest) {
+        if (part.empty() || part == ".") continue;
+        at /= part;
+        if (std::find(free.begin(), free.end(), at) != free.end()) continue;
+        struct stat st;
+        if (platform::sys::LStat(at.c_str(), &st) != 0) break;
+        if (S_ISLNK(st.st_mode)) {
+            NameLink(at.string(), "written");
+            return at.string();
+        }
+    }
+    return {};
+}
+
+}  // namespace platform

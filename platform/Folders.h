@@ -1,6 +1,8 @@
 // The special folders of the platform, mapped under the user's home folder.
 #pragma once
 
+#include <string>
+
 #include "MacTypes.h"
 
 constexpr SmallInt kUserDomain = -32763;
@@ -33,3 +35,14 @@ enum : OSType {
 // folder gives fnfErr.
 OSErr FindFolder(SmallInt vRefNum, OSType folderType, bool createFolder, SmallInt* foundVRefNum,
                  LongInt* foundDirID);
+
+namespace platform {
+// The first folder from below $HOME down to dirPath (itself included) that
+// is a symbolic link, named on the standard error once a run; empty when
+// there is none or dirPath is not under $HOME. The base folders of the
+// user's places (Documents, Desktop, …) may be links; those of the
+// program's own (under ~/.cache and ~/.config) may not. Nothing is written
+// into a folder reached through a link: what is written there would land
+// wherever the link leads.
+std::string LinkAboveWritesIn(const std::string& dirPath);
+}  // namespace platform
