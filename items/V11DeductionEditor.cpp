@@ -274,7 +274,14 @@ void UseGround(Editor& ed);
 // system's dialog grey.
 void ShowField(Editor& ed, SmallInt n, bool shown) {
     if (shown) {
+        BassTextHndl f = RCNFUTILS_RETURNTFIELD(ed.fields, n);
+        const bool wasHidden = f && (**f).hidden && (**f).te;
         RCNFUTILS_SHOWRCNFFIELD(ed.dialog, ed.fields, ed.current, n);
+        if (!wasHidden) return;
+        // The field shown is drawn, with its frame, by the next update.
+        Rect r = (**(**f).te).viewRect;
+        InsetRect(&r, -3, -3);
+        InvalWindowRect(ed.window(), &r);
         return;
     }
     BassTextHndl f = RCNFUTILS_RETURNTFIELD(ed.fields, n);

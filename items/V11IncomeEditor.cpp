@@ -255,6 +255,7 @@ private:
     void HandleKey(const EventRecord& event, DialogItemIndex& item);
     bool HandleFieldClick(const EventRecord& event);
     void Draw();
+    bool TypeAreaHoldsSettings() const;
     void ItemAction(DialogItemIndex item);
 
     // ---- Saving ---------------------------------------------------------------
@@ -673,6 +674,13 @@ void IncomeEditor::HANDLEGLOBALLOCALSWAP(bool toLocal) {
 // ---------------------------------------------------------------------------
 // The loop.
 
+// Whether the type's layout shows a box or caption of its own in the type area.
+bool IncomeEditor::TypeAreaHoldsSettings() const {
+    for (DialogItemIndex item : {kFedBox, kFedCaption, kStateBox, kStateCaption})
+        if (!platform::IsDialogItemHidden(dialog_, item)) return true;
+    return false;
+}
+
 void IncomeEditor::Draw() {
     WindowPtr w = GetDialogWindow(dialog_);
     GrafPtr saved = nullptr;
@@ -684,11 +692,9 @@ void IncomeEditor::Draw() {
     EraseRect(&all);
     if (!platform::IsDialogItemHidden(dialog_, kAccountFrame))
         UTILITIES_FRAMERECT3D(platform::DialogItemRect(dialog_, kAccountFrame));
-    const Rect area = platform::DialogItemRect(dialog_, kTypeArea);
-    MoveTo(area.left, area.top);
-    UTILITIES_MYLINETO3D(area.left, area.bottom, area.left, area.top);
-    MoveTo(area.right, area.top);
-    UTILITIES_MYLINETO3D(area.right, area.bottom, area.right, area.top);
+    // The type's own settings are framed whole; a type without any leaves
+    // no empty frame.
+    if (TypeAreaHoldsSettings()) UTILITIES_FRAMERECT3D(platform::DialogItemRect(dialog_, kTypeArea));
     DrawDialog(dialog_);
     MYICONUTILS_UPDATEWINDOWICONS(w);
     for (BassTextHndl f = fields_; f; f = (**f).next) {

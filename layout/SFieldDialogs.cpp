@@ -454,6 +454,13 @@ void SDISKUTILS_ADDNORMAL(bool editing) {
     };
     if (categories) enableByGroup();
     category = ValueOf(dialog, 4);
+    // The display text the dialog gives a field of a category: a total's or
+    // a prompt's is the category's own name (it prints no variable), any
+    // other's the title of the variable chosen.
+    const auto givenText = [&](SmallInt of) {
+        return of == 6 || of == 7 ? ItemText(categories, of)
+                                  : ItemText(GetControlPopupMenuHandle(variableControl), ValueOf(dialog, 6));
+    };
     if (category == 6 || category == 7) showChoosers(false);
     bool done = false;
     for (;;) {
@@ -485,8 +492,12 @@ void SDISKUTILS_ADDNORMAL(bool editing) {
                     showChoosers(false);
                 }
             }
-            category = ValueOf(dialog, 4);
+            // A display text the dialog gave follows the category; one typed stays.
+            const SmallInt now = ValueOf(dialog, 4);
             platform::SetDialogItemLimit(dialog, 8, displayRoom());
+            if (now != category && utilities::DialogItemString(dialog, 8) == givenText(category))
+                showTitle(givenText(now));
+            category = now;
         } else if (item == 5) {
             enableByGroup();
             MenuRef menu = Popup(GroupOfItem(ValueOf(dialog, 5)));

@@ -889,8 +889,8 @@ Str255 ValidateEntry(DialogPtr dialog, LiabilityRegister& row) {
     // charge says which way it moves what is owed.
     if (!utilities::ReadFieldNumber(amountText, 2, amount, 0))
         return Str255("The amount \"" + amountText.utf8() +
-                      "\" is not an amount of money from 0.00 to 21,474,836.47.  Please type an amount such as "
-                      "1,250.00.");
+                      "\" is not an amount of money " + utilities::RangeText(0.0, utilities::LargestFixedPoint(2)) +
+                      ".  Please type an amount such as 1,250.00.");
     row.amount = amount;
     if (row.amount == 0) return Str255("Please provide an amount for this transaction!");
     row.flags = PaymentChosen(dialog) ? 1 : 0;

@@ -418,9 +418,9 @@ bool ExtrasReadable() {
         const Str255 text = FieldText(a.field);
         LongInt amount = 0;
         if (!utilities::ReadFieldNumber(text, 2, amount, a.low))
-            return refuse(a.field, "The " + std::string(a.name) + " \"" + text.utf8() + "\" is not an amount of money from " +
-                                       (a.low < 0 ? "-21474836.48" : "0.00") +
-                                       " to 21,474,836.47.  Please type an amount such as 1,250.00.");
+            return refuse(a.field, "The " + std::string(a.name) + " \"" + text.utf8() + "\" is not an amount of money " +
+                                       utilities::RangeText(double(a.low) / 100.0, utilities::LargestFixedPoint(2)) +
+                                       ".  Please type an amount such as 1,250.00.");
         LongWord date = 0;
         if (a.dateField && amount != 0 && !utilities::ReadDate(FieldText(a.dateField), date))
             return refuse(a.dateField, "The date of the " + std::string(a.name) + " \"" +

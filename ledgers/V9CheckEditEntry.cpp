@@ -203,7 +203,7 @@ struct Collected {
 // money from 0 up).
 Str255 BadAmountText(const Str255& typed, bool entryAmount = false) {
     return Str255("The amount \"" + typed.utf8() + "\" is not an amount of money" +
-                  (entryAmount ? " from 0.00 to 21,474,836.47" : "") + ".  Please type an amount such as 1,250.00.");
+                  (entryAmount ? " " + utilities::RangeText(0.0, utilities::LargestFixedPoint(2)) : std::string()) + ".  Please type an amount such as 1,250.00.");
 }
 
 // The first field of the visible breakdown rows whose text is not money (0

@@ -252,8 +252,8 @@ Str255 BuildTabEntry(const TabCheck& check, bool eftps, bool efiled, V9Register&
     // it moves the balance.
     if (!utilities::ReadFieldNumber(check.amount, 2, amount, 0))
         return Str255("The amount \"" + check.amount.utf8() +
-                      "\" is not an amount of money from 0.00 to 21,474,836.47.  Please type an amount such as "
-                      "1,250.00.");
+                      "\" is not an amount of money " + utilities::RangeText(0.0, utilities::LargestFixedPoint(2)) +
+                      ".  Please type an amount such as 1,250.00.");
     const LongInt typed = NumberOfField(check.number);
     if (typed < 0 && !eftps && !efiled)
         return Str255("The check number \"" + check.number.utf8() +

@@ -618,10 +618,17 @@ std::string utilities::FileTooLongText(const std::string& what, int64_t length, 
 }
 
 std::string utilities::RangeText(double low, double high, int decimals) {
-    Str255 from, to;
-    UTILITIES_REALTOSTRING(low, from, SmallInt(decimals));
-    UTILITIES_REALTOSTRING(high, to, SmallInt(decimals));
-    return "from " + from.utf8() + " to " + to.utf8();
+    // Each end is written as a field of that many decimals shows its number,
+    // so that the range reads as what may be typed back.
+    const int d = DecimalsOf(SmallInt(std::clamp(decimals, 0, 9)));
+    const double scale = double(PowerOfTen(d));
+    const auto shown = [&](double v) {
+        const double fixed = std::clamp(std::round(v * scale), -9.0e18, 9.0e18);
+        Str255 text;
+        UTILITIES_DOLLARTOFIELDTEXT(int64_t(fixed), text, SmallInt(d));
+        return text.utf8();
+    };
+    return "from " + shown(low) + " to " + shown(high);
 }
 
 // ---------------------------------------------------------------------------

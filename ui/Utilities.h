@@ -280,9 +280,9 @@ bool ReadFieldAmount(const Str255& text, int d, double& value, double low, doubl
 constexpr double kLargestTypedAmount = 2147483.64;
 // A percentage typed (0 to 100).
 constexpr double kLargestPercentage = 100.0;
-// "from <low> to <high>" with both ends written as the formatters write them
-// (UTILITIES_REALTOSTRING with decimals places), for the messages that name
-// a field's range.
+// "from <low> to <high>" with both ends written as a field of that many
+// decimals shows a number (UTILITIES_DOLLARTOFIELDTEXT), for every message
+// that names a field's range.
 std::string RangeText(double low, double high, int decimals = 2);
 // A typed number field read before its value is taken: decimals 0 reads a
 // number kept as a double (ReadFieldReal), 1 to 9 a fixed-point number with

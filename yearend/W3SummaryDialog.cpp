@@ -334,8 +334,9 @@ bool SickPayReadable(SummaryDialog& s) {
         LongInt cents = 0;
         if (!utilities::ReadFieldNumber(text, 2, cents, 0)) {
             utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
-                                          "\" is not an amount of money from 0.00 to 21,474,836.47.  Please type an "
-                                          "amount such as 1,250.00, or leave it empty."));
+                                          "\" is not an amount of money " +
+                                          utilities::RangeText(0.0, utilities::LargestFixedPoint(2)) +
+                                          ".  Please type an amount such as 1,250.00, or leave it empty."));
             SelectDialogItemText(s.dialog, item, 0, 32767);
             return false;
         }

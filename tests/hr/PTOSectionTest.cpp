@@ -90,7 +90,7 @@ TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
                   std::string(bad) == "1.234567"
                       ? "The accrual amount \"1.234567\" has more decimals than the field keeps.  Please type it "
                         "with at most 5 decimals."
-                      : "The accrual amount \"" + std::string(bad) + "\" is not a number from 0.00 to 21,474.83647.")
+                      : "The accrual amount \"" + std::string(bad) + "\" is not a number from 0.00 to 21474.83647.")
             << bad;
         EXPECT_EQ(StoredAccrual(), before) << bad;
     }

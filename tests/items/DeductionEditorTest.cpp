@@ -732,6 +732,32 @@ TEST_F(DeductionEditorTest, AHiddenAdvanceLimitLeavesTheGroundBehind) {
     EXPECT_EQ(place.blue, ground.blue);
 }
 
+// The advance limit's field, shown when the type becomes an advance, is
+// framed as the amount's field is.
+TEST_F(DeductionEditorTest, AnAdvanceLimitShownIsFramedAsTheAmountIs) {
+    Load(kAnn, kAnn);
+    RGBColor limitEdge{}, amountEdge{}, ground{};
+    ScriptedUser::Get()
+        .waitDialog(kDeductionDialog)
+        .popup(10, 16)  // an advance: its limit shows
+        .waitDialog(kDeductionDialog)
+        .then([&] {
+            GrafPtr port = reinterpret_cast<GrafPtr>(GetWindowPort(FrontWindow()));
+            limitEdge = platform::PortPixel(port, 123, 270);   // left of the limit field's place
+            amountEdge = platform::PortPixel(port, 105, 112);  // left of the amount field's place
+            ground = platform::PortPixel(port, 123, 257);      // above the limit field
+        })
+        .clickItem(2);
+    SmallInt index = -1;
+    V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(index, true, nullptr, GLOBALVARIABLES_EDITVARIABLEFIRSTWITH);
+    EXPECT_TRUE(ScriptedUser::Get().finished()) << ScriptedUser::Get().describeScreen();
+    const auto same = [](const RGBColor& a, const RGBColor& b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    EXPECT_FALSE(same(amountEdge, ground)) << "the amount's field is framed";
+    EXPECT_TRUE(same(limitEdge, amountEdge)) << "the advance limit's field is framed as the amount's";
+}
+
 TEST_F(DeductionEditorTest, ItsLabelsKeepTheirFontAfterTheUpperLimitDialog) {
     Load(kAnn, kAnn);
     std::map<std::string, std::pair<SmallInt, SmallInt>> opened, after;

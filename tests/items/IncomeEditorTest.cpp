@@ -5,13 +5,16 @@
 // amount; a case-only rename of the item's own title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "calc/JobCosting.h"
 #include "items/V11VEAssign.h"
 #include "items/V11VariableEditors.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "tests/company/EmployeeFixture.h"
@@ -426,6 +429,55 @@ TEST_F(IncomeEditorTest, CaseOnlyRenameOfItsOwnTitleIsAccepted) {
     EXPECT_EQ(Str255(StoredItem(kHourlyIndex).title), Str255("HOURLY"));
     ASSERT_NE(Entry(kHourlyIndex), nullptr);
     EXPECT_EQ(Str255((**Entry(kHourlyIndex)).title), Str255("HOURLY"));
+}
+
+// The type area below the method is framed whole while the type shows
+// settings of its own there (a differential's factor), and not at all while
+// it shows none (hourly): no frame of two sides around nothing.
+TEST_F(IncomeEditorTest, TheTypeAreaIsFramedWholeOnlyWhileItHoldsSettings) {
+    const Rect area{104, 12, 164, 458};
+    struct Drawn {
+        int frames = 0, sides = 0;
+    };
+    std::vector<Drawn> seen;
+    const auto redraw = [] {
+        WindowPtr w = FrontWindow();
+        platform::SetDrawOpLogging(GetWindowPort(w), true);
+        platform::ClearDrawOps(GetWindowPort(w));
+        Rect all{};
+        GetWindowPortBounds(w, &all);
+        InvalWindowRect(w, &all);
+    };
+    const auto look = [&] {
+        Drawn d;
+        for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(FrontWindow()))) {
+            if (op.op == "FrameRect" && op.rect.top == area.top && op.rect.left == area.left &&
+                op.rect.bottom == area.bottom && op.rect.right == area.right)
+                ++d.frames;
+            if (op.op == "Line" && op.from.h == op.to.h && (op.from.h == area.left || op.from.h == area.right) &&
+                std::min(op.from.v, op.to.v) <= area.top && std::max(op.from.v, op.to.v) >= area.bottom)
+                ++d.sides;
+        }
+        seen.push_back(d);
+    };
+    ScriptedUser::Get()
+        .waitDialog(kEditorDialog)
+        .then(redraw)
+        .pause(1)
+        .then(look)
+        .pressItemChoosing(7, 8)  // differential 1: the factor's caption and field
+        .then(redraw)
+        .pause(1)
+        .then(look)
+        .clickItem(2);
+    SmallInt index = -1;
+    Str255 title;
+    EXPECT_FALSE(V11EditIncome(index, title, nullptr, GLOBALVARIABLES_EDITVARIABLEFIRSTINCOME));
+    EXPECT_TRUE(ScriptedUser::Get().finished()) << ScriptedUser::Get().describeScreen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].frames, 0) << "hourly";
+    EXPECT_EQ(seen[0].sides, 0) << "hourly";
+    EXPECT_EQ(seen[1].frames, 1) << "differential 1";
 }
 
 // The bonus layout of the shown employee's setting, for a person to look at.

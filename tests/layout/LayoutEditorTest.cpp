@@ -769,6 +769,40 @@ TEST_F(LayoutEditor, APromptTakesItsQuestionAndFallsBackWithoutOne) {
     EXPECT_EQ((**Fields()[0]).formula, nullptr);
 }
 
+// A new total or prompt is shown by its category's name, not by the title of
+// the variable the dialog opened with; a display text typed stays, and a
+// field turned back to a variable shows the variable's title again.
+TEST_F(LayoutEditor, ANewTotalOrPromptIsShownByItsCategoryUnlessATextWasTyped) {
+    struct Case {
+        const char* what;
+        SmallInt category;
+        const char* typed;  // before the category is chosen, or nullptr
+        SmallInt then;      // a category chosen afterwards, or 0
+        const char* label;
+    } cases[] = {{"a total", 6, nullptr, 0, "\xB7Total"},
+                 {"a prompt", 7, nullptr, 0, "\xA6Prompt"},
+                 {"a total named by hand", 6, "Sum", 0, "\xB7Sum"},
+                 {"a total turned back to a variable", 6, nullptr, 1, "Street Address"}};
+    SDISKUTILS_NEWFILE();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUser& user = ScriptedUser::Get().waitDialog(12000).expectItemText(8, "Street Address");
+        if (c.typed) user.then([&c] { SetText(8, c.typed); });
+        user.popup(4, c.category);
+        if (c.category == 6)
+            user.waitDialog(12002).clickCloseBox();
+        else
+            user.waitDialog(5002).then([] { SetText(5, "What is the memo?"); }).clickItem(1);
+        user.waitDialog(12000);
+        if (c.then) user.popup(4, c.then);
+        user.clickItem(1);
+        SDISKUTILS_ADDNORMAL(false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_FALSE(Fields().empty());
+        EXPECT_EQ((**Fields().back()).rec.label.bytes(), c.label);
+    }
+}
+
 // Escape pressed while a pop-up menu of the dialog is held closes that menu
 // only: the dialog stays, its pop-ups as they were, and its OK adds the field,
 // which the layout then saves.

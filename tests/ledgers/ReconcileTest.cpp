@@ -340,12 +340,12 @@ TEST_F(Reconcile, UnreadableStatementAmountsAndDatesAreRefusedInTurn) {
     user.type("21474836.48").key("tab").type("1.00").key("tab").type("13/45").key("tab").type("-5").key("tab");
     user.key("return").alertButton(1).then([] {
         EXPECT_EQ(testsupport::LastAlertText(),
-                  "The statement balance \"21474836.48\" is not an amount of money from -21474836.48 to "
+                  "The statement balance \"21474836.48\" is not an amount of money from -21,474,836.48 to "
                   "21,474,836.47.  Please type an amount such as 1,250.00.");
     });
     user.type("1,2,3").key("return").alertButton(1).then([] {
         EXPECT_EQ(testsupport::LastAlertText(),
-                  "The statement balance \"1,2,3\" is not an amount of money from -21474836.48 to "
+                  "The statement balance \"1,2,3\" is not an amount of money from -21,474,836.48 to "
                   "21,474,836.47.  Please type an amount such as 1,250.00.");
     });
     user.type("-12.00").key("return").alertButton(1).then([] {
