@@ -30,7 +30,8 @@
 //       peak_rss_mb (the highest resident set of the pass's process, from
 //       the start to the end of the quit, in MB of 1,000,000 bytes: the
 //       program's own memory, not the harness's, which holds the company's
-//       making).
+//       making; the login checks the password at the program's own cost,
+//       as a person's start does).
 //   BM_RealStart/<week>    the start alone, weeks 1 and 52: the program
 //       started on the week's files, timed from its start to the Employees
 //       tab (the questions of the start answered, the login, the payment
@@ -67,7 +68,6 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
-#include "app/NewPrefsPasswords.h"
 #include "app/Program.h"
 #include "bench/BenchCompany.h"
 #include "bench/BenchSmoke.h"
@@ -321,7 +321,8 @@ int PlayPass(const std::string& kind, int week) {
     GLOBALVARIABLES_RESETALL();
     if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return fail("no resource file");
     initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
-    newprefs::SetFastPasswordHashingForTesting(true);
+    // (The login checks the password with the program's own cost, whose
+    // memory is part of the start's.)
     DateTimeRec d{};
     SecondsToDate(WeekDate(week), &d);
     platform::SetClockForTesting(platform::MacSeconds(d.year, d.month, d.day, 9, 0, 0));
@@ -384,8 +385,8 @@ int PlayPass(const std::string& kind, int week) {
 // The harness's side: the pass played in a new process of this program,
 // which is sent each of the figures named, or why not.
 childpass::Outcome PlayInOwnProcess(const char* kind, int week, std::initializer_list<const char*> figures) {
-    static const std::string self = fs::read_symlink("/proc/self/exe").string();
-    childpass::Outcome out = childpass::Run({self, kPassArgument, kind, std::to_string(week)});
+    // (This program's own file, even where a build has replaced it since.)
+    childpass::Outcome out = childpass::Run({"/proc/self/exe", kPassArgument, kind, std::to_string(week)});
     for (const char* name : figures)
         if (out.error.empty() && !out.figures.contains(name)) out.error = std::string("the pass sent no ") + name;
     return out;
