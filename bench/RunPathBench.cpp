@@ -8,8 +8,9 @@
 // history, 25 a head in the check register and in each liability register)
 // and week 52 (25 December: 51 of them), each employee's hours of his last
 // check kept as Process All keeps them. Each pass starts from that week's
-// files and a new process's state, and plays what a person does after the
-// start: the Process Payroll tab, Check Options dated with the run's date,
+// files in a process of its own (this program started again, which starts
+// the program's code as a new process does: bench/ChildPass.h), and plays
+// what a person does after the start: the Process Payroll tab, Check Options dated with the run's date,
 // the first employee of the list and Process > Process All Employees (every
 // check calculated and queued), the queue's Print All (the checks printed to
 // a PDF), the printed checks recorded, File > Quit with the day's backup.
@@ -25,7 +26,18 @@
 //       checks (every employee's check posted), fsyncs/check,
 //       MB_written (the bytes the process wrote while the run ran),
 //       opens and stats (the open and stat calls of the program's own code,
-//       a count per run).
+//       a count per run),
+//       peak_rss_mb (the highest resident set of the pass's process, from
+//       the start to the end of the quit, in MB of 1,000,000 bytes: the
+//       program's own memory, not the harness's, which holds the company's
+//       making; the login checks the password at the program's own cost,
+//       as a person's start does).
+//   BM_RealStart/<week>    the start alone, weeks 1 and 52: the program
+//       started on the week's files, timed from its start to the Employees
+//       tab (the questions of the start answered, the login, the payment
+//       summary shown and closed), then File > Quit with the day's backup.
+//       Counters start_s and peak_rss_mb (the highest resident set of the
+//       pass's process up to the Employees tab).
 //
 // No question may be left unanswered: the scripted user fails the pass with
 // what the screen shows. The quit backs up the company whatever its size
@@ -41,6 +53,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -48,16 +61,17 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
-#include "app/NewPrefsPasswords.h"
 #include "app/Program.h"
 #include "bench/BenchCompany.h"
 #include "bench/BenchSmoke.h"
+#include "bench/ChildPass.h"
 #include "company/DiskUtils.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/SetPrintUnit.h"
@@ -257,6 +271,10 @@ wait dialog 138
 key escape
 wait dialog 677
 click item 1
+)";
+
+// File > Quit with the day's backup.
+const char* const kQuitScript = R"(
 menu 15001 20
 if alert "Direct Deposit file"
 alert button 1
@@ -278,27 +296,33 @@ double ProcessorSeconds() {
 }
 
 struct Pass {
-    double runSeconds = 0, cpuSeconds = 0, copySeconds = 0, written = 0;
+    double runSeconds = 0, cpuSeconds = 0, copySeconds = 0, written = 0, peakBytes = 0;
     long flushes = 0, opens = 0, stats = 0;
     std::size_t checks = 0;
 };
 
-// One pass of the week: the home put back, the company's folder copied with
-// one fsync per file, then the program started afresh and the run played.
-std::string RunPass(const Weeks& w, int week, Pass& pass) {
-    Company& c = *w.company;
-    if (std::string e = RestoreHome(w, week); !e.empty()) return e;
-    const fs::path company = fs::path(c.home) / "Documents/Zeruvu Varezev/Sample Company";
-    // (Twice, the mean taken: one copy's time varies with the disk's state.)
-    pass.copySeconds += (CopyFolder(company, fs::path(c.home) / "company copy", true) +
-                         CopyFolder(company, fs::path(c.home) / "company copy", true)) / 2;
+// The argument that makes this program play one pass (PlayPass) instead of
+// the benchmarks: kPassArgument <kind> <week>.
+const char* const kPassArgument = "--play-pass";
 
-    // A new process's state on the run's date.
+// In the pass's own process (this program started again with kPassArgument):
+// the program started on the week's home, as a new process starts, on the
+// run's date, and played to its end: kind "run" the start and the pay run
+// after it, kind "start" the start up to the Employees tab and File > Quit.
+// Its figures are sent to the harness (bench/ChildPass.h); the exit status.
+int PlayPass(const std::string& kind, int week) {
+    const bool payRun = kind == "run";
+    auto fail = [](const std::string& why) {
+        childpass::SendError(why);
+        return 1;
+    };
+    if (!payRun && kind != "start") return fail("no pass " + kind);
     platform::ResetForTesting();
     GLOBALVARIABLES_RESETALL();
-    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return "no resource file";
+    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return fail("no resource file");
     initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
-    newprefs::SetFastPasswordHashingForTesting(true);
+    // (The login checks the password with the program's own cost, whose
+    // memory is part of the start's.)
     DateTimeRec d{};
     SecondsToDate(WeekDate(week), &d);
     platform::SetClockForTesting(platform::MacSeconds(d.year, d.month, d.day, 9, 0, 0));
@@ -308,7 +332,7 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
     setprintunit::SetPostingObserver([&checks](const setprintunit::PostedNote&) { ++checks; });
     Clock::time_point start{};
     long flushes = 0, opens = 0, stats = 0;
-    double written = 0, cpu = 0;
+    double written = 0, cpu = 0, peakAtTab = 0;
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     user.clear();
     // The backup at quit looks for input once a file, without a step of the
@@ -323,10 +347,12 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
         written = BytesWritten();
         cpu = ProcessorSeconds();
         start = Clock::now();
+        peakAtTab = childpass::PeakResidentBytes();
     });
-    user.parse(kPayRunScript);
+    user.parse(payRun ? std::string(kPayRunScript) + kQuitScript : std::string(kQuitScript));
     std::string error;
     int result = -1;
+    const auto begin = Clock::now();
     try {
         result = RunPayroll();
     } catch (const std::exception& e) {
@@ -335,18 +361,60 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
     const auto end = Clock::now();
     const double cpuEnd = ProcessorSeconds();
     setprintunit::SetPostingObserver(nullptr);
-    if (!error.empty()) return error;
-    if (result != 0) return "the program ended with " + std::to_string(result);
-    if (!user.finished()) return "the script was not played to its end";
-    if (checks != std::size_t(EmployeeCount()))
-        return std::to_string(checks) + " checks were posted of " + std::to_string(EmployeeCount());
-    pass.runSeconds += std::chrono::duration<double>(end - start).count();
-    pass.cpuSeconds += cpuEnd - cpu;
-    pass.flushes += platform::durable::FlushesAsked() - flushes;
-    pass.opens += gOpens - opens;
-    pass.stats += gStats - stats;
-    pass.written += BytesWritten() - written;
-    pass.checks += checks;
+    if (error.empty() && result != 0) error = "the program ended with " + std::to_string(result);
+    if (error.empty() && !user.finished()) error = "the script was not played to its end";
+    if (error.empty() && payRun && checks != std::size_t(EmployeeCount()))
+        error = std::to_string(checks) + " checks were posted of " + std::to_string(EmployeeCount());
+    if (!error.empty()) return fail(error);
+    if (!payRun) {
+        childpass::Send("start_s", std::chrono::duration<double>(start - begin).count());
+        childpass::Send("peak_bytes", peakAtTab);
+        return 0;
+    }
+    childpass::Send("run_s", std::chrono::duration<double>(end - start).count());
+    childpass::Send("cpu_s", cpuEnd - cpu);
+    childpass::Send("flushes", double(platform::durable::FlushesAsked() - flushes));
+    childpass::Send("opens", double(gOpens - opens));
+    childpass::Send("stats", double(gStats - stats));
+    childpass::Send("written", BytesWritten() - written);
+    childpass::Send("checks", double(checks));
+    childpass::Send("peak_bytes", childpass::PeakResidentBytes());
+    return 0;
+}
+
+// The harness's side: the pass played in a new process of this program,
+// which is sent each of the figures named, or why not.
+childpass::Outcome PlayInOwnProcess(const char* kind, int week, std::initializer_list<const char*> figures) {
+    // (This program's own file, even where a build has replaced it since.)
+    childpass::Outcome out = childpass::Run({"/proc/self/exe", kPassArgument, kind, std::to_string(week)});
+    for (const char* name : figures)
+        if (out.error.empty() && !out.figures.contains(name)) out.error = std::string("the pass sent no ") + name;
+    return out;
+}
+
+// One pass of the week: the home put back, the company's folder copied with
+// one fsync per file, then the program started afresh in a process of its
+// own and the run played.
+std::string RunPass(const Weeks& w, int week, Pass& pass) {
+    Company& c = *w.company;
+    if (std::string e = RestoreHome(w, week); !e.empty()) return e;
+    const fs::path company = fs::path(c.home) / "Documents/Zeruvu Varezev/Sample Company";
+    // (Twice, the mean taken: one copy's time varies with the disk's state.)
+    pass.copySeconds += (CopyFolder(company, fs::path(c.home) / "company copy", true) +
+                         CopyFolder(company, fs::path(c.home) / "company copy", true)) / 2;
+
+    const childpass::Outcome out = PlayInOwnProcess(
+        "run", week, {"run_s", "cpu_s", "flushes", "opens", "stats", "written", "checks", "peak_bytes"});
+    if (!out.error.empty()) return out.error;
+    const auto& f = out.figures;
+    pass.runSeconds += f.at("run_s");
+    pass.cpuSeconds += f.at("cpu_s");
+    pass.flushes += long(f.at("flushes"));
+    pass.opens += long(f.at("opens"));
+    pass.stats += long(f.at("stats"));
+    pass.written += f.at("written");
+    pass.checks += std::size_t(f.at("checks"));
+    pass.peakBytes = std::max(pass.peakBytes, f.at("peak_bytes"));
     return std::string();
 }
 
@@ -374,6 +442,7 @@ void BM_RealPayRun(benchmark::State& state) {
     state.counters["MB_written"] = pass.written / n / 1e6;
     state.counters["opens"] = double(pass.opens) / n;
     state.counters["stats"] = double(pass.stats) / n;
+    state.counters["peak_rss_mb"] = pass.peakBytes / 1e6;
 }
 BENCHMARK(BM_RealPayRun)
     ->Apply(+[](benchmark::internal::Benchmark* b) { benchsmoke::Sizes(b, "BM_RealPayRun", {1, 26, kLastWeek}); })
@@ -381,6 +450,39 @@ BENCHMARK(BM_RealPayRun)
     ->Iterations(benchsmoke::Passes(1))
     ->UseManualTime();
 
+void BM_RealStart(benchmark::State& state) {
+    Weeks& w = TheWeeks();
+    if (!w.ready) return state.SkipWithError(w.error.c_str());
+    const int week = int(state.range(0));
+    double seconds = 0, peakBytes = 0;
+    std::string error;
+    for (auto _ : state) {
+        error = RestoreHome(w, week);
+        if (!error.empty()) break;
+        const childpass::Outcome out = PlayInOwnProcess("start", week, {"start_s", "peak_bytes"});
+        error = out.error;
+        if (!error.empty()) break;
+        seconds += out.figures.at("start_s");
+        peakBytes = std::max(peakBytes, out.figures.at("peak_bytes"));
+        state.SetIterationTime(out.figures.at("start_s"));
+    }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    state.counters["start_s"] = seconds / double(state.iterations());
+    state.counters["peak_rss_mb"] = peakBytes / 1e6;
+}
+BENCHMARK(BM_RealStart)
+    ->Apply(+[](benchmark::internal::Benchmark* b) { benchsmoke::Sizes(b, "BM_RealStart", {1, kLastWeek}); })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsmoke::Passes(3))
+    ->UseManualTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == kPassArgument) return PlayPass(argv[2], std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
