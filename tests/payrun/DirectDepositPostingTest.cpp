@@ -37,6 +37,7 @@
 #include "tests/ledgers/AchReader.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/KillAtEachStep.h"
+#include "tests/support/MasterRecordFlags.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ProcessIo.h"
@@ -179,18 +180,7 @@ protected:
 // employee, then runs the command as a person does.
 TEST_F(DirectDepositPosting, APrenoteFileNotMadeSaysWhyAndNamesTheEmployees) {
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-    auto markDirectDeposit = [&](const char* file) {
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, folder, Str255(file), fsRdWrPerm, &ref), noErr);
-        NewRecord rec{};
-        LongInt count = sizeof rec;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")), noErr);
-        rec.flags |= LongInt(1) << efDirectDeposit;
-        count = sizeof rec;
-        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")), noErr);
-        ASSERT_EQ(FSClose(ref), noErr);
-    };
+    auto markDirectDeposit = [&](const char* file) { testsupport::SetMasterFlag(folder, file, efDirectDeposit); };
     auto prenotedAccount = [&](const char* file) {
         if (!GLOBALVARIABLES_G_EMPLOYEEACHDATA) GLOBALVARIABLES_G_EMPLOYEEACHDATA = NewHandleClear(sizeof(ACHEmployeeRec));
         ACHEmployeeRec& account = **TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
