@@ -84,8 +84,9 @@ void BM_Baseline_ReadPayHistories(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_ReadPayHistories)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
-// The employees the 941 counts: every one paid in the quarter (all of them
-// are) who is not a 1099 recipient.
+// The employees the 941 counts: every one paid for the pay period of 12
+// March (all of them are, by the biweekly check of 13 March) who is not a
+// 1099 recipient.
 LongInt EmployeesOnThe941(const Company& c) {
     return LongInt(std::count_if(c.employees.begin(), c.employees.end(),
                                  [&](const Str255& name) { return !nine41::Is1099Recipient(name, c.employeeFolder); }));

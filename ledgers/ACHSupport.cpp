@@ -604,6 +604,29 @@ std::vector<EZEntryRec> AllEmployees() {
     return entries;
 }
 
+std::string ShownName(const Str255& file, const NewRecord& rec) {
+    const Str255 typed(rec.name);
+    return typed.empty() ? file.utf8() : typed.utf8();
+}
+
+std::string NoFileText(const std::string& lead, const std::vector<EmployeesLeftOut>& groups) {
+    std::vector<const EmployeesLeftOut*> named;
+    for (const EmployeesLeftOut& g : groups)
+        if (!g.names.empty()) named.push_back(&g);
+    if (named.empty()) return lead + "  The list of all employees names nobody.";
+    std::string text = lead;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        // The groups after this one keep room for their labels and counts at least.
+        std::size_t later = 0;
+        for (std::size_t j = i + 1; j < named.size(); ++j)
+            later += 2 + named[j]->label.size() + std::to_string(named[j]->names.size()).size() + 1;
+        const std::size_t used = text.size() + later;
+        const std::size_t room = utilities::kAlertTextRoom > used ? utilities::kAlertTextRoom - used : 0;
+        text += utilities::NamesWithin("  " + named[i]->label, named[i]->names, ".", room, ", ");
+    }
+    return text;
+}
+
 std::vector<CheckOfDay> ChecksOfDay(const Str255& employee, LongWord day) {
     std::vector<CheckOfDay> nets;
     const Str255 recs = DISKUTILS_RECSNAME(employee);

@@ -758,12 +758,29 @@ void ACHSUPPORT_ACHGLOBALPRENOTE() {
         std::vector<SmallInt> furtherIndexes;
     };
     std::vector<Announced> announced;
+    // Everyone looked at and left out, by what kept him out.
+    EmployeesLeftOut prenoted{"Pre-noted already: ", {}};
+    EmployeesLeftOut notOnDeposit{"Not marked as " + Quoted("Direct Deposit") + ": ", {}};
+    EmployeesLeftOut noAccount{"Marked as " + Quoted("Direct Deposit") + " with no bank account: ", {}};
+    EmployeesLeftOut refused{"Left out for the account problem named before: ", {}};
+    EmployeesLeftOut unreadable{"Employee file not readable: ", {}};
     for (const EZEntryRec& entry : AllEmployees()) {
         const Str255 file(entry.name);
         NewRecord rec{};
-        if (!ReadMasterRecord(file, rec) || !Bit(rec.flags, efDirectDeposit)) continue;
+        if (!ReadMasterRecord(file, rec)) {
+            unreadable.names.push_back(file.utf8());
+            continue;
+        }
+        const std::string shownName = ShownName(file, rec);
+        if (!Bit(rec.flags, efDirectDeposit)) {
+            notOnDeposit.names.push_back(shownName);
+            continue;
+        }
         const std::optional<ACHEmployeeRec> main = ReadAccount(file, CompanyFolder(), kACHMainAccountID);
-        if (!main) continue;
+        if (!main) {
+            noAccount.names.push_back(shownName);
+            continue;
+        }
         Announced a;
         a.file = file;
         a.name = Str255(rec.name);
@@ -772,12 +789,16 @@ void ACHSUPPORT_ACHGLOBALPRENOTE() {
         a.further = achsupport::ReadFurtherAccounts(file, CompanyFolder());
         for (std::size_t i = 0; i < a.further.size(); ++i)
             if (!Bit(a.further[i].flags, achEmpPrenoted)) a.furtherIndexes.push_back(SmallInt(i));
-        if (!a.mainToo && a.furtherIndexes.empty()) continue;
+        if (!a.mainToo && a.furtherIndexes.empty()) {
+            prenoted.names.push_back(shownName);
+            continue;
+        }
         std::string problem = a.mainToo ? AccountProblem(a.main, a.name) : std::string();
         for (SmallInt i : a.furtherIndexes)
             if (problem.empty()) problem = AccountProblem(a.further[std::size_t(i)], a.name);
         if (!problem.empty()) {
             Tell(problem + "  " + a.name.utf8() + " is left out of the pre-note file.", true);
+            refused.names.push_back(shownName);
             continue;
         }
         announced.push_back(a);
@@ -785,9 +806,13 @@ void ACHSUPPORT_ACHGLOBALPRENOTE() {
 
     if (announced.empty()) {
         DeleteFile(kACHPrenoteFileName);
-        Tell("There were no employees marked as " + Quoted("Direct Deposit") +
-                 " employees, so no pre-note file could be created.",
-             false);
+        std::string lead = "No account is waiting to be pre-noted, so no pre-note file was created.";
+        if (prenoted.names.empty() && noAccount.names.empty() && refused.names.empty() &&
+            !notOnDeposit.names.empty())
+            lead = "No employee is marked as " + Quoted("Direct Deposit") + ", so no pre-note file was created.";
+        else if (!prenoted.names.empty() && noAccount.names.empty() && refused.names.empty())
+            lead = "Every direct-deposit account is pre-noted already, so no pre-note file was created.";
+        Tell(NoFileText(lead, {prenoted, refused, noAccount, notOnDeposit, unreadable}), false);
         return;
     }
 
@@ -914,13 +939,25 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     OSErr failure = noErr;
     // Deposits waiting in a file of the folder already are not made twice.
     std::string waitingIn;
+    // Everyone looked at who has no deposit in the file, by what kept him out.
+    EmployeesLeftOut notPaid{"No check of that date: ", {}};
+    EmployeesLeftOut refused{"Left out for the problem named before: ", {}};
+    EmployeesLeftOut notPrenoted{"Account not pre-noted yet: ", {}};
+    EmployeesLeftOut notOnDeposit{"Not marked as " + Quoted("Direct Deposit") + ": ", {}};
+    EmployeesLeftOut unreadable{"Employee file not readable: ", {}};
     for (const EZEntryRec& entry : AllEmployees()) {
         const Str255 file(entry.name);
         NewRecord rec{};
-        if (!ReadMasterRecord(file, rec)) continue;
+        if (!ReadMasterRecord(file, rec)) {
+            unreadable.names.push_back(file.utf8());
+            continue;
+        }
+        const std::string shownName = ShownName(file, rec);
         MasterRecordStandIn standIn(rec);
         ACHSUPPORT_LOADTEMPACHSETTINGS(file);
-        bool wrote = false;
+        bool wrote = false, wasRefused = false;
+        if (!Bit(rec.flags, efDirectDeposit)) notOnDeposit.names.push_back(shownName);
+        else if (!ACHSUPPORT_ACHEMPLOYEEDDOK()) notPrenoted.names.push_back(shownName);
         if (Bit(rec.flags, efDirectDeposit) && ACHSUPPORT_ACHEMPLOYEEDDOK()) {
             // Every check of the day gets its own deposit.
             for (const CheckOfDay& check : ChecksOfDay(file, day)) {
@@ -940,9 +977,13 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
                     failure = GLOBALVARIABLES_THEERR;
                     break;
                 }
-                if (outcome == WriteOutcome::Refused) break;
+                if (outcome == WriteOutcome::Refused) {
+                    wasRefused = true;
+                    break;
+                }
                 wrote = true;
             }
+            if (!wrote) (wasRefused ? refused : notPaid).names.push_back(shownName);
         }
         ACHSUPPORT_RESTORETEMPACHSETTINGS();
         if (wrote) ++counted;
@@ -969,9 +1010,12 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
         return;
     }
     if (counted == 0) {
-        Tell("There were no employees marked as " + Quoted("Direct Deposit") +
-                 " employees that were paid on that date, so no file was created.",
-             false);
+        const bool nobodyOnDeposit = notPaid.names.empty() && refused.names.empty() && notPrenoted.names.empty();
+        const std::string lead =
+            nobodyOnDeposit && !notOnDeposit.names.empty()
+                ? "No employee is marked as " + Quoted("Direct Deposit") + ", so no file was created."
+                : "No deposit of that date is to be made, so no file was created.";
+        Tell(NoFileText(lead, {notPaid, refused, notPrenoted, notOnDeposit, unreadable}), false);
         return;
     }
     if (ACHSUPPORT_G_ACH_COMPLETED) Tell(ReadyText(name), false);

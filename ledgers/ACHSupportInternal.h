@@ -419,6 +419,20 @@ bool ReadMasterRecord(const Str255& name, NewRecord& rec);
 // The employees of the company's list of all employees, in list order.
 std::vector<EZEntryRec> AllEmployees();
 
+// Employees looked at for a direct-deposit file that was not made, who share
+// what kept them out of it: label ("Pre-noted already: ") and their names.
+struct EmployeesLeftOut {
+    std::string label;
+    std::vector<std::string> names;
+};
+// The name an employee is shown by in a message: his master record's, else
+// his file's.
+std::string ShownName(const Str255& file, const NewRecord& rec);
+// The message that says why a direct-deposit file was not made: lead, then
+// each group that has employees, its label and their names (as many as the
+// alert holds, the others counted), in the order given.
+std::string NoFileText(const std::string& lead, const std::vector<EmployeesLeftOut>& groups);
+
 // Every check of an employee's pay history posted on the day of `day`: its
 // posting date and net pay.
 struct CheckOfDay {

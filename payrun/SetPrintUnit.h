@@ -427,7 +427,16 @@ using TemplateHndl = TemplateNode**;
 // The employee (class 3), the check (4), the company (8) and the MICR line (20).
 void SETPRINTUNIT_GETTHEVAR(TemplateHndl field);
 LongInt SETPRINTUNIT_RETURNADJGROSS();
+// The first day of the loaded employee's pay period that ends on endDate.
 LongWord SETPRINTUNIT_RETURNPPSTARTDATE(LongWord endDate);
+namespace setprintunit {
+// The first day of a pay period of frequency payPeriod (kPayDaily …
+// kPayAnnually) that ends on endDate: the day after the same day a week,
+// two weeks, a month, a quarter, half a year or a year before; the 1st or
+// the 16th for a half month; endDate itself for a daily period or no
+// frequency.
+LongWord PayPeriodStart(LongWord endDate, SmallInt payPeriod);
+}  // namespace setprintunit
 Str255 SETPRINTUNIT_RETRIEVEFSA(SmallInt n);
 Str255 SETPRINTUNIT_RETURNSTATENAMEID(bool wantCode, bool wantSecond, SmallInt n);
 Str255 SETPRINTUNIT_GETVACATION(SmallInt n);

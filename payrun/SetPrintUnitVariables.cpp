@@ -504,7 +504,11 @@ LongInt SETPRINTUNIT_RETURNADJGROSS() {
 LongWord SETPRINTUNIT_RETURNPPSTARTDATE(LongWord endDate) {
     NewRecord e{};
     if (!LoadedEmployee(e)) return endDate;
-    switch (e.payPeriod) {
+    return setprintunit::PayPeriodStart(endDate, e.payPeriod);
+}
+
+LongWord setprintunit::PayPeriodStart(LongWord endDate, SmallInt payPeriod) {
+    switch (payPeriod) {
     case kPayWeekly:
         return Earlier(endDate, 6 * kSecondsPerDay);
     case kPayBiweekly:

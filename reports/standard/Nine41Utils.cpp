@@ -1,5 +1,6 @@
 #include "reports/standard/Nine41Utils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -111,14 +112,44 @@ Form941Taxes TaxesOf(const NFOData& data) {
     return t;
 }
 
-bool Is1099Recipient(const Str255& employee, LongInt dirID) {
+LongWord CountedDay(const NFOData& data) {
+    const int month = data.singleMonth ? data.month : data.quarter * 3;
+    if (month < 1 || month > 12) return 0;
+    DateTimeRec d{};
+    d.year = data.year;
+    d.month = SmallInt(month);
+    d.day = 12;
+    unsigned long seconds = 0;
+    DateToSeconds(&d, &seconds);
+    return LongWord(seconds);
+}
+
+bool PaysPeriodIncluding(LongWord postingDate, LongWord otherDate, SmallInt payPeriod, LongWord day) {
+    constexpr LongWord kSecondsPerDay = 86400;
+    const LongWord end = otherDate != 0 ? std::min(postingDate, otherDate) : postingDate;
+    const LongWord start = setprintunit::PayPeriodStart(end, payPeriod);
+    // Whole days: the time of day a date was kept with does not count.
+    const LongWord first = start / kSecondsPerDay, last = end / kSecondsPerDay, asked = day / kSecondsPerDay;
+    return day != 0 && first <= asked && asked <= last;
+}
+
+namespace {
+// The employee file's master record; false when it cannot be read whole.
+bool ReadMaster(const Str255& employee, LongInt dirID, NewRecord& record) {
     SmallInt ref = 0;
     if (HOpenDF(0, dirID, employee, fsRdPerm, &ref) != noErr) return false;
-    NewRecord record{};
     LongInt count = sizeof record;
     const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &record, Str255("NewRecord"));
     FSClose(ref);
-    return err == noErr && count == LongInt(sizeof record) && ((LongWord(record.flags) >> ef1099Recipient) & 1u);
+    return err == noErr && count == LongInt(sizeof record);
+}
+
+bool Is1099(const NewRecord& record) { return (LongWord(record.flags) >> ef1099Recipient) & 1u; }
+}  // namespace
+
+bool Is1099Recipient(const Str255& employee, LongInt dirID) {
+    NewRecord record{};
+    return ReadMaster(employee, dirID, record) && Is1099(record);
 }
 }  // namespace nine41
 
@@ -178,9 +209,21 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
     NFOData& data = NINE41UTILS_THE941DATA;
     // A 1099 recipient is no employee: neither his pay nor anything withheld
     // from it belongs to the 941, as he is no employee of the 940 either.
-    if (nine41::Is1099Recipient(employee, dirID)) return true;
+    NewRecord master{};
+    const bool masterRead = nine41::ReadMaster(employee, dirID, master);
+    if (masterRead && nine41::Is1099(master)) return true;
     DISKUTILS_CHECKRECSFILE(employee, dirID);
     bool counted = false;
+    // The employee counts when a check of his, of whatever date, paid for the
+    // pay period that includes the counted day (a check dated after the
+    // quarter may pay for it).
+    const LongWord countedDay = nine41::CountedDay(data);
+    const SmallInt payPeriod = masterRead ? master.payPeriod : SmallInt(0);
+    bool onPayroll = false;
+    auto paysCountedPeriod = [&](const reportframe::CheckDates& check) {
+        if (!onPayroll && check.hasRows)
+            onPayroll = nine41::PaysPeriodIncluding(check.postingDate, check.otherDate, payPeriod, countedDay);
+    };
     // The checks of the period, and those of its year before it for the
     // Medicare wages the employee had when the period began.
     int64_t medicareBefore = 0, medicareInPeriod = 0;
@@ -244,11 +287,11 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
             }
         }
         return true;
-    });
+    }, nullptr, paysCountedPeriod);
     data.additionalMedicareWages += Above(medicareBefore, medicareInPeriod, nine41::kAdditionalMedicareThreshold);
     // The progress dialog is asked once for each employee whose checks were counted.
     if (counted && !GoOn()) return false;
-    if (counted) ++data.employees;
+    if (onPayroll) ++data.employees;
     return true;
 }
 

@@ -17,7 +17,9 @@ struct NFOData {
     Byte quarter = 0;          // 1 to 4
     Byte month = 0;            // 1 to 12 in single-month mode, else 0
     SmallInt year = 0;
-    LongInt employees = 0;          // employees with a check dated in the period
+    // Employees paid for the pay period that includes the 12th of the
+    // quarter's last month (of the month, in single-month mode).
+    LongInt employees = 0;
     int64_t federalWages = 0;       // applicable wages + tips of federal withholding rows
     int64_t federalTax = 0;
     int64_t ssWages = 0;            // applicable wages of social-security withholding rows
@@ -64,6 +66,17 @@ struct Form941Taxes {
     int64_t line5a = 0, line5b = 0, line5c = 0, line5d = 0, line5e = 0, line7 = 0;
 };
 Form941Taxes TaxesOf(const NFOData& data);
+
+// The day whose pay period the employee count counts: the 12th of the
+// quarter's last month (of the month, in single-month mode), at midnight;
+// 0 for a quarter or month that is none.
+LongWord CountedDay(const NFOData& data);
+// Whether a posted check paid for the pay period that includes day. A check
+// keeps two dates, its check date and its period end (which is which follows
+// the run's setting, not kept with the check): the period ends on the earlier
+// (on the one date of a check kept with one) and begins as the employee's pay
+// frequency payPeriod says (setprintunit::PayPeriodStart).
+bool PaysPeriodIncluding(LongWord postingDate, LongWord otherDate, SmallInt payPeriod, LongWord day);
 
 // Whether the employee file is flagged as a 1099 recipient (a contractor,
 // not an employee, whom the 941 does not count); false when its master

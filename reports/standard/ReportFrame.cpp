@@ -137,7 +137,8 @@ std::vector<RowBlock> BlocksOf(const std::vector<YTDIndexRec>& indexes, LongInt 
 }  // namespace
 
 bool ForEachPostedCheck(const Str255& employeeFile, LongInt folder, const std::function<bool(LongWord)>& include,
-                        const CheckVisitor& visit, OSErr* err) {
+                        const CheckVisitor& visit, OSErr* err,
+                        const std::function<void(const CheckDates&)>& everyIndex) {
     auto fail = [&](OSErr e) {
         if (err) *err = e;
         return false;
@@ -177,9 +178,16 @@ bool ForEachPostedCheck(const Str255& employeeFile, LongInt folder, const std::f
         YTDIndexRec index = stored[std::size_t(byId[id])].index;
         // Only the checks the report takes are converted whole: the date
         // (like every field of an index a big-endian 4-byte number) first.
-        LongWord date = 0;
-        std::memcpy(&date, reinterpret_cast<const uint8_t*>(&index) + offsetof(YTDIndexRec, postingDate), sizeof date);
-        if (!include(__builtin_bswap32(date))) continue;
+        auto field = [&index](std::size_t offset) {
+            uint32_t value = 0;
+            std::memcpy(&value, reinterpret_cast<const uint8_t*>(&index) + offset, sizeof value);
+            return __builtin_bswap32(value);
+        };
+        const LongWord date = field(offsetof(YTDIndexRec, postingDate));
+        if (everyIndex)
+            everyIndex({date, field(offsetof(YTDIndexRec, otherDate)),
+                        LongInt(field(offsetof(YTDIndexRec, start))) < LongInt(field(offsetof(YTDIndexRec, end)))});
+        if (!include(date)) continue;
         PayrollResourceToHost(&index, Size(sizeof index), kIndexTypeName);
         indexes.push_back(index);
     }

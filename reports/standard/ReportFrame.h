@@ -62,8 +62,16 @@ struct Pen {
 // index and the rows read from its start (a failed read ends its rows). A
 // check whose start is not below its end gets no rows. visit returns false to
 // stop. False when the pay history cannot be opened; err receives the error.
+// everyIndex, when given, is told the dates of every check of the pay
+// history, whether include takes it or not, before any check is visited.
+struct CheckDates {
+    LongWord postingDate = 0;
+    LongWord otherDate = 0;  // the run's other date; 0 when none was kept
+    bool hasRows = false;    // the check's start is below its end
+};
 using CheckVisitor = std::function<bool(const YTDIndexRec& index, const YTDRecord* rows, int count)>;
 bool ForEachPostedCheck(const Str255& employeeFile, LongInt folder, const std::function<bool(LongWord)>& include,
-                        const CheckVisitor& visit, OSErr* err = nullptr);
+                        const CheckVisitor& visit, OSErr* err = nullptr,
+                        const std::function<void(const CheckDates&)>& everyIndex = {});
 
 }  // namespace reportframe

@@ -958,12 +958,14 @@ TEST_F(ACHTest, PrenoteFileAnnouncesAccountsNotYetPrenoted) {
     ASSERT_NE(GLOBALVARIABLES_G_EMPLOYEEACHDATA, nullptr);
     EXPECT_TRUE(Prenoted(**TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA)));
 
-    // A second run finds nobody: the file goes.
+    // A second run finds nobody to announce: the file goes, and the message
+    // names who is pre-noted already and who is not paid by direct deposit.
     ScriptedUser::Get().alertButton(2).alertButton(1);
     ACHSUPPORT_ACHGLOBALPRENOTE();
     EXPECT_FALSE(FileExists(kACHPrenoteFileName));
-    EXPECT_EQ(Messages(0).back(), "There were no employees marked as \"Direct Deposit\" employees, so no pre-note file "
-                                  "could be created.");
+    EXPECT_EQ(Messages(0).back(), "Every direct-deposit account is pre-noted already, so no pre-note file was created.  "
+                                  "Pre-noted already: Ann Baker, José Nuñez.  Not marked as \"Direct Deposit\": "
+                                  "Pat Paper.");
 }
 
 TEST_F(ACHTest, DecliningToReplaceAPrenoteFileChangesNothing) {
@@ -1110,7 +1112,8 @@ TEST_F(ACHLateFileTest, DepositsWaitingInAFileAreNotMadeTwice) {
                                   "your bank.");
 }
 
-// No file is made, and a transmit file waiting to be sent stays.
+// No file is made, and a transmit file waiting to be sent stays; the message
+// names the employees looked at and why each has no deposit.
 TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsMakesNoFile) {
     ThreePostedChecks();
     ACHSUPPORT_ACHINITIALIZE();
@@ -1123,10 +1126,25 @@ TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsMakesNoFile) {
     const std::vector<std::string> m = Messages(0);
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0], "I can't turn \"not a date\" into a date.  Please use the MM/DD/YY format.");
-    EXPECT_EQ(m[1], "There were no employees marked as \"Direct Deposit\" employees that were paid on that date, so no "
-                    "file was created.");
+    EXPECT_EQ(m[1], "No deposit of that date is to be made, so no file was created.  No check of that date: Ann "
+                    "Baker, José Nuñez.  Not marked as \"Direct Deposit\": Pat Paper.");
     EXPECT_EQ(FileBytes(kACHTransmitFileName), "an older file");
     EXPECT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
+}
+
+// Accounts not pre-noted get no deposit in a late file, and the message says
+// so by name.
+TEST_F(ACHLateFileTest, ALateFileNamesTheAccountsNotPrenoted) {
+    ThreePostedChecks();
+    PutRes(kAnn, kACHResType, 128, Account("021000021", "1234-5678", false, false), "ACHEmployeeHndl");
+    PutRes(kJose, kACHResType, 128, Account("011000015", "5555", true, false), "ACHEmployeeHndl");
+    ACHSUPPORT_ACHINITIALIZE();
+    ScriptedUser& user = ScriptedUser::Get();
+    scriptedanswers::Answer(user.waitDialog(19002), "3/6/2026").waitAlert().alertButton(1);
+    ACHSUPPORT_CREATEACHAFTERTHEFACT();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(Messages(0).back(), "No deposit of that date is to be made, so no file was created.  Account not "
+                                  "pre-noted yet: Ann Baker, José Nuñez.  Not marked as \"Direct Deposit\": Pat Paper.");
 }
 
 TEST_F(ACHLateFileTest, ALateFileDoesNotReplaceDepositsOfTheOpenPeriod) {

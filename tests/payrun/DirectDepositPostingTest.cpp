@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "app/MainJob.h"
+#include "app/MainMenus.h"
 #include "company/BackupRestore.h"
 #include "company/BackupRestoreRestore.h"
 #include "ledgers/ACHSupport.h"
@@ -35,6 +37,7 @@
 #include "tests/ledgers/AchReader.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/KillAtEachStep.h"
+#include "tests/support/MasterRecordFlags.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ProcessIo.h"
@@ -43,6 +46,10 @@ namespace {
 
 constexpr const char* kLopez = "Lopez, Maria";
 constexpr const char* kCarter = "Carter, James";
+// Edit > Direct Deposit Setup: its dialog and the dialog's "Create Pre-note File".
+constexpr SmallInt kDirectDepositSetupItem = 13;
+constexpr SmallInt kPrefsDialogID = 11310;
+constexpr DialogItemIndex kPrenoteButton = 27;
 
 class DirectDepositPosting : public payruntest::SampleCompany {
 protected:
@@ -167,6 +174,62 @@ protected:
 
 // The employee is paid once for every check that stays in the pay history:
 // Maria Lopez's deposit replaced by a larger one, James Carter's deleted.
+// Edit > Direct Deposit Setup's "Create Pre-note File" on the sample company
+// when no account waits for a pre-note: the message says why and names every
+// employee looked at by what kept him out (list order). Each step changes one
+// employee, then runs the command as a person does.
+TEST_F(DirectDepositPosting, APrenoteFileNotMadeSaysWhyAndNamesTheEmployees) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    auto markDirectDeposit = [&](const char* file) { testsupport::SetMasterFlag(folder, file, efDirectDeposit); };
+    auto prenotedAccount = [&](const char* file) {
+        if (!GLOBALVARIABLES_G_EMPLOYEEACHDATA) GLOBALVARIABLES_G_EMPLOYEEACHDATA = NewHandleClear(sizeof(ACHEmployeeRec));
+        ACHEmployeeRec& account = **TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+        account.routing = PStr<15>("021000021");
+        account.account = PStr<20>("1111");
+        ASSERT_EQ(ACHSUPPORT_ACHUPDATEPRENOTESTATUSFIXEDFILE(Str255(file)), noErr);
+    };
+    const std::string dd = "\"Direct Deposit\"";
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+        int problems;  // stop alerts before the message, one for each account refused
+        std::string message;
+    } steps[] = {
+        {"nobody on direct deposit", [] {}, 0,
+         "No employee is marked as " + dd + ", so no pre-note file was created.  Not marked as " + dd +
+             ": James Carter, Maria Lopez, Priya Shah."},
+        {"Maria Lopez's account pre-noted already",
+         [&] {
+             markDirectDeposit(kLopez);
+             prenotedAccount(kLopez);
+         },
+         0,
+         "Every direct-deposit account is pre-noted already, so no pre-note file was created.  Pre-noted already: "
+         "Maria Lopez.  Not marked as " + dd + ": James Carter, Priya Shah."},
+        {"James Carter on direct deposit with a blank account", [&] { markDirectDeposit(kCarter); }, 1,
+         "No account is waiting to be pre-noted, so no pre-note file was created.  Pre-noted already: Maria Lopez.  "
+         "Left out for the account problem named before: James Carter.  Not marked as " + dd + ": Priya Shah."},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_FALSE(HasFatalFailure());
+        user.clear();
+        // The dialog's button asks first whether to make the file now (Create).
+        user.waitDialog(kPrefsDialogID).clickItem(kPrenoteButton).waitAlert().alertButton(1);
+        for (int i = 0; i <= step.problems; ++i) user.waitAlert().alertButton(1);
+        const std::size_t shown = platform::ShownAlerts().size();
+        MAINMENUS_DONEWCOMMAND(long(kEditMenu) << 16 | kDirectDepositSetupItem, EventRecord{});
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_EQ(platform::ShownAlerts().size(), shown + 2 + std::size_t(step.problems));
+        const platform::ShownAlert& alert = platform::ShownAlerts().back();
+        ASSERT_FALSE(alert.texts.empty());
+        EXPECT_EQ(alert.texts[0], step.message);
+        FSSpec prenoteFile{};
+        EXPECT_EQ(FSMakeFSSpec(0, folder, Str255(kACHPrenoteFileName), &prenoteFile), fnfErr);
+    }
+}
+
 TEST_F(DirectDepositPosting, AReplacedAndADeletedDepositLeaveOneEntryPerPaidCheck) {
     storeAccounts = true;  // (a waiting file's deposits are compared with the employees' accounts)
     ASSERT_TRUE(postDeposit(kLopez));

@@ -48,6 +48,7 @@
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/KillAtEachStep.h"
+#include "tests/support/MasterRecordFlags.h"
 #include "tests/support/Packed.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/FileTree.h"
@@ -849,18 +850,8 @@ TEST_F(QueueWindow, ADepositInThePrintedQueueIsAnAdviceAndTakesNoNumber) {
     account.account = PStr<20>("1234-5678");
     ASSERT_EQ(ACHSUPPORT_ACHUPDATEPRENOTESTATUSFIXEDFILE(Str255(kEmployees[0])), noErr);
     DISKUTILS_NEWCLOSEFILE();
-    {
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, folder(), Str255(kEmployees[0]), fsRdWrPerm, &ref), noErr);
-        NewRecord rec{};
-        LongInt count = sizeof rec;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")), noErr);
-        rec.flags |= LongInt(1) << efDirectDeposit;
-        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
-        count = sizeof rec;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")), noErr);
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
+    testsupport::SetMasterFlag(folder(), kEmployees[0], efDirectDeposit);
+    ASSERT_FALSE(HasFatalFailure());
     GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = true;  // blank stock: the MICR line is printed on checks
     GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>(Str255(defaults().fileNames[kFileCheckForm]));
     GLOBALVARIABLES_CHECKNUMBER = 1001;

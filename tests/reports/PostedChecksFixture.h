@@ -40,16 +40,26 @@ class PostedChecks : public payruntest::SampleCompany {
 protected:
     // Posts a check for every employee on each day.
     void postChecks(std::initializer_list<LongWord> days) {
+        for (LongWord date : days) {
+            postRun(date, date, false);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+    // Posts a check for every employee dated checkDate for the pay period
+    // ending periodEnd, the run dating its checks by the period end when
+    // byPeriodEnd.
+    void postRun(LongWord checkDate, LongWord periodEnd, bool byPeriodEnd) {
         LIABILITYREGS_DOWNLOADLIABREGS();
         defaults().fileNames[kFileEmployeeList] = PStr<33>("Master List");
-        for (LongWord date : days) {
-            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = date;
-            for (const char* e : kEmployees) {
-                open(e);
-                ASSERT_FALSE(HasFatalFailure());
-                ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << e;
-            }
+        GLOBALVARIABLES_TODAYSDATE = checkDate;
+        GLOBALVARIABLES_TODAYSDATE2 = periodEnd;
+        GLOBALVARIABLES_USEPP = byPeriodEnd;
+        for (const char* e : kEmployees) {
+            open(e);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << e;
         }
+        GLOBALVARIABLES_USEPP = false;
         DISKUTILS_NEWCLOSEFILE();
         user.clear();
     }

@@ -72,17 +72,30 @@ struct Expected941 {
     int64_t total() const { return fedTax + ssTax + medTax; }
 };
 
+// Whether a check of the employee (dated on its period's last day, as these
+// fixtures post them) paid for the week or two weeks that hold the 12th of the
+// quarter's last month of 2026.
+bool PaidForTheTwelfth(const std::string& employee, int quarter) {
+    const std::map<std::string, int> weeks = {{"Carter, James", 1}, {"Lopez, Maria", 2}};
+    const auto it = weeks.find(employee);
+    if (it == weeks.end()) return false;
+    const long twelfth = long(Day(2026, quarter * 3, 12) / 86400);
+    for (const auto& check : setprintunit::ReadPayHistory(Str255(employee), GLOBALVARIABLES_ALTVREFS[1])) {
+        const long end = long(check.index.postingDate / 86400);
+        if (end >= twelfth && end < twelfth + 7 * it->second) return true;
+    }
+    return false;
+}
+
 Expected941 Expect941(int quarter) {
     Expected941 x;
     for (const char* e : kEmployees) {
-        bool paid = false;
         int64_t medicareBefore = 0, medicareIn = 0;
         for (const auto& check : setprintunit::ReadPayHistory(Str255(e), GLOBALVARIABLES_ALTVREFS[1])) {
             DateTimeRec d{};
             SecondsToDate(check.index.postingDate, &d);
             if (d.year != 2026 || (d.month - 1) / 3 + 1 > quarter) continue;
             const bool in = (d.month - 1) / 3 + 1 == quarter;
-            paid = paid || in;
             int64_t& day = x.days[(d.month - 1) % 3][d.day - 1];
             for (const YTDRecord& r : check.rows) {
                 const LongInt a = Packed(r.amount), tips = Packed(r.hours), wages = Packed(r.rate);
@@ -100,7 +113,7 @@ Expected941 Expect941(int quarter) {
         constexpr int64_t threshold = 20000000;
         const int64_t after = medicareBefore + medicareIn;
         x.addlWages += after <= threshold ? 0 : medicareBefore >= threshold ? medicareIn : after - threshold;
-        x.employees += paid && !reporttest::Is1099Recipient(e);  // a contractor is no employee
+        x.employees += PaidForTheTwelfth(e, quarter) && !reporttest::Is1099Recipient(e);  // a contractor is no employee
     }
     return x;
 }
@@ -174,6 +187,43 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
     Str255 due;
     UTILITIES_DOLLARTOSTRING(x.total(), due, 2);
     EXPECT_NE(text->find(due.utf8()), std::string::npos) << *text;
+}
+
+// The 941's number of employees: those paid for the pay period that holds
+// the 12th of the quarter's last month (of the month reported), by their pay
+// frequency (James Carter weekly, Maria Lopez every two weeks), whatever the
+// check's own date; never the contractor (Priya Shah, paid monthly). Each
+// step posts a run for all three (none when its check date is 0), then reads
+// the count of one quarter or month.
+using Nine41EmployeeCount = reporttest::PostedChecks;
+TEST_F(Nine41EmployeeCount, CountsThosePaidForThePeriodOfTheTwelfth) {
+    struct Step {
+        const char* what;
+        LongWord checkDate, periodEnd;
+        bool byPeriodEnd;
+        int quarter, month;
+        LongInt expected;
+    } steps[] = {
+        {"checks of January only", Day(2026, 1, 16), Day(2026, 1, 16), false, 1, 0, 0},
+        {"periods ending 6 March: neither holds the 12th", Day(2026, 3, 6), Day(2026, 3, 6), false, 1, 0, 0},
+        {"periods ending 20 March: Maria's two weeks hold it", Day(2026, 3, 20), Day(2026, 3, 20), false, 1, 0, 1},
+        {"paid 2 April for the periods ending 13 March", Day(2026, 4, 2), Day(2026, 3, 13), false, 1, 0, 2},
+        {"March alone", 0, 0, false, 0, 3, 2},
+        {"the second quarter: nobody paid for 12 June yet", 0, 0, false, 2, 0, 0},
+        {"dated by the period end, 12 June, paid 15 June", Day(2026, 6, 15), Day(2026, 6, 12), true, 2, 0, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.checkDate) postRun(s.checkDate, s.periodEnd, s.byPeriodEnd);
+        ASSERT_FALSE(HasFatalFailure());
+        NINE41UTILS_THE941DATA = NFOData{};
+        NINE41UTILS_THE941DATA.year = 2026;
+        NINE41UTILS_THE941DATA.quarter = Byte(s.quarter);
+        NINE41UTILS_THE941DATA.month = Byte(s.month);
+        NINE41UTILS_THE941DATA.singleMonth = s.month != 0;
+        ASSERT_TRUE(NINE41UTILS_READIN941DATA(Str255("Master List"), GLOBALVARIABLES_ALTVREFS[1]));
+        EXPECT_EQ(NINE41UTILS_THE941DATA.employees, s.expected);
+    }
 }
 
 // The pay-history detail of one employee over a date range: the text file's

@@ -21,6 +21,7 @@
 #include "reports/standard/PageFrame.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/reports/TextReport.h"
+#include "tests/support/MasterRecordFlags.h"
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
 #include "yearend/W2ReportUtils.h"
@@ -367,18 +368,8 @@ TEST_F(WizardCompanyYear, ItsFormsAgreeWithItsChecks) {
 
     // Bob marked a 1099 recipient with his taxed checks kept: the 941 and
     // the 940 both leave him out, his count, pay and taxes alike.
-    {
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(kBob), fsRdWrPerm, &ref), noErr);
-        NewRecord rec{};
-        LongInt count = sizeof rec;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")), noErr);
-        rec.flags |= LongInt(1) << ef1099Recipient;
-        count = sizeof rec;
-        ASSERT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")), noErr);
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
+    testsupport::SetMasterFlag(GLOBALVARIABLES_ALTVREFS[1], kBob, ef1099Recipient);
+    ASSERT_FALSE(HasFatalFailure());
     const Sums q4 = sums(kAnn, 10, 12);
     NINE41UTILS_THE941DATA = NFOData{};
     NINE41UTILS_THE941DATA.year = kYear;
