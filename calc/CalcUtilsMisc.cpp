@@ -342,6 +342,7 @@ bool calcutils::TakenByMiscPass(const RecInMem& item) { return IsFlexPass(item) 
 YTDRecInMemHndl CALCUTILS_CALCULATETHEMISCS(YTDRecInMemHndl last) {
     // A line that is not the check's cannot take lines after it: they go at the end.
     if (last && !IsCheckLine(last)) last = LastCheckLine();
+    if (!setprintunit::IncomesFitACheck()) return last;  // as the other deductions
     for (bool (*pass)(const RecInMem&) : {IsFlexPass, IsMiscPass})
         for (RecInMemHndl item = GLOBALVARIABLES_FIRSTWITHHOLDING; item; item = (**item).next)
             if (pass(**item)) last = AddMiscDeduction(item, last);

@@ -573,6 +573,9 @@ double PercentOfNetLimit(YTDRecInMemHndl line) {
 double PROCESSPAYROLLUNIT_GETPERCENTOFNET(YTDRecInMemHndl line) { return PercentOfNetLimit(line) / 100.0; }
 
 void PROCESSPAYROLLUNIT_CALCULATEDEDUCTIONS() {
+    // Incomes past what a check holds: the check is refused, and nothing is
+    // figured on wages its lines cannot hold.
+    if (!setprintunit::IncomesFitACheck()) return;
     PROCESSPAYROLLUNIT_V17CHECKEIC();
     SETPRINTUNIT_ADJGROSS = PROCESSPAYROLLUNIT_RETURNGROSSPPU();
 
@@ -678,6 +681,7 @@ std::string CheckWithholdingPairs() { return TaxTotalsOfLines().text(); }
 // ---- Employer contributions -----------------------------------------------------------
 
 void PROCESSPAYROLLUNIT_CALCULATECONTRIBUTIONS() {
+    if (!setprintunit::IncomesFitACheck()) return;
     const TaxTotals totals = TaxTotalsOfLines();
     const std::string pairs = totals.text();
     for (RecInMemHndl item = GLOBALVARIABLES_FIRSTEMPLOYER; item; item = (**item).next)

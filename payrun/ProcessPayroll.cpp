@@ -411,9 +411,12 @@ bool OutputCheck(Output how) {
     if (!GLOBALVARIABLES_MAINBLOCK || !GLOBALVARIABLES_FIRSTYTD) return false;
     const bool record = how == Output::Record;
     bool go = true;
+    const bool fieldOpen = HaveTab() && TheTabData().activeText;
     PROCESSPAYROLL_SELECTPPFIELD(-1, -1);
     // A refused field stays open to be corrected; the check waits for it.
     if (FieldRefused()) return false;
+    // The open field's commit has just told the person the check is refused.
+    if (fieldOpen && CheckRefusedAsEntered()) return false;
     if (GLOBALVARIABLES_PROCESSDIRTY) {
         const DialogItemIndex answer = CautionAlert(kEditedCheckAlert, nullptr);
         if (answer == 2) {
@@ -441,7 +444,7 @@ bool OutputCheck(Output how) {
     if (go) {
         LongInt gross = 0, net = 0, deductions = 0, employer = 0;
         ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
-        const Str255 employee = HaveTab() ? Str255(TheTabData().title) : Str255(GLOBALVARIABLES_G_CURRENTFILENAME);
+        const Str255 employee = CheckEmployee();
         go = setprintunit::CheckFitsPayHistory(employee) && setprintunit::NetPayMayGoOut(net, employee);
     }
     // A check of the same employee made in the payroll wizard and waiting in
@@ -769,11 +772,11 @@ void PROCESSPAYROLL_PAYCHECKASREPORT() {
         MoveTo(labelX[i], 81);
         DrawString(Str255(labels[i]));
     }
-    LongInt gross = 0, net = 0, deductions = 0, employer = 0;
-    ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
+    int64_t gross = 0, net = 0, deductions = 0, employer = 0;
+    updateer::WideGrossNet(gross, net, deductions, employer);  // whole, as on the screen
     TextFont(systemFont);  // Chicago
     TextSize(12);
-    const LongInt amounts[4] = {gross, deductions, employer, net};
+    const int64_t amounts[4] = {gross, deductions, employer, net};
     const LongInt colours[4] = {blueColor, redColor, greenColor, blackColor};
     const SmallInt ends[4] = {238, 326, 413, 500};
     for (int i = 0; i < 4; ++i) {

@@ -125,6 +125,11 @@ bool OutputCheck(Output how);
 // is none, hours below zero): the field stays open to be corrected, and the
 // check does not go out.
 bool FieldRefused();
+// True when the last commit of a field took an income of the check past what
+// a check holds: the person was told then that the check is refused.
+bool CheckRefusedAsEntered();
+// The employee of the check shown, as its refusals name him.
+Str255 CheckEmployee();
 // The checks Process All would queue from the employee shown: that one and
 // every employee after it in the list not yet done (0 without an employee).
 LongInt ChecksLeftInList();

@@ -74,7 +74,7 @@ SmallInt RowsOfLine(YTDRecInMemHndl line) {
 
 using processpayroll::FieldText;
 
-Str255 Fixed(LongInt value, SmallInt decimals) {
+Str255 Fixed(int64_t value, SmallInt decimals) {
     Str255 text;
     UTILITIES_DOLLARTOSTRING(value, text, decimals);
     return text;
@@ -128,6 +128,9 @@ void RecomputeIncomeLine(YTDRecInMemHndl line) {
 
 // The last commit refused the open field's text (see processpayroll::FieldRefused).
 bool gFieldRefused = false;
+// The last commit took an income past what a check holds and told the person
+// the check is refused (see processpayroll::CheckRefusedAsEntered).
+bool gCheckRefusedAsEntered = false;
 
 bool RefuseField(const char* message) {
     utilities::StopMessage(Str255(message));
@@ -173,6 +176,7 @@ constexpr const char* kIncomeAmountComputedText =
 // the field still open (an invalid date or number, hours below zero).
 bool CommitField(SmallInt argColumn) {
     gFieldRefused = false;
+    gCheckRefusedAsEntered = false;
     VOVudDLogRec& tab = TheTabData();
     TEHandle te = tab.activeText;
     const int64_t grossBefore = PROCESSPAYROLL_RETURNGROSS();
@@ -275,7 +279,9 @@ bool CommitField(SmallInt argColumn) {
         // An amount typed there that differs from the line's is not kept, and
         // the person is told so.
         if (column == 3) {
-            const LongInt shown = overtimeRow ? (**line).rec.amount2 : doubleRow ? (**line).rec.amount3 : (**line).rec.amount;
+            const int64_t shown = LineAmount(**line, overtimeRow ? LineField::amount2
+                                                     : doubleRow ? LineField::amount3
+                                                                 : LineField::amount);
             LongInt typed = 0;
             if (!ReadField(text, 2, typed) || typed != shown) utilities::StopMessage(Str255(kIncomeAmountComputedText));
         }
@@ -284,9 +290,13 @@ bool CommitField(SmallInt argColumn) {
             if (PROCESSPAYROLL_RETURNGROSS() == grossBefore && !hoursChanged) GLOBALVARIABLES_PROCESSDIRTY = false;
             else PROCESSPAYROLL_DOQUICKCALC(false);
         }
+        // An income past what a check holds keeps what was earned on the
+        // screen; the check is refused as it is entered, not first at its output.
+        gCheckRefusedAsEntered = !setprintunit::IncomesFitACheck();
     }
     if (!keepOpen) CloseField();
     processpayroll::RedrawCheckArea();
+    if (gCheckRefusedAsEntered) setprintunit::CheckFitsPayHistory(processpayroll::CheckEmployee());
     return true;
 }
 
@@ -360,7 +370,10 @@ void OpenField(SmallInt row, SmallInt column) {
                     text = cost ? Fixed(l.rec.rate, 2)
                                 : Fixed(overtimeRow ? l.rec.hours2 : doubleRow ? l.rec.hours3 : l.rec.hours, 3);
                 } else {
-                    text = Fixed(overtimeRow ? l.rec.amount2 : doubleRow ? l.rec.amount3 : l.rec.amount, 2);
+                    text = Fixed(LineAmount(l, overtimeRow ? LineField::amount2
+                                               : doubleRow ? LineField::amount3
+                                                           : LineField::amount),
+                                 2);
                 }
                 edited = line;
             }
@@ -449,6 +462,12 @@ Str255 processpayroll::FieldText(TEHandle te) {
 }
 
 bool processpayroll::FieldRefused() { return gFieldRefused && HaveTab() && TheTabData().activeText; }
+
+bool processpayroll::CheckRefusedAsEntered() { return gCheckRefusedAsEntered; }
+
+Str255 processpayroll::CheckEmployee() {
+    return HaveTab() ? Str255(TheTabData().title) : Str255(GLOBALVARIABLES_G_CURRENTFILENAME);
+}
 
 void PROCESSPAYROLL_SELECTPPFIELD(SmallInt row, SmallInt column) {
     if (!HaveTab()) return;

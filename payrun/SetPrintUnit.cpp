@@ -187,12 +187,44 @@ int64_t LineAmountsTotal(const YTDRecinMem& line) {
            LineAmount(line, LineField::amount3);
 }
 
+namespace {
+
+bool WithinACheck(int64_t cents) {
+    return cents >= -setprintunit::kLargestCheckAmount && cents <= setprintunit::kLargestCheckAmount;
+}
+
+// The first line (of the incomes only, or of every kind) with an amount
+// field or a total past what a check holds, and that amount; nil when none.
+// The posted row's readers sum a line's fields in a LongInt.
+YTDRecInMemHndl LinePastTheLimit(bool incomesOnly, int64_t& amount) {
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecinMem& line = **h;
+        if (incomesOnly && (line.rec.kind == ytdDeduction || line.rec.kind == ytdEmployer)) continue;
+        for (const int64_t earned : {LineAmount(line, LineField::amount), LineAmount(line, LineField::amount2),
+                                     LineAmount(line, LineField::amount3), LineAmountsTotal(line)}) {
+            if (WithinACheck(earned)) continue;
+            amount = earned;
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool setprintunit::IncomesFitACheck() {
+    int64_t gross = 0, net = 0, deductions = 0, employer = 0;
+    updateer::WideGrossNet(gross, net, deductions, employer);
+    int64_t amount = 0;
+    return WithinACheck(gross) && !LinePastTheLimit(true, amount);
+}
+
 bool setprintunit::CheckFitsPayHistory(const Str255& employee) {
     int64_t totals[4] = {};
     updateer::WideGrossNet(totals[0], totals[1], totals[2], totals[3]);
     const char* const names[4] = {"gross pay", "net pay", "deductions", "employer-paid amounts"};
     for (int i = 0; i < 4; ++i) {
-        if (totals[i] >= -kLargestCheckAmount && totals[i] <= kLargestCheckAmount) continue;
+        if (WithinACheck(totals[i])) continue;
         Str255 amount;
         UTILITIES_DOLLARTOSTRING(totals[i], amount, 2);
         utilities::StopMessage(Str255("The check of ") + employee + Str255(" comes to " + std::string(names[i]) + " of ") +
@@ -201,21 +233,16 @@ bool setprintunit::CheckFitsPayHistory(const Str255& employee) {
                                       "printed, recorded, queued or posted; change the check first."));
         return false;
     }
-    // A line past the limit, though the totals are within it (a negative line beside it): each
-    // amount field and the line's total, which the posted row's readers sum in a LongInt.
-    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
-        const YTDRecinMem& line = **h;
-        for (const int64_t earned : {LineAmount(line, LineField::amount), LineAmount(line, LineField::amount2),
-                                     LineAmount(line, LineField::amount3), LineAmountsTotal(line)}) {
-            if (earned >= -kLargestCheckAmount && earned <= kLargestCheckAmount) continue;
-            Str255 amount;
-            UTILITIES_DOLLARTOSTRING(earned, amount, 2);
-            utilities::StopMessage(Str255("The check of ") + employee + Str255(" has a line \"") + (**h).title +
-                                   Str255("\" of ") + amount +
-                                   Str255(", more than a pay history can hold on one check (21,474,836.47).  It is "
-                                          "not printed, recorded, queued or posted; change the check first."));
-            return false;
-        }
+    // A line past the limit, though the totals are within it (a negative line beside it).
+    int64_t earned = 0;
+    if (YTDRecInMemHndl h = LinePastTheLimit(false, earned)) {
+        Str255 amount;
+        UTILITIES_DOLLARTOSTRING(earned, amount, 2);
+        utilities::StopMessage(Str255("The check of ") + employee + Str255(" has a line \"") + (**h).title +
+                               Str255("\" of ") + amount +
+                               Str255(", more than a pay history can hold on one check (21,474,836.47).  It is "
+                                      "not printed, recorded, queued or posted; change the check first."));
+        return false;
     }
     return true;
 }

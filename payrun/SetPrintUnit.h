@@ -262,6 +262,11 @@ bool NetPayMayGoOut(LongInt net, const Str255& employee);
 // is printed, recorded, queued or posted.
 constexpr int64_t kLargestCheckAmount = 2147483647;
 bool CheckFitsPayHistory(const Str255& employee);
+// Whether the check's income lines (each field and each line's total) and
+// its gross pay are within kLargestCheckAmount. No deduction or employer-paid
+// item is figured on incomes past it: the check is refused, and its taxes
+// would be figured on wages its lines cannot hold.
+bool IncomesFitACheck();
 
 // One posted check: its 'YTDs' id, its index and its rows.
 struct PostedCheck {

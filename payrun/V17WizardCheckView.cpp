@@ -11,6 +11,7 @@
 #include "app/InitUtils.h"
 #include "app/NewPrefsStorage.h"
 #include "benefits/HoursCalculators.h"
+#include "calc/MoneyMath.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
@@ -126,7 +127,7 @@ Rect RowRect(SmallInt visibleRow) {
     return r;
 }
 
-Str255 Fixed(LongInt value, SmallInt decimals) {
+Str255 Fixed(int64_t value, SmallInt decimals) {
     Str255 text;
     UTILITIES_DOLLARTOSTRING(value, text, decimals);
     return text;
@@ -158,7 +159,7 @@ bool EditableCell(YTDRecInMemHndl line, SmallInt rowKind, SmallInt column, Str25
     if (IsCost(line)) {
         if (column == 2 && TipsShown(l)) text = Fixed(l.rec.hours, 2);
         else if (column == 3) text = Fixed(l.rec.rate, 2);
-        else if (column == 4) text = Fixed(l.rec.amount, 2);
+        else if (column == 4) text = Fixed(LineAmount(l, LineField::amount), 2);
         else return false;
         return true;
     }
@@ -291,22 +292,13 @@ void V17WIZARD_SETPPSCROLLRANGE() {
 }
 
 void V17WIZARD_GETGROSSNET(LongInt& gross, LongInt& net, LongInt& deductions, LongInt& employer) {
-    gross = net = deductions = employer = 0;
-    const bool kind4Counts = GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfKind4InGrossNet);
-    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
-        const YTDRecinMem& l = **h;
-        const SmallInt kind = l.rec.kind;
-        if (kind == ytdIncome || kind == 5 || kind == ytdGeneral || (kind == ytdIncomeNotPaid && kind4Counts)) {
-            const LongInt sum = l.rec.amount + l.rec.amount2 + l.rec.amount3;
-            if (!BITCHECKER_INCISANYREIMBURSEMENT(l.rec.typeWord)) gross += sum;
-            if (!CARBONSUPPORT_BTST(l.rec.empFlags, 11) && !CARBONSUPPORT_BTST(l.rec.empFlags, 15)) net += sum;
-        } else if (kind == ytdDeduction) {
-            deductions += l.rec.amount;
-            net -= l.rec.amount;
-        } else if (kind == ytdEmployer) {
-            employer += l.rec.amount;
-        }
-    }
+    // The screen's own sums, held to a LongInt: a check past them is refused before it goes out.
+    int64_t sums[4] = {};
+    updateer::WideGrossNet(sums[0], sums[1], sums[2], sums[3]);
+    gross = money::HeldCents(sums[0]);
+    net = money::HeldCents(sums[1]);
+    deductions = money::HeldCents(sums[2]);
+    employer = money::HeldCents(sums[3]);
 }
 
 void V17WIZARD_DRAWPPSTAGE1() {
@@ -319,8 +311,8 @@ void V17WIZARD_DRAWPPSTAGE1() {
         Rect box = V17WIZARD_G_PPWIZARDSTAGE1DRAWRECTS[1];
         OffsetRect(&box, 10, 10);
         DrawThemeTextBox(name, kThemeSystemFont, kThemeStateActive, false, &box, teFlushLeft, nullptr);
-        LongInt gross = 0, net = 0, deductions = 0, employer = 0;
-        V17WIZARD_GETGROSSNET(gross, net, deductions, employer);
+        int64_t gross = 0, net = 0, deductions = 0, employer = 0;
+        updateer::WideGrossNet(gross, net, deductions, employer);  // shown whole
         UseThemeFont(kThemeSystemFont, smRoman);
         for (int k : {2, 3}) {
             box = V17WIZARD_G_PPWIZARDSTAGE1DRAWRECTS[std::size_t(k)];
@@ -378,7 +370,7 @@ void V17WIZARD_DRAWPPCONTENT() {
                 texts[0] = Str255(ot ? "Overtime" : "Double overtime");
                 texts[1] = Fixed(ot ? l.diff1Rate : l.diff2Rate, 2);
                 texts[2] = Fixed(ot ? l.rec.hours2 : l.rec.hours3, 3);
-                texts[3] = Fixed(ot ? l.rec.amount2 : l.rec.amount3, 2);
+                texts[3] = Fixed(LineAmount(l, ot ? LineField::amount2 : LineField::amount3), 2);
             } else {
                 texts[0] = Str255(l.title);
                 if (l.rec.kind == ytdEmployer) {
@@ -390,7 +382,7 @@ void V17WIZARD_DRAWPPCONTENT() {
                     UTILITIES_DOLLARTOSTRINGTHREE(l.rec.rate, texts[1], 3);
                     texts[2] = Fixed(l.rec.hours, 3);
                 }
-                texts[3] = Fixed(l.rec.amount, 2);
+                texts[3] = Fixed(LineAmount(l, LineField::amount), 2);  // what was earned, whole
             }
         }
         for (std::size_t c = 0; c < 5; ++c) {
@@ -612,6 +604,8 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
     V17WIZARD_V17PPRECALCULATEINCOME();
     PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS2(true, false);
     redraw();
+    // An income past what a check holds: the check is refused as it is entered.
+    if (!setprintunit::IncomesFitACheck()) setprintunit::CheckFitsPayHistory(GLOBALVARIABLES_G_CURRENTFILENAME);
 }
 
 namespace {

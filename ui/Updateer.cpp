@@ -572,12 +572,14 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
         }
         // g.
         ForeColor(r.kind == kDeductionKind ? redColor : r.kind == kEmployerKind ? greenColor : blueColor);
-        DrawRight(kColumnEnd[2], y, FixedText(r.amount, 2));
+        // What the line earned, whole, also past what a check holds (such a check is refused).
+        const int64_t amount = LineAmount(l, LineField::amount);
+        DrawRight(kColumnEnd[2], y, FixedText(amount, 2));
         ForeColor(blackColor);
-        amountTotal += r.amount;
+        amountTotal += amount;
         y = SmallInt(y + kLineHeight);
         // h. and i.
-        auto subLine = [&](const char* name, LongInt rate, LongInt hours, LongInt amount) {
+        auto subLine = [&](const char* name, LongInt rate, LongInt hours, int64_t amount) {
             TextFace(italic);
             DrawAt(kSubLineX, y, name);
             TextFace(normal);
@@ -591,8 +593,8 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
             amountTotal += amount;
             y = SmallInt(y + kLineHeight);
         };
-        if (l.diff1On) subLine("Overtime", l.diff1Rate, r.hours2, r.amount2);
-        if (l.diff2On) subLine("Double Overtime", l.diff2Rate, r.hours3, r.amount3);
+        if (l.diff1On) subLine("Overtime", l.diff1Rate, r.hours2, LineAmount(l, LineField::amount2));
+        if (l.diff2On) subLine("Double Overtime", l.diff2Rate, r.hours3, LineAmount(l, LineField::amount3));
         // j.
         if (printing && y > print.pageLimit) NewPage(print, y);
     }
@@ -818,8 +820,8 @@ void DrawTotalsBar(WindowPtr window, SmallInt mode) {
     DisposeRgn(savedClip);
 
     UseThemeFont(kThemeSystemFont, smRoman);
-    LongInt totals[4] = {};
-    UPDATEER_GETGROSSNET(totals[0], totals[3], totals[1], totals[2]);
+    int64_t totals[4] = {};  // whole, as the check's lines earned them
+    updateer::WideGrossNet(totals[0], totals[3], totals[1], totals[2]);
     const LongInt colours[4] = {blueColor, redColor, greenColor, blackColor};
     for (int i = 0; i < 4; ++i) {
         ForeColor(colours[i]);

@@ -480,17 +480,31 @@ bool Save1099Links(int which1099, const Form1099Links& links) {
     return err == noErr;
 }
 
-std::string UnmappedW2Boxes(const W2MatchRec& match) {
+std::string UnmappedW2Boxes(const W2MatchRec& match, const W2YearFigures& figures) {
+    const std::vector<SmallInt> states(std::begin(match.stateTax), std::end(match.stateTax));
+    const std::vector<SmallInt> localities(std::begin(match.localTax), std::end(match.localTax));
+    // In the order of the boxes.
     const struct {
-        SmallInt choice;
+        W2TaxBoxes group;
+        std::vector<SmallInt> chosen;
         const char* boxes;
-    } taxes[] = {{match.federal, "boxes 1 and 2 (federal income tax)"},
-                 {match.socialSecurity, "boxes 3 and 4 (social security)"},
-                 {match.medicare, "boxes 5 and 6 (Medicare)"}};
+    } groups[] = {{w2bFederal, {match.federal}, "1-2 (federal income tax)"},
+                  {w2bSocialSecurity, {match.socialSecurity}, "3-4 (social security)"},
+                  {w2bMedicare, {match.medicare}, "5-6 (Medicare)"},
+                  {w2bSocialSecurityTips, {match.socialSecurity}, "7 (tips)"},
+                  {w2bState, states, "15-17 (state)"},
+                  {w2bLocal, localities, "18-20 (local)"}};
     std::vector<std::string> named;
-    for (const auto& t : taxes)
-        if (ChoiceIndex(t.choice) < 0) named.emplace_back(t.boxes);
-    std::string text;
+    for (const auto& g : groups) {
+        const auto taken = [&g](SmallInt item) {
+            return std::any_of(g.chosen.begin(), g.chosen.end(),
+                               [item](SmallInt choice) { return ChoiceIndex(choice) == item; });
+        };
+        const std::vector<SmallInt>& held = figures.items[g.group];
+        if (!std::all_of(held.begin(), held.end(), taken)) named.emplace_back(g.boxes);
+    }
+    if (named.empty()) return std::string();
+    std::string text = named.size() == 1 && named[0][0] == '7' ? "box " : "boxes ";
     for (std::size_t i = 0; i < named.size(); ++i)
         text += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
     return text;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Controls.h"
 #include "platform/Files.h"
@@ -163,10 +164,24 @@ void SetBox14Code(W2MatchRec& match, int line, const std::string& code);
 // for the state whose postal abbreviation begins text (the title of a state
 // tax item); empty when it has none.
 Str255 ReturnStateIDLoc(const Str255& text);
-// The W-2 boxes of the federal taxes that the mapping leaves at None, as
-// they are named to the person ("boxes 1 and 2 (federal income tax), boxes 3
-// and 4 (social security)"); empty when the three taxes are mapped.
-std::string UnmappedW2Boxes(const W2MatchRec& match);
+// The W-2 boxes that take the figures of a deduction item the mapping
+// chooses: the federal income tax (boxes 1-2), social security (3-4), its
+// tips (7), Medicare (5-6), the state (15-17) and local (18-20) income taxes.
+enum W2TaxBoxes { w2bFederal, w2bSocialSecurity, w2bSocialSecurityTips, w2bMedicare, w2bState, w2bLocal, w2bCount };
+// The deduction items (record indexes) that a year's pay holds figures of,
+// for each of those groups of boxes: lines withheld or with wages, and for
+// box 7 social security lines with tips.
+struct W2YearFigures {
+    std::vector<SmallInt> items[w2bCount];
+};
+// The W-2 boxes that print 0.00 or empty while the year holds figures for
+// them, because the mapping takes none of those items for them; as they are
+// named to the person ("boxes 3-4 (social security), 7 (tips) and 15-17
+// (state)"); empty when none.
+std::string UnmappedW2Boxes(const W2MatchRec& match, const W2YearFigures& figures);
+// What the pay histories of the W-2 run's employees (its list, 1099
+// recipients left out) hold for those boxes in the year.
+W2YearFigures YearW2Figures(SmallInt year);
 // Fills the tail of a record read in the older 248-byte form from its
 // one-character codes.
 void UpgradeOldW2Match(W2MatchRec& match);

@@ -772,15 +772,18 @@ void RunWindow(Run& run, SmallInt year, bool straightToQueue) {
         giveUp();
         return;
     }
-    // Boxes whose tax the mapping leaves at None would read 0.00 on every
-    // form: the person is told which before the first one.
+    // Boxes whose items the mapping leaves out read 0.00 or nothing where the
+    // year's pay holds figures for them: the person is told which before the
+    // first form.
+    EmployeeListOfDefaults();
     if (!run.is1099) {
-        const std::string unmapped = yearend::UnmappedW2Boxes(W2REPORTUTILS_THEW2MATCH);
+        const std::string unmapped =
+            yearend::UnmappedW2Boxes(W2REPORTUTILS_THEW2MATCH, yearend::YearW2Figures(year));
         if (!unmapped.empty())
             utilities::MessageAlert(utilities::MessageIcon::Caution,
                                     Str255("The W-2 box mapping has no item for " + unmapped +
-                                           ", so they show 0.00 on every W-2.  Choose their items in the box mapping "
-                                           "the next time W-2s are made."));
+                                           ", though the year holds figures for them: they show 0.00 or nothing.  "
+                                           "Choose their items in the mapping."));
     }
 
     // The menu "Report" in a bar of disabled menus.
@@ -794,7 +797,6 @@ void RunWindow(Run& run, SmallInt year, bool straightToQueue) {
     ClearInMemoryForm();
     W2REPORTUTILS_THEW2DATA.firstText = Str255();
     W2REPORTUTILS_ONFILENUMBER = 0;
-    EmployeeListOfDefaults();
     if (!GatherFirst(run)) {
         DeleteMenu(kFormReportMenu);
         DisposeMenu(W2REPORTUTILS_TEMPMENU);

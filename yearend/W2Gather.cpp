@@ -618,6 +618,64 @@ int FederalTaxField1099(int which1099) {
 
 }  // namespace yearend
 
+namespace {
+
+// The employee list of a W-2 or 1099 run: the one chosen, else "Master
+// List", in the employee folder.
+void RunListFile(LongInt& listFolder, Str255& listFile) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const std::string listName(W2REPORTUTILS_EZREPLY.name.bytes());
+    const bool ownList = !listName.empty() && listName != "NONE";
+    listFolder = ownList && W2REPORTUTILS_EZREPLY.parID ? W2REPORTUTILS_EZREPLY.parID : folder;
+    listFile = ownList ? Str255(W2REPORTUTILS_EZREPLY.name) : Str255(kMasterListName);
+}
+
+}  // namespace
+
+yearend::W2YearFigures yearend::YearW2Figures(SmallInt year) {
+    W2YearFigures figures;
+    LongInt listFolder = 0;
+    Str255 listFile;
+    RunListFile(listFolder, listFile);
+    std::vector<Str255> names;
+    SmallInt ref = 0;
+    if (HOpenDF(0, listFolder, listFile, fsRdPerm, &ref) != noErr) return figures;
+    for (;;) {
+        EZEntryRec entry{};
+        LongInt count = sizeof entry;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr ||
+            count != LongInt(sizeof entry))
+            break;
+        names.emplace_back(entry.name);
+    }
+    FSClose(ref);
+    const auto note = [&figures](W2TaxBoxes group, SmallInt item) {
+        std::vector<SmallInt>& items = figures.items[group];
+        if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+    };
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    for (const Str255& name : names) {
+        if (nine41::Is1099Recipient(name, folder)) continue;  // no W-2
+        for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(name, folder)) {
+            DateTimeRec date{};
+            SecondsToDate(check.index.postingDate, &date);
+            if (date.year != year) continue;
+            for (const YTDRecord& row : check.rows) {
+                if (row.kind != ytdDeduction) continue;
+                const LongInt type = row.typeWord;
+                if (LineTips(row) != 0 && BITCHECKER_DEDISSS(type)) note(w2bSocialSecurityTips, row.item);
+                if (row.amount == 0 && row.rate == 0) continue;
+                if (BITCHECKER_DEDISFEDERAL(type)) note(w2bFederal, row.item);
+                if (BITCHECKER_DEDISSS(type)) note(w2bSocialSecurity, row.item);
+                if (BITCHECKER_DEDISMEDICARE(type)) note(w2bMedicare, row.item);
+                if (BITCHECKER_DEDISSTATE(type)) note(w2bState, row.item);
+                if (BITCHECKER_DEDISLOCAL(type)) note(w2bLocal, row.item);
+            }
+        }
+    }
+    return figures;
+}
+
 bool W2REPORTUTILS_READW2DATA(bool is1099) {
     // A 1099 run starts at the first employee: its federal-form items first.
     if (is1099 && W2REPORTUTILS_ONFILENUMBER == 0) yearend::LoadFedFormItems();
@@ -629,12 +687,10 @@ bool W2REPORTUTILS_READW2DATA(bool is1099) {
             return false;
         W2REPORTUTILS_EZREPLY = spec;
     }
-    // The employee list chosen, else "Master List", in the employee folder.
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-    const std::string listName(W2REPORTUTILS_EZREPLY.name.bytes());
-    const bool ownList = !listName.empty() && listName != "NONE";
-    const LongInt listFolder = ownList && W2REPORTUTILS_EZREPLY.parID ? W2REPORTUTILS_EZREPLY.parID : folder;
-    const Str255 listFile = ownList ? Str255(W2REPORTUTILS_EZREPLY.name) : Str255(kMasterListName);
+    LongInt listFolder = 0;
+    Str255 listFile;
+    RunListFile(listFolder, listFile);
     SmallInt ref = 0;
     if (HOpenDF(0, listFolder, listFile, fsRdPerm, &ref) != noErr) return false;
 

@@ -192,7 +192,8 @@ TEST_F(LargeAmounts, ACheckAPayHistoryCannotHoldIsRefusedWithTheLimit) {
 // regular line keeps what was earned, and the check is refused by the queue
 // and by posting with the gross pay earned named, never cut to
 // 21,474,836.47 and posted. With a bonus beside it the refusal names the
-// sum of both, whole.
+// sum of both, whole. No tax is figured on the check: its wages are past
+// what its lines hold.
 TEST_F(LargeAmounts, ALineBeyondWhatACheckHoldsIsRefusedNamingWhatWasEarned) {
     setSalary(kCarter, 25000000.0, kPayAnnually);
     open(kCarter);
@@ -200,6 +201,9 @@ TEST_F(LargeAmounts, ALineBeyondWhatACheckHoldsIsRefusedNamingWhatWasEarned) {
     YTDRecInMemHndl regular = lineOf(ytdGeneral, ytdCodeRegular);
     ASSERT_NE(regular, nullptr);
     EXPECT_EQ(LineAmount(**regular, LineField::amount), 2500000000LL);
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
+        EXPECT_TRUE((**h).rec.kind != ytdDeduction && (**h).rec.kind != ytdEmployer)
+            << Str255((**h).title).utf8() << " figured on wages of " << (**h).rec.rate;
     const auto before = files();
     const std::size_t posted = history(kCarter).size();
     for (const bool bonus : {false, true}) {

@@ -3,6 +3,7 @@
 // queueing a check, editing its cells, and adding and removing items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -554,12 +555,18 @@ TEST_F(PayRunScreen, HoursTypedPastWhatACheckHoldsAreRefusedNamingWhatWasEarned)
     typeIntoField("10000");
     PROCESSPAYROLL_SELECTPPFIELD(2, 2);
     typeIntoField("2500");
+    user.alertButton(1);  // the refusal as the hours are entered
     PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    EXPECT_TRUE(user.finished());
     ASSERT_EQ(TheTabData().activeText, nullptr) << lastAlert();
     EXPECT_EQ(LineAmount(**line(0), LineField::amount), 2500000000LL);
     const std::size_t registered = registerEntries().size();
     for (const bool differential : {false, true}) {
-        if (differential) typeDifferentialHours(100000, "3500");  // 1,000.00 an hour: 3,500,000.00
+        if (differential) {
+            user.alertButton(1);
+            typeDifferentialHours(100000, "3500");  // 1,000.00 an hour: 3,500,000.00
+            EXPECT_TRUE(user.finished());
+        }
         for (Output how : {Output::Print, Output::Record, Output::Queue}) {
             SCOPED_TRACE(differential);
             user.alertButton(1);
@@ -574,6 +581,74 @@ TEST_F(PayRunScreen, HoursTypedPastWhatACheckHoldsAreRefusedNamingWhatWasEarned)
     EXPECT_TRUE(history("Carter, James").empty());
     EXPECT_EQ(registerEntries().size(), registered);
     EXPECT_TRUE(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).empty());
+}
+
+// 10,000.00 an hour for 2,500 hours typed in the line's cells: the line and
+// the Gross Pay box show what was earned, 25,000,000.00, and the check is
+// refused as the hours are entered; no tax is figured on it, neither by the
+// quick calculation nor by the Recalculate button's. Record refuses it again
+// without another word of its own, and the window's own drawing afterwards
+// (the update after the alert) keeps the Gross Pay box at what was earned.
+TEST_F(PayRunScreen, ALinePastWhatACheckHoldsShowsWhatWasEarnedAndNoTaxIsFiguredOnIt) {
+    const std::string refusal =
+        "The check of Carter, James comes to gross pay of 25,000,000.00, more than a pay history can hold on one "
+        "check (21,474,836.47).";
+    GrafPtr port = GetWindowPort(GetDialogWindow(window));
+    auto texts = [port] {
+        std::vector<std::string> drawn;
+        for (const platform::DrawOp& op : platform::DrawOps(port))
+            if (op.op == "Text") drawn.push_back(op.text);
+        return drawn;
+    };
+    auto count = [](const std::vector<std::string>& drawn, const std::string& text) {
+        return std::count(drawn.begin(), drawn.end(), text);
+    };
+    auto costLines = [] {
+        int n = 0;
+        for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next)
+            n += (**l).rec.kind == ytdDeduction || (**l).rec.kind == ytdEmployer ? 1 : 0;
+        return n;
+    };
+    for (const bool quickCalc : {true, false}) {
+        SCOPED_TRACE(quickCalc ? "quick calculation" : "Recalculate button");
+        NEWPREFS_QUICKCALC = quickCalc;
+        load(0);
+        ASSERT_GT(costLines(), 0) << "the taxes of the check as loaded";
+        PROCESSPAYROLL_SELECTPPFIELD(2, 1);
+        typeIntoField("10000");
+        PROCESSPAYROLL_SELECTPPFIELD(2, 2);
+        typeIntoField("2500");
+        platform::ClearDrawOps(port);
+        const std::size_t alerts = platform::ShownAlerts().size();
+        user.alertButton(1);
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(platform::ShownAlerts().size(), alerts + 1);
+        EXPECT_EQ(lastAlert().rfind(refusal, 0), 0u) << lastAlert();
+        if (!quickCalc) PROCESSPAYROLL_HANDLEPROCESSPAYROLL(16, EventRecord{});  // the Recalculate button
+        EXPECT_EQ(LineAmount(**line(0), LineField::amount), 2500000000LL);
+        EXPECT_EQ(costLines(), 0) << "no tax is figured on the line";
+        processpayroll::RedrawCheckArea();
+        std::vector<std::string> drawn = texts();
+        EXPECT_GE(count(drawn, "25,000,000.00"), 2) << "the line and the Gross Pay box";
+        EXPECT_EQ(count(drawn, "21,474,836.47"), 0);
+
+        // Record: the refusal once, nothing posted; the update after it keeps the box.
+        GLOBALVARIABLES_PROCESSDIRTY = false;
+        user.alertButton(1);
+        EXPECT_FALSE(processpayroll::OutputCheck(Output::Record));
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(platform::ShownAlerts().size(), alerts + 2);
+        EXPECT_EQ(lastAlert().rfind(refusal, 0), 0u) << lastAlert();
+        platform::ClearDrawOps(port);
+        UPDATEER_CARBONDRAWEZWINDOW(EventRecord{});
+        drawn = texts();
+        EXPECT_GE(count(drawn, "25,000,000.00"), 2) << "the line and the Gross Pay box";
+        EXPECT_EQ(count(drawn, "21,474,836.47"), 0);
+        EXPECT_TRUE(history("Carter, James").empty());
+        user.clear();
+    }
+    NEWPREFS_QUICKCALC = false;
 }
 
 // Amounts edited on the screen are the calculation's: a shift differential of

@@ -110,6 +110,47 @@ TEST_F(WizardStage1, AnEditedHoursCellRecalculatesAndIsSaved) {
     EXPECT_TRUE(user.finished());
 }
 
+// 10,000.00 an hour for 2,500 hours typed in the check view's cells: the
+// line and the gross pay show what was earned, 25,000,000.00, the check is
+// refused as the hours are entered, and no tax is figured on it.
+TEST_F(WizardStage1, HoursPastWhatACheckHoldsShowWhatWasEarnedAndAreRefusedAsEntered) {
+    const char* const hourly[] = {"Carter, James"};
+    queueChecks(hourly);
+    user.clickItem(1).alertButton(1);  // the employee not queued yet is added at the end
+    clickRow(0);
+    user.then([] {
+        ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
+        ASSERT_NE(GLOBALVARIABLES_MAINBLOCK, nullptr);
+        ASSERT_EQ(Str255(reinterpret_cast<const NewRecord*>(*GLOBALVARIABLES_MAINBLOCK)->name).utf8(), "James Carter");
+        EXPECT_TRUE(BITCHECKER_INCISPERSOMETHING((**GLOBALVARIABLES_FIRSTYTD).itemTypeWord)) << "paid by the hour";
+    });
+    clickCell(1, 2);
+    user.type("10000").key("return");
+    clickCell(1, 3);
+    user.type("2500").key("return").alertButton(1);
+    user.then([] {
+        EXPECT_EQ(LineAmount(**GLOBALVARIABLES_FIRSTYTD, LineField::amount), 2500000000LL);
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        const std::string told = platform::ShownAlerts().back().texts.at(0);
+        EXPECT_EQ(told.rfind("The check of Carter, James comes to gross pay of 25,000,000.00, more than", 0), 0u)
+            << told;
+        for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
+            EXPECT_TRUE((**h).rec.kind != ytdDeduction && (**h).rec.kind != ytdEmployer) << "no tax is figured";
+        GrafPtr port = GetWindowPort(FrontWindow());
+        platform::ClearDrawOps(port);
+        V17WIZARD_DRAWPPSTAGE1();
+        int whole = 0;
+        for (const platform::DrawOp& op : platform::DrawOps(port)) {
+            EXPECT_EQ(op.text.find("21,474,836.47"), std::string::npos);
+            whole += op.text == "25,000,000.00" ? 1 : 0;
+        }
+        EXPECT_GE(whole, 2) << "the line and the gross pay";
+    });
+    user.clickItem(15).alertButton(2);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+}
+
 // An overtime part typed on its own row is rate × hours in integers, cut as
 // the calculation cuts it: 10.20 an hour for 1.3 hours is 13.26.
 TEST_F(WizardStage1, OvertimeTypedOnItsRowIsComputedInIntegers) {

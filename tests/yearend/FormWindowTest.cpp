@@ -613,26 +613,57 @@ TEST_F(FormWindow, CancellingTheBoxMappingOpensNoWindow) {
     EXPECT_TRUE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), kQuitItem));
 }
 
-// W-2s made with taxes of the box mapping left at None are preceded by a
-// caution naming the boxes that would show 0.00; with every tax mapped
-// nothing is said (the other tests of the window).
+// W-2s made with items of the box mapping left at None are preceded by a
+// caution naming every box that shows 0.00 or nothing though the year's pay
+// holds figures for it: box 7 only once tips were taxed in the year, and the
+// state boxes when the state tax withheld has no row; with every item
+// mapped nothing is said (the other tests of the window).
 TEST_F(FormWindow, W2sWithBoxesMappedToNoneSayWhichBoxes) {
-    ASSERT_TRUE(yearend::LoadW2Match());
-    W2REPORTUTILS_THEW2MATCH.socialSecurity = yearend::kNoChoice;
-    W2REPORTUTILS_THEW2MATCH.medicare = yearend::kNoChoice;
-    ASSERT_TRUE(yearend::SaveW2Match());
-    const std::size_t before = platform::ShownAlerts().size();
-    std::string wages;
-    user.waitDialog(kMappingDialog).clickItem(1).alertButton(1);
-    user.then([&] { wages = shown().text[yearend::kW2SSWages]; });
-    user.menu(kFormReportMenu, kFormExitItem);
-    W2REPORTS_PRINTW2(false, kYear, false, false);
-    EXPECT_TRUE(user.finished()) << user.describeScreen();
-    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
-    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
-              "The W-2 box mapping has no item for boxes 3 and 4 (social security) and boxes 5 and 6 (Medicare), so "
-              "they show 0.00 on every W-2.  Choose their items in the box mapping the next time W-2s are made.");
-    EXPECT_EQ(yearend::ParseCents(wages), 0);
+    const struct {
+        bool tips, stateUnmapped;
+        const char* boxes;
+    } cases[] = {
+        {false, false, "boxes 3-4 (social security) and 5-6 (Medicare)"},
+        {true, true, "boxes 3-4 (social security), 5-6 (Medicare), 7 (tips) and 15-17 (state)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.boxes);
+        if (c.tips) {
+            // 4,160.00 of tips taxed on a check of the year.
+            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(kYear, 12, 20);
+            open("Carter, James");
+            ASSERT_FALSE(HasFatalFailure());
+            for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
+                if ((**h).rec.kind == ytdDeduction && (**h).rec.item == socialSecurity) (**h).rec.hours = 416000;
+            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+            DISKUTILS_NEWCLOSEFILE();
+        }
+        ASSERT_TRUE(yearend::LoadW2Match());
+        W2REPORTUTILS_THEW2MATCH.socialSecurity = yearend::kNoChoice;
+        W2REPORTUTILS_THEW2MATCH.medicare = yearend::kNoChoice;
+        if (c.stateUnmapped) W2REPORTUTILS_THEW2MATCH.stateTax[0] = yearend::kNoChoice;
+        ASSERT_TRUE(yearend::SaveW2Match());
+        const std::size_t before = platform::ShownAlerts().size();
+        std::string wages, tips, state;
+        user.waitDialog(kMappingDialog).clickItem(1).alertButton(1);
+        user.then([&] {
+            wages = shown().text[yearend::kW2SSWages];
+            tips = shown().text[yearend::kW2SSTips];
+            state = shown().text[yearend::kW2StateTax1];
+        });
+        user.menu(kFormReportMenu, kFormExitItem);
+        W2REPORTS_PRINTW2(false, kYear, false, false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+                  "The W-2 box mapping has no item for " + std::string(c.boxes) +
+                      ", though the year holds figures for them: they show 0.00 or nothing.  Choose their items in "
+                      "the mapping.");
+        EXPECT_EQ(yearend::ParseCents(wages), 0);
+        EXPECT_EQ(yearend::ParseCents(tips), 0);
+        EXPECT_EQ(state.empty(), c.stateUnmapped) << state;
+        user.clear();
+    }
 }
 
 TEST_F(FormWindow, TabOrderAndGetValueByField) {
