@@ -1146,8 +1146,14 @@ void HandleLimitItem(Editor& ed, DialogItemIndex item) {
     if (item == kUpperLimit || item == kUpperLimit + 3) {
         const SmallInt m = NEWUTILS_RETURNITEMSELECTED(ed.menus.method);
         const bool percent = m == 2 || m == 3 || m == 4;
-        if (V11VARIABLEEDITORS_NEWUPPERLIMIT(!ed.isDeduction, ed.methodWord, ed.limit,
+        // The dialog shows the limit the item's checks are figured on (the
+        // tax tables' wage base of an item they compute); OK with that limit
+        // left as shown keeps the item's own limit as it was.
+        const double inForce = RivodadiItemLimit(ed.taxID, ed.isDeduction, ed.limit);
+        double limit = inForce;
+        if (V11VARIABLEEDITORS_NEWUPPERLIMIT(!ed.isDeduction, ed.methodWord, limit,
                                              UTILITIES_TOREAL(FieldText(ed, kAmountField)), percent, 0, 0)) {
+            if (limit != inForce) ed.limit = limit;
             radios(kUpperLimit);
             SetBit(ed.methodWord, mwUpperLimit, true);
             SetBit(ed.methodWord, mwLowerLimit, false);
