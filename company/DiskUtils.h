@@ -489,6 +489,9 @@ constexpr LongInt kMostAllowances = 99;
 // The allowances typed in a field, a whole number from 0 to kMostAllowances
 // (an empty field is 0); false for any other text.
 bool ReadAllowances(const Str255& text, SmallInt& count);
+// The message for allowances typed that ReadAllowances refuses. Every field
+// that takes a count of allowances checks it with these two.
+Str255 AllowancesRefusedText(const Str255& text);
 
 }  // namespace diskutils
 

@@ -260,12 +260,8 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
         return Refuse(kPayRate, "The pay rate is too large: a year's pay at it must be no more than 21,474,836.47.");
     for (int k = 0; k < 3; ++k) {
         const SmallInt allowanceItem = SmallInt(kFedAllowances + 2 * k);
-        if (!diskutils::ReadAllowances(Text(allowanceItem), allowances[k])) {
-            LongInt n = 0;
-            if (utilities::ReadWholeNumber(Text(allowanceItem), n, diskutils::kMostAllowances + 1))
-                return Refuse(allowanceItem, "The number of allowances is too large.");
-            return Refuse(allowanceItem, "The number of allowances must be a whole number from 0 to 99.");
-        }
+        if (!diskutils::ReadAllowances(Text(allowanceItem), allowances[k]))
+            return Refuse(allowanceItem, diskutils::AllowancesRefusedText(Text(allowanceItem)));
         if (!NumberField(SmallInt(allowanceItem + 1), 5, extras[k]) || extras[k] < 0.0)
             return Refuse(SmallInt(allowanceItem + 1),
                           "The extra withholding must be an amount of 0.00 or more, such as 25.00.");
@@ -486,6 +482,12 @@ bool ReadAllowances(const Str255& text, SmallInt& count) {
     if (!utilities::ReadFieldWholeNumber(text, n, 0, kMostAllowances)) return false;
     count = SmallInt(n);
     return true;
+}
+
+Str255 AllowancesRefusedText(const Str255& text) {
+    LongInt n = 0;
+    if (utilities::ReadWholeNumber(text, n, kMostAllowances + 1)) return Str255("The number of allowances is too large.");
+    return Str255("The number of allowances must be a whole number from 0 to " + std::to_string(kMostAllowances) + ".");
 }
 
 }  // namespace diskutils

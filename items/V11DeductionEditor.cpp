@@ -655,6 +655,17 @@ bool PageTextAccepted(Editor& ed) {
     const DialogItemIndex item = PageTextItem(ed);
     if (!item) return true;
     const Str255 text = utilities::DialogItemString(ed.dialog, item);
+    if ((**ed.configRecord).rec.value16 == kConfigAllowanceCount) {
+        SmallInt count = 0;
+        if (!diskutils::ReadAllowances(text, count)) {
+            utilities::StopMessage(diskutils::AllowancesRefusedText(text));
+            TypeOnPage(ed);
+            Redraw(ed);
+            return false;
+        }
+        utilities::SetDialogItemString(ed.dialog, item, Str255(std::to_string(count).c_str()));
+        return true;
+    }
     LongInt cents = 0;
     if (!utilities::ReadFieldNumber(text, 2, cents, 0)) {
         utilities::StopMessage(Str255("\"" + text.utf8() + "\" is not a number the tax can use.  Please type 0 or more, such as 2000 or 12.50."));

@@ -54,7 +54,12 @@ bool ReadSmall(const Str255& text, int otherwise, int& value, LongInt low = 0, L
 
 // The allowances of a cell (empty is 0); false when they are no whole number
 // an employee can claim.
-bool ReadClaims(const Str255& text, int& claims) { return ReadSmall(text, 0, claims, 0, diskutils::kMostAllowances); }
+bool ReadClaims(const Str255& text, int& claims) {
+    SmallInt count = 0;
+    if (!diskutils::ReadAllowances(text, count)) return false;
+    claims = count;
+    return true;
+}
 
 // A date cell: empty is no date (0); false for a text that is no date on the
 // calendar.

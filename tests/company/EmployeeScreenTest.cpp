@@ -366,7 +366,7 @@ TEST_F(EmployeeScreen, AllowancesAreWholeNumbersFromZeroToNinetyNine) {
         SmallInt claims;
     } cases[] = {
         {"", nullptr, 0},          {" ", nullptr, 0},         {"1,2,3", kNotWhole, 0}, {"12.345", kNotWhole, 0},
-        {"-5", kNotWhole, 0},      {"--1", kNotWhole, 0},     {"1e5", kNotWhole, 0},   {"99999999999", kNotWhole, 0},
+        {"2.5", kNotWhole, 0},     {"-5", kNotWhole, 0},      {"--1", kNotWhole, 0},     {"1e5", kNotWhole, 0},   {"99999999999", kNotWhole, 0},
         {"0x10", kNotWhole, 0},    {"12abc", kNotWhole, 0},   {"100", kTooLarge, 0},   {"40000", kTooLarge, 0},
         {" 99 ", nullptr, 99},     {"3", nullptr, 3},
     };
