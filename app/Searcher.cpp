@@ -24,6 +24,7 @@
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
+#include "ui/IdentityFields.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -428,6 +429,12 @@ OSErr SEARCHER_REPLACEIT(SEARCHDATAREC& s, const Str255& r) {
     } else if (s.currentScope == 3) {
         const int k = s.numberMode ? -1 : MatchingText(rec.employee, s.findText);
         if (k >= 0) {
+            // A social security number is one the filings take, as on the Employees tab.
+            const auto ssn = utilities::IdentityField::SocialSecurityNumber;
+            if (std::string_view(kTextFields[k].name) == "SSN" && !utilities::IdentityFieldAcceptable(ssn, r)) {
+                utilities::StopMessage(utilities::IdentityRefusedText(ssn, r));
+                return GLOBALVARIABLES_THEERR = paramErr;
+            }
             before = TextAt(rec.employee, kTextFields[k]);
             SetTextAt(rec.employee, kTextFields[k], r);
             after = TextAt(rec.employee, kTextFields[k]);

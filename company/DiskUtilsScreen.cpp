@@ -215,12 +215,16 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
         utilities::StopMessage(Str255("Name field cannot be left blank."));
         return false;
     }
-    // The identity fields as every window that takes them checks them.
+    // The identity fields as every window that takes them checks them. A
+    // social security number is checked as typed: one the employee file holds
+    // already (from before the filings' rules were checked here) is kept, to
+    // be named when the W-2s are filed.
+    const bool ssnTyped = Text(kSSN).bytes() != Str255(Employee().ssn).bytes();
     const struct {
         SmallInt item;
         utilities::IdentityField kind;
         bool used;
-    } identity[] = {{kSSN, utilities::IdentityField::SocialSecurityNumber, !stationery},
+    } identity[] = {{kSSN, utilities::IdentityField::SocialSecurityNumber, !stationery && ssnTyped},
                     {kState, utilities::IdentityField::State, true},
                     {kZip, utilities::IdentityField::ZipCode, true}};
     for (const auto& f : identity)
@@ -467,10 +471,6 @@ void ShowSupplementalFields(const NewRecord& rec) {
     SetText(kPhone, Str255(rec.phone));
     LoadDivision(kDepartment, rec.department, true);
     LoadDivision(kGroup, rec.group, false);
-}
-
-bool SocialSecurityNumberIsValid(const Str255& text) {
-    return utilities::IdentityFieldAcceptable(utilities::IdentityField::SocialSecurityNumber, text);
 }
 
 bool AmountFitsInCents(double dollars) {

@@ -199,6 +199,37 @@ TEST_F(EmployeePage, AllowancesAreWholeNumbersFromZeroToNinetyNine) {
     }
 }
 
+// A social security number is taken as the W-2 filing takes it: one never
+// issued (area 000, 666 or 900-999, group 00, serial 0000) is named and
+// selected, and the number typed then is stored.
+TEST_F(EmployeePage, ASocialSecurityNumberNeverIssuedIsRefused) {
+    struct Case {
+        const char* typed;
+        const char* why;
+    } cases[] = {
+        {"666-12-3456", "has an area number (666) that is never issued"},
+        {"000-00-0001", "has an area number (000) that is never issued"},
+        {"987-65-4321", "has an area number (987) that is never issued"},
+        {"123-00-4567", "has the group number 00"},
+        {"123-45-0000", "has the serial number 0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        COMPANYWIZARD_DISPOSEEMPLOYEES();
+        show();
+        user.clear();
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        user.type("Mary Smith").clickItem(22).type(c.typed).clickItem(kSave);
+        user.alertButton(1).type("123-45-6789").clickItem(kSave).clickItem(kWizardNextItem);
+        runToNext();
+        ASSERT_EQ(names(), std::vector<std::string>{"Mary Smith"});
+        EXPECT_EQ(Str255(chain()[0]->ssn).utf8(), "123-45-6789");
+        EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
+                  std::vector<std::string>{"The social security number \"" + std::string(c.typed) + "\" " + c.why +
+                                           ".  Please type the number on the employee's card, or leave it empty."});
+    }
+}
+
 // The form's fields stand apart: no field's frame (three points outside its
 // box) meets another field's frame or a label beside it; a point of space
 // at least lies between them.
