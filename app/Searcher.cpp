@@ -24,6 +24,7 @@
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
+#include "ui/IdentityFields.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -428,6 +429,12 @@ OSErr SEARCHER_REPLACEIT(SEARCHDATAREC& s, const Str255& r) {
     } else if (s.currentScope == 3) {
         const int k = s.numberMode ? -1 : MatchingText(rec.employee, s.findText);
         if (k >= 0) {
+            // A social security number is one the filings take, as on the Employees tab.
+            const auto ssn = utilities::IdentityField::SocialSecurityNumber;
+            if (std::string_view(kTextFields[k].name) == "SSN" && !utilities::IdentityFieldAcceptable(ssn, r)) {
+                utilities::StopMessage(utilities::IdentityRefusedText(ssn, r));
+                return GLOBALVARIABLES_THEERR = paramErr;
+            }
             before = TextAt(rec.employee, kTextFields[k]);
             SetTextAt(rec.employee, kTextFields[k], r);
             after = TextAt(rec.employee, kTextFields[k]);
@@ -444,10 +451,14 @@ OSErr SEARCHER_REPLACEIT(SEARCHDATAREC& s, const Str255& r) {
         else if (o.extra == v)
             o.extra = number(o.extra);
         else if (double(o.claims) == v) {
-            LongInt n = 0;
-            if (!utilities::ReadFixedPoint(r, 0, n, -32768, 32767)) return GLOBALVARIABLES_THEERR = paramErr;
+            // The claims are a count of allowances, checked as every allowance field checks it.
+            SmallInt n = 0;
+            if (!diskutils::ReadAllowances(r, n)) {
+                utilities::StopMessage(diskutils::AllowancesRefusedText(r));
+                return GLOBALVARIABLES_THEERR = paramErr;
+            }
             NumToString(o.claims, before);
-            o.claims = SmallInt(n);
+            o.claims = n;
             NumToString(o.claims, after);
             changed = true;
         }
@@ -606,6 +617,7 @@ bool ConfirmReplacement(FindDialog& f, Str255& replacement) {
 }
 
 void ReportWriteError(OSErr err) {
+    if (err == paramErr) return;  // a replacement refused, named where it was refused
     if (err == wrPermErr) {
         SetStatus(Str255("Posted pay history is searched here but never changed.  Correct a check on the Pay "
                          "History tab."));

@@ -138,7 +138,7 @@ enum class DeductionPass { first, deferred };
 void ApplyDeductionLimits(const RecInMem& item, double& amount) {
     const LongInt mw = item.rec.methodWord;
     if (item.rec.taxItemID > 0 || !Bit(mw, kLimitBit)) return;
-    const double limit = item.rec.limitOrFactor;
+    const double limit = RivodadiItemLimit(item.rec.taxItemID, true, item.rec.limitOrFactor);
     if (Bit(mw, kLimitPercentBit)) {
         if (!Bit(mw, kYearlyBit)) {
             const double cap = Product(GrossDollars(), limit, -2);

@@ -379,7 +379,15 @@ bool COMPANYWIZARD_SAVEEMPLOYEEPAGE(bool complain) {
     e.phone = Text(kPhone);
     e.email = Text(kEmail);
     for (int k = 0; k < 3; ++k) {
-        take(DialogItemIndex(kFedAllowances + 2 * k), 0, 0, diskutils::kMostAllowances, "allowances", e.allowances[k]);
+        const DialogItemIndex allowanceItem = DialogItemIndex(kFedAllowances + 2 * k);
+        SmallInt allowances = 0;
+        if (diskutils::ReadAllowances(Text(allowanceItem), allowances)) {
+            e.allowances[k] = allowances;
+        } else if (!refused) {
+            utilities::StopMessage(diskutils::AllowancesRefusedText(Text(allowanceItem)));
+            SelectDialogItemText(Dlg(), allowanceItem, 0, 32767);
+            refused = true;
+        }
         take(DialogItemIndex(kFedAllowances + 2 * k + 1), 2, INT32_MIN, INT32_MAX, "extra withholding",
              e.extraWithholding[k]);
         e.exempt[k] = On(DialogItemIndex(kExemptFederal + k));

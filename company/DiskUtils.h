@@ -479,9 +479,6 @@ ScreenSave EmployeeScreenSave();
 // the tab made to show rec's, so that the save takes what the dialog stored.
 bool SupplementalFieldsFromScreen(NewRecord& rec);
 void ShowSupplementalFields(const NewRecord& rec);
-// A social security number as the employee screen takes it: empty, or nine
-// digits typed as 123456789 or 123-45-6789.
-bool SocialSecurityNumberIsValid(const Str255& text);
 // An amount in dollars whose cents fit in a LongInt.
 bool AmountFitsInCents(double dollars);
 // The most allowances an employee can claim on one tax item.
@@ -489,6 +486,9 @@ constexpr LongInt kMostAllowances = 99;
 // The allowances typed in a field, a whole number from 0 to kMostAllowances
 // (an empty field is 0); false for any other text.
 bool ReadAllowances(const Str255& text, SmallInt& count);
+// The message for allowances typed that ReadAllowances refuses. Every field
+// that takes a count of allowances checks it with these two.
+Str255 AllowancesRefusedText(const Str255& text);
 
 }  // namespace diskutils
 

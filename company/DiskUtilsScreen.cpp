@@ -215,12 +215,16 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
         utilities::StopMessage(Str255("Name field cannot be left blank."));
         return false;
     }
-    // The identity fields as every window that takes them checks them.
+    // The identity fields as every window that takes them checks them. A
+    // social security number is checked as typed: one the employee file holds
+    // already (from before the filings' rules were checked here) is kept, to
+    // be named when the W-2s are filed.
+    const bool ssnTyped = Text(kSSN).bytes() != Str255(Employee().ssn).bytes();
     const struct {
         SmallInt item;
         utilities::IdentityField kind;
         bool used;
-    } identity[] = {{kSSN, utilities::IdentityField::SocialSecurityNumber, !stationery},
+    } identity[] = {{kSSN, utilities::IdentityField::SocialSecurityNumber, !stationery && ssnTyped},
                     {kState, utilities::IdentityField::State, true},
                     {kZip, utilities::IdentityField::ZipCode, true}};
     for (const auto& f : identity)
@@ -260,12 +264,8 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
         return Refuse(kPayRate, "The pay rate is too large: a year's pay at it must be no more than 21,474,836.47.");
     for (int k = 0; k < 3; ++k) {
         const SmallInt allowanceItem = SmallInt(kFedAllowances + 2 * k);
-        if (!diskutils::ReadAllowances(Text(allowanceItem), allowances[k])) {
-            LongInt n = 0;
-            if (utilities::ReadWholeNumber(Text(allowanceItem), n, diskutils::kMostAllowances + 1))
-                return Refuse(allowanceItem, "The number of allowances is too large.");
-            return Refuse(allowanceItem, "The number of allowances must be a whole number from 0 to 99.");
-        }
+        if (!diskutils::ReadAllowances(Text(allowanceItem), allowances[k]))
+            return Refuse(allowanceItem, diskutils::AllowancesRefusedText(Text(allowanceItem)));
         if (!NumberField(SmallInt(allowanceItem + 1), 5, extras[k]) || extras[k] < 0.0)
             return Refuse(SmallInt(allowanceItem + 1),
                           "The extra withholding must be an amount of 0.00 or more, such as 25.00.");
@@ -473,10 +473,6 @@ void ShowSupplementalFields(const NewRecord& rec) {
     LoadDivision(kGroup, rec.group, false);
 }
 
-bool SocialSecurityNumberIsValid(const Str255& text) {
-    return utilities::IdentityFieldAcceptable(utilities::IdentityField::SocialSecurityNumber, text);
-}
-
 bool AmountFitsInCents(double dollars) {
     return std::isfinite(dollars) && std::fabs(dollars) * 100.0 <= 2147483647.0;
 }
@@ -486,6 +482,12 @@ bool ReadAllowances(const Str255& text, SmallInt& count) {
     if (!utilities::ReadFieldWholeNumber(text, n, 0, kMostAllowances)) return false;
     count = SmallInt(n);
     return true;
+}
+
+Str255 AllowancesRefusedText(const Str255& text) {
+    LongInt n = 0;
+    if (utilities::ReadWholeNumber(text, n, kMostAllowances + 1)) return Str255("The number of allowances is too large.");
+    return Str255("The number of allowances must be a whole number from 0 to " + std::to_string(kMostAllowances) + ".");
 }
 
 }  // namespace diskutils

@@ -662,6 +662,17 @@ bool PageTextAccepted(Editor& ed) {
     const DialogItemIndex item = PageTextItem(ed);
     if (!item) return true;
     const Str255 text = utilities::DialogItemString(ed.dialog, item);
+    if ((**ed.configRecord).rec.value16 == kConfigAllowanceCount) {
+        SmallInt count = 0;
+        if (!diskutils::ReadAllowances(text, count)) {
+            utilities::StopMessage(diskutils::AllowancesRefusedText(text));
+            TypeOnPage(ed);
+            Redraw(ed);
+            return false;
+        }
+        utilities::SetDialogItemString(ed.dialog, item, Str255(std::to_string(count).c_str()));
+        return true;
+    }
     LongInt cents = 0;
     if (!utilities::ReadFieldNumber(text, 2, cents, 0)) {
         utilities::StopMessage(Str255("\"" + text.utf8() + "\" is not a number the tax can use.  Please type 0 or more, such as 2000 or 12.50."));
@@ -1153,8 +1164,14 @@ void HandleLimitItem(Editor& ed, DialogItemIndex item) {
     if (item == kUpperLimit || item == kUpperLimit + 3) {
         const SmallInt m = NEWUTILS_RETURNITEMSELECTED(ed.menus.method);
         const bool percent = m == 2 || m == 3 || m == 4;
-        if (V11VARIABLEEDITORS_NEWUPPERLIMIT(!ed.isDeduction, ed.methodWord, ed.limit,
+        // The dialog shows the limit the item's checks are figured on (the
+        // tax tables' wage base of an item they compute); OK with that limit
+        // left as shown keeps the item's own limit as it was.
+        const double inForce = RivodadiItemLimit(ed.taxID, ed.isDeduction, ed.limit);
+        double limit = inForce;
+        if (V11VARIABLEEDITORS_NEWUPPERLIMIT(!ed.isDeduction, ed.methodWord, limit,
                                              UTILITIES_TOREAL(FieldText(ed, kAmountField)), percent, 0, 0)) {
+            if (limit != inForce) ed.limit = limit;
             radios(kUpperLimit);
             SetBit(ed.methodWord, mwUpperLimit, true);
             SetBit(ed.methodWord, mwLowerLimit, false);

@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 
 QBEmpHndl QUICKBOOKSLINK_QBC_FIRSTEMP = nullptr;
@@ -283,9 +284,9 @@ void QUICKBOOKSLINK_CONVERTEMPLOYEE(const links::BuildingBlock& line, SmallInt) 
                       "\" (or its .TXT or .RECS file) already exists in the employee files folder.";
     }
     const Str255 ssn = Field(line, 11);
-    if (refusal.empty() && ssn.bytes().find_first_not_of(' ') != std::string_view::npos &&
-        !diskutils::SocialSecurityNumberIsValid(ssn))
-        refusal = "its social security number \"" + std::string(ssn.bytes()) + "\" is not nine digits.";
+    if (refusal.empty() && ssn.bytes().find_first_not_of(' ') != std::string_view::npos)
+        if (const std::string problem = utilities::SocialSecurityNumberProblem(ssn); !problem.empty())
+            refusal = "its social security number \"" + std::string(ssn.bytes()) + "\" " + problem + ".";
     if (refusal.empty() && Look(Str255(kDefaultStationeryName), stationery) != Presence::Present)
         refusal = "the employee files folder has no \"Default Stationery\".";
     if (refusal.empty()) {

@@ -10,6 +10,7 @@
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "storage/CarbonSupport.h"
+#include "taxtables/RivodadiSupportPayroll.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -47,7 +48,7 @@ bool IsEICLine(const YTDRecord& row) { return row.kind == ytdGeneral && row.item
 int64_t LimitItemWages(const RecInMem& item, int64_t sum) {
     const OtherRecord& rec = item.rec;
     if (rec.taxItemID > 0 || !Bit(rec.methodWord, kLimitBit) || !Bit(rec.methodWord, kWageBaseBit)) return sum;
-    const int64_t limit = UTILITIES_ROUND(100.0 * rec.limitOrFactor);
+    const int64_t limit = UTILITIES_ROUND(100.0 * RivodadiItemLimit(rec.taxItemID, rec.kind != kItemEmployer, rec.limitOrFactor));
     int64_t wages = sum;
     if (!Bit(rec.methodWord, kYearlyLimitBit)) {
         if (wages > limit) wages = limit;

@@ -173,8 +173,12 @@ Str255 RIVODADISUPPORT_GETRIVODADITITLEFROMID(LongInt taxItemID) {
     return title;
 }
 
+double RivodadiItemLimit(LongInt taxItemID, bool employee, double ownLimit) {
+    return taxItemID > 0 ? RBReturnTaxItemLimit(taxItemID, employee) : ownLimit;
+}
+
 Str255 RivodadiLimitText(LongInt taxItemID, bool employee, const char* none) {
-    const double limit = RBReturnTaxItemLimit(taxItemID, employee);
+    const double limit = RivodadiItemLimit(taxItemID, employee, 0.0);
     if (limit == 0.0) return Str255(none);
     const double rate = RBReturnTaxItemRate(taxItemID, employee);
     const double above = RBReturnTaxItemRateAbove(taxItemID, employee);

@@ -77,6 +77,13 @@ Str255 RIVODADISUPPORT_GETRIVODADITITLEFROMID(LongInt taxItemID);
 Str255 RIVODADISUPPORT_GETRIVODADILIMITFROMID(LongInt taxItemID, bool deduction);
 // The same text with none in place of "---" for no limit.
 Str255 RivodadiLimitText(LongInt taxItemID, bool employee, const char* none);
+// The upper limit in force this year of a deduction (employee true) or an
+// employer-paid item, in dollars: for an item the tax tables compute (its
+// tax-table item id above 0) the tables' yearly wage limit of its side, which
+// its checks are figured on (0: none), whatever limit the item itself holds;
+// for any other item its own limit. Every place that shows or applies an
+// item's upper limit takes it from here.
+double RivodadiItemLimit(LongInt taxItemID, bool employee, double ownLimit);
 // The rate of the chosen side in percent with 5 decimals (0 when the item has
 // no simple method).
 Str255 RIVODADISUPPORT_GETRIVODADIRATEFROMID(LongInt taxItemID, bool deduction);

@@ -38,6 +38,10 @@ struct PIConfigRec {
     uint32_t nextLink;   // stored placeholder of the next handle
 };
 #pragma pack(pop)
+// The carried value of a text record whose text is a count of allowances
+// (the tax tables' client value of such a variable): it takes what every
+// allowance field takes, a whole number from 0 to 99.
+constexpr SmallInt kConfigAllowanceCount = 1;
 static_assert(sizeof(PIConfigRec) == 2094, "PIConfigRec is stored as 2094 bytes");
 static_assert(offsetof(PIConfigRec, prompt) == 38 && offsetof(PIConfigRec, defaultValue) == 296 &&
               offsetof(PIConfigRec, kind) == 552 && offsetof(PIConfigRec, optionValues) == 1320 &&

@@ -54,7 +54,12 @@ bool ReadSmall(const Str255& text, int otherwise, int& value, LongInt low = 0, L
 
 // The allowances of a cell (empty is 0); false when they are no whole number
 // an employee can claim.
-bool ReadClaims(const Str255& text, int& claims) { return ReadSmall(text, 0, claims, 0, diskutils::kMostAllowances); }
+bool ReadClaims(const Str255& text, int& claims) {
+    SmallInt count = 0;
+    if (!diskutils::ReadAllowances(text, count)) return false;
+    claims = count;
+    return true;
+}
 
 // A date cell: empty is no date (0); false for a text that is no date on the
 // calendar.
@@ -373,8 +378,9 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
                       "\" are no whole number from 0 to " + std::to_string(diskutils::kMostAllowances);
         if (bad.empty() && !ReadSmall(row.fields[12], 1, status, 1, 4))
             bad = "the filing status \"" + row.fields[12].utf8() + "\" is not 1 to 4";
-        if (bad.empty() && ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn))
-            bad = "the social security number \"" + ssn.utf8() + "\" is not nine digits";
+        if (bad.empty() && ssn.size() > 0)
+            if (const std::string problem = utilities::SocialSecurityNumberProblem(ssn); !problem.empty())
+                bad = "the social security number \"" + ssn.utf8() + "\" " + problem;
         if (bad.empty() && !KnownState(state)) bad = "the state \"" + state.utf8() + "\" is not a state's postal code";
         if (!bad.empty()) {
             refused.push_back(line + " (" + bad + ")");
@@ -499,8 +505,9 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
             return;
         }
         const Str255 ssn = Trimmed(col(7, 14));
-        if (ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn)) {
-            refused.push_back(line + " (the social security number \"" + ssn.utf8() + "\" is not nine digits)");
+        if (const std::string problem = ssn.size() > 0 ? utilities::SocialSecurityNumberProblem(ssn) : std::string();
+            !problem.empty()) {
+            refused.push_back(line + " (the social security number \"" + ssn.utf8() + "\" " + problem + ")");
             return;
         }
         // The dates: an empty cell is no date ("1/1/4" too, for the termination);
@@ -612,8 +619,9 @@ std::string ExchangeRecordRefused(const importemployees::Row& r, const Str255& s
     for (const auto& d : dates)
         if (Trimmed(d.text).size() > 0 && IMPORTEMPLOYEES_CONVERTMURTODATE(d.text) == 0)
             return std::string("the ") + d.name + " \"" + d.text.utf8() + "\" is not a date DDMMYY on the calendar";
-    if (ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn))
-        return "the social security number \"" + ssn.utf8() + "\" is not nine digits";
+    if (ssn.size() > 0)
+        if (const std::string problem = utilities::SocialSecurityNumberProblem(ssn); !problem.empty())
+            return "the social security number \"" + ssn.utf8() + "\" " + problem;
     return {};
 }
 

@@ -76,7 +76,7 @@ bool utilities::IdentityFieldAcceptable(IdentityField kind, const Str255& text) 
     case IdentityField::EmployerID: return EmployerIDAcceptable(text);
     case IdentityField::SocialSecurityNumber:
         if (s.empty()) return true;
-        return SocialSecurityNumberForm(s);
+        return SocialSecurityNumberForm(s) && SocialSecurityNumberNeverIssued(DigitsOf(s)).empty();
     case IdentityField::State: return OnlyBlanks(text) || (KnownStateCode(s) && UpperCaseCode(s));
     case IdentityField::Box12Code: {
         const std::size_t from = s.find_first_not_of(' ');
@@ -115,6 +115,10 @@ Str255 utilities::IdentityRefusedText(IdentityField kind, const Str255& typed) {
         return Str255("The employer ID (EIN) " + quoted +
                       " is not nine digits.  Please type the employer ID such as 12-3456789, or leave it empty.");
     case IdentityField::SocialSecurityNumber:
+        if (SocialSecurityNumberForm(typed.bytes()))
+            if (const std::string never = SocialSecurityNumberNeverIssued(DigitsOf(typed.bytes())); !never.empty())
+                return Str255("The social security number " + quoted + " " + never +
+                              ".  Please type the number on the employee's card, or leave it empty.");
         return Str255("The social security number must be nine digits, typed as 123-45-6789, or left empty.");
     case IdentityField::State:
         if (KnownStateCode(typed.bytes()))
@@ -181,4 +185,20 @@ bool utilities::KnownBox12Code(std::string_view code) {
                                                   "L",  "M",  "N",  "P",  "Q",  "R",  "S",  "T",  "V",  "W",
                                                   "Y",  "Z",  "AA", "BB", "DD", "EE", "FF", "GG", "HH", "II"};
     return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
+}
+
+std::string utilities::SocialSecurityNumberNeverIssued(std::string_view d) {
+    if (d.size() != 9 || !AllDigits(d) || d == "000000000") return std::string();
+    const std::string_view area = d.substr(0, 3);
+    if (area == "000" || area == "666" || area[0] == '9')
+        return "has an area number (" + std::string(area) + ") that is never issued";
+    if (d.substr(3, 2) == "00") return "has the group number 00";
+    if (d.substr(5, 4) == "0000") return "has the serial number 0000";
+    return std::string();
+}
+
+std::string utilities::SocialSecurityNumberProblem(const Str255& typed) {
+    if (IdentityFieldAcceptable(IdentityField::SocialSecurityNumber, typed)) return std::string();
+    if (!SocialSecurityNumberForm(typed.bytes())) return "is not nine digits";
+    return SocialSecurityNumberNeverIssued(DigitsOf(typed.bytes()));
 }

@@ -39,4 +39,14 @@ bool EmployerIDPrefixAssigned(std::string_view nineDigits);
 bool KnownStateCode(std::string_view code);
 // Whether a code is one the W-2 instructions give for box 12 (capitals).
 bool KnownBox12Code(std::string_view code);
+// For the nine digits of a social security number, the words that say why it
+// was never issued and the filings refuse it ("has an area number (666)
+// that is never issued", "has the group number 00", "has the serial number
+// 0000"); empty for a number that can be filed, and for nine zeros (the
+// number of an employee who has applied for one, which the filings take).
+std::string SocialSecurityNumberNeverIssued(std::string_view nineDigits);
+// What is wrong with a social security number as a field takes it ("is not
+// nine digits", or the words above), for the messages that name it; empty
+// when the field takes it.
+std::string SocialSecurityNumberProblem(const Str255& typed);
 }  // namespace utilities

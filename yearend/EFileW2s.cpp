@@ -417,13 +417,9 @@ std::string SSNProblem(std::string_view text, bool& allZero) {
         allZero = true;
         return {};
     }
-    const int area = std::stoi(d.substr(0, 3));
-    if (area == 0 || area == 666 || area >= 900)
-        return "the social security number " + Quoted(text) + " has an area number (" + d.substr(0, 3) +
-               ") that is never issued";
-    if (d.compare(3, 2, "00") == 0) return "the social security number " + Quoted(text) + " has the group number 00";
-    if (d.compare(5, 4, "0000") == 0)
-        return "the social security number " + Quoted(text) + " has the serial number 0000";
+    // The same rules as every field that takes a social security number.
+    if (const std::string never = utilities::SocialSecurityNumberNeverIssued(d); !never.empty())
+        return "the social security number " + Quoted(text) + " " + never;
     return {};
 }
 

@@ -20,7 +20,7 @@
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "storage/PayrollVariables.h"
-#include "taxtables/engine/RBQueries.h"
+#include "taxtables/RivodadiSupportPayroll.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -261,18 +261,17 @@ void ZERUVUREPORTS_PRINTTHEPAYSUMMARY(const FSSpec& employeeFile, PreviewHndl& p
                 sentence(40, Str255("Claiming ") + Str255(std::to_string(o.claims)) + Str255(" exemptions."));
             if (deduction && o.extra != 0 && (Bit(o.typeWord, 0) || Bit(o.typeWord, 3) || Bit(o.typeWord, 4)))
                 sentence(40, currency + Decimal(o.extra, 2) + Str255(" will be added to the calculated withholding."));
-            double wageLimit = 0;
             const bool linked = Bit(m, 14) || Bit(m, 15);
-            if (linked) {
-                sentence(40, Str255("Tax Calculation"));
-                double rate = 0, limit = 0;
-                if (RBTaxReturnRateAndLimit(o.taxItemID, deduction, &rate, &limit)) wageLimit = limit;
-            }
+            if (linked) sentence(40, Str255("Tax Calculation"));
             if (Bit(m, 16)) sentence(40, Str255("This is a \"per hour\" calculation."));
-            if (linked && wageLimit != 0) {
+            // An item the tax tables compute is figured on their wage limit
+            // for the year, not on the limit it holds itself.
+            const bool fromTables = o.taxItemID > 0;
+            const double wageLimit = fromTables ? RivodadiItemLimit(o.taxItemID, deduction, 0.0) : 0.0;
+            if ((linked || fromTables) && wageLimit != 0) {
                 sentence(40, Str255("This has an \"Upper Limit\" applied to it:"));
                 sentence(50, currency + Decimal(wageLimit, 2) + Str255(" per year"));
-            } else if (!linked && Bit(m, 17)) {
+            } else if (!linked && !fromTables && Bit(m, 17)) {
                 sentence(40, Str255("This has an \"Upper Limit\" applied to it:"));
                 if (Bit(m, 19))
                     sentence(50, Decimal(o.limitOrFactor, 2) + Str255("% of ") +

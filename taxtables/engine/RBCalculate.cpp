@@ -69,7 +69,8 @@ double SimpleMethod(RBTaxCalculation* block) {
     const RBSimpleMethodRec method = **m;
     bool employer = block->side == kRBSideEmployer;
     double rate = employer ? method.rateEmpR : method.rateEmpE;
-    double limit = employer ? method.limitEmpR : method.limitEmpE;
+    // The yearly limit as every place that shows it reads it.
+    double limit = RBReturnTaxItemLimit(block->taxItemID, !employer);
     double rateAbove = employer ? method.rateAboveEmpR : method.rateAboveEmpE;
     Debug(" (**mySimpleMethod).rateEmpR=" + Num(method.rateEmpR));
     Debug(" (**mySimpleMethod).limitEmpR=" + Num(method.limitEmpR));

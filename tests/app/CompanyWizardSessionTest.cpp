@@ -57,7 +57,7 @@ TEST_F(CompanyWizardSession, TheWizardBuildsACompanyThatOpensAndPays) {
         .clickItem(57)
         .clickItem(58)
         .type("Bob Carter")
-        .clickItem(22).type("987-65-4321")
+        .clickItem(22).type("487-65-4321")
         .clickItem(54)
         .clickItem(51).type("2000.00")
         .screenshot(screens + "/employees.png")

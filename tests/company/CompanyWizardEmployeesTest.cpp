@@ -149,7 +149,7 @@ TEST_F(EmployeePage, ANumberThatIsNoNumberIsNamedAndThePageStays) {
     EXPECT_EQ(scriptedanswers::AlertMessages(alertsBefore_),
               (std::vector<std::string>{
                   "The wage \"1,2,50.50\" is not a number the field can hold.  Please type a number such as 1,250.00.",
-                  "The allowances \"2x\" is not a number the field can hold.  Please type a number such as 2."}));
+                  "The number of allowances must be a whole number from 0 to 99."}));
     ASSERT_EQ(names(), std::vector<std::string>{"Mary Smith"});
     EXPECT_EQ(Packed(chain()[0]->wage), 125050);
     EXPECT_EQ(Packed(chain()[0]->allowances[0]), 2);
@@ -167,16 +167,20 @@ TEST_F(EmployeePage, ANumberThatIsNoNumberIsNamedAndThePageStays) {
 }
 
 // Allowances on the form are a whole number from 0 to 99 (empty is 0):
-// every other text is named and the employee keeps what he had.
+// every other text is named as the Employees tab names it, and the employee
+// keeps what he had.
 TEST_F(EmployeePage, AllowancesAreWholeNumbersFromZeroToNinetyNine) {
+    const char* const kNotWhole = "The number of allowances must be a whole number from 0 to 99.";
+    const char* const kTooLarge = "The number of allowances is too large.";
     struct Case {
         const char* typed;
-        bool accepted;
+        const char* message;  // nullptr: accepted
         SmallInt stored;
     } cases[] = {
-        {"", true, 0},         {" ", true, 0},          {"1,2,3", false, 4},   {"12.345", false, 4},
-        {"-5", false, 4},      {"--1", false, 4},       {"1e5", false, 4},     {"99999999999", false, 4},
-        {"0x10", false, 4},    {"12abc", false, 4},     {"100", false, 4},     {"99", true, 99},
+        {"", nullptr, 0},          {" ", nullptr, 0},         {"1,2,3", kNotWhole, 4}, {"12.345", kNotWhole, 4},
+        {"2.5", kNotWhole, 4},     {"-5", kNotWhole, 4},      {"--1", kNotWhole, 4},   {"1e5", kNotWhole, 4},
+        {"99999999999", kNotWhole, 4}, {"0x10", kNotWhole, 4}, {"12abc", kNotWhole, 4}, {"100", kTooLarge, 4},
+        {"99", nullptr, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -185,16 +189,44 @@ TEST_F(EmployeePage, AllowancesAreWholeNumbersFromZeroToNinetyNine) {
         user.clear();
         const std::size_t alerts = scriptedanswers::AlertCount();
         user.type("Mary Smith").clickItem(kFedAllowances).type(c.typed).clickItem(kSave);
-        if (!c.accepted) user.alertButton(1).type("4").clickItem(kSave);  // the refused text is selected
+        if (c.message) user.alertButton(1).type("4").clickItem(kSave);  // the refused text is selected
         user.clickItem(kWizardNextItem);
         runToNext();
         ASSERT_EQ(names(), std::vector<std::string>{"Mary Smith"});
         EXPECT_EQ(Packed(chain()[0]->allowances[0]), c.stored);
         EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
-                  c.accepted ? std::vector<std::string>{}
-                             : std::vector<std::string>{std::string("The allowances \"") + c.typed +
-                                                        "\" is not a number the field can hold.  Please type a "
-                                                        "number such as 2."});
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+}
+
+// A social security number is taken as the W-2 filing takes it: one never
+// issued (area 000, 666 or 900-999, group 00, serial 0000) is named and
+// selected, and the number typed then is stored.
+TEST_F(EmployeePage, ASocialSecurityNumberNeverIssuedIsRefused) {
+    struct Case {
+        const char* typed;
+        const char* why;
+    } cases[] = {
+        {"666-12-3456", "has an area number (666) that is never issued"},
+        {"000-00-0001", "has an area number (000) that is never issued"},
+        {"987-65-4321", "has an area number (987) that is never issued"},
+        {"123-00-4567", "has the group number 00"},
+        {"123-45-0000", "has the serial number 0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        COMPANYWIZARD_DISPOSEEMPLOYEES();
+        show();
+        user.clear();
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        user.type("Mary Smith").clickItem(22).type(c.typed).clickItem(kSave);
+        user.alertButton(1).type("123-45-6789").clickItem(kSave).clickItem(kWizardNextItem);
+        runToNext();
+        ASSERT_EQ(names(), std::vector<std::string>{"Mary Smith"});
+        EXPECT_EQ(Str255(chain()[0]->ssn).utf8(), "123-45-6789");
+        EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
+                  std::vector<std::string>{"The social security number \"" + std::string(c.typed) + "\" " + c.why +
+                                           ".  Please type the number on the employee's card, or leave it empty."});
     }
 }
 

@@ -145,7 +145,7 @@ TEST_F(EmployeeScreen, NameAndStationeryRule) {
         const std::size_t alertsBefore = platform::ShownAlerts().size();
         setText(20, c.typedName);
         setText(21, "99 New Road");
-        setText(26, "987-65-4321");
+        setText(26, "487-65-4321");
         setText(22, "Newtown");
         if (!c.accepted) platform::ScriptedUser::Get().alertButton(1);
         EXPECT_EQ(DISKUTILS_V14SAVEEZDIALOG(), c.accepted);
@@ -160,7 +160,7 @@ TEST_F(EmployeeScreen, NameAndStationeryRule) {
         const bool stationery = std::string(c.title).find("Stationery") != std::string::npos;
         EXPECT_EQ(Str255(employee().name).utf8(), c.storedName);
         EXPECT_EQ(Str255(employee().street).utf8(), stationery ? "" : "99 New Road");
-        EXPECT_EQ(Str255(employee().ssn).utf8(), stationery ? "" : "987-65-4321");
+        EXPECT_EQ(Str255(employee().ssn).utf8(), stationery ? "" : "487-65-4321");
         EXPECT_EQ(Str255(employee().city).utf8(), "Newtown");
     }
 }
@@ -286,6 +286,19 @@ TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
         {26, "12-345-6789", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
         {26, "12345678", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
         {26, "123-45-678a", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
+        // Numbers never issued, which the W-2 filing refuses, are refused where they are typed.
+        {26, "666-12-3456", false, "The social security number \"666-12-3456\" has an area number (666) that is never "
+                                   "issued.  Please type the number on the employee's card, or leave it empty."},
+        {26, "000123456", false, "The social security number \"000123456\" has an area number (000) that is never "
+                                 "issued.  Please type the number on the employee's card, or leave it empty."},
+        {26, "912-34-5678", false, "The social security number \"912-34-5678\" has an area number (912) that is never "
+                                   "issued.  Please type the number on the employee's card, or leave it empty."},
+        {26, "123-00-4567", false, "The social security number \"123-00-4567\" has the group number 00.  Please type "
+                                   "the number on the employee's card, or leave it empty."},
+        {26, "123-45-0000", false, "The social security number \"123-45-0000\" has the serial number 0000.  Please "
+                                   "type the number on the employee's card, or leave it empty."},
+        {26, "000-00-0000", true, nullptr},  // applied for: the filing takes it
+        {26, "899-99-9999", true, nullptr},
         // The state and the ZIP code as the Company tab and the new-company wizard take them.
         {23, "Ill", false, "The state \"Ill\" is not a two-letter state code.  Please type the state's code such as IL, or "
                            "leave it empty."},
@@ -355,6 +368,22 @@ TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
 
 namespace {
 
+// An employee file that holds a number never issued (saved before the
+// filings' rules were checked where it is typed) still opens and saves a
+// change of another field; the number is named when the W-2s are filed.
+TEST_F(EmployeeScreen, AStoredNumberNeverIssuedIsKeptWhenAnotherFieldChanges) {
+    openEmployee("Carter, James");
+    employee().ssn = PStr<12>("666-12-3456");  // as the file holds it
+    setText(26, "666-12-3456");
+    setText(22, "Changed City");
+    platform::ScriptedUser::Get().clear();
+    const std::size_t alertsBefore = platform::ShownAlerts().size();
+    EXPECT_TRUE(DISKUTILS_V14SAVEEZDIALOG());
+    EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
+    EXPECT_EQ(Str255(employee().city).utf8(), "Changed City");
+    EXPECT_EQ(Str255(employee().ssn).utf8(), "666-12-3456");
+}
+
 // The allowances as typed: a whole number from 0 to 99 (empty is 0); every
 // other text is named, its field selected, and nothing is taken.
 TEST_F(EmployeeScreen, AllowancesAreWholeNumbersFromZeroToNinetyNine) {
@@ -366,7 +395,7 @@ TEST_F(EmployeeScreen, AllowancesAreWholeNumbersFromZeroToNinetyNine) {
         SmallInt claims;
     } cases[] = {
         {"", nullptr, 0},          {" ", nullptr, 0},         {"1,2,3", kNotWhole, 0}, {"12.345", kNotWhole, 0},
-        {"-5", kNotWhole, 0},      {"--1", kNotWhole, 0},     {"1e5", kNotWhole, 0},   {"99999999999", kNotWhole, 0},
+        {"2.5", kNotWhole, 0},     {"-5", kNotWhole, 0},      {"--1", kNotWhole, 0},     {"1e5", kNotWhole, 0},   {"99999999999", kNotWhole, 0},
         {"0x10", kNotWhole, 0},    {"12abc", kNotWhole, 0},   {"100", kTooLarge, 0},   {"40000", kTooLarge, 0},
         {" 99 ", nullptr, 99},     {"3", nullptr, 3},
     };

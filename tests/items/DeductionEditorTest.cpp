@@ -548,6 +548,43 @@ TEST_F(DeductionEditorTest, ATextPageShownFirstTakesTheTypingAtOnce) {
     RBCloseRivodadi();
 }
 
+// The IL-W-4's additional allowances are a count of allowances: a whole
+// number from 0 to 99, refused as the Employees tab and the wizard refuse
+// one (the page stays, nothing is stored); what passes is stored plainly.
+TEST_F(DeductionEditorTest, TheIllinoisAdditionalAllowancesAreWholeNumbers) {
+    const char* const kNotWhole = "The number of allowances must be a whole number from 0 to 99.";
+    const char* const kTooLarge = "The number of allowances is too large.";
+    struct Case {
+        const char* typed;
+        const char* message;  // nullptr: accepted
+        const char* stored;
+    } cases[] = {
+        {"2.5", kNotWhole, "ILADD=4;"}, {"-1", kNotWhole, "ILADD=4;"}, {"1,5", kNotWhole, "ILADD=4;"},
+        {"100", kTooLarge, "ILADD=4;"}, {"07", nullptr, "ILADD=7;"},   {"", nullptr, "ILADD=0;"},
+    };
+    FSSpec taxFile{};
+    taxtest::StartTaxTables2026(taxFile);
+    LinkToTax(kFederal, 1401);  // Illinois Income Tax
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Load(kAnn, kAnn);
+        ScriptedUser& user = ScriptedUser::Get();
+        user.clear();
+        const std::size_t alerts = platform::ShownAlerts().size();
+        user.waitDialog(kDeductionDialog).key("backspace").type(c.typed).clickItem(1);
+        if (c.message) user.waitAlert().alertButton(1).type("4").clickItem(1);  // the refused text is selected
+        ASSERT_TRUE(Edit(kFederal));
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_EQ(platform::ShownAlerts().size(), alerts + (c.message ? 1 : 0));
+        if (c.message) EXPECT_EQ(platform::ShownAlerts().back().texts.front(), c.message);
+        const std::optional<employeetest::Bytes> stored = ResBytes(kAnn, kTaxConfigResType, 128, emp_);
+        ASSERT_TRUE(stored);
+        const std::string text(stored->begin() + 1, stored->begin() + 1 + (*stored)[0]);
+        EXPECT_NE(text.find(c.stored), std::string::npos) << text;
+    }
+    RBCloseRivodadi();
+}
+
 // On the IL-W-4 page, the one field the editor lets the person type in,
 // Tab and Shift-Tab keep the focus there with the text selected, so what is
 // typed next replaces it; Command-A, Command-X then Command-Z bring the text

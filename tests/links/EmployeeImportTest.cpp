@@ -244,7 +244,8 @@ TEST_F(EmployeeImport, APayThatIsNoNumberIsToldAndNotTaken) {
 }
 
 // Malformed values of the file are told and never stored: a social
-// security number of the wrong length refuses the employee; a pay below zero
+// security number of the wrong length, or one never issued, refuses the
+// employee; a pay below zero
 // or too large, and a date off the calendar, leave the rate or the date as
 // they were while the rest of the pay data is taken.
 TEST_F(EmployeeImport, MalformedValuesAreToldAndNotTaken) {
@@ -258,6 +259,9 @@ TEST_F(EmployeeImport, MalformedValuesAreToldAndNotTaken) {
          "The employee \"John Public\" was not imported: its social security number \"123-45-678\" is not nine digits."},
         {"1234567890", "52000", "3/15/2020",
          "The employee \"John Public\" was not imported: its social security number \"1234567890\" is not nine digits."},
+        {"666-45-6789", "52000", "3/15/2020",
+         "The employee \"John Public\" was not imported: its social security number \"666-45-6789\" has an area "
+         "number (666) that is never issued."},
         {"123-45-6789", "-52000", "3/15/2020",
          "The pay of \"Public, John Q\" (\"-52000\") is below zero or too large for the pay rate: it was not imported."},
         {"123-45-6789", "99999999999", "3/15/2020",
@@ -284,7 +288,7 @@ TEST_F(EmployeeImport, MalformedValuesAreToldAndNotTaken) {
             EXPECT_EQ(ShownAlerts().back().texts.back(), c.message);
         }
         const bool made = std::filesystem::exists(home() + "/payroll/emp/Public, John Q");
-        EXPECT_EQ(made, std::string(c.ssn).size() == 11 || std::string(c.ssn) == "123456789");
+        EXPECT_EQ(made, !c.message || std::string(c.message).find("its social security number") == std::string::npos);
         if (!made) continue;
         const NewRecord john = Master("Public, John Q");
         const bool payTaken = std::string(c.yearly) == "52000";

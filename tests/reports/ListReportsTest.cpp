@@ -884,6 +884,26 @@ TEST_F(ListReports, EmployeeDataSummaryShowsTheRateBeforeOneRaise) {
 }
 
 
+// Social Security and its match are figured on the tax tables' wage base of
+// the year (184,500.00 in 2026): the summary names that base, not the older
+// one (90,000.00) the sample company's items hold.
+TEST_F(ListReports, EmployeeDataSummaryNamesTheWageBaseTheChecksUse) {
+    FSSpec employee{};
+    employee.parID = GLOBALVARIABLES_ALTVREFS[1];
+    employee.name = Str63("Carter, James");
+    list = employee;
+    const Lines lines = text(
+        [](WhereMode where, const FSSpec& f) { ZERUVUREPORTS_DOPAYROLLSUMMARY(where, f, false, false); }, "data.txt");
+    int bases = 0;
+    for (const auto& l : lines)
+        for (const auto& f : l) {
+            if (f == "$184500.00 per year") ++bases;
+            EXPECT_EQ(f.find("90000"), std::string::npos) << f;
+        }
+    EXPECT_EQ(bases, 2) << "Social Security and Social Security Match";
+}
+
+
 // The employee data summary heads the extra incomes only when the employee has
 // one: an employee whose items are deductions alone gets no empty "Extra
 // Income:" heading before them.

@@ -60,7 +60,7 @@ std::vector<TaxItemSummary> Items(LongInt location) {
 
 TEST_F(TaxFile2026, TheProgramStartsWithTheFileOfTheCurrentYear) {
     EXPECT_EQ(RBReturnRivodadiYear(), 2026);
-    EXPECT_EQ(RBReturnRivodadiVersion(), 2026001);
+    EXPECT_EQ(RBReturnRivodadiVersion(), 2026002);
     EXPECT_TRUE(RIVODADISUPPORT_CHECKRIVODADITAXYEAR(false, true));
     RBLongString copyright;
     RBReturnRivodadiCopyrightMessage(copyright);

@@ -154,21 +154,23 @@ TEST_F(EmployeeImport, ValuesOutOfRangeAreRefusedAndAnUpdateIsAskedAndLogged) {
                                           "Amy Ray\t1 A St\t\tIL\t\t\t10\t\t0\t0\t0\t9\r"
                                           "Amy Ray\t1 A St\t\tIL\t\tABC-DE-FGHIJ\t10\r"
                                           "Amy Ray\t1 A St\t\tZZ\t\t\t10\r"
-                                          "Amy Ray\t1 A St\t\tIL\t\t\t40,5\r"));
+                                          "Amy Ray\t1 A St\t\tIL\t\t\t40,5\r"
+                                          "Amy Ray\t1 A St\t\tIL\t\t666-12-3456\t10\r"));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_FALSE(fs::exists(employees() / "Ray, Amy"));
-    EXPECT_NE(lastAlertText().find("0 employees were added and 0 updated.  6 lines were skipped"), std::string::npos)
+    EXPECT_NE(lastAlertText().find("0 employees were added and 0 updated.  7 lines were skipped"), std::string::npos)
         << lastAlertText();
     std::string log = Slurp(employees() / "Payroll Log");
     for (const char* why : {"line 1 (the pay rate \"-15.50\"", "line 2 (the pay rate \"999,999.99\"",
                             "line 3 (the filing status \"9\" is not 1 to 4)",
                             "line 4 (the social security number \"ABC-DE-FGHIJ\" is not nine digits)",
                             "line 5 (the state \"ZZ\" is not a state's postal code)",
-                            "line 6 (the pay rate \"40,5\" is not a number from 0.00 to 10,324.44, the most an hourly rate may be)"})
+                            "line 6 (the pay rate \"40,5\" is not a number from 0.00 to 10,324.44, the most an hourly rate may be)",
+                            "line 7 (the social security number \"666-12-3456\" has an area number (666) that is never issued)"})
         EXPECT_NE(log.find(why), std::string::npos) << why << "\n" << log;
 
     // Another SSN under the same name (with a trailing blank): "No" keeps him as he was.
-    const std::string row = "Kim Lo \t2 Oak St\t\tIL\t\t999-88-7777\t99\r";
+    const std::string row = "Kim Lo \t2 Oak St\t\tIL\t\t299-88-7777\t99\r";
     user.alertButton(2).alertButton(1);
     IMPORTEMPLOYEES_IMPORTTEXT(importFile(row));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
@@ -181,12 +183,12 @@ TEST_F(EmployeeImport, ValuesOutOfRangeAreRefusedAndAnUpdateIsAskedAndLogged) {
     IMPORTEMPLOYEES_IMPORTTEXT(importFile(row));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     kim = master("Lo, Kim");
-    EXPECT_EQ(Str255(kim.ssn).utf8(), "999-88-7777");
+    EXPECT_EQ(Str255(kim.ssn).utf8(), "299-88-7777");
     EXPECT_EQ(Packed(kim.payRate), 99.0);
     EXPECT_EQ(lastAlertText(), "From \"import.txt\": 0 employees were added and 1 updated.  The Payroll Log lists what changed.");
     log = Slurp(employees() / "Payroll Log");
     EXPECT_NE(log.find("Employee import updated \"Lo, Kim\": pay rate from \"18.50\" to \"99.00\", social security "
-                       "number from \"111-22-3333\" to \"999-88-7777\", street from \"1 Elm St\" to \"2 Oak St\""),
+                       "number from \"111-22-3333\" to \"299-88-7777\", street from \"1 Elm St\" to \"2 Oak St\""),
               std::string::npos)
         << log;
     std::vector<EZEntryRec> list;
@@ -206,7 +208,7 @@ protected:
 };
 
 TEST_F(EmployeeExchangeFile, ANewerVersionIsRefusedAndKept) {
-    drop("2\t150107\t1\rMary\t\tSmith\t999-00-1111\r");
+    drop("2\t150107\t1\rMary\t\tSmith\t299-10-1111\r");
     user.alertButton(1);
     IMPORTEMPLOYEES_IMPORTFAFILE();
     EXPECT_NE(lastAlertText().find("is a newer version than I can read"), std::string::npos) << lastAlertText();
@@ -222,9 +224,9 @@ TEST_F(EmployeeExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) 
     EXPECT_FALSE(fs::exists(employees() / "Smith, Mary "));
     const std::string smith = Slurp(employees() / "Smith, Mary");
     drop("1\t150107\t3\r"
-         "Mary\t\tSmith\t999-00-1111\t1 New St\tTown\tIL\t60000\t555-1234\t\t\t\t\t150180\t010105\t2\r"
+         "Mary\t\tSmith\t299-10-1111\t1 New St\tTown\tIL\t60000\t555-1234\t\t\t\t\t150180\t010105\t2\r"
          "Nobody\t\tKnown\t\t2 New St\r"
-         "Mary\t\tSmith\t999-00-1111\t3 Moved St\r");
+         "Mary\t\tSmith\t299-10-1111\t3 Moved St\r");
     user.alertButton(1);  // import now
     IMPORTEMPLOYEES_IMPORTFAFILE();
     EXPECT_FALSE(dropped());
@@ -265,7 +267,7 @@ TEST_F(EmployeeExchangeFile, AFailedRecordKeepsTheFile) {
 }
 
 TEST_F(EmployeeExchangeFile, ImportedOnlyWhenThePersonAgreesWithTheRightToEditEmployees) {
-    drop("1\t150107\t1\rMary\t\tSmith\t999-00-1111\r");
+    drop("1\t150107\t1\rMary\t\tSmith\t299-10-1111\r");
     user.alertButton(2);  // not now
     IMPORTEMPLOYEES_IMPORTFAFILE();
     EXPECT_TRUE(dropped());
@@ -421,7 +423,7 @@ TEST_F(EmployeeExchangeFile, MalformedRecordsStayInTheFile) {
          "Bo\t\tPark\t333-44-555\r"                                // eight digits
          "Cy\t\tYoung\t444-55-6666\t\t\t\t\t\t\t\t\t\t\t011326\r"  // month 13
          "Di\t\tMoss\t555-66-7777\t\t\t\t\t\t\t\t\t\t\t\t-1\r"     // filing status
-         "Ed\t\tOwen\t666-77-8888\t\t\t\t\t\t\t\t\t\t150180\t010105\t2\r");
+         "Ed\t\tOwen\t676-77-8888\t\t\t\t\t\t\t\t\t\t150180\t010105\t2\r");
     user.alertButton(1).waitAlert().alertButton(1);
     IMPORTEMPLOYEES_IMPORTFAFILE();
     EXPECT_TRUE(user.finished()) << user.describeScreen();
