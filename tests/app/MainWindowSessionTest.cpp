@@ -496,7 +496,8 @@ TEST_F(MainWindowSession, TheDoubleOvertimePopUpIsInTheSmallFont) {
     EXPECT_TRUE(user.finished());
 }
 
-// The HR tab names the current employee list beside its section pop-up, and
+// The HR tab names whose settings a section saves beside its section pop-up
+// (the current employee list, or the new employees for paid time off), and
 // a section chosen there keeps the window's other items: the list's label
 // stays and the list is not greyed over.
 TEST_F(MainWindowSession, TheHRTabKeepsItsListWhileSectionsChange) {
@@ -511,7 +512,8 @@ TEST_F(MainWindowSession, TheHRTabKeepsItsListWhileSectionsChange) {
     user.then([this] {
         EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, 3);
         EXPECT_FALSE(platform::IsDialogItemHidden(EZDialog(), kMainListLabelItem));
-        EXPECT_EQ(user.itemText(10), "Master List (all employees)");
+        // Paid time off's settings rows edit what new employees start with.
+        EXPECT_EQ(user.itemText(10), "New Employees");
         // What the window shows: the label and the list's rows on the window's white.
         platform::DrawScreen();
         const Rect label = platform::DialogItemRect(EZDialog(), kMainListLabelItem);
