@@ -252,6 +252,54 @@ TEST_F(MainWindowSession, EveryTabOpensWithItsLayoutByToolbarButtonAndIcon) {
                                                  "Payroll Items"}));
 }
 
+// The help button of a window (command 101), where it is drawn.
+Rect HelpButtonOf(WindowPtr window) {
+    for (CustomIconHndl b = MYICONUTILS_G_FIRSTICON; b; b = (**b).next)
+        if ((**b).window == window && (**b).commandNumber == kPermanentMainWindowIcon) return (**b).rect;
+    return Rect{};
+}
+
+// A toolbar tab clicked while the start window is up, right after the login,
+// closes the start window and shows the tab, its help button where the tab
+// lays it out; with the start window opened again by the Wizard button, a tab
+// click does nothing and the start window's help button stays on its item.
+TEST_F(MainWindowSession, AToolbarTabClickedOverTheStartWindowShowsTheTab) {
+    FirstStart(false);
+    Rect laidOut{};
+    user.waitDialog(22000).then([this, &laidOut] {
+        ASSERT_NE(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
+        user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModePayrollItems)));
+        Then(kModePayrollItems, [this, &laidOut] {
+            EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr) << "the start window is gone";
+            EXPECT_TRUE(IsWindowVisible(EZWindow()));
+            EXPECT_EQ(FrontNonFloatingWindow(), EZWindow());
+            laidOut = HelpButtonOf(EZWindow());
+            ClickToolbarTab(kModeReports, [this, &laidOut] {
+                EXPECT_TRUE(IsWindowVisible(EZWindow()));
+                ClickToolbarTab(kModePayrollItems, [this, &laidOut] {
+                    const Rect again = HelpButtonOf(EZWindow());
+                    EXPECT_TRUE(EqualRect(&laidOut, &again)) << "the help button where the tab lays it out";
+                    user.clickItem(kMainWizardButtonItem).waitDialog(22000);
+                    user.then([this] { user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModeReports))); });
+                    user.then([this] {
+                        DialogPtr start = GLOBALVARIABLES_V17WIZARDWINDOW;
+                        ASSERT_NE(start, nullptr) << "the start window stays";
+                        EXPECT_FALSE(IsWindowVisible(EZWindow()));
+                        const Rect help = HelpButtonOf(GetDialogWindow(start));
+                        const Rect item = platform::DialogItemRect(start, 14);
+                        EXPECT_EQ(help.top, item.top);
+                        EXPECT_EQ(help.left, item.left);
+                        LeaveStartWizard(user);
+                        Then(kModeEmployees, [this] { user.menu(15001, 20); });
+                    });
+                });
+            });
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
 // An alert raised while a tab opens stands over the finished tab: the main
 // window has drawn the tab before the alert shows.
 TEST_F(MainWindowSession, AnAlertDuringATabSwitchShowsOverTheDrawnTab) {
