@@ -300,6 +300,55 @@ TEST_F(MainWindowSession, AToolbarTabClickedOverTheStartWindowShowsTheTab) {
     EXPECT_TRUE(user.finished());
 }
 
+// The mouse wheel over a list of the main window scrolls that list, three
+// rows a notch, on every tab that shows it (the employee list, the Reports
+// tab's reports), and never the check pane beside it.
+TEST_F(MainWindowSession, TheWheelScrollsTheListUnderThePointer) {
+    FirstStart();
+    const auto value = [](ListHandle list) { return GetControlValue(GetListVerticalScrollBar(list)); };
+    const auto centre = [](ListHandle list) { return GlobalCentre(EZWindow(), list->rView); };
+    struct Case {
+        SmallInt mode;
+        bool reports;  // the Reports tab's list of reports, else the employee list
+    };
+    const std::vector<Case> cases = {{kModeEmployees, false},
+                                     {kModeProcessPayroll, false},
+                                     {kModeReports, false},
+                                     {kModeReports, true}};
+    std::vector<std::function<void()>> steps;
+    SmallInt pane = 0;  // the check pane's scroll value before the wheel turns
+    for (const Case& c : cases) {
+        auto list = [c] { return c.reports ? TheTabData().list : GLOBALVARIABLES_EZEMPLIST; };
+        steps.push_back([this, c] {
+            if (GLOBALVARIABLES_G_CURRENTMODE != c.mode) user.clickAt(ToolbarTabPoint(ToolbarTabOf(c.mode)));
+        });
+        steps.push_back([this, c, list, value, centre, &pane] {
+            SCOPED_TRACE(std::to_string(c.mode) + (c.reports ? " reports" : " employees"));
+            ASSERT_NE(list(), nullptr);
+            // Rows enough to scroll.
+            if (LRowCount(list()) < 60) LAddRow(SmallInt(60 - LRowCount(list())), LRowCount(list()), list());
+            LScroll(0, SmallInt(-LRowCount(list())), list());
+            ASSERT_EQ(value(list()), 0);
+            pane = TheTabData().scrollBar ? GetControlValue(static_cast<ControlHandle>(TheTabData().scrollBar)) : 0;
+            user.wheelAt(centre(list()), 2);
+        });
+        steps.push_back([this, c, list, value, centre, &pane] {
+            SCOPED_TRACE(std::to_string(c.mode) + (c.reports ? " reports" : " employees"));
+            EXPECT_EQ(value(list()), 6);
+            if (TheTabData().scrollBar)
+                EXPECT_EQ(GetControlValue(static_cast<ControlHandle>(TheTabData().scrollBar)), pane) << "the pane beside";
+            user.wheelAt(centre(list()), -1);
+        });
+        steps.push_back([c, list, value] {
+            SCOPED_TRACE(std::to_string(c.mode) + (c.reports ? " reports" : " employees"));
+            EXPECT_EQ(value(list()), 3);
+        });
+    }
+    steps.push_back([this] { user.menu(15001, 20); });
+    Steps(steps);
+    ASSERT_EQ(RunPayroll(), 0);
+}
+
 // An alert raised while a tab opens stands over the finished tab: the main
 // window has drawn the tab before the alert shows.
 TEST_F(MainWindowSession, AnAlertDuringATabSwitchShowsOverTheDrawnTab) {
