@@ -6,6 +6,7 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "links/BrovikLink.h"
+#include "payrun/V17Wizard.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -88,6 +89,8 @@ void TabChosen(SmallInt before) {
         return;
     }
     if (tab < 1 || tab > 7) return;
+    // Over the start window the tab is reached as the start window's buttons reach it.
+    if (V17WIZARD_LEAVEFORTAB(kTabModes[tab - 1])) return;
     const bool switched = HandleModeSwitch(kTabModes[tab - 1], tab);
     // The switch may have closed the toolbar (the program is quitting). A
     // refused or cancelled switch leaves the toolbar on the tab shown.

@@ -713,7 +713,7 @@ void BuildEmpsList(ListHandle& list, void* dialog, SmallInt mode, SmallInt item)
     LUpdate(nullptr, list);
 }
 
-void ShowCurrentListName() {
+void ShowSettingsCaption(SettingsCaption whose, const Str255& employee) {
     WindowPtr window = static_cast<WindowPtr>(GLOBALVARIABLES_EZWINDOW);
     DialogPtr dialog = window ? GetDialogFromWindow(window) : nullptr;
     if (!dialog || CountDITL(dialog) < kListNameItem) return;
@@ -722,12 +722,19 @@ void ShowCurrentListName() {
     Rect box{};
     GetDialogItem(dialog, kListNameItem, &kind, &h, &box);
     if ((kind & 0x7F) != statText) return;
-    Str255 name = CurrentListName();
-    if (Same(name, kMasterListName)) name = Str255(std::string(name.bytes()) + " (all employees)");
+    Str255 name = employee;
+    if (whose == SettingsCaption::NewEmployees) {
+        name = Str255("New Employees");
+    } else if (whose == SettingsCaption::CurrentList) {
+        name = CurrentListName();
+        if (Same(name, kMasterListName)) name = Str255(std::string(name.bytes()) + " (all employees)");
+    }
     utilities::SetDialogItemString(dialog, kListNameItem, name);
     const Rect r = platform::DialogItemRect(dialog, kListNameItem);
     InvalWindowRect(window, &r);
 }
+
+void ShowCurrentListName() { ShowSettingsCaption(SettingsCaption::CurrentList); }
 
 namespace multimaindlogs {
 

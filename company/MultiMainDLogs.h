@@ -68,9 +68,13 @@ bool MULTIMAINDLOGS_GETNEWNAME(Str255& name, SmallInt err, bool& flag);
 // 10 and 11 also "Employee List Settings". dialog is the window that holds
 // the list box in its item `item` (not used until the window layer draws it).
 void BuildEmpsList(ListHandle& list, void* dialog, SmallInt mode, SmallInt item);
-// Item 10 of the main window (the Payroll Items and HR tabs) names the
-// current employee list, "Master List (all employees)" for the master list,
-// and is redrawn.
+// Item 10 of the main window (the Payroll Items and HR tabs) names whose
+// settings the tab saves, and is redrawn: the current employee list ("Master
+// List (all employees)" for the master list), "New Employees", or the one
+// employee named.
+enum class SettingsCaption { CurrentList, NewEmployees, Employee };
+void ShowSettingsCaption(SettingsCaption whose, const Str255& employee = Str255());
+// The caption naming the current employee list.
 void ShowCurrentListName();
 
 // Enters name into the list of pay period `period` (creating the list file;

@@ -10,6 +10,7 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/ToolbarSupport.h"
+#include "company/MultiMainDLogs.h"
 #include "platform/Appearance.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
@@ -370,7 +371,7 @@ void MarkSaved(SmallInt saveCommand) {
     MYICONUTILS_DISABLEICON(saveCommand);
 }
 
-void ChooseEmployee() {
+void ChooseEmployee(bool settingsForNewEmployees) {
     V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
     ListHandle list = GLOBALVARIABLES_EZEMPLIST;
     Cell cell{0, 0};
@@ -394,6 +395,10 @@ void ChooseEmployee() {
         if (list) LSetSelect(true, Cell{0, 0}, list);
     }
     if (hr.SettingsMode) hr.SelectedRow = 0;
+    if (!hr.SettingsMode)
+        ShowSettingsCaption(SettingsCaption::Employee, Str255(hr.EmployeeName));
+    else
+        ShowSettingsCaption(settingsForNewEmployees ? SettingsCaption::NewEmployees : SettingsCaption::CurrentList);
 }
 
 }  // namespace hrtab

@@ -138,7 +138,10 @@ extern V14HRTabDataRec HUMANRESOURCES_G_HRTABDATA;
 
 namespace hrtab {
 // The current employee from the employee list (rows 0 and 1: settings mode).
-void ChooseEmployee();
+// The caption above the section names whose settings it saves: the employee,
+// or in settings mode the current list, or the new employees when the
+// section's settings mode edits their defaults.
+void ChooseEmployee(bool settingsForNewEmployees = false);
 // An item of the paid-time-off section (55-77); previousValue is the
 // control's value before the click.
 void HandlePTOItem(EventRecord& event, SmallInt item, SmallInt previousValue);

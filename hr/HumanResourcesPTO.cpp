@@ -315,7 +315,8 @@ void HUMANRESOURCES_V14LOADPTOSCREEN() {
     if (TheTabData().changed && utilities::AskQuestion(Str255("Save changes to setup?")) &&
         !HUMANRESOURCES_V14SAVEPTOSCREEN())
         return;
-    hrtab::ChooseEmployee();
+    // Settings mode edits the hours rules new employees start with.
+    hrtab::ChooseEmployee(true);
     HOURSCALCULATORS_LOADHOURSFROMFILE(HUMANRESOURCES_G_HRTABDATA.SettingsMode, true);
     const SmallInt holiday = HOURSCALCULATORS_HOURSINMEM[kHolidayRecord].incomeSource;
     if (ControlHandle box = EZControl(kHolidayBox)) SetControlValue(box, holiday >= 0 ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
+#include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistantTab.h"
 #include "platform/Dialogs.h"
@@ -44,8 +45,6 @@ constexpr const char* kDefaultStationery = "Default Stationery";
 constexpr LongInt kMasterSize = LongInt(sizeof(NewRecord));
 constexpr LongInt kSettingSize = LongInt(sizeof(OtherRecord));
 constexpr const char* kRawData = "raw data";
-// The main window's item above the left list that names the view.
-constexpr DialogItemIndex kViewTitleItem = 10;
 
 // What the last load of a view read: the file and whether every setting of
 // it was read. Only a complete load may be written back.
@@ -423,26 +422,10 @@ void ClearTotals(RecInMem& n) {
 }
 
 void SetViewTitle(bool allEmployees, bool newEmployees) {
-    if (!GLOBALVARIABLES_EZWINDOW) return;
-    WindowPtr window = static_cast<WindowPtr>(GLOBALVARIABLES_EZWINDOW);
-    DialogPtr dialog = GetDialogFromWindow(window);
-    if (!dialog) return;
-    Str255 title;
-    if (allEmployees) {
-        title = GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileEmployeeList]) : Str255();
-        if (SameName(title, kMasterListName)) title += " (all employees)";
-    } else if (newEmployees) {
-        title = Str255("New Employees");
-    } else {
-        title = GLOBALVARIABLES_EDITVARIABLEFILENAME;
-    }
-    DialogItemType type = 0;
-    Handle item = nullptr;
-    Rect box{};
-    GetDialogItem(dialog, kViewTitleItem, &type, &item, &box);
-    if (!item) return;
-    SetDialogItemText(item, title);
-    InvalWindowRect(window, &box);
+    ShowSettingsCaption(allEmployees   ? SettingsCaption::CurrentList
+                        : newEmployees ? SettingsCaption::NewEmployees
+                                       : SettingsCaption::Employee,
+                        Str255(GLOBALVARIABLES_EDITVARIABLEFILENAME));
 }
 
 // The settings in memory in file order: incomes, deductions, contributions.

@@ -1064,8 +1064,7 @@ void StartWizardItem(DialogItemIndex item) {
     }
     const SmallInt mode = ModeOfStartItem(item);
     if (mode < 0) return;
-    CloseStartWizard();
-    GoToTab(mode);
+    V17WIZARD_LEAVEFORTAB(mode);
 }
 
 // A click on one of the start wizard's icon buttons: the help captions, or
@@ -1164,11 +1163,17 @@ void V17WIZARD_REOPENV17WIZARD() {
     }
 }
 
+bool V17WIZARD_LEAVEFORTAB(SmallInt mode) {
+    if (!StartWindow()) return false;
+    CloseStartWizard();
+    InsertManualMenus();
+    GoToTab(mode);
+    return true;
+}
+
 void SwitchModeFromPPWizard(SmallInt item) {
     constexpr SmallInt kModes[] = {kModeEmployees, kModePayrollItems, kModeLiabilities,
                                    kModeReports,   kModeHR,           kModeCompany};
     if (item < 2 || item > 7) return;
-    CloseStartWizard();
-    InsertManualMenus();
-    GoToTab(kModes[item - 2]);
+    V17WIZARD_LEAVEFORTAB(kModes[item - 2]);
 }

@@ -149,6 +149,11 @@ bool V17WIZARD_HANDLEV17WIZARD(EventRecord& event);
 // Shows the start wizard and runs it until the user goes to a tab; its
 // first button runs the process-payroll wizard.
 void V17WIZARD_REOPENV17WIZARD();
+// A tab of the main window chosen while the start wizard shows in the main
+// loop (a toolbar tab): the start wizard closes and the main window shows the
+// tab, as the wizard's own buttons lead there. False (nothing done) when the
+// start wizard is not shown.
+bool V17WIZARD_LEAVEFORTAB(SmallInt mode);
 // Leaves for the tab of the start wizard's File menu item (2 Employees,
 // 3 Payroll Items, 4 Liabilities, 5 Reports, 6 Human Resources, 7 Company).
 void SwitchModeFromPPWizard(SmallInt item);

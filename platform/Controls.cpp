@@ -6,6 +6,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Events.h"
+#include "platform/ListWheel.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
 #include "platform/Pictures.h"
@@ -1182,13 +1183,21 @@ std::vector<ControlHandle> ControlsOf(WindowPtr window) {
 
 ControlHandle WheelScrollBar(WindowPtr window, Point local, bool sideways) {
     if (!window || !IsValidWindowPtr(window) || !window->visible) return nullptr;
+    // A bar the wheel can turn: of its direction, shown, active, with somewhere to go.
+    const auto turnable = [sideways](ControlPtr c) {
+        const ControlHandle h = HandleOf(c);
+        return KindOfProc(c->procID) == ControlKind::ScrollBar && IsControlVisible(h) && IsControlActive(h) &&
+               c->contrlMax > c->contrlMin && Vertical(*c) != sideways;
+    };
+    // Over a list the wheel turns the list's own bar (a list box keeps its
+    // bars out of the window's controls), or nothing: never a pane beside it.
+    bool overList = false;
+    const ControlHandle listBar = ListScrollBarUnder(window, local, sideways, overList);
+    if (overList) return listBar && *listBar && turnable(*listBar) ? listBar : nullptr;
     ControlHandle best = nullptr;
     int bestDistance = 0;
     for (ControlPtr c : window->controls) {
-        const ControlHandle h = HandleOf(c);
-        if (KindOfProc(c->procID) != ControlKind::ScrollBar || !IsControlVisible(h) || !IsControlActive(h) ||
-            c->contrlMax <= c->contrlMin || Vertical(*c) == sideways)
-            continue;
+        if (!turnable(c)) continue;
         const Rect& r = c->contrlRect;
         const SmallInt along = sideways ? local.h : local.v;
         const SmallInt across = sideways ? local.v : local.h;
@@ -1196,7 +1205,7 @@ ControlHandle WheelScrollBar(WindowPtr window, Point local, bool sideways) {
         if (across >= (sideways ? r.bottom : r.right)) continue;
         const int distance = std::max(0, (sideways ? r.top : r.left) - across);
         if (!best || distance < bestDistance) {
-            best = h;
+            best = HandleOf(c);
             bestDistance = distance;
         }
     }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/Fonts.h"
+#include "platform/ListWheel.h"
 #include "platform/MacText.h"
 
 namespace {
@@ -1098,6 +1099,24 @@ std::string ListCellText(ListHandle list, Cell cell) {
 }
 
 bool IsLiveList(ListHandle list) { return list && St().live.count(list) != 0; }
+
+ControlHandle ListScrollBarUnder(WindowPtr window, Point local, bool sideways, bool& overList) {
+    overList = false;
+    if (!window) return nullptr;
+    const auto shownBar = [](ControlHandle bar) { return bar && *bar && IsControlVisible(bar); };
+    for (ListRec* l : St().live) {
+        if (l->window != window) continue;
+        if (l->ownerControl ? !IsControlVisible(l->ownerControl) : !shownBar(l->vScroll) && !shownBar(l->hScroll))
+            continue;
+        Rect area = l->rView;
+        for (ControlHandle bar : {l->vScroll, l->hScroll})
+            if (shownBar(bar)) UnionRect(&area, &(*bar)->contrlRect, &area);
+        if (!PtInRect(local, &area)) continue;
+        overList = true;
+        return sideways ? l->hScroll : l->vScroll;
+    }
+    return nullptr;
+}
 
 bool ShowListRow(WindowPtr window, const Rect& over, const std::string& text, Rect* cellRect) {
     if (!window) return false;

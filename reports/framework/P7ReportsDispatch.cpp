@@ -2,6 +2,7 @@
 // (or the pay-run wizard's report) over the chosen employees and period.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -328,13 +329,8 @@ void P7REPORTS_CREATEDEPTLIST(const Str255& listName, SmallInt department) {
     std::vector<EZEntryRec> members;
     for (const EZEntryRec& entry : ReadList(ListSlot())) {
         if (number < 0) break;
-        SmallInt ref = 0;
-        if (HOpenDF(Volume(), EmployeeFolder(), Str255(entry.name), fsRdPerm, &ref) != noErr) continue;
-        NewRecord employee{};
-        LongInt count = sizeof employee;
-        const SmallInt err = PAYROLLVARIABLES_ADJREAD(ref, &count, &employee, Str255("NewRecord"));
-        FSClose(ref);
-        if (err == noErr && employee.department == number) members.push_back(entry);
+        const std::optional<NewRecord> employee = reportutils::ReadListedEmployee(Str255(entry.name));
+        if (employee && employee->department == number) members.push_back(entry);
     }
     WriteList(listName, FourCC("temp"), members);
 }
@@ -350,6 +346,7 @@ void P7REPORTS_CONVERTFORLIMITS(const Str255& listName) {
 }
 
 void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
+    const reportutils::UnreadEmployeeFiles unread;
     Str255 savedListName;
     bool madeDepartmentList = false;
     SmallInt quarter = 0, month = 0, year = 0, choice = 0;

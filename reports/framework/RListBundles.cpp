@@ -21,6 +21,7 @@
 #include "reports/framework/EZBuilder.h"
 #include "reports/framework/P7Reports.h"
 #include "reports/framework/ReportPicker.h"
+#include "reports/framework/ReportCriteria.h"
 #include "app/Program.h"
 #include "layout/TemplateFiles.h"
 #include "reports/framework/RListCustom.h"
@@ -408,6 +409,7 @@ void RLISTCUSTOM_PRINTFROMBUNDLE(const Str255& title, SmallInt kind) {
 bool RLISTCUSTOM_PRINTBUNDLE(const Str255& name, bool ask, PMPrintSettings) {
     std::vector<RList> records;
     if (!ReadBundle(name, records)) return false;
+    const reportutils::UnreadEmployeeFiles unread;
     GLOBALVARIABLES_BYPASSPRINTDLOG = true;
     if (ask) {
         PMPrintSettings own = nullptr;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 #include <string_view>
 
@@ -20,6 +22,7 @@
 #include "platform/ResourceFork.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
 Criteria REPORTUTILS_THECRITERIA;
@@ -66,16 +69,24 @@ bool TextMatches(std::string_view field, std::string_view text) {
     return f.bytes().find(t.bytes()) != std::string_view::npos;
 }
 
-// The employee master record of the employee file in folder 1.
-std::optional<NewRecord> ReadEmployee(const Str255& employee) {
-    SmallInt ref = 0;
-    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], employee, fsRdPerm, &ref) != noErr) return std::nullopt;
-    NewRecord rec{};
-    LongInt count = sizeof rec;
-    const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
-    FSClose(ref);
-    if (err != noErr || count != LongInt(sizeof rec)) return std::nullopt;
-    return rec;
+// The employee files a run of reports could not read, in the order met, each
+// with its error; runs counts the open runs.
+struct UnreadFiles {
+    int runs = 0;
+    std::vector<std::pair<Str255, OSErr>> files;
+};
+UnreadFiles& Unread() {
+    static UnreadFiles unread;
+    return unread;
+}
+void ResetUnread() { Unread() = UnreadFiles{}; }
+const GlobalReset kResetUnread(&ResetUnread);
+
+void NoteUnread(const Str255& employee, OSErr err) {
+    UnreadFiles& u = Unread();
+    for (const auto& [name, _] : u.files)
+        if (EqualString(name, employee, false, false)) return;
+    u.files.emplace_back(employee, err);
 }
 
 // At least one posted check of the employee's pay history lies in the report
@@ -123,9 +134,44 @@ std::optional<Str255> DivisionTitle(bool department, SmallInt number) {
 
 }  // namespace
 
+namespace reportutils {
+
+std::optional<NewRecord> ReadListedEmployee(const Str255& employee) {
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], employee, fsRdPerm, &ref);
+    NewRecord rec{};
+    if (err == noErr) {
+        LongInt count = sizeof rec;
+        err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+        FSClose(ref);
+        if (err == noErr && count != LongInt(sizeof rec)) err = eofErr;
+    }
+    if (err == noErr) return rec;
+    NoteUnread(employee, err);
+    return std::nullopt;
+}
+
+UnreadEmployeeFiles::UnreadEmployeeFiles() {
+    if (Unread().runs++ == 0) Unread().files.clear();
+}
+
+UnreadEmployeeFiles::~UnreadEmployeeFiles() {
+    UnreadFiles& u = Unread();
+    if (--u.runs > 0 || u.files.empty()) return;
+    std::vector<std::string> names;
+    for (const auto& [name, err] : u.files)
+        names.push_back(utilities::Quoted(name).utf8() + " (error " + std::to_string(err) + ")");
+    u.files.clear();
+    utilities::NoteMessage(Str255(utilities::NamesWithin(
+        "These employee files could not be read, and their employees are not in the report: ", names,
+        ".  They may have been deleted, moved or renamed.", utilities::kAlertTextRoom, ", ")));
+}
+
+}  // namespace reportutils
+
 bool REPORTUTILS_MEETSCRITERIA(const Str255& employee) {
     if (GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD) return true;
-    const std::optional<NewRecord> rec = ReadEmployee(employee);
+    const std::optional<NewRecord> rec = reportutils::ReadListedEmployee(employee);
     return rec && REPORTUTILS_MEETSCRITERIAOF(employee, *rec);
 }
 

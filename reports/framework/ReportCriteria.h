@@ -8,11 +8,11 @@
 // paycheck, deposit or other dated record it reads.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "company/DiskUtils.h"
 #include "platform/MacTypes.h"
-
-struct NewRecord;  // company/DiskUtils.h
 
 // Bits of Criteria::enabled (bit 0 is the least significant).
 enum : LongInt {
@@ -88,6 +88,27 @@ struct CompanyDivision {
 // company-file name of the defaults, folder 0), in file order, up to the first
 // that cannot be read; empty when the file cannot be opened or read.
 std::vector<CompanyDivision> REPORTUTILS_COMPANYDIVISIONS();
+
+namespace reportutils {
+// The master record of a listed employee's file (folder 1 of the folder
+// table), read for a report: every list report reads its employees through
+// this (MeetsCriteria among them). A file that cannot be read, or is cut
+// short, is noted for the run of reports (UnreadEmployeeFiles) and gives
+// nullopt.
+std::optional<NewRecord> ReadListedEmployee(const Str255& employee);
+
+// A run of reports: while one is open the employee files that could not be
+// read are gathered (each once), and the outermost run, when it ends, names
+// every one of them with its error in a note, so that no employee is left
+// out of a report without a word.
+class UnreadEmployeeFiles {
+public:
+    UnreadEmployeeFiles();
+    ~UnreadEmployeeFiles();
+    UnreadEmployeeFiles(const UnreadEmployeeFiles&) = delete;
+    UnreadEmployeeFiles& operator=(const UnreadEmployeeFiles&) = delete;
+};
+}  // namespace reportutils
 
 inline bool MeetsCriteria(const Str255& employee) { return REPORTUTILS_MEETSCRITERIA(employee); }
 inline bool thisDateIncluded(LongWord date) { return REPORTUTILS_THISDATEINCLUDED(date); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -171,18 +172,13 @@ std::vector<Str255> ReadListNames(const FSSpec& list) {
 
 void ForEachListEmployee(const FSSpec& list, bool criteria,
                          const std::function<void(const Str255& name, const NewRecord& employee)>& visit) {
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-    // The master record is read once, for the criteria and the visit.
+    // The master record is read once, for the criteria and the visit; a file
+    // that cannot be read is named when the run of reports ends.
     auto one = [&](const Str255& name) {
-        SmallInt ref = 0;
-        if (HOpenDF(0, folder, name, fsRdPerm, &ref) != noErr) return;
-        NewRecord employee{};
-        LongInt count = sizeof employee;
-        const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &employee, Str255("NewRecord"));
-        FSClose(ref);
-        if (err != noErr || count != LongInt(sizeof employee)) return;
-        if (criteria && !REPORTUTILS_MEETSCRITERIAOF(name, employee)) return;
-        visit(name, employee);
+        const std::optional<NewRecord> employee = reportutils::ReadListedEmployee(name);
+        if (!employee) return;
+        if (criteria && !REPORTUTILS_MEETSCRITERIAOF(name, *employee)) return;
+        visit(name, *employee);
     };
     const Str255 listName(list.name);
     FInfo info{};

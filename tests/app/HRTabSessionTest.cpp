@@ -79,6 +79,8 @@ TEST_F(HRTabSession, EachSectionForAnEmployee) {
             EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, section);
             EXPECT_FALSE(HUMANRESOURCES_G_HRTABDATA.SettingsMode) << section;
             EXPECT_EQ(HUMANRESOURCES_G_HRTABDATA.EmployeeName, PStr<32>("Carter, James")) << section;
+            // The caption names whose settings the section saves.
+            EXPECT_EQ(user.itemText(10), "Carter, James") << section;
             user.screenshot(pictures + "/section-" + std::to_string(section) + "-" + names[section - 1] + ".png");
         });
     }

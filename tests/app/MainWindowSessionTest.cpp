@@ -252,6 +252,103 @@ TEST_F(MainWindowSession, EveryTabOpensWithItsLayoutByToolbarButtonAndIcon) {
                                                  "Payroll Items"}));
 }
 
+// The help button of a window (command 101), where it is drawn.
+Rect HelpButtonOf(WindowPtr window) {
+    for (CustomIconHndl b = MYICONUTILS_G_FIRSTICON; b; b = (**b).next)
+        if ((**b).window == window && (**b).commandNumber == kPermanentMainWindowIcon) return (**b).rect;
+    return Rect{};
+}
+
+// A toolbar tab clicked while the start window is up, right after the login,
+// closes the start window and shows the tab, its help button where the tab
+// lays it out; with the start window opened again by the Wizard button, a tab
+// click does nothing and the start window's help button stays on its item.
+TEST_F(MainWindowSession, AToolbarTabClickedOverTheStartWindowShowsTheTab) {
+    FirstStart(false);
+    Rect laidOut{};
+    user.waitDialog(22000).then([this, &laidOut] {
+        ASSERT_NE(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
+        user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModePayrollItems)));
+        Then(kModePayrollItems, [this, &laidOut] {
+            EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr) << "the start window is gone";
+            EXPECT_TRUE(IsWindowVisible(EZWindow()));
+            EXPECT_EQ(FrontNonFloatingWindow(), EZWindow());
+            laidOut = HelpButtonOf(EZWindow());
+            ClickToolbarTab(kModeReports, [this, &laidOut] {
+                EXPECT_TRUE(IsWindowVisible(EZWindow()));
+                ClickToolbarTab(kModePayrollItems, [this, &laidOut] {
+                    const Rect again = HelpButtonOf(EZWindow());
+                    EXPECT_TRUE(EqualRect(&laidOut, &again)) << "the help button where the tab lays it out";
+                    user.clickItem(kMainWizardButtonItem).waitDialog(22000);
+                    user.then([this] { user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModeReports))); });
+                    user.then([this] {
+                        DialogPtr start = GLOBALVARIABLES_V17WIZARDWINDOW;
+                        ASSERT_NE(start, nullptr) << "the start window stays";
+                        EXPECT_FALSE(IsWindowVisible(EZWindow()));
+                        const Rect help = HelpButtonOf(GetDialogWindow(start));
+                        const Rect item = platform::DialogItemRect(start, 14);
+                        EXPECT_EQ(help.top, item.top);
+                        EXPECT_EQ(help.left, item.left);
+                        LeaveStartWizard(user);
+                        Then(kModeEmployees, [this] { user.menu(15001, 20); });
+                    });
+                });
+            });
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// The mouse wheel over a list of the main window scrolls that list, three
+// rows a notch, on every tab that shows it (the employee list, the Reports
+// tab's reports), and never the check pane beside it.
+TEST_F(MainWindowSession, TheWheelScrollsTheListUnderThePointer) {
+    FirstStart();
+    const auto value = [](ListHandle list) { return GetControlValue(GetListVerticalScrollBar(list)); };
+    const auto centre = [](ListHandle list) { return GlobalCentre(EZWindow(), list->rView); };
+    struct Case {
+        SmallInt mode;
+        bool reports;  // the Reports tab's list of reports, else the employee list
+    };
+    const std::vector<Case> cases = {{kModeEmployees, false},
+                                     {kModeProcessPayroll, false},
+                                     {kModeReports, false},
+                                     {kModeReports, true}};
+    std::vector<std::function<void()>> steps;
+    SmallInt pane = 0;  // the check pane's scroll value before the wheel turns
+    for (const Case& c : cases) {
+        auto list = [c] { return c.reports ? TheTabData().list : GLOBALVARIABLES_EZEMPLIST; };
+        steps.push_back([this, c] {
+            if (GLOBALVARIABLES_G_CURRENTMODE != c.mode) user.clickAt(ToolbarTabPoint(ToolbarTabOf(c.mode)));
+        });
+        steps.push_back([this, c, list, value, centre, &pane] {
+            SCOPED_TRACE(std::to_string(c.mode) + (c.reports ? " reports" : " employees"));
+            ASSERT_NE(list(), nullptr);
+            // Rows enough to scroll.
+            if (LRowCount(list()) < 60) LAddRow(SmallInt(60 - LRowCount(list())), LRowCount(list()), list());
+            LScroll(0, SmallInt(-LRowCount(list())), list());
+            ASSERT_EQ(value(list()), 0);
+            pane = TheTabData().scrollBar ? GetControlValue(static_cast<ControlHandle>(TheTabData().scrollBar)) : 0;
+            user.wheelAt(centre(list()), 2);
+        });
+        steps.push_back([this, c, list, value, centre, &pane] {
+            SCOPED_TRACE(std::to_string(c.mode) + (c.reports ? " reports" : " employees"));
+            EXPECT_EQ(value(list()), 6);
+            if (TheTabData().scrollBar)
+                EXPECT_EQ(GetControlValue(static_cast<ControlHandle>(TheTabData().scrollBar)), pane) << "the pane beside";
+            user.wheelAt(centre(list()), -1);
+        });
+        steps.push_back([c, list, value] {
+            SCOPED_TRACE(std::to_string(c.mode) + (c.reports ? " reports" : " employees"));
+            EXPECT_EQ(value(list()), 3);
+        });
+    }
+    steps.push_back([this] { user.menu(15001, 20); });
+    Steps(steps);
+    ASSERT_EQ(RunPayroll(), 0);
+}
+
 // An alert raised while a tab opens stands over the finished tab: the main
 // window has drawn the tab before the alert shows.
 TEST_F(MainWindowSession, AnAlertDuringATabSwitchShowsOverTheDrawnTab) {
@@ -496,7 +593,8 @@ TEST_F(MainWindowSession, TheDoubleOvertimePopUpIsInTheSmallFont) {
     EXPECT_TRUE(user.finished());
 }
 
-// The HR tab names the current employee list beside its section pop-up, and
+// The HR tab names whose settings a section saves beside its section pop-up
+// (the current employee list, or the new employees for paid time off), and
 // a section chosen there keeps the window's other items: the list's label
 // stays and the list is not greyed over.
 TEST_F(MainWindowSession, TheHRTabKeepsItsListWhileSectionsChange) {
@@ -511,7 +609,8 @@ TEST_F(MainWindowSession, TheHRTabKeepsItsListWhileSectionsChange) {
     user.then([this] {
         EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, 3);
         EXPECT_FALSE(platform::IsDialogItemHidden(EZDialog(), kMainListLabelItem));
-        EXPECT_EQ(user.itemText(10), "Master List (all employees)");
+        // Paid time off's settings rows edit what new employees start with.
+        EXPECT_EQ(user.itemText(10), "New Employees");
         // What the window shows: the label and the list's rows on the window's white.
         platform::DrawScreen();
         const Rect label = platform::DialogItemRect(EZDialog(), kMainListLabelItem);

@@ -69,7 +69,8 @@ inline constexpr SmallInt kStartWizardQuitItem = 12;
 // Every start ends on the start wizard: on to the Employees tab.
 inline void LeaveStartWizard(ScriptedUser& user) { user.waitDialog(22000).clickItem(6); }
 
-inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true, bool formsNotedBefore = false) {
+inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true, bool formsNotedBefore = false,
+                              bool leaveStartWizard = true) {
     if (formsNotedBefore)
         FormsProgramMissingIfSaid(user);
     else if (firstTime)
@@ -80,7 +81,7 @@ inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true, bool fo
     ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);
     if (firstTime) user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
-    LeaveStartWizard(user);
+    if (leaveStartWizard) LeaveStartWizard(user);
 }
 
 // The main job's pay run (payrun.script) pays the employees of the
@@ -180,10 +181,10 @@ protected:
     }
     // The steps of a first start up to the open sample company: the payroll
     // folder, the agreement, the company choice, the login.
-    void FirstStart() {
+    void FirstStart(bool leaveStartWizard = true) {
         user.waitAlert().alertButton(1);  // install a new payroll folder
         user.waitDialog(kAgreementDialog).clickItem(2);
-        OpenSampleCompany(user);
+        OpenSampleCompany(user, true, false, leaveStartWizard);
     }
     // A first start that puts this year's tax rates off ("Later"), takes
     // the holiday dates and quits: the script only, for runToEnd or RunPayroll.

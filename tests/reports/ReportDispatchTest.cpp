@@ -12,6 +12,8 @@
 #include "company/DiskUtils.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
+#include "reports/standard/ZeruvuReports.h"
+#include "storage/CarbonSupport.h"
 #include "tests/reports/ReportsTabFixture.h"
 
 namespace {
@@ -341,6 +343,48 @@ TEST_F(ReportDispatch, TheCriteriaListKeepsTheEmployeesThatMeetTheCriteria) {
     GetEOF(ref, &eof);
     FSClose(ref);
     EXPECT_EQ(eof, 0);
+    REPORTUTILS_RESETCRITERIA();
+}
+
+// A report over a list names each employee file it could not read, once the
+// run ends: the employee is never left out without a word. The Employee Data
+// Summary asks the criteria of each employee; the Personal Data report
+// reads each employee's record as it visits the list.
+TEST_F(ReportDispatch, AListReportNamesTheEmployeeFilesItCouldNotRead) {
+    p7reports::GeneratorsInUse() = {&Fake941, [](uint8_t where, const FSSpec& file, bool payHistory, bool settings) {
+                                        ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode(where), file, payHistory, settings);
+                                    }};
+    writeEmployee("Baker, Ann", 7);
+    writeEmployee("Cole, Ray", 9);
+    writeList("Master List", {"Baker, Ann", "Lopez, Maria", "Cole, Ray", "Gone, Away"});
+    REPORTUTILS_RESETCRITERIA();
+    REPORTUTILS_THECRITERIA.enabled = 0;
+    SetControlValue(control(49), 0);  // not only the employees paid in the period
+    setDates(1, 0, "");
+    for (const SmallInt report : {4, 10}) {
+        SCOPED_TRACE("report " + std::to_string(report));
+        selectNumber(report);
+        const std::string file = home() + "/report-" + std::to_string(report) + ".txt";
+        user.answerSave(file).waitDialog(kTextProgramDialogID).key("return");
+        user.waitAlert().alertButton(1);
+        const std::size_t before = platform::ShownAlerts().size();
+        P7REPORTS_HANDLEREPORTPREP(4, false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        user.clear();
+        ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+        EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+                  "These employee files could not be read, and their employees are not in the report: "
+                  "\"Lopez, Maria\" (error -43), \"Gone, Away\" (error -43).  They may have been deleted, moved "
+                  "or renamed.");
+    }
+    // A list whose files all read says nothing more.
+    ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255("Master List")), noErr);
+    writeList("Master List", {"Baker, Ann", "Cole, Ray"});
+    selectNumber(10);
+    user.answerSave(home() + "/whole.txt").waitDialog(kTextProgramDialogID).key("return");
+    const std::size_t before = platform::ShownAlerts().size();
+    P7REPORTS_HANDLEREPORTPREP(4, false);
+    EXPECT_EQ(platform::ShownAlerts().size(), before);
     REPORTUTILS_RESETCRITERIA();
 }
 
