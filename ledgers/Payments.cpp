@@ -80,7 +80,8 @@ LineSums AccruedInWindow(const Str255& listName, const Window& window) {
                                                                                   inWindow)) {
             if (!inWindow(check.index)) continue;
             for (const YTDRecord& line : check.rows)
-                sums[{line.kind, line.item}] += int64_t(line.amount) + line.amount2 + line.amount3;
+                sums[LineKey{uint8_t(line.kind), SmallInt(line.item)}] +=
+                    int64_t(line.amount) + line.amount2 + line.amount3;
         }
     return sums;
 }
@@ -93,8 +94,10 @@ CodeSums PaidInWindow(const Window& window) {
         if (entry.flags & (LongInt(1) << kRegFlagVoid)) return;
         const LongWord liabilityDate = payments::LiabilityDate(entry.period, entry.periodYear);
         if (liabilityDate == 0 || !payments::InWindow(liabilityDate, window.first, window.second)) return;
-        for (int j = 0; j < 10; ++j)
-            if (entry.items[j] != 0) sums[entry.items[j]] += entry.itemAmounts[j];
+        for (int j = 0; j < 10; ++j) {
+            const LongInt code = entry.items[j], amount = entry.itemAmounts[j];  // copies: the fields are packed
+            if (code != 0) sums[code] += amount;
+        }
     });
     return sums;
 }
