@@ -158,16 +158,17 @@ bool RegisterHolds(const Str255& reg, LongInt number, bool& holds, std::string& 
         whyNot = "the register \"" + reg.utf8() + "\" could not be opened (error " + std::to_string(err) + ")";
         return false;
     }
-    std::vector<V9Register> entries;
     bool damaged = false;
-    err = newutils::ReadEntries(ref, entries, damaged);
+    bool found = false;
+    err = newutils::ForEachEntry(
+        ref, [&](const V9Register& e) { return !(found = e.number == number); }, damaged);
     FSClose(ref);
     if (err != noErr || damaged) {
         whyNot = "the register \"" + reg.utf8() + "\" could not be read" +
                  (damaged ? std::string(": it is damaged") : " (error " + std::to_string(err) + ")");
         return false;
     }
-    holds = std::any_of(entries.begin(), entries.end(), [number](const V9Register& e) { return e.number == number; });
+    holds = found;
     return true;
 }
 

@@ -302,15 +302,20 @@ OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& dama
     return ledgerfiles::ReadAll(refNum, kRowType, rows, damaged);
 }
 
-std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err) {
-    std::vector<LiabilityRegister> rows;
+OSErr ForEachRowOf(const Str255& name, const std::function<void(const LiabilityRegister&)>& each) {
     SmallInt ref = 0;
     OSErr result = RegistersFolder() == 0 ? OSErr(dirNFErr) : HOpenDF(0, RegistersFolder(), name, fsRdPerm, &ref);
-    if (result == noErr) {
-        bool damaged = false;
-        result = ReadRows(ref, rows, damaged);
-        FSClose(ref);
-    }
+    if (result != noErr) return result;
+    bool damaged = false;
+    result = ledgerfiles::ForEachRecord<LiabilityRegister>(ref, kRowType, each, damaged);
+    FSClose(ref);
+    return result;
+}
+
+std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err) {
+    std::vector<LiabilityRegister> rows;
+    const OSErr result = ForEachRowOf(name, [&](const LiabilityRegister& row) { rows.push_back(row); });
+    if (result != noErr) rows.clear();
     if (err) *err = result;
     return rows;
 }
@@ -510,8 +515,17 @@ OSErr LIABILITYREGS_REBALANCELIABREG(const Str255& name, LongInt position) {
 }
 
 int64_t LIABILITYREGS_GETLIABBALANCE(const Str255& name) {
-    const std::vector<LiabilityRegister> rows = liabilityregs::RowsOf(name);
-    return rows.empty() ? 0 : liabilityregs::Balance(rows.back());
+    // The running balance is kept in every row: the last whole row alone is read.
+    const LongInt folder = liabilityregs::RegistersFolder();
+    SmallInt ref = 0;
+    if (folder == 0 || HOpenDF(0, folder, name, fsRdPerm, &ref) != noErr) return 0;
+    LongInt length = 0;
+    std::vector<LiabilityRegister> last;
+    if (GetEOF(ref, &length) == noErr && length >= kLiabilityRowBytes &&
+        ledgerfiles::ReadSome(ref, kRowType, length / kLiabilityRowBytes - 1, 1, last) != noErr)
+        last.clear();
+    FSClose(ref);
+    return last.empty() ? 0 : liabilityregs::Balance(last.back());
 }
 
 liabilityregs::PaycheckRowsOf liabilityregs::RowsNamed(LongInt checkNumber, LongWord date, const Str255& employeeName) {

@@ -222,6 +222,9 @@ std::size_t InsertIndex(const std::vector<LiabilityRegister>& rows, LongWord dat
 OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& damaged);
 // The rows of the register `name` (nothing when it cannot be read).
 std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err = nullptr);
+// Each whole row of the register `name` in order, read a block at a time
+// (ledgerfiles::ForEachRecord); nothing when it cannot be read (its error).
+OSErr ForEachRowOf(const Str255& name, const std::function<void(const LiabilityRegister&)>& each);
 
 // A register a check posts to, and the item whose lines feed it.
 struct PostingRegister {

@@ -76,6 +76,19 @@ OSErr ReadEntries(SmallInt refNum, std::vector<V9Register>& entries, bool& damag
     return ledgerfiles::ReadAll(refNum, kEntryType, entries, damaged);
 }
 
+OSErr ForEachEntryOfCurrentRegister(const std::function<void(const V9Register&)>& each) {
+    const LongInt folder = RegistersFolder();
+    const Str255 name = CurrentRegisterName();
+    if (folder == 0 || name.empty()) return fnfErr;
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(0, folder, name, fsRdPerm, &ref);
+    if (err != noErr) return err;
+    bool damaged = false;
+    err = ForEachEntry(ref, each, damaged);
+    FSClose(ref);
+    return err;
+}
+
 namespace {
 // The number of whole entries of an open register; kDamagedRegisterErr when
 // bytes are left over after the last one.

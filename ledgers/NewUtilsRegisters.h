@@ -25,8 +25,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "ledgers/RegisterFiles.h"
 #include "platform/MacTypes.h"
 
 #pragma pack(push, 2)
@@ -144,6 +146,16 @@ OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std:
 OSErr RebalanceFrom(SmallInt refNum, std::size_t from);
 // The entries of an open register. damaged: bytes left after the last whole entry.
 OSErr ReadEntries(SmallInt refNum, std::vector<V9Register>& entries, bool& damaged);
+// Each whole entry of an open register in order, read a block at a time
+// (ledgerfiles::ForEachRecord): each(entry) returns nothing, or false to stop.
+template <class Each>
+OSErr ForEachEntry(SmallInt refNum, Each each, bool& damaged) {
+    return ledgerfiles::ForEachRecord<V9Register>(refNum, "V9Register", each, damaged);
+}
+// Each whole entry of the current register, as ForEachEntry; nothing when
+// there is none or it cannot be opened (its error), a damaged one's whole
+// entries.
+OSErr ForEachEntryOfCurrentRegister(const std::function<void(const V9Register&)>& each);
 // Opens the current register, lets change alter its entries (returning the
 // index of the first entry it changed, entries.size() for none, or a negative
 // code to give up with that error), recomputes balances from there, writes

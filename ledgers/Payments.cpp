@@ -60,47 +60,68 @@ std::vector<EZEntryRec> EmployeesOf(const Str255& listName) {
     return entries;
 }
 
-// The entries of the current check register (none when it cannot be read).
-std::vector<V9Register> CurrentRegisterEntries() {
-    std::vector<V9Register> entries;
-    const LongInt folder = newutils::RegistersFolder();
-    const Str255 name = newutils::CurrentRegisterName();
-    SmallInt ref = 0;
-    if (folder == 0 || name.empty() || HOpenDF(0, folder, name, fsRdPerm, &ref) != noErr) return entries;
-    bool damaged = false;
-    ledgerfiles::ReadAll(ref, "V9Register", entries, damaged);
-    FSClose(ref);
-    return entries;
+// Sums of amounts by the lines or item codes they belong to.
+using LineKey = std::pair<uint8_t, SmallInt>;  // a pay-history line's kind and item (from 0)
+using LineSums = std::map<LineKey, int64_t>;
+using CodeSums = std::map<LongInt, int64_t>;  // a register entry's item code
+using Window = std::pair<LongWord, LongWord>;
+
+// What the employees of the list accrued in the window, by line: each
+// employee's checks of the window read with their rows, one employee at a
+// time.
+LineSums AccruedInWindow(const Str255& listName, const Window& window) {
+    LineSums sums;
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeesSlot];
+    auto inWindow = [&](const YTDIndexRec& index) {
+        return payments::InWindow(index.postingDate, window.first, window.second);
+    };
+    for (const EZEntryRec& entry : EmployeesOf(listName))
+        for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(Str255(entry.name), folder, nullptr,
+                                                                                  inWindow)) {
+            if (!inWindow(check.index)) continue;
+            for (const YTDRecord& line : check.rows)
+                sums[LineKey{uint8_t(line.kind), SmallInt(line.item)}] +=
+                    int64_t(line.amount) + line.amount2 + line.amount3;
+        }
+    return sums;
 }
 
-// What a payments::ReadOnce keeps while it lives.
+// What the current check register's non-void entries paid for a period of
+// the window, by item code (the register read a block at a time).
+CodeSums PaidInWindow(const Window& window) {
+    CodeSums sums;
+    newutils::ForEachEntryOfCurrentRegister([&](const V9Register& entry) {
+        if (entry.flags & (LongInt(1) << kRegFlagVoid)) return;
+        const LongWord liabilityDate = payments::LiabilityDate(entry.period, entry.periodYear);
+        if (liabilityDate == 0 || !payments::InWindow(liabilityDate, window.first, window.second)) return;
+        for (int j = 0; j < 10; ++j) {
+            const LongInt code = entry.items[j], amount = entry.itemAmounts[j];  // copies: the fields are packed
+            if (code != 0) sums[code] += amount;
+        }
+    });
+    return sums;
+}
+
+// What a payments::ReadOnce keeps while it lives: the sums of each window.
 struct KeptReads {
-    std::map<std::string, std::vector<EZEntryRec>> lists;  // by list name
-    std::map<std::pair<LongInt, std::string>, std::vector<setprintunit::PostedCheck>> histories;  // by folder, name
-    std::optional<std::vector<V9Register>> registerEntries;
+    std::map<std::pair<std::string, Window>, LineSums> accrued;  // by list name and window
+    std::map<Window, CodeSums> paid;
 };
 KeptReads* gKept = nullptr;
 
-const std::vector<EZEntryRec>& ListEmployees(const Str255& listName, std::vector<EZEntryRec>& unkept) {
-    if (!gKept) return unkept = EmployeesOf(listName);
-    auto it = gKept->lists.find(listName.utf8());
-    if (it == gKept->lists.end()) it = gKept->lists.emplace(listName.utf8(), EmployeesOf(listName)).first;
+const LineSums& Accrued(const Str255& listName, const Window& window, LineSums& unkept) {
+    if (!gKept) return unkept = AccruedInWindow(listName, window);
+    const auto key = std::make_pair(listName.utf8(), window);
+    auto it = gKept->accrued.find(key);
+    if (it == gKept->accrued.end()) it = gKept->accrued.emplace(key, AccruedInWindow(listName, window)).first;
     return it->second;
 }
 
-const std::vector<setprintunit::PostedCheck>& PayHistory(const Str255& name, LongInt folder,
-                                                         std::vector<setprintunit::PostedCheck>& unkept) {
-    if (!gKept) return unkept = setprintunit::ReadPayHistory(name, folder);
-    const auto key = std::make_pair(folder, name.utf8());
-    auto it = gKept->histories.find(key);
-    if (it == gKept->histories.end()) it = gKept->histories.emplace(key, setprintunit::ReadPayHistory(name, folder)).first;
+const CodeSums& Paid(const Window& window, CodeSums& unkept) {
+    if (!gKept) return unkept = PaidInWindow(window);
+    auto it = gKept->paid.find(window);
+    if (it == gKept->paid.end()) it = gKept->paid.emplace(window, PaidInWindow(window)).first;
     return it->second;
-}
-
-const std::vector<V9Register>& RegisterEntries(std::vector<V9Register>& unkept) {
-    if (!gKept) return unkept = CurrentRegisterEntries();
-    if (!gKept->registerEntries) gKept->registerEntries = CurrentRegisterEntries();
-    return *gKept->registerEntries;
 }
 
 }  // namespace
@@ -314,39 +335,29 @@ void PAYMENTS_DLPAYMENT(const Str255& listName, const PayIncludeDateRec& dates, 
     int64_t paidTotal = paid;
 
     // What the employees' checks of the window accrued for each slot.
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeesSlot];
-    std::vector<EZEntryRec> unkeptList;
-    for (const EZEntryRec& entry : ListEmployees(listName, unkeptList)) {
-        std::vector<setprintunit::PostedCheck> unkeptHistory;
-        for (const setprintunit::PostedCheck& check : PayHistory(Str255(entry.name), folder, unkeptHistory)) {
-            if (!payments::InWindow(check.index.postingDate, dates.start, dates.finish)) continue;
-            for (const YTDRecord& line : check.rows) {
-                for (SmallInt i = 0; i < kPaymentSlots; ++i) {
-                    if (transfer.kinds[i] == kPayItemNone) continue;
-                    if (line.kind != transfer.kinds[i] || line.item != transfer.indexes[i] - 1) continue;
-                    amounts[i] += int64_t(line.amount) + line.amount2 + line.amount3;
-                }
-            }
-        }
+    const Window window{dates.start, dates.finish};
+    LineSums unkeptAccrued;
+    const LineSums& accrued = Accrued(listName, window, unkeptAccrued);
+    for (SmallInt i = 0; i < kPaymentSlots; ++i) {
+        if (transfer.kinds[i] == kPayItemNone) continue;
+        auto it = accrued.find({transfer.kinds[i], SmallInt(transfer.indexes[i] - 1)});
+        if (it != accrued.end()) amounts[i] += it->second;
     }
 
-    // What the register's liability payments for a period of the window paid.
-    std::vector<V9Register> unkeptEntries;
-    for (const V9Register& entry : RegisterEntries(unkeptEntries)) {
-        if (entry.flags & (LongInt(1) << kRegFlagVoid)) continue;
-        const LongWord liabilityDate = payments::LiabilityDate(entry.period, entry.periodYear);
-        if (liabilityDate == 0 || !payments::InWindow(liabilityDate, dates.start, dates.finish)) continue;
-        for (int j = 0; j < 10; ++j) {
-            const int64_t code = entry.items[j];
-            if (code == 0) continue;
-            for (SmallInt i = 0; i < kPaymentSlots; ++i) {
-                const bool sideMatches = (transfer.kinds[i] == kPayItemDeduction && code > 0) ||
-                                         (transfer.kinds[i] == kPayItemEmployer && code < 0);
-                if (!sideMatches || std::llabs(code) != transfer.indexes[i]) continue;
-                paidTotal += entry.itemAmounts[j];
-                amounts[i] -= entry.itemAmounts[j];
-            }
-        }
+    // What the register's liability payments for a period of the window paid:
+    // a deduction's code is its index, an employer item's the index negated.
+    CodeSums unkeptPaid;
+    const CodeSums& paidByCode = Paid(window, unkeptPaid);
+    for (SmallInt i = 0; i < kPaymentSlots; ++i) {
+        LongInt code = 0;
+        if (transfer.indexes[i] <= 0) continue;
+        if (transfer.kinds[i] == kPayItemDeduction) code = transfer.indexes[i];
+        else if (transfer.kinds[i] == kPayItemEmployer) code = -LongInt(transfer.indexes[i]);
+        if (code == 0) continue;
+        auto it = paidByCode.find(code);
+        if (it == paidByCode.end()) continue;
+        paidTotal += it->second;
+        amounts[i] -= it->second;
     }
 
     for (SmallInt i = 0; i < kPaymentSlots; ++i) transfer.amounts[i] = std::max<int64_t>(amounts[i], 0);

@@ -242,23 +242,17 @@ void PAYMENTS_DOWNLOADPAYMENTVIEWS(LongWord date) {
         last = h;
     }
 
-    std::vector<V9Register> entries;
-    SmallInt ref = 0;
-    const Str255 name = newutils::CurrentRegisterName();
-    if (!name.empty() && HOpenDF(0, newutils::RegistersFolder(), name, fsRdPerm, &ref) == noErr) {
-        bool damaged = false;
-        ledgerfiles::ReadAll(ref, "V9Register", entries, damaged);
-        FSClose(ref);
-    }
-    for (const V9Register& entry : entries) {
-        if (entry.flags & (LongInt(1) << kRegFlagVoid)) continue;
-        if (!PAYMENTS_SAMEYEAR(entry.date, date)) continue;
-        for (PaymentViewHndl h : Lines()) {
+    // The register's deposits of the year, read a block at a time.
+    const std::vector<PaymentViewHndl> lines = Lines();
+    newutils::ForEachEntryOfCurrentRegister([&](const V9Register& entry) {
+        if (entry.flags & (LongInt(1) << kRegFlagVoid)) return;
+        if (!PAYMENTS_SAMEYEAR(entry.date, date)) return;
+        for (PaymentViewHndl h : lines) {
             if ((**h).kind != entry.depositKind) continue;
             if (!EqualString(Str255((**h).payee), Str255(entry.payee), false, false)) continue;
             payments::AddDeposit((**h).cells, entry.date);
         }
-    }
+    });
 }
 
 void PAYMENTS_DRAWPAYMENTVIEWS(ControlHandle scrollBar) {

@@ -1,5 +1,6 @@
 #include "ledgers/RegisterFiles.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -24,6 +25,19 @@ void Convert(std::string_view typeName, LongInt recordSize, uint8_t* bytes, std:
         recordstore::ConvertFields(bytes + i * std::size_t(recordSize), t->layout, recordSize);
 }
 
+// The length of the whole records of refNum's data fork (damaged: bytes are
+// left after them), the mark put at its start.
+OSErr StartOfRecords(SmallInt refNum, LongInt recordSize, LongInt& whole, bool& damaged) {
+    if (recordSize <= 0) return paramErr;
+    LongInt length = 0;
+    OSErr err = GetEOF(refNum, &length);
+    if (err != noErr) return err;
+    if (length < 0) return ioErr;
+    damaged = length % recordSize != 0;
+    whole = length - length % recordSize;
+    return SetFPos(refNum, fsFromStart, 0);
+}
+
 }  // namespace
 
 std::string BalanceOutOfRangeText(std::string_view theRegister) {
@@ -31,18 +45,39 @@ std::string BalanceOutOfRangeText(std::string_view theRegister) {
            " would go beyond what a register can hold (-$1,407,374,883,553.28 to $1,407,374,883,553.27)";
 }
 
+OSErr ReadRecordBlocks(SmallInt refNum, std::string_view typeName, LongInt recordSize,
+                       const std::function<bool(const uint8_t*, std::size_t)>& each, bool& damaged) {
+    damaged = false;
+    LongInt whole = 0;
+    OSErr err = StartOfRecords(refNum, recordSize, whole, damaged);
+    if (err != noErr) return err;
+    std::vector<uint8_t> block;
+    try {
+        block.resize(std::size_t(std::min<int64_t>(whole, int64_t(kRecordsAtOnce) * recordSize)));
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    for (LongInt at = 0; at < whole;) {
+        const LongInt asked = std::min<LongInt>(whole - at, LongInt(block.size()));
+        LongInt count = asked;
+        err = FSRead(refNum, &count, block.data());
+        if (err == noErr && count != asked) err = eofErr;
+        if (err != noErr) return err;
+        const std::size_t records = std::size_t(count / recordSize);
+        Convert(typeName, recordSize, block.data(), records);
+        at += count;
+        if (!each(block.data(), records)) break;
+    }
+    return noErr;
+}
+
 OSErr ReadAllRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, std::vector<uint8_t>& bytes,
                      bool& damaged) {
     bytes.clear();
     damaged = false;
-    if (recordSize <= 0) return paramErr;
-    LongInt length = 0;
-    OSErr err = GetEOF(refNum, &length);
+    LongInt whole = 0;
+    OSErr err = StartOfRecords(refNum, recordSize, whole, damaged);
     if (err != noErr) return err;
-    if (length < 0) return ioErr;
-    damaged = length % recordSize != 0;
-    const LongInt whole = length - length % recordSize;
-    if ((err = SetFPos(refNum, fsFromStart, 0)) != noErr) return err;
     try {
         bytes.resize(std::size_t(whole));
     } catch (const std::bad_alloc&) {

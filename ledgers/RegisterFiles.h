@@ -3,15 +3,20 @@
 // registers (ledgers/NewUtilsRegisters.h) and the liability registers
 // (ledgers/LiabilityRegs.h).
 //
-// A register is read whole into memory, changed there, and the records that
-// changed are written back in one write. The platform writes a data fork
+// A register that is changed is read whole into memory, changed there, and
+// the records that changed are written back in one write. One that is only
+// looked through (a sum, a highest number, the rows of a period) is read in
+// blocks of at most kRecordsAtOnce records (ForEachRecord): what it holds at
+// once does not grow with the register. The platform writes a data fork
 // beside the old one and swaps it in at the close, so a register whose write
 // or close fails stays as it was; the callers check every result.
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/MacTypes.h"
@@ -32,6 +37,39 @@ constexpr OSErr kBalanceOutOfRangeErr = paramErr;
 std::string BalanceOutOfRangeText(std::string_view theRegister);
 // The register's name quoted, for BalanceOutOfRangeText.
 inline std::string QuotedRegister(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+// The most records a look through a register holds at once.
+constexpr LongInt kRecordsAtOnce = 256;
+
+// Reads the data fork of refNum from its start in blocks of at most
+// kRecordsAtOnce whole records of recordSize bytes of the record type
+// typeName, converted to host order, and hands each block to each (its
+// bytes and its count of records); a block for which each returns false ends
+// the reading (noErr). damaged is set when bytes are left over after the
+// last whole record; they are never handed on.
+OSErr ReadRecordBlocks(SmallInt refNum, std::string_view typeName, LongInt recordSize,
+                       const std::function<bool(const uint8_t*, std::size_t)>& each, bool& damaged);
+
+// Each whole record of refNum from its start, in order, one block at a time:
+// each(record) returns nothing, or false to stop.
+template <class T, class Each>
+OSErr ForEachRecord(SmallInt refNum, std::string_view typeName, Each each, bool& damaged) {
+    return ReadRecordBlocks(
+        refNum, typeName, LongInt(sizeof(T)),
+        [&](const uint8_t* bytes, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i) {
+                T record;
+                std::memcpy(static_cast<void*>(&record), bytes + i * sizeof(T), sizeof(T));
+                if constexpr (std::is_same_v<decltype(each(record)), bool>) {
+                    if (!each(record)) return false;
+                } else {
+                    each(record);
+                }
+            }
+            return true;
+        },
+        damaged);
+}
 
 // Reads the data fork of refNum from its start: count whole records of
 // recordSize bytes of the record type typeName, converted to host order into

@@ -285,8 +285,12 @@ bool RowIsStored(const YTDRecord& row);
 // resources (missing ids passed over). A check gets the whole rows that lie
 // inside both its span and the data fork; an index whose span is reversed or
 // lies outside the data fork gets none. No file: nothing. err (when given)
-// receives the first failure, fnfErr for a missing file.
-std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err = nullptr);
+// receives the first failure, fnfErr for a missing file. withRows, when
+// given, says of each check's index whether its rows are wanted: the others
+// come with their index alone, and only the part of the data fork that holds
+// the wanted rows is read (none when no check's rows are wanted).
+std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err = nullptr,
+                                        const std::function<bool(const YTDIndexRec&)>& withRows = {});
 
 // Locating one check's rows: the index 'YTDs' id and the (end - start) / 50
 // rows from its start offset. resNotFound for a missing id; eofErr (with the

@@ -336,7 +336,8 @@ LongInt HighestPaidCheckNumber(LongInt folder) {
     return highest;
 }
 
-std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err) {
+std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err,
+                                        const std::function<bool(const YTDIndexRec&)>& withRows) {
     std::vector<PostedCheck> checks;
     OSErr first = noErr;
     auto note = [&](OSErr e) {
@@ -353,34 +354,49 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
         if (err) *err = e;
         return checks;
     }
+    // The span of the data fork that holds the rows asked for.
+    LongInt spanStart = 0, spanEnd = 0;
+    for (const auto& [id, index] : indexes) {
+        if (withRows && !withRows(index)) continue;
+        const LongInt a = index.start, b = index.end;  // copied out of the packed record
+        if (b <= a || a < 0) continue;
+        if (spanEnd <= spanStart) spanStart = a, spanEnd = b;
+        spanStart = std::min(spanStart, a);
+        spanEnd = std::max(spanEnd, b);
+    }
     SmallInt ref = 0;
-    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) {
-        // Indexes without rows.
-        note(e);
-        ref = 0;
-    }
     LongInt length = 0;
-    if (ref) note(GetEOF(ref, &length));
-    // The rows of every check come from one read of the data fork.
-    std::vector<uint8_t> data;
-    if (ref && length > 0) {
-        data.resize(std::size_t(length));
-        LongInt got = length;
-        OSErr e = SetFPos(ref, fsFromStart, 0);
-        if (e == noErr) e = FSRead(ref, &got, data.data());
-        if (e == noErr && got != length) e = eofErr;
-        note(e);
-        data.resize(std::size_t(std::clamp<LongInt>(got, 0, length)));
+    if (!withRows || spanEnd > spanStart) {
+        if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) {
+            // Indexes without rows.
+            note(e);
+            ref = 0;
+        }
+        if (ref) note(GetEOF(ref, &length));
     }
+    // The rows asked for come from one read of the data fork.
+    spanEnd = std::min(spanEnd, length);
+    std::vector<uint8_t> data;
+    if (ref && spanEnd > spanStart) {
+        data.resize(std::size_t(spanEnd - spanStart));
+        LongInt got = LongInt(data.size());
+        OSErr e = SetFPos(ref, fsFromStart, spanStart);
+        if (e == noErr) e = FSRead(ref, &got, data.data());
+        if (e == noErr && got != LongInt(data.size())) e = eofErr;
+        note(e);
+        data.resize(std::size_t(std::clamp<LongInt>(got, 0, LongInt(data.size()))));
+    }
+    const LongInt readEnd = spanStart + LongInt(data.size());
     checks.reserve(indexes.size());
     for (const auto& [id, index] : indexes) {
         PostedCheck check;
         check.id = id;
         check.index = index;
-        const LongInt rows = RowsInside(index, LongInt(data.size()));
-        if (rows > 0) {
+        const LongInt rows = withRows && !withRows(index) ? 0 : RowsInside(index, readEnd);
+        if (rows > 0 && index.start >= spanStart) {
             check.rows.resize(std::size_t(rows));
-            std::memcpy(static_cast<void*>(check.rows.data()), data.data() + index.start, std::size_t(rows) * sizeof(YTDRecord));
+            std::memcpy(static_cast<void*>(check.rows.data()), data.data() + (index.start - spanStart),
+                        std::size_t(rows) * sizeof(YTDRecord));
             LongInt whole = 0;
             note(PayrollRecordsRead(check.rows.data(), rows * kRowSize, kRowSize, rows, RowTypeName(), whole));
             check.rows.resize(std::size_t(whole));

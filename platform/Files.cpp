@@ -1680,6 +1680,9 @@ OSErr FSRead(SmallInt refNum, LongInt* count, void* buffer) {
             if (n == 0) break;
             got += n;
         }
+        platform::sys::gBytesRead.fetch_add(got, std::memory_order_relaxed);
+        if (got > platform::sys::gLargestRead.load(std::memory_order_relaxed))
+            platform::sys::gLargestRead.store(got, std::memory_order_relaxed);
     }
     f->mark += got;
     *count = LongInt(got);

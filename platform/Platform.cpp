@@ -87,7 +87,11 @@ int FailedStepErrno() { return gLastStepFull ? ENOSPC : EIO; }
 
 long DiskFailures() { return gFailures; }
 
-FileCounts FileCountsSoFar() { return FileCounts{sys::gOpens.load(), sys::gStats.load(), gAllSteps}; }
+void MarkLargestRead() { sys::gLargestRead.store(0); }
+long long LargestReadSinceMark() { return sys::gLargestRead.load(); }
+FileCounts FileCountsSoFar() {
+    return FileCounts{sys::gOpens.load(), sys::gStats.load(), gAllSteps, sys::gBytesRead.load()};
+}
 void NoteDiskFailure() {
     ++gFailures;
     if (errno == ENOSPC) ++gFullFailures;

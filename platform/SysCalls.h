@@ -15,6 +15,8 @@ namespace platform::sys {
 // (Atomic: a front end's thread may look a file up too.)
 inline std::atomic<long> gOpens{0};  // open, openat, opendir
 inline std::atomic<long> gStats{0};  // stat, lstat, fstatat
+inline std::atomic<long long> gBytesRead{0};  // what reads of data forks brought in
+inline std::atomic<long long> gLargestRead{0};  // the most one of them brought in since the mark
 
 inline int Open(const char* path, int flags, mode_t mode = 0) {
     gOpens.fetch_add(1, std::memory_order_relaxed);

@@ -89,8 +89,9 @@ LongInt HighestLiabilityNumber() {
         CatInfo info;
         if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
         if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
-        for (const LiabilityRegister& row : liabilityregs::RowsOf(Str255(info.name)))
+        liabilityregs::ForEachRowOf(Str255(info.name), [&](const LiabilityRegister& row) {
             highest = std::max(highest, LongInt(row.number));  // a copy: the field is packed
+        });
     }
     return highest;
 }

@@ -20,6 +20,7 @@
 #include "app/InitUtils.h"
 #include "company/BackupRestore.h"
 #include "company/DiskUtils.h"
+#include "ledgers/NewUtilsRegisters.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
 #include "platform/Dates.h"
@@ -44,9 +45,6 @@
 
 namespace {
 
-// The stored size of one check-register entry ("V9Register"); its first field
-// is the LongInt check number.
-constexpr LongInt kV9RegisterSize = 284;
 // Folder-table slots.
 constexpr int kDefaultsSlot = 0;
 constexpr int kRegistersSlot = 2;
@@ -924,33 +922,14 @@ LongInt UTILITIES_GETHIGHCHECKNUM(const Str255& registerName, LongInt /*ignored*
     LongInt highest = 0;
     bool damaged = false;
     if (CARBONSUPPORT_FSOPEN(registerName, GLOBALVARIABLES_ALTVREFS[kRegistersSlot], &refNum) == noErr) {
-        LongInt eof = 0;
-        if (GetEOF(refNum, &eof) == noErr) {
-            // Bytes past the last whole entry: the register is cut short.
-            damaged = eof % kV9RegisterSize != 0;
-            // The highest number of every whole entry (0 and below mark
-            // entries without one): an entry dated earlier may carry a
-            // higher number than the latest one.
-            constexpr LongInt kEntriesAtOnce = 256;
-            std::vector<uint8_t> block(std::size_t(kEntriesAtOnce * kV9RegisterSize));
-            const LongInt whole = eof / kV9RegisterSize * kV9RegisterSize;
-            for (LongInt pos = 0; pos < whole && SetFPos(refNum, fsFromStart, pos) == noErr;) {
-                LongInt count = std::min<LongInt>(whole - pos, LongInt(block.size()));
-                const LongInt asked = count;
-                if (FSRead(refNum, &count, block.data()) != noErr || count != asked) {
-                    damaged = true;
-                    break;
-                }
-                for (LongInt at = 0; at < count; at += kV9RegisterSize) {
-                    // The entry's first field, stored big-endian.
-                    const uint8_t* b = block.data() + at;
-                    const LongInt checkNumber =
-                        LongInt(LongWord(b[0]) << 24 | LongWord(b[1]) << 16 | LongWord(b[2]) << 8 | LongWord(b[3]));
-                    highest = std::max(highest, checkNumber);
-                }
-                pos += count;
-            }
-        }
+        // The highest number of every whole entry (0 and below mark entries
+        // without one): an entry dated earlier may carry a higher number
+        // than the latest one. Bytes past the last whole entry: the
+        // register is cut short.
+        if (newutils::ForEachEntry(
+                refNum, [&](const V9Register& entry) { highest = std::max(highest, LongInt(entry.number)); },
+                damaged) != noErr)
+            damaged = true;
         FSClose(refNum);
     }
     LongInt number = highest > 0 ? highest : 99;

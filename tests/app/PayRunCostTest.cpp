@@ -9,7 +9,10 @@
 // employee's files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "app/Program.h"
 #include "bench/BenchCompany.h"
 #include "company/DiskUtils.h"
+#include "payrun/ProcessPayrollHours.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/FileCounts.h"
@@ -31,12 +35,43 @@ namespace {
 using platform::FileCounts;
 
 FileCounts Minus(const FileCounts& a, const FileCounts& b) {
-    return FileCounts{a.opens - b.opens, a.stats - b.stats, a.diskSteps - b.diskSteps};
+    return FileCounts{a.opens - b.opens, a.stats - b.stats, a.diskSteps - b.diskSteps, a.bytesRead - b.bytesRead};
 }
 
 std::string Text(const FileCounts& c) {
     return std::to_string(c.opens) + " opens, " + std::to_string(c.stats) + " stats, " +
            std::to_string(c.diskSteps) + " disk steps";
+}
+
+// HOME as it was, put back when this goes: a company's scratch home stands
+// in for it meanwhile.
+struct HomeBack {
+    std::string path;
+    bool had;
+    HomeBack() {
+        const char* home = std::getenv("HOME");
+        had = home != nullptr;
+        if (home) path = home;
+    }
+    ~HomeBack() { had ? setenv("HOME", path.c_str(), 1) : unsetenv("HOME"); }
+};
+
+// A new process's state on the run's date `day`: its clock at nine in the
+// morning, PAYROLL_RUN_DATE set to it. False without the resource file.
+bool NewProcessOn(LongWord day) {
+    platform::ResetForTesting();
+    GLOBALVARIABLES_RESETALL();
+    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return false;
+    initutils::SetInstallationFolderForTesting(
+        std::filesystem::path(PAYROLL_STARTING_DATA).parent_path().string());
+    newprefs::SetFastPasswordHashingForTesting(true);
+    DateTimeRec d{};
+    SecondsToDate(day, &d);
+    platform::SetClockForTesting(platform::MacSeconds(d.year, d.month, d.day, 9, 0, 0));
+    char runDate[16];
+    std::snprintf(runDate, sizeof runDate, "%02d/%02d/%02d", d.month % 100, d.day % 100, d.year % 100);
+    setenv("PAYROLL_RUN_DATE", runDate, 1);
+    return true;
 }
 
 // Process All on the Process Payroll tab, dated 01/02/26.
@@ -104,20 +139,15 @@ struct RunCounts {
 };
 
 FileCounts Most(const FileCounts& a, const FileCounts& b) {
-    return FileCounts{std::max(a.opens, b.opens), std::max(a.stats, b.stats), std::max(a.diskSteps, b.diskSteps)};
+    return FileCounts{std::max(a.opens, b.opens), std::max(a.stats, b.stats), std::max(a.diskSteps, b.diskSteps),
+                      std::max(a.bytesRead, b.bytesRead)};
 }
 
 // A generated company of `employees` paid through the program's commands for
 // the week of 2 January 2026.
 RunCounts PayRun(int employees) {
     RunCounts out;
-    // (The company's scratch home stands in for HOME while it lives.)
-    const char* home = std::getenv("HOME");
-    struct HomeBack {
-        std::string path;
-        bool had;
-        ~HomeBack() { had ? setenv("HOME", path.c_str(), 1) : unsetenv("HOME"); }
-    } homeBack{home ? home : "", home != nullptr};
+    const HomeBack homeBack;
     benchcompany::Company c;
     if (!benchcompany::InstallStartingData(c) || !benchcompany::OpenForPayRun(c)) return out.error = c.error, out;
     GLOBALVARIABLES_CHECKNUMBER = benchcompany::kFirstCheckNumber;
@@ -127,15 +157,7 @@ RunCounts PayRun(int employees) {
     DisposeMenu(GLOBALVARIABLES_NEWP7MENUS[8]);
     DisposeMenu(GLOBALVARIABLES_THEMENU[10]);
 
-    // A new process's state on the run's date.
-    platform::ResetForTesting();
-    GLOBALVARIABLES_RESETALL();
-    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return out.error = "no resource file", out;
-    initutils::SetInstallationFolderForTesting(
-        std::filesystem::path(PAYROLL_STARTING_DATA).parent_path().string());
-    newprefs::SetFastPasswordHashingForTesting(true);
-    platform::SetClockForTesting(platform::MacSeconds(2026, 1, 2, 9, 0, 0));
-    setenv("PAYROLL_RUN_DATE", "01/02/26", 1);
+    if (!NewProcessOn(LongWord(platform::MacSeconds(2026, 1, 2, 1, 1, 1)))) return out.error = "no resource file", out;
 
     FileCounts start, afterProcessAll, afterPrintAll, afterRecord, lastCheck;
     double writtenAtStart = 0;
@@ -241,6 +263,124 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
         EXPECT_LE(y.opens - x.opens, w.opens * 150) << both;
         EXPECT_LE(y.stats - x.stats, w.stats * 150) << both;
     }
+}
+
+
+// ---- What the start reads of the registers --------------------------------------
+
+// A Friday of 2026 (week 1: 2 January), at one past one.
+LongWord WeekDate(int week) {
+    return LongWord(platform::MacSeconds(2026, 1, 2, 1, 1, 1) + int64_t(week - 1) * 7 * 86400);
+}
+
+// The generated company of `employees` before the run of `week` of a weekly
+// year, each employee's pay history holding the checks of the weeks before
+// (his sample's, posted through the program's posting), kept once with a
+// check register and liability registers of each of `rows` paycheck rows
+// dated through the year up to the day before the run: the home of each
+// length is kept beside the company's, by length.
+std::string MakeRegisters(benchcompany::Company& c, int employees, int week, const std::vector<std::size_t>& rows,
+                          std::map<std::size_t, std::string>& homes) {
+    if (!benchcompany::InstallStartingData(c) || !benchcompany::OpenForPayRun(c)) return c.error;
+    for (int w = 1; w < week; ++w) {
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = WeekDate(w);
+        for (const char* sample : benchcompany::kSampleEmployees) {
+            if (std::string e = benchcompany::LoadAndCalculate(c, Str255(sample)); !e.empty()) return e;
+            PROCESSPAYROLL_SAVEDEFAULTHOURS();
+            if (!SETPRINTUNIT_POSTCHECK()) return std::string(sample) + ": a check was not posted";
+        }
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    GLOBALVARIABLES_CHECKNUMBER = benchcompany::kFirstCheckNumber;
+    if (!benchcompany::MakeEmployees(c, employees)) return c.error;
+    c.pristine = benchcompany::TakeSnapshot(c);
+    benchcompany::gLiabilityRows.clear();
+    benchcompany::gLastEntryDate = WeekDate(week) - 86400;
+    for (std::size_t n : rows) {
+        if (std::string e = benchcompany::GrowRegister(c, n); !e.empty()) return e;
+        DISKUTILS_NEWCLOSEFILE();
+        const std::string copy = c.home + ".rows-" + std::to_string(n);
+        std::error_code ec;
+        std::filesystem::copy(c.home, copy, std::filesystem::copy_options::recursive, ec);
+        if (ec) return "the home was not kept: " + ec.message();
+        homes[n] = copy;
+    }
+    DisposeMenu(GLOBALVARIABLES_NEWP7MENUS[8]);
+    DisposeMenu(GLOBALVARIABLES_THEMENU[10]);
+    return std::string();
+}
+
+// The program started afresh (a new process's state on the run's date of
+// `week`) on the home kept at `kept`, played to the Employees tab and quit:
+// what the file layer did from its start to the Employees tab, and the most
+// bytes one read brought in meanwhile.
+std::string StartOn(const benchcompany::Company& c, const std::string& kept, int week, FileCounts& startUp,
+                    long long& mostAtOnce) {
+    std::error_code ec;
+    std::filesystem::remove_all(c.home, ec);
+    if (!ec) std::filesystem::copy(kept, c.home, std::filesystem::copy_options::recursive, ec);
+    if (ec) return "the home was not put back: " + ec.message();
+    if (!NewProcessOn(WeekDate(week))) return "no resource file";
+
+    FileCounts atTab;
+    long long most = 0;
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.clear();
+    user.setIdleLimit(10000000);
+    user.parse(benchcompany::kStartScript);
+    user.waitWindow("Sample Company [ Employees ]").then([&] {
+        atTab = platform::FileCountsSoFar();
+        most = platform::LargestReadSinceMark();
+    });
+    user.parse(kQuit);
+    std::string error;
+    int result = -1;
+    const FileCounts begin = platform::FileCountsSoFar();
+    platform::MarkLargestRead();
+    try {
+        result = RunPayroll();
+    } catch (const std::exception& e) {
+        error = std::string("the run stopped: ") + e.what() + "\n" + user.describeScreen();
+    }
+    unsetenv("PAYROLL_RUN_DATE");
+    platform::ResetForTesting();
+    if (error.empty() && result != 0) error = "the program ended with " + std::to_string(result);
+    if (error.empty() && !user.finished()) error = "the script was not played to its end";
+    startUp = Minus(atTab, begin);
+    mostAtOnce = most;
+    return error;
+}
+
+// The start (the company opened, the login, the payment history of the
+// year's liabilities, the Employees tab) on a check register and liability
+// registers of 300 paychecks, and of 1,200 (all of the year the payment
+// history shows): the registers are looked through a block at a time, never
+// read whole, so that the most the start reads at once, and so holds of
+// them, is the same at both lengths.
+TEST(StartCost, TheStartReadsTheRegistersABlockAtATime) {
+    const HomeBack homeBack;
+    constexpr std::size_t kShort = 300, kLong = 1200;
+    constexpr int kWeek = 2;
+    std::map<std::size_t, std::string> homes;
+    struct HomesGo {
+        std::map<std::size_t, std::string>& homes;
+        ~HomesGo() {
+            std::error_code ec;
+            for (const auto& [n, path] : homes) std::filesystem::remove_all(path, ec);
+        }
+    } homesGo{homes};
+    benchcompany::Company c;
+    ASSERT_EQ(MakeRegisters(c, 6, kWeek, {kShort, kLong}, homes), "");
+
+    FileCounts shortStart, longStart;
+    long long shortMost = 0, longMost = 0;
+    ASSERT_EQ(StartOn(c, homes[kShort], kWeek, shortStart, shortMost), "");
+    ASSERT_EQ(StartOn(c, homes[kLong], kWeek, longStart, longMost), "");
+    const std::string both = "300 paychecks: " + Text(shortStart) + ", " + std::to_string(shortStart.bytesRead) +
+                             " bytes read, at most " + std::to_string(shortMost) + " at once; 1,200: " +
+                             Text(longStart) + ", " + std::to_string(longStart.bytesRead) + " bytes read, at most " +
+                             std::to_string(longMost) + " at once";
+    EXPECT_EQ(longMost, shortMost) << both;
 }
 
 }  // namespace
