@@ -579,7 +579,7 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
         amountTotal += amount;
         y = SmallInt(y + kLineHeight);
         // h. and i.
-        auto subLine = [&](const char* name, LongInt rate, LongInt hours, int64_t amount) {
+        auto subLine = [&](const char* name, LongInt rate, LongInt hours, int64_t subAmount) {
             TextFace(italic);
             DrawAt(kSubLineX, y, name);
             TextFace(normal);
@@ -587,10 +587,10 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
             DrawAt(kUnitX, y, "/hr");
             DrawRight(kColumnEnd[1], y, FixedText(hours, 3));
             ForeColor(blueColor);
-            DrawRight(kColumnEnd[2], y, FixedText(amount, 2));
+            DrawRight(kColumnEnd[2], y, FixedText(subAmount, 2));
             ForeColor(blackColor);
             hoursTotal += hours;
-            amountTotal += amount;
+            amountTotal += subAmount;
             y = SmallInt(y + kLineHeight);
         };
         if (l.diff1On) subLine("Overtime", l.diff1Rate, r.hours2, LineAmount(l, LineField::amount2));
