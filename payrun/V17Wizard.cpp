@@ -1064,7 +1064,8 @@ void StartWizardItem(DialogItemIndex item) {
     }
     const SmallInt mode = ModeOfStartItem(item);
     if (mode < 0) return;
-    V17WIZARD_LEAVEFORTAB(mode);
+    CloseStartWizard();
+    GoToTab(mode);
 }
 
 // A click on one of the start wizard's icon buttons: the help captions, or
@@ -1175,5 +1176,7 @@ void SwitchModeFromPPWizard(SmallInt item) {
     constexpr SmallInt kModes[] = {kModeEmployees, kModePayrollItems, kModeLiabilities,
                                    kModeReports,   kModeHR,           kModeCompany};
     if (item < 2 || item > 7) return;
-    V17WIZARD_LEAVEFORTAB(kModes[item - 2]);
+    CloseStartWizard();
+    InsertManualMenus();
+    GoToTab(kModes[item - 2]);
 }
