@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/AppleDouble.h"
@@ -667,6 +668,7 @@ struct RunLookups {
     std::set<LongInt> folders;
     std::unordered_map<std::string, Target> names;  // folder path, NUL, platform name
     std::unordered_map<std::string, int> folderFds;  // folder path: its descriptor (-1: not opened)
+    std::unordered_set<std::string> reachedWithoutLink;  // folders found with no link on their way
 };
 RunLookups& Run() {
     static RunLookups run;
@@ -682,6 +684,7 @@ void ForgetRunLookups() {
     for (const auto& [path, fd] : run.folderFds)
         if (fd >= 0) ::close(fd);
     run.folderFds.clear();
+    run.reachedWithoutLink.clear();
 }
 
 // The folder at dirPath held open for the run (O_PATH), or AT_FDCWD outside
@@ -784,7 +787,16 @@ OSErr Resolve(const FSSpec* spec, Target& t) {
 
 // Whether the folder of t is reached through a symbolic link below the home
 // (named once): nothing is written there, as it would land where the link leads.
-bool ThroughALink(const Target& t) { return !t.isRoot && !platform::LinkAboveWritesIn(t.dirPath).empty(); }
+// (During a run of look-ups a folder found so is not looked at again until
+// the program changes a folder's names.)
+bool ThroughALink(const Target& t) {
+    if (t.isRoot) return false;
+    RunLookups& run = Run();
+    if (run.depth > 0 && run.reachedWithoutLink.count(t.dirPath)) return false;
+    if (!platform::LinkAboveWritesIn(t.dirPath).empty()) return true;
+    if (run.depth > 0) run.reachedWithoutLink.insert(t.dirPath);
+    return false;
+}
 
 // Resolve, for a change to the entry: refused (permErr) in a folder reached
 // through a link.

@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -160,34 +159,58 @@ OSErr FindFolder(SmallInt /*vRefNum*/, OSType folderType, bool createFolder, Sma
 
 namespace platform {
 
-std::string LinkAboveWritesIn(const std::string& dirPath) {
+namespace {
+
+// The home and the folders below it that may be links (the base folders of
+// the user's places and the folders above them: a documents folder kept on
+// another disk), as the environment gives them now. The program's own
+// folders are its own from their base down.
+struct FoldersThatMayBeLinks {
+    std::string key;  // the environment they were made from
+    std::string home;
+    std::set<std::string> free;
+};
+const FoldersThatMayBeLinks& FoldersThatMayBeLinksNow() {
+    static FoldersThatMayBeLinks made;
+    std::string key;
+    for (const char* name : {"HOME", "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        const char* v = std::getenv(name);
+        key += v ? v : "";
+        key.push_back('\0');
+    }
+    if (key == made.key) return made;
+    made = FoldersThatMayBeLinks{key, {}, {}};
     const char* homeVar = std::getenv("HOME");
-    if (!homeVar || !*homeVar || !fs::path(homeVar).is_absolute() || dirPath.empty()) return {};
+    if (!homeVar || !*homeVar || !fs::path(homeVar).is_absolute()) return made;
     const fs::path home = fs::path(homeVar).lexically_normal();
-    const fs::path folder = fs::path(dirPath).lexically_normal();
-    const fs::path rest = folder.lexically_relative(home);
-    if (rest.empty() || *rest.begin() == "..") return {};
-    // The base folders of the user's places (and the folders above them) may
-    // stand elsewhere: a documents folder kept on another disk. The program's
-    // own folders are its own from their base down.
-    std::vector<fs::path> free;
+    made.home = home.string();
+    while (made.home.size() > 1 && made.home.back() == '/') made.home.pop_back();
     for (const FolderPlace& p : kPlaces) {
         if (p.ownFolder) continue;
-        for (fs::path b = BaseOf(p, home).lexically_normal(); b.string().size() > home.string().size();
-             b = b.parent_path())
-            free.push_back(b);
+        for (fs::path b = BaseOf(p, home).lexically_normal(); b.string().size() > made.home.size(); b = b.parent_path())
+            made.free.insert(b.string());
     }
-    fs::path at = home;
-    for (const fs::path& part : rest) {
-        if (part.empty() || part == ".") continue;
-        at /= part;
-        if (std::find(free.begin(), free.end(), at) != free.end()) continue;
-        struct stat st;
-        if (platform::sys::LStat(at.c_str(), &st) != 0) break;
-        if (S_ISLNK(st.st_mode)) {
-            NameLink(at.string(), "written");
-            return at.string();
+    return made;
+}
+
+}  // namespace
+
+std::string LinkAboveWritesIn(const std::string& dirPath) {
+    const FoldersThatMayBeLinks& f = FoldersThatMayBeLinksNow();
+    if (f.home.empty() || dirPath.size() <= f.home.size() + 1 || dirPath.compare(0, f.home.size(), f.home) != 0 ||
+        dirPath[f.home.size()] != '/')
+        return {};
+    for (std::size_t end = dirPath.find('/', f.home.size() + 1);; end = dirPath.find('/', end + 1)) {
+        const std::string at = dirPath.substr(0, end);
+        if (!at.empty() && at.back() != '/' && f.free.count(at) == 0) {
+            struct stat st;
+            if (platform::sys::LStat(at.c_str(), &st) != 0) break;
+            if (S_ISLNK(st.st_mode)) {
+                NameLink(at, "written");
+                return at;
+            }
         }
+        if (end == std::string::npos) break;
     }
     return {};
 }

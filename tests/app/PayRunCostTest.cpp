@@ -248,7 +248,9 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     // times in all, not once more for every step that goes through the
     // employee folder: what one more employee costs them. Process All loads
     // each employee once: his files are read once for it, not once more for
-    // each of his items or for each check of the file's type.
+    // each of his items or for each check of the file's type; Print All reads
+    // his pay history once for the stub, not once for each of its columns.
+    // (Each change of a file looks at the folders on its way for a link.)
     struct Whole {
         const char* name;
         FileCounts RunCounts::*counts;
@@ -256,7 +258,7 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     };
     for (const Whole& w :
          {Whole{"the start-up", &RunCounts::startUp, 12, 17}, Whole{"the quit", &RunCounts::quit, 7, 7},
-          Whole{"Process All", &RunCounts::processAll, 10, 33}}) {
+          Whole{"Process All", &RunCounts::processAll, 10, 36}, Whole{"Print All", &RunCounts::printAll, 14, 34}}) {
         const FileCounts& x = small.*w.counts;
         const FileCounts& y = large.*w.counts;
         const std::string both = std::string(w.name) + ": 50 employees " + Text(x) + "; 200 employees " + Text(y);
