@@ -335,8 +335,9 @@ TEST_F(MainWindowSession, TheWheelScrollsTheListUnderThePointer) {
         steps.push_back([this, c, list, value, centre, &pane] {
             SCOPED_TRACE(std::to_string(c.mode) + (c.reports ? " reports" : " employees"));
             EXPECT_EQ(value(list()), 6);
-            if (TheTabData().scrollBar)
+            if (TheTabData().scrollBar) {
                 EXPECT_EQ(GetControlValue(static_cast<ControlHandle>(TheTabData().scrollBar)), pane) << "the pane beside";
+            }
             user.wheelAt(centre(list()), -1);
         });
         steps.push_back([c, list, value] {

@@ -330,7 +330,7 @@ TEST_F(PayRunSession, AFullDiskAtEveryStepOfProcessAllAndTheRecordPassLeavesAWho
                         // Record (the queue removed); the deposit's dates as offered; no summary.
                         user.clear();
                         user.clickItem(1);
-                        for (int n = 0; n < 4; ++n)
+                        for (int answer = 0; answer < 4; ++answer)
                             user.parse("if alert\nalert button 1\nend\nif dialog 11312\nclick item 1\nend\n"
                                        "if dialog 138\nclick item 2\nend\n");
                         SETPRINTUNIT_JUSTENTER = true;

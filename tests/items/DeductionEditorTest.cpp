@@ -576,7 +576,9 @@ TEST_F(DeductionEditorTest, TheIllinoisAdditionalAllowancesAreWholeNumbers) {
         ASSERT_TRUE(Edit(kFederal));
         EXPECT_TRUE(user.finished()) << user.describeScreen();
         ASSERT_EQ(platform::ShownAlerts().size(), alerts + (c.message ? 1 : 0));
-        if (c.message) EXPECT_EQ(platform::ShownAlerts().back().texts.front(), c.message);
+        if (c.message) {
+            EXPECT_EQ(platform::ShownAlerts().back().texts.front(), c.message);
+        }
         const std::optional<employeetest::Bytes> stored = ResBytes(kAnn, kTaxConfigResType, 128, emp_);
         ASSERT_TRUE(stored);
         const std::string text(stored->begin() + 1, stored->begin() + 1 + (*stored)[0]);

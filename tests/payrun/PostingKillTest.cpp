@@ -268,7 +268,9 @@ TEST_F(PostingKill, AFileChangedFromOutsideBetweenTwoChecksOfARunIsKeptAfterAKil
         const std::string target = renamed ? folder + "labelled copy" : companion;
         std::ofstream(target, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(labelled.data()), std::streamsize(labelled.size()));
-        if (renamed) ASSERT_EQ(::rename(target.c_str(), companion.c_str()), 0);
+        if (renamed) {
+            ASSERT_EQ(::rename(target.c_str(), companion.c_str()), 0);
+        }
     };
     const auto rewrite = [this, folder](const std::string& file, bool newFile) {
         std::string bytes = readFile("Employee Files/" + file);
