@@ -14,6 +14,7 @@
 #include "items/V11VEAssistant.h"
 #include "payrun/SetPrintUnit.h"
 #include "reports/standard/Nine41Utils.h"
+#include "reports/standard/PageFrame.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -637,18 +638,10 @@ yearend::W2YearFigures yearend::YearW2Figures(SmallInt year) {
     LongInt listFolder = 0;
     Str255 listFile;
     RunListFile(listFolder, listFile);
-    std::vector<Str255> names;
-    SmallInt ref = 0;
-    if (HOpenDF(0, listFolder, listFile, fsRdPerm, &ref) != noErr) return figures;
-    for (;;) {
-        EZEntryRec entry{};
-        LongInt count = sizeof entry;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr ||
-            count != LongInt(sizeof entry))
-            break;
-        names.emplace_back(entry.name);
-    }
-    FSClose(ref);
+    FSSpec list{};
+    list.parID = listFolder;
+    list.name = Str63(listFile);
+    const std::vector<Str255> names = pageframe::ReadListNames(list);
     const auto note = [&figures](W2TaxBoxes group, SmallInt item) {
         std::vector<SmallInt>& items = figures.items[group];
         if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
