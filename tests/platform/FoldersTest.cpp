@@ -147,4 +147,49 @@ TEST_F(Folders, ALinkForAnOwnFolderOfTheCacheOrTheConfigIsNotUsed) {
     EXPECT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &vRef, &dirID), noErr);
 }
 
+// A file is made, written or removed in a folder reached through a link
+// below the home only where that link is a base folder of the user's places
+// (a documents folder kept elsewhere); a link further down refuses every
+// change, and nothing lands where it leads.
+TEST_F(Folders, NothingIsChangedInAFolderReachedThroughALinkBelowTheHome) {
+    namespace fs = std::filesystem;
+    const std::string outside = home() + ".elsewhere";
+    const struct {
+        const char* link;    // the folder that is a link to outside
+        const char* folder;  // where the file is made
+        bool written;
+    } cases[] = {
+        {"Documents", "Documents/Payroll/Company", true},
+        {"Documents/Payroll", "Documents/Payroll/Company", false},
+        {"Documents/Payroll/Company", "Documents/Payroll/Company", false},
+        {".local/share/Trash", ".local/share/Trash/files", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        fs::remove_all(home() + "/Documents");
+        fs::remove_all(home() + "/.local");
+        fs::remove_all(outside);
+        fs::create_directories(home() + "/" + c.folder);
+        fs::rename(home() + "/" + c.link, outside);
+        fs::create_directory_symlink(outside, home() + "/" + c.link);
+        const LongInt dirID = platform::DirIDOfPath(home() + "/" + c.folder);
+        ASSERT_NE(dirID, 0);
+        FSSpec spec{};
+        ASSERT_EQ(FSMakeFSSpec(kOnSystemDisk, dirID, Str255("Register"), &spec), fnfErr);
+        EXPECT_EQ(FSpCreate(&spec, FourCC("PAY1"), FourCC("TEXT"), 0), c.written ? noErr : permErr);
+        if (c.written) {
+            SmallInt ref = 0;
+            ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+            LongInt count = 4;
+            EXPECT_EQ(FSWrite(ref, &count, "1234"), noErr);
+            EXPECT_EQ(FSClose(ref), noErr);
+            EXPECT_EQ(FSpDelete(&spec), noErr);
+        }
+        std::size_t left = 0;
+        for (const auto& e : fs::recursive_directory_iterator(outside)) left += e.is_regular_file();
+        EXPECT_EQ(left, 0u);
+    }
+    fs::remove_all(outside);
+}
+
 }  // namespace
