@@ -82,7 +82,7 @@ bool ReadAt(int fd, std::size_t size, std::vector<char>& out) {
 // Writes bytes back at offset, past the test hook (undoing a failed write).
 void PutBackBytes(int fd, const char* bytes, std::size_t size, std::uint64_t offset) {
     for (std::size_t at = 0; at < size;) {
-        const ssize_t n = ::pwrite(fd, bytes + at, size - at, off_t(offset + at));
+        const ssize_t n = sys::PWrite(fd, bytes + at, size - at, off_t(offset + at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         at += std::size_t(n);
@@ -162,8 +162,8 @@ bool WriteAll(int fd, const void* bytes, std::size_t size, long long offset) {
     const char* p = static_cast<const char*>(bytes);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = offset < 0 ? ::write(fd, p + done, size - done)
-                                     : ::pwrite(fd, p + done, size - done, off_t(offset + (long long)done));
+        const ssize_t n = offset < 0 ? sys::Write(fd, p + done, size - done)
+                                     : sys::PWrite(fd, p + done, size - done, off_t(offset + (long long)done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             NoteDiskFailure();
@@ -269,7 +269,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
             if (ok && old.size() <= kWholeUpTo) {
                 ok = FileSnapshot::NoteChangeComing(path) && WriteAll(fd, bytes, size, 0);
                 // (Written from its start, a file no shorter than before is size bytes long already.)
-                if (ok && size < old.size() && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+                if (ok && size < old.size() && sys::Truncate(fd, off_t(size)) != 0) ok = false;
                 const int e = errno;
                 ::close(fd);
                 if (ok) FileSnapshot::NoteWrittenInPlace(path);
@@ -285,7 +285,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
                                   std::size_t(std::min<std::uint64_t>(length, size - offset)),
                                   static_cast<long long>(offset));
             }
-            if (ok && size < old.size() && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+            if (ok && size < old.size() && sys::Truncate(fd, off_t(size)) != 0) ok = false;
             if (!ok && written > 0) {
                 // As a rewrite that failed: the file as it stood.
                 const int e = errno;
@@ -295,7 +295,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
                         PutBackBytes(fd, old.data() + offset,
                                      std::size_t(std::min<std::uint64_t>(length, old.size() - offset)), offset);
                 }
-                [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(old.size()));
+                [[maybe_unused]] const int cut = sys::Truncate(fd, off_t(old.size()));
                 errno = e;
             }
             const int e = errno;
@@ -331,7 +331,7 @@ bool PutBackInPlace(const std::string& path, const void* bytes, std::size_t size
     if (ok && (HookFails(std::uint64_t(st.st_size) < size) || NoRoomToWrite(fd, 0, size))) ok = false;
     const char* p = static_cast<const char*>(bytes);
     for (std::size_t at = 0; ok && at < size;) {
-        const ssize_t n = ::pwrite(fd, p + at, size - at, off_t(at));
+        const ssize_t n = sys::PWrite(fd, p + at, size - at, off_t(at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -341,7 +341,7 @@ bool PutBackInPlace(const std::string& path, const void* bytes, std::size_t size
         }
         at += std::size_t(n);
     }
-    if (ok && std::uint64_t(st.st_size) > size && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+    if (ok && std::uint64_t(st.st_size) > size && sys::Truncate(fd, off_t(size)) != 0) ok = false;
     if (ok && flush) ok = Sync(fd);
     const int e = errno;
     ::close(fd);
@@ -416,7 +416,7 @@ bool WriteOwnersFile(const std::string& path, const std::string& bytes) {
     if (fd < 0) return false;
     bool ok = true;
     for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = sys::Write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;

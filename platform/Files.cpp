@@ -67,6 +67,10 @@ struct DataFile {
     OSErr failed = noErr;     // the first failure writing the copy
     int placeFd = -1;         // the file opened for writing in place (see WriteInPlace)
     bool fdWrites = false;    // fd was opened to read and write (a fork opened to be written): it writes in place
+    // The length of what ReadFd reads, learnt when nothing had been written
+    // since sys::gWrites stood at lengthAt (-1: not known).
+    int64_t length = -1;
+    unsigned long lengthAt = 0;
 
     DataFile() = default;
     DataFile(const DataFile&) = delete;
@@ -87,6 +91,11 @@ struct DataFile {
         scratchFd = dirFd = -1;
         scratchName.clear();
         failed = noErr;
+        length = -1;
+    }
+    void Learn(int64_t bytes) {
+        length = bytes;
+        lengthAt = platform::sys::gWrites.load(std::memory_order_relaxed);
     }
 };
 
@@ -910,18 +919,22 @@ bool Step(bool writesBytes = true) {
 bool PutAll(int fd, const void* bytes, std::size_t size, int64_t offset) {
     const char* p = static_cast<const char*>(bytes);
     if (platform::NoRoomToWrite(fd, offset, size)) return false;
+    platform::sys::NoteWrite();
     for (std::size_t done = 0; done < size;) {
         const ssize_t n = ::pwrite(fd, p + done, size - done, off_t(offset + int64_t(done)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
             platform::NoteDiskFailure();
+            platform::sys::NoteWrite();
             return false;
         }
         done += std::size_t(n);
     }
+    platform::sys::NoteWrite();
     return true;
 }
+
 
 // The open data file of (device, inode), or null.
 std::shared_ptr<DataFile> OpenDataFile(const FolderKey& key) {
@@ -948,6 +961,7 @@ OSErr StartScratch(Fork& f, int64_t keep) {
         SameNamesChange change(t.dirPath);
         d.scratchFd = platform::durable::MakeScratch(t.dirPath, t.diskName, d.scratchName);
     }
+    d.length = -1;  // (the copy is read from now on)
     if (d.scratchFd < 0) {
         err = ErrnoToErr(errno);
         d.DropScratch();
@@ -1028,7 +1042,7 @@ OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t 
     if (!noted) return WriteErr(errno);
     if (!Step()) return WriteErr(errno);
     const int fd = d.fdWrites ? d.fd : d.placeFd;
-    if (cut ? ::ftruncate(fd, off_t(offset)) != 0 : !PutAll(fd, bytes, std::size_t(size), offset))
+    if (cut ? platform::sys::Truncate(fd, off_t(offset)) != 0 : !PutAll(fd, bytes, std::size_t(size), offset))
         return WriteErr(errno);
     TouchFd(fd);
     return noErr;
@@ -1103,6 +1117,7 @@ OSErr PutScratchInPlace(Fork& f) {
     }
     ::close(d.fd);
     d.fd = d.scratchFd;
+    d.length = -1;
     d.fdWrites = false;
     // (What was opened to write the old file in place writes it no more.)
     if (d.placeFd >= 0) ::close(d.placeFd);
@@ -1223,6 +1238,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
             data->fd = fd;
             data->fdWrites = writes;
             data->key = KeyOf(st);
+            data->Learn(int64_t(st.st_size));
         }
         if (probe >= 0) ::close(probe);
         f.data = std::move(data);
@@ -1242,10 +1258,16 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
     return noErr;
 }
 
+// (Asked again and again while a file is read or appended to: the length
+// learnt is the length until the layer writes anything.)
 int64_t ForkLength(const Fork& f) {
     if (f.resource) return int64_t(f.bytes.size());
+    DataFile& d = *f.data;
+    if (d.length >= 0 && d.lengthAt == platform::sys::gWrites.load(std::memory_order_relaxed)) return d.length;
     struct stat st;
-    return ::fstat(f.data->ReadFd(), &st) == 0 ? int64_t(st.st_size) : 0;
+    if (::fstat(d.ReadFd(), &st) != 0) return 0;
+    d.Learn(int64_t(st.st_size));
+    return d.length;
 }
 
 // Fills catalog information of an existing entry.
@@ -1799,7 +1821,7 @@ OSErr SetEOF(SmallInt refNum, LongInt logEOF) {
             d.failed = StartScratch(*f, logEOF);
         }
         if (d.failed == noErr && d.scratchFd >= 0) {
-            if (!Step() || ::ftruncate(d.scratchFd, off_t(logEOF)) != 0) d.failed = WriteErr(errno);
+            if (!Step() || platform::sys::Truncate(d.scratchFd, off_t(logEOF)) != 0) d.failed = WriteErr(errno);
         }
         if (d.failed != noErr) return d.failed;
         f->wrote = true;
@@ -2200,7 +2222,7 @@ OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::ar
     namespace durable = platform::durable;
     auto failed = [&](int e) {
         // Nothing points at the appended bytes yet: they go again.
-        if (::ftruncate(fd, off_t(size)) == 0) durable::Sync(fd);
+        if (platform::sys::Truncate(fd, off_t(size)) == 0) durable::Sync(fd);
         return WriteErr(e);
     };
     if (!platform::FileSnapshot::NoteAppendComing(path)) return WriteErr(errno);
@@ -2282,6 +2304,7 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
     platform::durable::KeepOwnersAlone(CompanionPath(t.dirPath, t.diskName));  // (the data fork: OpenToWrite)
     bool ok = !platform::NoRoomToWrite(fd, ::lseek(fd, 0, SEEK_END), size);
     const char* p = static_cast<const char*>(bytes);
+    platform::sys::NoteWrite();
     for (std::size_t done = 0; ok && done < size;) {
         const ssize_t n = ::write(fd, p + done, size - done);
         if (n < 0 && errno == EINTR) continue;
@@ -2292,6 +2315,7 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
         }
         done += std::size_t(n);
     }
+    platform::sys::NoteWrite();
     if (ok) TouchFd(fd);
     // (Under a journaled change its commit flushes the file: the undo is on disk.)
     if (ok && flush && !platform::FileSnapshot::JournalCovers(t.path)) ok = platform::durable::Sync(fd);

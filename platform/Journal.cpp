@@ -206,7 +206,7 @@ bool Undo(const Record& r, std::vector<std::string>& folders) {
                 struct stat st;
                 if (::fstat(fd, &st) != 0) return false;
                 if (std::uint64_t(st.st_size) <= r.number) return true;
-                return ::ftruncate(fd, off_t(r.number)) == 0;
+                return platform::sys::Truncate(fd, off_t(r.number)) == 0;
             });
         case kNew:
             if (::unlink(r.path.c_str()) != 0 && errno != ENOENT) return false;

@@ -72,6 +72,7 @@ bool WritingRefusedIn(const std::string& folderPath) {
 
 bool DiskStepFails(bool writesBytes) {
     ++gAllSteps;
+    sys::NoteWrite();
     if (++gSteps == gStopAt) {
         if (gStopSignal != 0) ::raise(gStopSignal);
         if (!gSignalOnly) ::_exit(test::kStoppedAtWrite);

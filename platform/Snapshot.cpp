@@ -2,6 +2,7 @@
 #include "platform/SysCalls.h"
 #include "platform/StopSignals.h"
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,13 +40,22 @@ std::string FolderOf(const std::string& path) {
 
 // The bytes of a file (none when it cannot be read).
 std::vector<char> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
     std::vector<char> bytes;
-    if (!in) return bytes;
-    bytes.resize(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(in.gcount()));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        bytes.resize(std::size_t(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += std::size_t(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
     return bytes;
 }
 
@@ -669,7 +679,7 @@ OSErr FileSnapshot::restore() const {
             const bool back = durable::ChangeInPlace(e.path, [&e](int fd) {
                 for (auto r = e.ranges.rbegin(); r != e.ranges.rend(); ++r)
                     if (!durable::WriteAll(fd, r->second.data(), r->second.size(), (long long)r->first)) return false;
-                return ::ftruncate(fd, off_t(e.length)) == 0;
+                return platform::sys::Truncate(fd, off_t(e.length)) == 0;
             });
             if (!back) fail(ioErr);
         } else if (e.existed && journaled) {

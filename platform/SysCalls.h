@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -17,6 +18,29 @@ inline std::atomic<long> gOpens{0};  // open, openat, opendir
 inline std::atomic<long> gStats{0};  // stat, lstat, fstatat
 inline std::atomic<long long> gBytesRead{0};  // what reads of data forks brought in
 inline std::atomic<long long> gLargestRead{0};  // the most one of them brought in since the mark
+// Bumped before and after every change the layer makes to a file's bytes or
+// length (each disk step of the test hook too): a length learnt while it
+// stood still is the file's length still (Files.cpp, ForkLength).
+inline std::atomic<unsigned long> gWrites{0};
+inline void NoteWrite() { gWrites.fetch_add(1, std::memory_order_relaxed); }
+inline ssize_t PWrite(int fd, const void* bytes, size_t size, off_t offset) {
+    NoteWrite();
+    const ssize_t n = ::pwrite(fd, bytes, size, offset);
+    NoteWrite();
+    return n;
+}
+inline ssize_t Write(int fd, const void* bytes, size_t size) {
+    NoteWrite();
+    const ssize_t n = ::write(fd, bytes, size);
+    NoteWrite();
+    return n;
+}
+inline int Truncate(int fd, off_t length) {
+    NoteWrite();
+    const int r = ::ftruncate(fd, length);
+    NoteWrite();
+    return r;
+}
 
 inline int Open(const char* path, int flags, mode_t mode = 0) {
     gOpens.fetch_add(1, std::memory_order_relaxed);
