@@ -1570,12 +1570,14 @@ bool PrintEntries(const std::vector<SmallInt>& ids) {
     const platform::KeptCopiesOfOnePass keptCopies;
     const bool printed = [&] {
         for (SmallInt id : ids) {
-            Str255 name;
-            queueutils::QueuedCheck check;
-            if (!HasLines(id, &name, nullptr, &check)) continue;
-            ShowEntryInProgress(name);
             {
-                const platform::LookupsOfOneRun lookups;  // one check's look-ups, once
+                // One check's folders and names are looked up once, from the
+                // reading of its queue entry to its printing.
+                const platform::LookupsOfOneRun lookups;
+                Str255 name;
+                queueutils::QueuedCheck check;
+                if (!HasLines(id, &name, nullptr, &check)) continue;
+                ShowEntryInProgress(name);
                 // (The entry as read just now: nothing has written the queue since.)
                 PrintReadEntry(id, std::move(check), false, false, false, false, false);
             }

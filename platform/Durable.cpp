@@ -267,7 +267,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
             const auto runs = ok ? ChangedRuns(old, static_cast<const char*>(bytes), size)
                                  : std::vector<std::pair<std::uint64_t, std::uint64_t>>{};
             if (ok && old.size() <= kWholeUpTo) {
-                ok = FileSnapshot::NoteChangeComing(path) && WriteAll(fd, bytes, size, 0);
+                ok = FileSnapshot::NoteChangeComing(path, &old) && WriteAll(fd, bytes, size, 0);
                 // (Written from its start, a file no shorter than before is size bytes long already.)
                 if (ok && size < old.size() && sys::Truncate(fd, off_t(size)) != 0) ok = false;
                 const int e = errno;
@@ -406,8 +406,8 @@ int OpenToWrite(const std::string& path, int flags) {
         errno = e;
         return -1;
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    // (O_NONBLOCK, which kept the open from waiting on a pipe, is left on: it
+    // changes nothing for a regular file's reads and writes.)
     return fd;
 }
 

@@ -67,9 +67,10 @@ struct DataFile {
     OSErr failed = noErr;     // the first failure writing the copy
     int placeFd = -1;         // the file opened for writing in place (see WriteInPlace)
     bool fdWrites = false;    // fd was opened to read and write (a fork opened to be written): it writes in place
-    // The length of what ReadFd reads, learnt when nothing had been written
-    // since sys::gWrites stood at lengthAt (-1: not known).
+    // The length and mode of what ReadFd reads, learnt when nothing had been
+    // written since sys::gWrites stood at lengthAt (length -1: not known).
     int64_t length = -1;
+    mode_t mode = 0;
     unsigned long lengthAt = 0;
 
     DataFile() = default;
@@ -93,10 +94,12 @@ struct DataFile {
         failed = noErr;
         length = -1;
     }
-    void Learn(int64_t bytes) {
-        length = bytes;
+    void Learn(const struct stat& st) {
+        length = int64_t(st.st_size);
+        mode = st.st_mode;
         lengthAt = platform::sys::gWrites.load(std::memory_order_relaxed);
     }
+    bool Known() const { return length >= 0 && lengthAt == platform::sys::gWrites.load(std::memory_order_relaxed); }
 };
 
 // One open fork.
@@ -1016,7 +1019,13 @@ bool WritesInPlace(Fork& f, std::string& placePath) {
 OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t size, int64_t offset, bool cut) {
     DataFile& d = *f.data;
     struct stat st;
-    if (::fstat(d.fd, &st) != 0) return ioErr;
+    // (Nothing written since the file's length and mode were learnt: they stand.)
+    if (d.Known()) {
+        st.st_size = off_t(d.length);
+        st.st_mode = d.mode;
+    } else if (::fstat(d.fd, &st) != 0) {
+        return ioErr;
+    }
     const int64_t length = st.st_size;
     if (d.fdWrites) {
         // The file opened to be written: the owner's alone to read and write,
@@ -1238,7 +1247,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
             data->fd = fd;
             data->fdWrites = writes;
             data->key = KeyOf(st);
-            data->Learn(int64_t(st.st_size));
+            data->Learn(st);
         }
         if (probe >= 0) ::close(probe);
         f.data = std::move(data);
@@ -1263,10 +1272,10 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
 int64_t ForkLength(const Fork& f) {
     if (f.resource) return int64_t(f.bytes.size());
     DataFile& d = *f.data;
-    if (d.length >= 0 && d.lengthAt == platform::sys::gWrites.load(std::memory_order_relaxed)) return d.length;
+    if (d.Known()) return d.length;
     struct stat st;
     if (::fstat(d.ReadFd(), &st) != 0) return 0;
-    d.Learn(int64_t(st.st_size));
+    d.Learn(st);
     return d.length;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
@@ -148,6 +149,8 @@ bool JournalBatch::readWatch() {
             if (event->len == 0 || folder == watched_.end()) continue;
             if (journal_.open() && journal_.names(folder->second + "/" + event->name)) named = true;
         }
+        // A read with room left for the longest event took all there was.
+        if (std::size_t(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer) break;
     }
     return named;
 }
@@ -364,11 +367,14 @@ bool CommitRunBeforeOutsideChange(const std::string& path) {
 
 }  // namespace
 
-bool FileSnapshot::NoteChangeComing(const std::string& path) {
+bool FileSnapshot::NoteChangeComing(const std::string& path, const std::vector<char>* bytesNow) {
     if (!CommitRunBeforeOutsideChange(path)) return false;
     bool ok = true;
+    // (Read once for all the snapshots that keep it.)
+    std::optional<std::vector<char>> read;
     for (FileSnapshot* s : Live())
-        if (!s->restoring_ && (s->remembers(path) || s->makesInJournalFolder(path)) && !s->keep(path, false))
+        if (!s->restoring_ && (s->remembers(path) || s->makesInJournalFolder(path)) &&
+            !s->keep(path, false, bytesNow, &read))
             ok = false;
     return ok;
 }
@@ -489,16 +495,24 @@ bool FileSnapshot::makesInJournalFolder(const std::string& path) const {
     return platform::sys::LStat(path.c_str(), &st) != 0;
 }
 
-bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
+bool FileSnapshot::keep(const std::string& path, bool appendOnly, const std::vector<char>* bytesNow,
+                        std::optional<std::vector<char>>* read) {
     // Bytes written in place are flushed when the change commits.
     if (journal_ && appendOnly) journal_->flushAtCommit(path);
+    // The file's bytes as they stand, read once.
+    const auto whole = [&]() -> std::vector<char> {
+        if (bytesNow) return *bytesNow;
+        if (!read) return ReadWhole(path);
+        if (!*read) *read = ReadWhole(path);
+        return **read;
+    };
     for (Entry& e : kept_) {
         if (e.path != path) continue;
         e.touched = true;
         if (e.lengthOnly && !appendOnly) {
             // A file only added to so far is about to change elsewhere: its
             // bytes up to the remembered length are what it was.
-            std::vector<char> bytes = ReadWhole(path);
+            std::vector<char> bytes = whole();
             bytes.resize(std::size_t(e.length), 0);
             // Bytes written in place since go back to what they were.
             for (auto r = e.ranges.rbegin(); r != e.ranges.rend(); ++r)
@@ -513,13 +527,18 @@ bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
     }
     Entry e;
     e.path = path;
-    struct stat st {};
-    e.existed = platform::sys::Stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (e.existed && appendOnly) {
-        e.lengthOnly = true;
-        e.length = std::uintmax_t(st.st_size);
+    if (bytesNow && !appendOnly) {
+        e.existed = true;
+        e.bytes = *bytesNow;
+    } else {
+        struct stat st {};
+        e.existed = platform::sys::Stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (e.existed && appendOnly) {
+            e.lengthOnly = true;
+            e.length = std::uintmax_t(st.st_size);
+        }
+        if (e.existed && !e.lengthOnly) e.bytes = whole();
     }
-    if (e.existed && !e.lengthOnly) e.bytes = ReadWhole(path);
     if (journal_) {
         const bool recorded = !e.existed     ? journal_->recordNew(path)
                               : e.lengthOnly ? journal_->recordGrow(path, e.length)

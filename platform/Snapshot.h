@@ -18,6 +18,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -99,8 +100,9 @@ public:
     // a file about to be made inside a journaled snapshot's folder is kept
     // by it as new (its undo removes it) even when it was not remembered.
     // False (errno set) when a journal record could not be written: the
-    // change must not be made.
-    static bool NoteChangeComing(const std::string& path);
+    // change must not be made. bytesNow, when given, are the file's bytes as
+    // they stand (read by the caller a moment ago): they are kept as they are.
+    static bool NoteChangeComing(const std::string& path, const std::vector<char>* bytesNow = nullptr);
     // Bytes are about to be added at the end of the file at path and nothing
     // else of it changes: its length is enough to put it back.
     static bool NoteAppendComing(const std::string& path);
@@ -147,7 +149,10 @@ private:
     // whose journal this snapshot keeps: whatever the change makes there is
     // part of it, remembered or not, and goes when it is undone.
     bool makesInJournalFolder(const std::string& path) const;
-    bool keep(const std::string& path, bool appendOnly);
+    // (bytesNow: the file's bytes as they stand, when known; else read once
+    // into *read, which the next snapshot's keep uses.)
+    bool keep(const std::string& path, bool appendOnly, const std::vector<char>* bytesNow = nullptr,
+              std::optional<std::vector<char>>* read = nullptr);
     bool keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size);
     bool keepRanges(const std::string& path, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges);
 
