@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "platform/Dates.h"
 #include "platform/FileCounts.h"
 #include "platform/FolderNames.h"
+#include "platform/Snapshot.h"
+#include "platform/FolderLock.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Packed.h"
 
@@ -602,6 +605,65 @@ TEST_F(FilesTest, SetFPosAndSetEOF) {
         ASSERT_EQ(FSWrite(ref, &count, "zz"), noErr);  // at the mark, 50
         EXPECT_EQ(FSClose(ref), noErr);
         EXPECT_EQ(ReadFork(spec, resource), std::string(50, 'a') + "zz" + std::string(8, '\0'));
+    }
+}
+
+// A fork open for reading sees the length each of the program's writes
+// leaves, whichever door wrote: another path writing through a copy or in
+// place under a journaled change, an append to the file itself, a cut.
+TEST_F(FilesTest, AnOpenForkSeesTheLengthEachWriteLeaves) {
+    const auto writeAt = [](SmallInt ref, LongInt at, const std::string& bytes) {
+        ASSERT_EQ(SetFPos(ref, fsFromStart, at), noErr);
+        LongInt count = LongInt(bytes.size());
+        ASSERT_EQ(FSWrite(ref, &count, bytes.data()), noErr);
+    };
+    struct Case {
+        const char* door;
+        bool journaled;
+        std::function<void(const FSSpec&, SmallInt writer)> write;
+        LongInt length;  // the reader's length after the write
+    } cases[] = {
+        {"another path, through its copy", false, [&](const FSSpec&, SmallInt w) { writeAt(w, 4, "BBBBBB"); }, 10},
+        {"another path, in place under a journaled change", true,
+         [&](const FSSpec&, SmallInt w) { writeAt(w, 4, "BBBBBB"); }, 10},
+        {"another path's cut", true, [](const FSSpec&, SmallInt w) { ASSERT_EQ(SetEOF(w, 2), noErr); }, 2},
+        {"an append to the file", false,
+         [](const FSSpec& spec, SmallInt) { ASSERT_EQ(platform::AppendToDataFork(spec, "CCC", 3), noErr); }, 7},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.door);
+        const std::string name = "f" + std::to_string(++made);
+        const FSSpec spec = MakeFile(fsRtDirID, name.c_str(), "AAAA", "");
+        std::optional<platform::FileSnapshot> snapshot;
+        if (c.journaled) {
+            snapshot.emplace();
+            snapshot->addFolder(fsRtDirID);
+            ASSERT_TRUE(snapshot->journal(home(), "posting a check", name));
+        }
+        SmallInt reader = 0, writer = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &reader), noErr);
+        LongInt eof = 0;
+        ASSERT_EQ(GetEOF(reader, &eof), noErr);
+        ASSERT_EQ(eof, 4);
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &writer), noErr);
+        c.write(spec, writer);
+        EXPECT_EQ(GetEOF(reader, &eof), noErr);
+        EXPECT_EQ(eof, c.length);
+        EXPECT_EQ(SetFPos(reader, fsFromLEOF, 0), noErr);
+        LongInt mark = -1;
+        EXPECT_EQ(GetFPos(reader, &mark), noErr);
+        EXPECT_EQ(mark, c.length);
+        EXPECT_EQ(FSClose(writer), noErr);
+        EXPECT_EQ(GetEOF(reader, &eof), noErr);
+        EXPECT_EQ(eof, c.length);
+        EXPECT_EQ(FSClose(reader), noErr);
+        EXPECT_EQ(LongInt(ReadFork(spec, false).size()), c.length);
+        if (snapshot) {
+            EXPECT_TRUE(snapshot->commit());
+        }
+        snapshot.reset();
+        platform::ReleaseFolderLocksForTesting();
     }
 }
 
