@@ -342,7 +342,8 @@ bool Journal::append(char kind, const std::string& path, std::uint64_t number, c
 }
 
 bool Journal::recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files,
-                          std::vector<std::pair<std::string, std::vector<char>>> wholes) {
+                          std::vector<std::pair<std::string, std::vector<char>>> wholes,
+                          const std::vector<std::pair<std::string, std::uint64_t>>& toRead) {
     std::string records;
     std::vector<std::pair<char, std::pair<std::string, std::uint64_t>>> noted;
     // Many records (the companions of every check of a pass) are written in
@@ -367,6 +368,25 @@ bool Journal::recordGrows(const std::vector<std::pair<std::string, std::uint64_t
         if (!frame(kWhole, path, 0, bytes, records)) return false;
         std::vector<char>().swap(bytes);
         if (!spill()) return false;
+        noted.push_back({kWhole, {path, 0}});
+    }
+    for (const auto& [path, length] : toRead) {
+        if (putsBackWhole(path)) continue;
+        // Read whole, one byte past its length asked for: a file of another
+        // length now is left to its change's own record.
+        std::vector<char> bytes(std::size_t(length) + 1);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t got = 0;
+        while (fd >= 0 && got < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += std::size_t(n);
+        }
+        if (fd >= 0) ::close(fd);
+        if (fd < 0 || got != std::size_t(length)) continue;
+        bytes.resize(got);
+        if (!frame(kWhole, path, 0, bytes, records) || !spill()) return false;
         noted.push_back({kWhole, {path, 0}});
     }
     if (records.empty() && !spilled) return true;

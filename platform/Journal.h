@@ -104,9 +104,12 @@ public:
     // files are cut back to the length they still have. A file so recorded
     // that is then written is named to flushAtCommit. The whole records of
     // wholes (path, bytes) go with them, in the same flush: small files the
-    // change is about to rewrite.
+    // change is about to rewrite. So do those of toRead (path, length), each
+    // read as its record is written (many companions are never held at
+    // once); one whose length is no longer that is left out.
     bool recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files,
-                     std::vector<std::pair<std::string, std::vector<char>>> wholes = {});
+                     std::vector<std::pair<std::string, std::vector<char>>> wholes = {},
+                     const std::vector<std::pair<std::string, std::uint64_t>>& toRead = {});
     void flushAtCommit(const std::string& path);
 
     // Flushes every file that was grown (the files rewritten whole are

@@ -305,8 +305,9 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
             if (std::find(files_.begin(), files_.end(), path) == files_.end()) note(path);
         }
     if (batch) batch->addExpected(wholes, *j);
-    if (firstOfJournal) batch->addExpectedChanges(lengths, wholes, *j);
-    if (!j->recordGrows(lengths, std::move(wholes))) {
+    std::vector<std::pair<std::string, std::uint64_t>> toRead;
+    if (firstOfJournal) batch->addExpectedChanges(lengths, wholes, toRead, *j);
+    if (!j->recordGrows(lengths, std::move(wholes), toRead)) {
         const int e = errno;
         // This change touched nothing yet, and the run's earlier changes are
         // whole: they are committed (a full disk leaves no journal for the
@@ -611,7 +612,8 @@ void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<ch
 }
 
 void JournalBatch::addExpectedChanges(std::vector<std::pair<std::string, std::uint64_t>>& lengths,
-                                      std::vector<std::pair<std::string, std::vector<char>>>& wholes,
+                                      const std::vector<std::pair<std::string, std::vector<char>>>& wholes,
+                                      std::vector<std::pair<std::string, std::uint64_t>>& toRead,
                                       const journal::Journal& j) {
     if (expectedChanges_.empty()) return;
     const std::vector<std::string> paths = PathsInside(expectedChanges_, folder_, "");
@@ -630,8 +632,7 @@ void JournalBatch::addExpectedChanges(std::vector<std::pair<std::string, std::ui
         if (StatInRun(companion, st) != 0 || !S_ISREG(st.st_mode) ||
             std::uintmax_t(st.st_size) > FileSnapshot::kWholeFromStartLimit)
             continue;
-        std::vector<char> bytes = ReadWhole(companion);
-        if (bytes.size() == std::size_t(st.st_size)) wholes.emplace_back(companion, std::move(bytes));
+        toRead.emplace_back(companion, std::uint64_t(st.st_size));
     }
 }
 

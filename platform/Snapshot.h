@@ -261,11 +261,13 @@ private:
     // companions expectCompanionRewrites named, when one of wholes is one of
     // them (the first time only).
     void addExpected(std::vector<std::pair<std::string, std::vector<char>>>& wholes, const journal::Journal& j);
-    // Adds to lengths and wholes (the records the first change of a journal
-    // of the run is about to write) the files expectChanges named.
+    // Adds to lengths and toRead (the records the first change of a journal
+    // of the run is about to write; toRead's companions are read as their
+    // records are written) the files expectChanges named, leaving out those
+    // wholes holds already.
     void addExpectedChanges(std::vector<std::pair<std::string, std::uint64_t>>& lengths,
-                            std::vector<std::pair<std::string, std::vector<char>>>& wholes,
-                            const journal::Journal& j);
+                            const std::vector<std::pair<std::string, std::vector<char>>>& wholes,
+                            std::vector<std::pair<std::string, std::uint64_t>>& toRead, const journal::Journal& j);
     // The end of a change of the run: the folders of the files its journal
     // came to name are watched from now on, and what the change itself did
     // to them is let go.
