@@ -437,6 +437,9 @@ void ClickInList(Point local) {
     const SmallInt line = SmallInt((local.v - JOBCOSTING_V14JOBSHEADERAREA.bottom) / kLineHeight + 1);
     if (local.v < JOBCOSTING_V14JOBSHEADERAREA.bottom) return;
     if (JOBCOSTING_V14SHOWASSIGNCOLUMN && local.h < JOBCOSTING_V14JOBSLEFTAREA.left) {
+        // What was typed is stored first, so that a job typed on the empty
+        // line is in the list for its tick; its field stays open.
+        if (gField && gEdited) JOBCOSTING_V14SAVEJOBUPDATE();
         const SmallInt position = SmallInt(FirstVisible() + line - 1);
         if (JobListHndl j = position < JobCount() ? JobAtPosition(position) : nullptr) {
             (**j).flags ^= kChosenBit;

@@ -195,6 +195,31 @@ TEST_F(JobListEditor, ChoosingModeGivesTheTickedJobsInListOrderWithTheirShares) 
     JOBCOSTING_V14DELETEJOBCOSTLIST(allocation);
 }
 
+// A job typed on the empty line takes the tick clicked beside it at once,
+// before its field is left: the first click ticks it, a second one unticks
+// it, and typing goes on in its title. An unedited field changes nothing.
+TEST_F(JobListEditor, ANewJobTypedOnTheEmptyLineTakesItsFirstTick) {
+    PutJobs({Job("Barn", 2)});
+    JobAssignHndl allocation = nullptr;
+    Edit(
+        [](ScriptedUser& user) {
+            user.clickAt(Cell(2, false)).type("Shed").clickAt(TickBox(2)).then([] {
+                ASSERT_NE(JOBCOSTING_V14JOBSCURRENTHNDL, nullptr) << "the typed job is in the list";
+                EXPECT_NE((**JOBCOSTING_V14JOBSCURRENTHNDL).flags & LongInt(0x80000000u), 0) << "ticked by the first click";
+            });
+            user.clickAt(TickBox(2)).clickAt(TickBox(2)).type(" North");
+            user.clickAt(Cell(1, false)).clickAt(TickBox(1)).clickAt(TickBox(1)).clickItem(1);
+        },
+        true, &allocation);
+    ASSERT_TRUE(Stored(kJobsType, 129));
+    EXPECT_EQ(Stored(kJobsType, 129)->title.utf8(), "Shed North");
+    EXPECT_EQ(Stored(kJobsType, 128)->title.utf8(), "Barn");
+    ASSERT_NE(allocation, nullptr);
+    EXPECT_EQ((**allocation).jobId, Packed(Stored(kJobsType, 129)->jobId));
+    EXPECT_EQ((**allocation).next, nullptr) << "Barn was ticked and unticked";
+    JOBCOSTING_V14DELETEJOBCOSTLIST(allocation);
+}
+
 // Shift-Tab goes back: from a description to its job's name, from a name to
 // the job before's description.
 TEST_F(JobListEditor, ShiftTabGoesBackThroughTheCells) {
