@@ -125,9 +125,8 @@ OSErr MAINMENUS_HANDLEQUIT(const AppleEvent* event, AppleEvent*, long) {
 OSErr MAINMENUS_HANDLEAEPREFS(const AppleEvent* event, AppleEvent*, long) {
     const OSErr err = KeepTheErr(MAINMENUS_MYGOTREQUIREDPARAMS(*event));
     if (err != noErr) return err;
-    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
+    const hmhelp::MainHelpHidden hidden;
     NEWPREFS_HANDLENEWPREFS(kPrefsProgramPage);
-    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
     return noErr;
 }
 

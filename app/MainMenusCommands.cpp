@@ -373,14 +373,13 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
 // dialog, item 3 the linked program.
 // The main quick help is hidden while a command runs.
 static void HandleAccountLinkMenu(SmallInt item) {
-    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
+    const hmhelp::MainHelpHidden hidden;
     if (item == 1) {
         DesignateBrovikAccounts();
         InvalEZWindow();
     } else if (item == 3) {
         LaunchLinkedProgram();
     }
-    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
 }
 void MAINMENUS_HANDLEBROVIKMENU(SmallInt item) { HandleAccountLinkMenu(item); }
 void MAINMENUS_HANDLEK7MENU(SmallInt item) { HandleAccountLinkMenu(item); }
@@ -404,9 +403,10 @@ void MAINMENUS_HANDLEOLDK7MENU(SmallInt item) {
 
 void MAINMENUS_HANDLEOTHERACCTMENU(SmallInt item) {
     if (item != 1) return;
-    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
-    EXPORTUPDATE_SETUPEXPORT();
-    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
+    {
+        const hmhelp::MainHelpHidden hidden;
+        EXPORTUPDATE_SETUPEXPORT();
+    }
     InvalEZWindow();
 }
 
@@ -592,9 +592,8 @@ void RunWithOwnMenus(Run run) {
 // Runs a command with the main quick help hidden, and shows it again after.
 template <class Run>
 void WithQuickHelpHidden(Run run) {
-    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
+    const hmhelp::MainHelpHidden hidden;
     run();
-    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
 }
 
 static void HandleActivitiesItem(SmallInt item) {

@@ -209,14 +209,13 @@ DialogItemIndex NextItem(DialogPtr dialog) {
 }  // namespace
 
 void appraisal::WithMainWindowHidden(const std::function<void()>& run) {
-    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
+    const hmhelp::MainHelpHidden hidden;
     if (EZDialog()) HideWindow(EZWindow());
     run();
     if (EZDialog()) {
         ShowWindow(EZWindow());
         SelectWindow(EZWindow());
     }
-    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
 }
 
 void APPRAISER_OPENAPPRAISER_BUILDLIST2(DialogPtr dialog) {

@@ -581,7 +581,7 @@ bool OpenEditor(SmallInt kind, SmallInt& index, VERecInMemHndl entry, Str255& ti
 
 // A click on a section header's "New" button.
 void NewItemOfKind(SmallInt kind) {
-    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);  // hidden while the editor is open
+    const hmhelp::MainHelpHidden hidden;  // while the editor is open
     V11VEASSISTANT_DESELECTCURRENTVELINE(true);
     SmallInt index = -1;
     Str255 title;
@@ -914,7 +914,7 @@ void UpdateVariableEditor(EventRecord* event) {
 // ---- Clicks ---------------------------------------------------------------------------------
 
 void V11VEASSISTANT_HANDLEEDITPICTURECLICK() {
-    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);  // hidden while the editor is open
+    const hmhelp::MainHelpHidden hidden;  // while the editor is open
     SmallInt kind = 0;
     SmallInt index = V11VEASSISTANT_RETURNCURRENTITEMINDEX(kind);
     if (index < 0) return;

@@ -303,6 +303,12 @@ void AddOrRemoveItems(bool add) {
 
 // ---- Commands ----------------------------------------------------------------------
 
+// The payroll queue's window, with the main quick help hidden while it is open.
+static void ShowQueueWithHelpHidden() {
+    const hmhelp::MainHelpHidden hidden;
+    PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+}
+
 void PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND(SmallInt command) {
     using processpayroll::Output;
     switch (command) {
@@ -313,9 +319,7 @@ void PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND(SmallInt command) {
     case 1304: processpayroll::OutputCheck(Output::Record); break;
     case 1305: processpayroll::OutputCheck(Output::Queue); break;
     case 1306:
-        HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);  // hidden while the queue is open
-        PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
-        hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
+        ShowQueueWithHelpHidden();
         InvalEZWindow();
         break;
     case 1307: AccountingLinkSetup(7); break;

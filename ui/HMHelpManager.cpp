@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -21,6 +22,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -734,6 +736,13 @@ bool DefaultHelpFile(FSSpec& file) {
 
 void ShowViewer(HMRuntimeDataHndl viewer) {
     if (viewer != nullptr) ShowWindow((**viewer).dialog);
+}
+
+MainHelpHidden::MainHelpHidden() : unwinding_(std::uncaught_exceptions()) {
+    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
+}
+MainHelpHidden::~MainHelpHidden() {
+    if (std::uncaught_exceptions() == unwinding_) ShowViewer(UPDATEER_G_HMMAINHELPDATA);
 }
 
 HMRuntimeDataHndl OpenDialogHelp(WindowPtr dialogWindow) {

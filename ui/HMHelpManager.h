@@ -126,6 +126,19 @@ bool BuildHelpFile(const std::string& source, const FSSpec& file, std::string* w
 bool DefaultHelpFile(FSSpec& file);
 // Shows a viewer's window again after HMHELPMANAGER_HMHIDEHELPWINDOW; nothing for nil.
 void ShowViewer(HMRuntimeDataHndl viewer);
+// The main window's quick help is hidden while one of these lives (a command
+// or an editor runs) and shown again when the work returns, by whatever
+// return; a stop that unwinds it (the program is ending) leaves it hidden.
+class MainHelpHidden {
+public:
+    MainHelpHidden();
+    ~MainHelpHidden();
+    MainHelpHidden(const MainHelpHidden&) = delete;
+    MainHelpHidden& operator=(const MainHelpHidden&) = delete;
+
+private:
+    int unwinding_;
+};
 // A hidden viewer on that file beside a dialog's window, as dialogs open it;
 // nil when the file is missing.
 HMRuntimeDataHndl OpenDialogHelp(WindowPtr dialogWindow);

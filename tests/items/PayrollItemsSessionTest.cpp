@@ -20,6 +20,8 @@
 #include "tests/company/EmployeeFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
+#include "ui/HMHelpManager.h"
+#include "ui/Updateer.h"
 
 namespace {
 
@@ -67,13 +69,14 @@ protected:
                                        : SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[1] + 20);
         return LinePoint(line ? line->line : 2, h);
     }
-    static SmallInt ItemIndex() {
+    static SmallInt ItemIndexOf(const char* title) {
         for (SmallInt i = 0; i < CountItemRecords(kItemDeduction); ++i) {
             IncWithRec item{};
-            if (ReadItemRecord(kItemDeduction, i, item) == noErr && Str255(item.title).utf8() == kTitle) return i;
+            if (ReadItemRecord(kItemDeduction, i, item) == noErr && Str255(item.title).utf8() == title) return i;
         }
         return -1;
     }
+    static SmallInt ItemIndex() { return ItemIndexOf(kTitle); }
     static SmallInt FederalIndex() {
         for (SmallInt i = 0; i < CountItemRecords(kItemDeduction); ++i) {
             IncWithRec item{};
@@ -94,6 +97,11 @@ protected:
         for (const QueueRec& row : check.rows)
             if (row.kind == kind && row.item == index) return &row;
         return nullptr;
+    }
+    // The tab's quick help, hidden while an item's editor is open, is shown again.
+    static void ExpectQuickHelpShown(const char* when) {
+        ASSERT_NE(UPDATEER_G_HMMAINHELPDATA, nullptr) << when;
+        EXPECT_TRUE(IsWindowVisible((**UPDATEER_G_HMMAINHELPDATA).dialog)) << when;
     }
     // A click on a row of the left list, by its text.
     void clickName(const char* name) {
@@ -138,6 +146,7 @@ TEST_F(PayrollItemsSession, ANewPensionIsAssignedPaidShelteredAndFollowsARateCha
             EXPECT_TRUE(CARBONSUPPORT_BTST(item.methodWord, mwUpperLimit));
             EXPECT_EQ(Setting(kCarter, index).kind, kItemDeduction);
             EXPECT_EQ(Setting(kShah, index).kind, 0);
+            ExpectQuickHelpShown("after the new item's editor");
             clickName(kShah);
         },
         [&] {
@@ -165,6 +174,9 @@ TEST_F(PayrollItemsSession, ANewPensionIsAssignedPaidShelteredAndFollowsARateCha
             user.clickAt(title).clickAt(title);
             user.waitDialog(kDeductionDialog).key("tab").type("6").clickItem(1);
             user.waitDialog(kUpdateListDialog).clickItem(1);
+        },
+        [&] {
+            ExpectQuickHelpShown("after the item's editor");
             user.menu(kFileMenu, kQuitItem);
             user.expectDialog(kQueueWaitingAlert).alertButton(1);
         },
@@ -201,6 +213,58 @@ TEST_F(PayrollItemsSession, ANewPensionIsAssignedPaidShelteredAndFollowsARateCha
     const QueueRec* federal = Line(check, kItemDeduction, federalIndex);
     ASSERT_NE(federal, nullptr);
     EXPECT_EQ(Packed(federal->rate), gross - UTILITIES_ROUND(gross * 0.05)) << "the federal tax's sheltered pay";
+}
+
+// Right after a new deduction is made, the first click in an unassigned
+// line's check column assigns that item: for the employee shown at once, for
+// the list after its question.
+TEST_F(PayrollItemsSession, TheFirstClickAfterANewDeductionAssigns) {
+    FirstStart();
+    // A deduction made in the view shown; its editor closed with OK.
+    auto makeDeduction = [this](const char* title) {
+        user.clickAt(NewDeductionPoint());
+        user.waitAlert().alertButton(2).waitAlert().alertButton(1);
+        user.waitDialog(kDeductionDialog).type(title).clickItem(1);
+    };
+    auto assigned = [](const char* title) {
+        const VEGridLine* line = LineOf(kItemDeduction, title);
+        return line && (**line->entry).assigned;
+    };
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kPayrollItemsTab)); },
+        [&] { clickRow(1); },  // "New Employee Settings": Union Dues goes to new employees only
+        [&] { makeDeduction("Union Dues"); },
+        [&] { clickName(kCarter); },
+        [&] {
+            ASSERT_FALSE(assigned("Union Dues"));
+            makeDeduction("Parking");
+        },
+        [&] {
+            ASSERT_TRUE(assigned("Parking"));
+            user.clickAt(ItemPoint("Union Dues", true));
+        },
+        [&] {
+            EXPECT_TRUE(assigned("Union Dues")) << "the first click assigned it";
+            EXPECT_EQ(Setting(kCarter, ItemIndexOf("Union Dues")).kind, kItemDeduction);
+            clickRow(0);  // "Employee List Settings"
+        },
+        [&] {
+            ASSERT_FALSE(assigned("Parking"));
+            makeDeduction("Uniforms");
+        },
+        [&] {
+            ASSERT_TRUE(assigned("Uniforms"));
+            user.clickAt(ItemPoint("Parking", true));
+            user.waitAlert().alertButton(2);  // assign it to every employee of the list: OK
+        },
+        [&] {
+            EXPECT_TRUE(assigned("Parking")) << "the first click asked and assigned it";
+            for (const char* employee : {kCarter, kShah, kLopez})
+                EXPECT_EQ(Setting(employee, ItemIndexOf("Parking")).kind, kItemDeduction) << employee;
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
 }
 
 // After the wizard has opened a new company from the Company tab, the
