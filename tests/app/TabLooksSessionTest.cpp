@@ -12,6 +12,8 @@
 #include "company/EditCompInfoSwitch.h"
 #include "items/V11VEAssistant.h"
 #include "items/V11VEAssistantTab.h"
+#include "payrun/ProcessPayroll.h"
+#include "platform/Menus.h"
 #include "platform/Dialogs.h"
 #include "platform/TextEdit.h"
 #include "platform/QuickDraw.h"
@@ -310,6 +312,83 @@ TEST_F(TabLooks, TheHelpButtonLiesClearOfTheCompanyTabsBoxes) {
     });
     user.menu(kFileMenu, kQuitItem);
     runToEnd();
+}
+
+// The screen's pixels inside a rectangle of the main window, row by row.
+std::vector<RGBColor> PixelsIn(Rect r) {
+    platform::DrawScreen();
+    std::vector<RGBColor> pixels;
+    for (SmallInt v = r.top; v < r.bottom; ++v)
+        for (SmallInt h = r.left; h < r.right; ++h) {
+            const Point at = GlobalOf(EZWindow(), Point{v, h});
+            pixels.push_back(platform::PortPixel(platform::ScreenPort(), at.h, at.v));
+        }
+    return pixels;
+}
+bool SamePixels(const std::vector<RGBColor>& a, const std::vector<RGBColor>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) return false;
+    return true;
+}
+
+// The Job List opened from Job Allocation (a check line's job pop-up) lies
+// over the Process Payroll tab's icon labels while it is open; once it
+// closes, every label is drawn again as it was before.
+TEST_F(TabLooks, TheIconLabelsUnderTheJobListAreThereAgainWhenItCloses) {
+    FirstStart();
+    constexpr SmallInt kPayrollItemsTab = 4, kProcessPayrollTab = 5;
+    constexpr SmallInt kIncomeDialog = 11302, kJobListDialog = 15300, kAllocationDialog = 15301;
+    Rect labels{};
+    std::vector<RGBColor> before;
+    int looked = 0;
+    Steps({[&] { user.clickAt(ToolbarTabPoint(kPayrollItemsTab)); },
+           [&] { clickRow(RowOf("Carter, James")); },
+           // An income item of Carter's own, whose check line can be shared among jobs.
+           [&] {
+               Point newIncome{};
+               for (const VEGridLine& l : V11VEASSISTANT_GRIDLINES())
+                   if (l.kind == kItemIncome && !l.entry) {
+                       const Rect grid = V11VEASSISTANT_GRIDRECT();
+                       newIncome = GlobalOf(EZWindow(), Point{SmallInt(grid.top + (l.line - 2) * 11 + 23),
+                                                              SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[2] - 18)});
+                   }
+               user.clickAt(newIncome);
+               user.waitDialog(kIncomeDialog).type("Site Work").clickItem(1);
+           },
+           [&] { user.clickAt(ToolbarTabPoint(kProcessPayrollTab)); },
+           [&] { clickRow(RowOf("Carter, James")); },
+           [&] {
+               Redraw();
+               for (const char* label : {"Record", "Queue", "Add Item", "Remove", "Reload", "As Report", "Accounts"})
+                   for (const platform::DrawOp& op : TextOps(label)) UnionRect(&labels, &op.rect, &labels);
+               ASSERT_FALSE(EmptyRect(&labels)) << "the icons' labels are drawn";
+               YTDRecInMemHndl income = nullptr;
+               for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l && !income; l = (**l).next)
+                   if ((**l).rec.kind == ytdIncome) income = l;
+               ASSERT_NE(income, nullptr) << "Site Work's line";
+               SmallInt row = -1;
+               for (SmallInt r = 1; r < 200 && row < 0; ++r) {
+                   bool ot = false, dot = false;
+                   if (PROCESSPAYROLL_RETURNPPRECORD(r, ot, dot) == income && !ot && !dot) row = r;
+               }
+               ASSERT_GT(row, 0);
+               before = PixelsIn(labels);
+               platform::SetNextPopUpChoice(2);  // Divide Among Jobs…
+               user.clickAt(GlobalOf(EZWindow(), Point{SmallInt(175 + 12 * (row - 2) + 6), 590}));
+               user.waitDialog(kAllocationDialog).clickItem(3).waitDialog(kJobListDialog).then([&] {
+                   ++looked;
+                   EXPECT_FALSE(SamePixels(PixelsIn(labels), before)) << "the Job List lies over the labels";
+               });
+               user.clickItem(2).waitDialog(kAllocationDialog).then([&] {
+                   ++looked;
+                   EXPECT_TRUE(SamePixels(PixelsIn(labels), before)) << "every label is drawn again";
+               });
+               user.screenshot(Screens() + "/job-allocation-after-the-job-list.png").clickItem(2);
+           },
+           [&] { user.menu(kFileMenu, kQuitItem); }});
+    runToEnd();
+    EXPECT_EQ(looked, 2) << "the labels were looked at under the Job List and after it";
 }
 
 }  // namespace
