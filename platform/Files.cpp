@@ -938,7 +938,6 @@ bool PutAll(int fd, const void* bytes, std::size_t size, int64_t offset) {
     return true;
 }
 
-
 // The open data file of (device, inode), or null.
 std::shared_ptr<DataFile> OpenDataFile(const FolderKey& key) {
     for (const Fork& f : S().forks) {

@@ -190,16 +190,22 @@ void OpenFirstStateCell(SmallInt part) {
     SetPort(saved);
 }
 
-// Ink (not white) on the screen inside a rectangle of the main window.
-int InkIn(Rect r) {
+// The screen's pixels inside a rectangle of the main window, row by row.
+std::vector<RGBColor> PixelsIn(Rect r) {
     platform::DrawScreen();
-    int ink = 0;
+    std::vector<RGBColor> pixels;
     for (SmallInt v = r.top; v < r.bottom; ++v)
         for (SmallInt h = r.left; h < r.right; ++h) {
             const Point at = GlobalOf(EZWindow(), Point{v, h});
-            const RGBColor c = platform::PortPixel(platform::ScreenPort(), at.h, at.v);
-            ink += !(c.red == 0xFFFF && c.green == 0xFFFF && c.blue == 0xFFFF);
+            pixels.push_back(platform::PortPixel(platform::ScreenPort(), at.h, at.v));
         }
+    return pixels;
+}
+
+// Ink (not white) on the screen inside a rectangle of the main window.
+int InkIn(Rect r) {
+    int ink = 0;
+    for (const RGBColor& c : PixelsIn(r)) ink += !(c.red == 0xFFFF && c.green == 0xFFFF && c.blue == 0xFFFF);
     return ink;
 }
 
@@ -314,17 +320,6 @@ TEST_F(TabLooks, TheHelpButtonLiesClearOfTheCompanyTabsBoxes) {
     runToEnd();
 }
 
-// The screen's pixels inside a rectangle of the main window, row by row.
-std::vector<RGBColor> PixelsIn(Rect r) {
-    platform::DrawScreen();
-    std::vector<RGBColor> pixels;
-    for (SmallInt v = r.top; v < r.bottom; ++v)
-        for (SmallInt h = r.left; h < r.right; ++h) {
-            const Point at = GlobalOf(EZWindow(), Point{v, h});
-            pixels.push_back(platform::PortPixel(platform::ScreenPort(), at.h, at.v));
-        }
-    return pixels;
-}
 bool SamePixels(const std::vector<RGBColor>& a, const std::vector<RGBColor>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
