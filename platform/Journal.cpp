@@ -372,20 +372,9 @@ bool Journal::recordGrows(const std::vector<std::pair<std::string, std::uint64_t
     }
     for (const auto& [path, length] : toRead) {
         if (putsBackWhole(path)) continue;
-        // Read whole, one byte past its length asked for: a file of another
-        // length now is left to its change's own record.
-        std::vector<char> bytes(std::size_t(length) + 1);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        std::size_t got = 0;
-        while (fd >= 0 && got < bytes.size()) {
-            const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += std::size_t(n);
-        }
-        if (fd >= 0) ::close(fd);
-        if (fd < 0 || got != std::size_t(length)) continue;
-        bytes.resize(got);
+        // A file of another length now (or gone) is left to its change's own record.
+        const std::vector<char> bytes = ReadWhole(path);
+        if (bytes.size() != std::size_t(length) || (length == 0 && ::access(path.c_str(), F_OK) != 0)) continue;
         if (!frame(kWhole, path, 0, bytes, records) || !spill()) return false;
         noted.push_back({kWhole, {path, 0}});
     }
@@ -742,6 +731,26 @@ Recovery Recover(const std::string& folderPath) {
     }
     result.outcome = Outcome::kUndone;
     return result;
+}
+
+std::vector<char> ReadWhole(const std::string& path) {
+    std::vector<char> bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        bytes.resize(std::size_t(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += std::size_t(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace platform::journal

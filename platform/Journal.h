@@ -196,6 +196,10 @@ struct Recovery {
 // Applies the journal of a folder, if there is one.
 Recovery Recover(const std::string& folderPath);
 
+// The bytes of a file, in one read of the length it has when opened (none
+// when it cannot be read): what a record or an undo keeps of a file whole.
+std::vector<char> ReadWhole(const std::string& path);
+
 // The benchmark measures postings with and without the journal; everything
 // else keeps it on.
 void SetJournalingForTesting(bool on);

@@ -39,27 +39,6 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The bytes of a file (none when it cannot be read).
-std::vector<char> ReadWhole(const std::string& path) {
-    std::vector<char> bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        bytes.resize(std::size_t(st.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += std::size_t(n);
-        }
-        bytes.resize(got);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 // Scratch copies of files being rewritten, the journal that keeps the undo
 // of a change and the lock of a folder are no files of a folder.
 bool IsScratch(const std::string& name) {
@@ -281,7 +260,7 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
             Entry e;
             e.path = path;
             e.existed = true;
-            e.bytes = ReadWhole(path);
+            e.bytes = journal::ReadWhole(path);
             if (e.bytes.size() == length) {
                 e.touched = false;
                 wholes.emplace_back(path, e.bytes);
@@ -503,8 +482,8 @@ bool FileSnapshot::keep(const std::string& path, bool appendOnly, const std::vec
     // The file's bytes as they stand, read once.
     const auto whole = [&]() -> std::vector<char> {
         if (bytesNow) return *bytesNow;
-        if (!read) return ReadWhole(path);
-        if (!*read) *read = ReadWhole(path);
+        if (!read) return journal::ReadWhole(path);
+        if (!*read) *read = journal::ReadWhole(path);
         return **read;
     };
     for (Entry& e : kept_) {
@@ -605,7 +584,7 @@ void JournalBatch::addExpected(std::vector<std::pair<std::string, std::vector<ch
         if (platform::sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
             std::uintmax_t(st.st_size) > FileSnapshot::kWholeFromStartLimit)
             continue;
-        std::vector<char> bytes = ReadWhole(path);
+        std::vector<char> bytes = journal::ReadWhole(path);
         if (bytes.size() == std::size_t(st.st_size)) wholes.emplace_back(path, std::move(bytes));
     }
     expectedPaths_.clear();
