@@ -46,6 +46,9 @@ struct Row {
     bool ended = true;    // false for a last row the end of the file cut off before its line end
 };
 std::vector<Row> ParseRows(std::string_view bytes, const RowFormat& format = RowFormat{});
+// The fields of one row's text (MacRoman, without its line end) into row
+// (its line number and end left as they are).
+void FillRow(std::string_view text, const RowFormat& format, Row& row);
 // The same rows handed to each one at a time (only the row is held).
 void ForEachRow(std::string_view bytes, const RowFormat& format, const std::function<void(const Row&)>& each);
 // The text as MacRoman: UTF-8 (a byte-order mark dropped) converted, any
