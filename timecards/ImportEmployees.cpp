@@ -134,6 +134,10 @@ std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
     return rows;
 }
 
+std::string NoHoursText(const std::string& file, const std::string& why, const std::string& employee) {
+    return file + why + "; no hours were imported for " + employee + ".";
+}
+
 bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes) {
     const OSErr err = carbonsupport::ReadWholeDataFork(spec.parID, Str255(spec.name), bytes);
     if (err == noErr) return true;

@@ -60,6 +60,11 @@ bool ReadNumber(const Str255& text, double& value);
 // read the person is told (kind names the file: "hours file", "time report")
 // and the answer is false.
 bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes);
+// What the person is told when an import of hours gives the employee none:
+// the file (as "The hours file \"x\""), why (" is empty", " has no hours",
+// ", line 4 (…): …") and "; no hours were imported for" the employee. The
+// hours file and the time cards both say it so.
+std::string NoHoursText(const std::string& file, const std::string& why, const std::string& employee);
 // Tells the person, by line number, which lines of the employee matched no
 // income item, which held numbers that cannot be read, which gave a
 // negative quantity and (tooLarge, each naming its lines and the limit)
