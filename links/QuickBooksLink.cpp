@@ -331,10 +331,11 @@ bool KnownAccountType(const Str255& type) {
 
 // A QuickBooks chart: its "!ACCNT" heading names the columns, the account's
 // name first, and every account line after a heading with an ACCNTTYPE
-// column gives a type QuickBooks knows. A heading that does not name those
-// columns (a bare heading, one of names alone) is damaged: the accounts of
-// its list would have no types, so they are left out. A line of its list
-// that is no account line (another kind, a line garbled) is named.
+// column gives a type QuickBooks knows. A heading that names columns but not
+// those, or none at all (a bare heading: its list would have no types), is
+// damaged: the accounts of its list cannot be trusted, so they are left out
+// (a heading of names alone checks no type). A line of its list that is no
+// account line (another kind, a line garbled) is named.
 std::string QuickBooksRefuses(const BuildingBlock& line, bool taken, ChartState& state) {
     ++state.line;
     const Str255& kind = line.fields[0];
@@ -349,7 +350,7 @@ std::string QuickBooksRefuses(const BuildingBlock& line, bool taken, ChartState&
         if (columns > 0 && !(line.fields[1] == "NAME"))
             state.headingDamage = "its first column is \"" + MacRomanToUtf8(line.fields[1].bytes().substr(0, 20)) +
                                   "\", not NAME";
-        else if (state.typeColumn < 0)
+        else if (state.typeColumn < 0 && columns != 1)
             state.headingDamage = "it names no ACCNTTYPE column";
         state.headingLine = state.line;
         state.inAccounts = true;

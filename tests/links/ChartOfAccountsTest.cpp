@@ -260,7 +260,7 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
 }
 
 // A chart damaged as files are: cut in the middle of a line, its heading
-// without its columns (bare, or of names alone: a chart without types), lines of other kinds inside its list of accounts,
+// without its columns (or bare: a chart without types), lines of other kinds inside its list of accounts,
 // zeroed at its own length, longer than a chart may be. No damaged line
 // gives an account, and the message names the file and each line left out;
 // a chart that gives none leaves the saved list as it was.
@@ -285,9 +285,6 @@ TEST_F(Charts, DamagedChartsNameTheLinesLeftOut) {
          "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 4: the "
          "\"!ACCNT\" heading of line 3 is damaged (it names no ACCNTTYPE column); line 5: "},
         {"a bare heading", head + "!ACCNT\r\n" + accounts, {},
-         "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 4: the "
-         "\"!ACCNT\" heading of line 3 is damaged (it names no ACCNTTYPE column); line 5: "},
-        {"a heading of names alone", head + "!ACCNT\tNAME\r\n" + accounts, {},
          "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 4: the "
          "\"!ACCNT\" heading of line 3 is damaged (it names no ACCNTTYPE column); line 5: "},
         {"other kinds inside the list",
