@@ -1,6 +1,7 @@
 #include "app/MainJob.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@
 #include "platform/UnwrittenFiles.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/engine/RBTypes.h"
+#include "ui/GroupedCount.h"
 #include "ui/Utilities.h"
 #include "yearend/EFileW2s.h"
 
@@ -526,20 +528,14 @@ bool ReadRecord(const std::string& path, Record* record, std::string* why) {
     // (Read with the system's calls: a folder of that name fails its read.)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) return true;
-    std::string text;
-    bool readable = fd >= 0;
-    for (char block[4096]; readable;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            readable = got == 0;
-            break;
-        }
-        text.append(block, std::size_t(got));
-    }
-    if (fd >= 0) ::close(fd);
-    if (!readable) {
+    if (fd < 0) {
         *why = "\"" + path + "\" cannot be read";
+        return false;
+    }
+    // A record longer than any main job writes is not read at all.
+    if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && int64_t(st.st_size) > kMostRecordBytes) {
+        ::close(fd);
+        *why = utilities::FileTooLongText("\"" + path + "\"", int64_t(st.st_size), kMostRecordBytes);
         return false;
     }
     // A number as this program writes it: plain decimal digits, a "-" in
@@ -552,22 +548,19 @@ bool ReadRecord(const std::string& path, Record* record, std::string* why) {
         return true;
     };
     constexpr int64_t kLeast = std::numeric_limits<LongInt>::min(), kMost = std::numeric_limits<LongInt>::max();
+    const auto damage = [record](const std::string& what) {
+        if (record->damaged.size() < kNamedRecordDamage) record->damaged.push_back(what);
+        ++record->damagedCount;
+    };
     // Each line is read on its own: one that does not read is named and
     // left out, and the others are still read. A line is whole only with its
     // line end; the last one without it was cut short (an editor, a write
     // that stopped), whatever its fields look like.
     int lineNo = 0;
-    for (std::size_t at = 0; at < text.size();) {
+    const auto readLine = [&](const std::string& line) {
         ++lineNo;
-        const std::size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + 1;
         const std::string where = "line " + std::to_string(lineNo) + " of \"" + path + "\"";
-        if (end == std::string::npos) {
-            record->damaged.push_back(where + " is cut short (it has no line end)");
-            break;
-        }
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#') return;
         std::vector<std::string> f;
         std::stringstream fields(line);
         for (std::string part; std::getline(fields, part, '\t');) f.push_back(part);
@@ -590,8 +583,43 @@ bool ReadRecord(const std::string& path, Record* record, std::string* why) {
             good = true;
             record->yearEnds.insert(int(year));
         }
-        if (!good) record->damaged.push_back(where + " is damaged");
+        if (!good) damage(where + " is damaged");
+    };
+    // Read a piece at a time, one line held, up to the bound (a file that
+    // grows while it is read is not read past it).
+    std::string line;
+    int64_t total = 0;
+    bool readable = true;
+    for (char block[4096]; readable;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            readable = got == 0;
+            break;
+        }
+        total += got;
+        if (total > kMostRecordBytes) {
+            ::close(fd);
+            *record = Record{};
+            *why = utilities::FileTooLongText("\"" + path + "\"", total, kMostRecordBytes);
+            return false;
+        }
+        for (ssize_t i = 0; i < got; ++i) {
+            if (block[i] != '\n') {
+                line += block[i];
+                continue;
+            }
+            readLine(line);
+            line.clear();
+        }
     }
+    ::close(fd);
+    if (!readable) {
+        *record = Record{};
+        *why = "\"" + path + "\" cannot be read";
+        return false;
+    }
+    if (!line.empty()) damage("line " + std::to_string(lineNo + 1) + " of \"" + path + "\" is cut short (it has no line end)");
     return true;
 }
 
@@ -768,6 +796,10 @@ int Run(const std::string& installation, Summary* summary) {
     for (const std::string& line : record.damaged)
         std::fprintf(stderr, "payroll: the main job's record: %s; the line was left out, the others were read.\n",
                      line.c_str());
+    if (record.damagedCount > record.damaged.size())
+        std::fprintf(stderr, "payroll: the main job's record: and %s more damaged lines; they were left out, the "
+                             "others were read.\n",
+                     utilities::GroupedCount(int64_t(record.damagedCount - record.damaged.size())).c_str());
 
     // The run's date: the setting, else the week after the last check of the books, else today.
     Day run{};

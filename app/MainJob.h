@@ -18,6 +18,8 @@
 // printed and not posted.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -141,12 +143,18 @@ struct Record {
     std::vector<RecordedCheck> checks;
     std::set<int> yearEnds;  // years whose year end the main job did
     // The lines that do not read ("line 6 of \"<path>\" is damaged"), left
-    // out; every other line is read.
+    // out; every other line is read. Only the first kNamedRecordDamage are
+    // kept, damagedCount counts them all.
     std::vector<std::string> damaged;
+    std::size_t damagedCount = 0;
     std::optional<Day> lastRun() const;
 };
+inline constexpr std::size_t kNamedRecordDamage = 5;
+// The most bytes the record may hold (hundreds of thousands of checks); a
+// longer one is not read at all.
+inline constexpr int64_t kMostRecordBytes = int64_t(16) << 20;
 // Reads the record (an empty one when there is none); false with why when it
-// cannot be read at all. A line that does not read (a last line without its
+// cannot be read at all (or is longer than kMostRecordBytes). A line that does not read (a last line without its
 // line end is cut short) is in damaged and the others are read.
 bool ReadRecord(const std::string& path, Record* record, std::string* why);
 

@@ -332,9 +332,10 @@ bool KnownAccountType(const Str255& type) {
 // A QuickBooks chart: its "!ACCNT" heading names the columns, the account's
 // name first, and every account line after a heading with an ACCNTTYPE
 // column gives a type QuickBooks knows. A heading that names columns but not
-// those is damaged: the accounts of its list cannot be trusted, so they are
-// left out (a bare heading, or one of names alone, checks no type). A line
-// of its list that is no account line (another kind, a line garbled) is named.
+// those, or none at all (a bare heading: its list would have no types), is
+// damaged: the accounts of its list cannot be trusted, so they are left out
+// (a heading of names alone checks no type). A line of its list that is no
+// account line (another kind, a line garbled) is named.
 std::string QuickBooksRefuses(const BuildingBlock& line, bool taken, ChartState& state) {
     ++state.line;
     const Str255& kind = line.fields[0];
@@ -349,7 +350,7 @@ std::string QuickBooksRefuses(const BuildingBlock& line, bool taken, ChartState&
         if (columns > 0 && !(line.fields[1] == "NAME"))
             state.headingDamage = "its first column is \"" + MacRomanToUtf8(line.fields[1].bytes().substr(0, 20)) +
                                   "\", not NAME";
-        else if (columns > 1 && state.typeColumn < 0)
+        else if (state.typeColumn < 0 && columns != 1)
             state.headingDamage = "it names no ACCNTTYPE column";
         state.headingLine = state.line;
         state.inAccounts = true;
@@ -376,8 +377,9 @@ std::string QuickBooksRefuses(const BuildingBlock& line, bool taken, ChartState&
 }
 
 // A Quicken list: a "!Type:" or "!Account" line starts a list, and only the
-// names of a list of categories or of accounts (or of a file without such
-// lines) are accounts; in other lists an "N" line is a check number or the like.
+// names of a list of categories or of accounts are accounts; in other lists
+// an "N" line is a check number or the like, and names before any such line
+// are in a list without its type line (refused, each named).
 std::string QuickenRefuses(const BuildingBlock& line, bool taken, ChartState& state) {
     const std::string first(line.fields[0].bytes());
     auto startsWith = [&first](std::string_view head) {
@@ -394,7 +396,10 @@ std::string QuickenRefuses(const BuildingBlock& line, bool taken, ChartState& st
         state.list = first;
         state.listTakes = false;
     }
-    if (!taken || state.listTakes) return {};
+    if (!taken) return {};
+    // A list must say what it is: names before any list line are in no list of categories.
+    if (state.list.empty()) return "it lies before any \"!Type:Cat\" or \"!Account\" line, in a list without its type line";
+    if (state.listTakes) return {};
     return "it lies in a \"" + MacRomanToUtf8(state.list) + "\" list, which holds no categories";
 }
 

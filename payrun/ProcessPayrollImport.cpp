@@ -423,7 +423,7 @@ bool ImportValuesFor(const std::vector<Str255>& names, const Str255& employee, L
     if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() == 0 || !ReadChosenFile(data)) return false;
     const std::vector<ImportLine> lines = ParseTabText(data);
     const std::string file = "The hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() + "\"";
-    const std::string none = "no hours were imported for " + employee.utf8() + ".";
+
     // The first line under the first name that has one.
     const ImportLine* found = nullptr;
     for (const Str255& name : names) {
@@ -438,7 +438,7 @@ bool ImportValuesFor(const std::vector<Str255>& names, const Str255& employee, L
         if (std::string unreadable; refused.empty() && !ReadLineValues(found->fields, values, refused, &unreadable))
             refused = unreadable;
         if (!refused.empty()) {
-            utilities::StopMessage(Str255(file + ", " + where + ": " + refused + "; " + none));
+            utilities::StopMessage(Str255(importemployees::NoHoursText(file, ", " + where + ": " + refused, employee.utf8())));
             PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import: " + where + ": " + refused));
             return false;
         }
@@ -453,7 +453,7 @@ bool ImportValuesFor(const std::vector<Str255>& names, const Str255& employee, L
             break;
         }
     }
-    utilities::StopMessage(Str255(file + why + "; " + none));
+    utilities::StopMessage(Str255(importemployees::NoHoursText(file, why, employee.utf8())));
     return false;
 }
 

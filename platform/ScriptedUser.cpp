@@ -1190,6 +1190,15 @@ void ScriptedUser::loadFile(const std::string& linuxPath) {
     if (text.size() > kMaxScriptBytes)
         throw ScriptFailure("the script " + Quote(linuxPath) + " is longer than " + std::to_string(kMaxScriptBytes) +
                             " bytes, the most a script may hold");
+    // A script cut short is refused whole: its last line has no line end,
+    // and the end of the file may have cut a step of it.
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') {
+        std::size_t lines = 1;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++lines;
+        throw ScriptFailure("the script " + Quote(linuxPath) + " is cut short: its last line (line " +
+                            std::to_string(lines) + ") has no line end");
+    }
     parse(text);
 }
 

@@ -83,14 +83,11 @@ std::string AsMacRoman(std::string_view bytes) {
     return std::string(bytes);
 }
 
-void ForEachRow(std::string_view raw, const RowFormat& format, const std::function<void(const Row&)>& each) {
-    const std::string text = AsMacRoman(raw);
-    Row row;
-    row.fields.resize(std::size_t(format.maxFields) + 1);
+void FillRow(std::string_view text, const RowFormat& format, Row& row) {
+    row.fields.assign(std::size_t(format.maxFields) + 1, Str255());
+    row.fieldCount = 0;
     std::string field;
     int index = 1;
-    long line = 1;
-    bool any = false;
     auto endField = [&] {
         if (index <= format.maxFields || format.laterFieldsReplaceLast) {
             const int at = std::min(index, format.maxFields);
@@ -100,38 +97,45 @@ void ForEachRow(std::string_view raw, const RowFormat& format, const std::functi
         field.clear();
         ++index;
     };
+    for (const char c : text) {
+        if (c == '\t' || (c == 3 && format.etxEndsField)) endField();
+        else if (field.size() < 255) field += c;
+    }
+    endField();
+}
+
+void ForEachRow(std::string_view raw, const RowFormat& format, const std::function<void(const Row&)>& each) {
+    const std::string text = AsMacRoman(raw);
+    Row row;
+    long line = 1;
     // One row is held at a time, whatever the length of the file.
-    auto endRow = [&](bool ended) {
-        endField();
-        row.lineNumber = line;
-        row.ended = ended;
-        each(row);
-        for (Str255& f : row.fields) f = Str255();
-        row.fieldCount = 0;
-        index = 1;
-        any = false;
-        ++line;
-    };
+    std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            endRow(true);
-        } else if (c == '\t' || (c == 3 && format.etxEndsField)) {
-            any = true;
-            endField();
-        } else {
-            any = true;
-            if (field.size() < 255) field += c;
-        }
+        if (c != '\r' && c != '\n') continue;
+        FillRow(std::string_view(text).substr(start, i - start), format, row);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        row.lineNumber = line++;
+        row.ended = true;
+        each(row);
+        start = i + 1;
     }
-    if (any || !field.empty()) endRow(false);
+    if (start < text.size()) {
+        FillRow(std::string_view(text).substr(start), format, row);
+        row.lineNumber = line;
+        row.ended = false;
+        each(row);
+    }
 }
 
 std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
     std::vector<Row> rows;
     ForEachRow(raw, format, [&rows](const Row& row) { rows.push_back(row); });
     return rows;
+}
+
+std::string NoHoursText(const std::string& file, const std::string& why, const std::string& employee) {
+    return file + why + "; no hours were imported for " + employee + ".";
 }
 
 bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes) {

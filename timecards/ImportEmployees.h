@@ -46,6 +46,9 @@ struct Row {
     bool ended = true;    // false for a last row the end of the file cut off before its line end
 };
 std::vector<Row> ParseRows(std::string_view bytes, const RowFormat& format = RowFormat{});
+// The fields of one row's text (MacRoman, without its line end) into row
+// (its line number and end left as they are).
+void FillRow(std::string_view text, const RowFormat& format, Row& row);
 // The same rows handed to each one at a time (only the row is held).
 void ForEachRow(std::string_view bytes, const RowFormat& format, const std::function<void(const Row&)>& each);
 // The text as MacRoman: UTF-8 (a byte-order mark dropped) converted, any
@@ -57,6 +60,11 @@ bool ReadNumber(const Str255& text, double& value);
 // read the person is told (kind names the file: "hours file", "time report")
 // and the answer is false.
 bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes);
+// What the person is told when an import of hours gives the employee none:
+// the file (as "The hours file \"x\""), why (" is empty", " has no hours",
+// ", line 4 (…): …") and "; no hours were imported for" the employee. The
+// hours file and the time cards both say it so.
+std::string NoHoursText(const std::string& file, const std::string& why, const std::string& employee);
 // Tells the person, by line number, which lines of the employee matched no
 // income item, which held numbers that cannot be read, which gave a
 // negative quantity and (tooLarge, each naming its lines and the limit)

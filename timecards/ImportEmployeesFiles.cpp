@@ -1,6 +1,8 @@
 // Employees from outside files: the tab-separated employee import and the
 // employee exchange file that another program leaves for the start-up.
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -23,6 +25,9 @@
 #include "storage/V11Logger.h"
 #include "timecards/ImportEmployees.h"
 #include "timecards/TimeCard.h"
+#include "ui/AlertText.h"
+#include "ui/GroupedCount.h"
+#include "ui/OutsideText.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -71,10 +76,12 @@ bool ReadDateCell(const Str255& text, LongWord& seconds) {
     return utilities::ReadDate(text, seconds);
 }
 
+// "3, 4, 9": the first lines named, any more counted ("… and 12 more").
 std::string Lines(const std::vector<long>& lines) {
-    std::string s;
-    for (std::size_t k = 0; k < lines.size(); ++k) s += (k ? ", " : "") + std::to_string(lines[k]);
-    return s;
+    constexpr std::size_t kNamed = 12;
+    std::vector<std::string> named;
+    for (std::size_t k = 0; k < lines.size() && k < kNamed; ++k) named.push_back(std::to_string(lines[k]));
+    return utilities::NamesWithin("", named, "", utilities::kAlertTextRoom, ", ", lines.size() - named.size());
 }
 
 // The master record of an employee file changed by edit, and each tax
@@ -89,10 +96,14 @@ bool UpdateEmployee(const Str255& file, Edit edit, int claims[3]) {
     OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
     if (err == noErr && count != LongInt(sizeof rec)) err = eofErr;
     if (err == noErr) {
+        const NewRecord before = rec;
         edit(rec);
-        count = sizeof rec;
-        err = SetFPos(ref, fsFromStart, 0);
-        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord"));
+        // A record the row leaves as it was is not written again.
+        if (std::memcmp(&before, &rec, sizeof rec) != 0) {
+            count = sizeof rec;
+            err = SetFPos(ref, fsFromStart, 0);
+            if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord"));
+        }
     }
     for (LongInt at = kNewRecordSize; err == noErr && claims; at += kOtherRecordSize) {
         OtherRecord item{};
@@ -102,6 +113,7 @@ bool UpdateEmployee(const Str255& file, Edit edit, int claims[3]) {
             break;
         if (item.kind != kItemDeduction) continue;
         bool set = false;
+        const SmallInt was = item.claims;
         const bool tests[3] = {BITCHECKER_DEDISFEDERAL(item.typeWord), BITCHECKER_DEDISSTATE(item.typeWord),
                                BITCHECKER_DEDISLOCAL(item.typeWord)};
         for (int k = 0; k < 3; ++k)
@@ -109,7 +121,7 @@ bool UpdateEmployee(const Str255& file, Edit edit, int claims[3]) {
                 item.claims = SmallInt(claims[k]);
                 set = true;
             }
-        if (!set) continue;
+        if (!set || item.claims == was) continue;
         count = kOtherRecordSize;
         err = SetFPos(ref, fsFromStart, at);
         if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("OtherRecord"));
@@ -157,34 +169,36 @@ importemployees::RowFormat EmployeeRowFormat(int columns) {
     return format;
 }
 
-// The most bytes an employee file from outside may hold: thousands of
-// employees' rows, read whole and then a row at a time.
-constexpr LongInt kMostEmployeeFileBytes = 1 << 20;
-
-// The bytes of an employee file from outside (quoted names it in the
-// messages); false, with why, when it cannot be read or is longer than
-// kMostEmployeeFileBytes (then it is not read at all).
-bool ReadEmployeeFile(LongInt folder, const Str255& name, std::string& bytes, std::string& why) {
-    LongInt tooLong = 0;
-    const std::string quoted = utilities::Quoted(name).utf8();
-    if (const OSErr err = carbonsupport::ReadWholeDataFork(folder, name, bytes, kMostEmployeeFileBytes, &tooLong);
-        err != noErr) {
-        why = "The file " + quoted + " cannot be read (error #" + std::to_string(err) + ")";
-        return false;
+// The lines skipped of an employee file: every one counted, the first
+// kLoggedSkips kept to be named one by one in the "Payroll Log".
+constexpr std::size_t kLoggedSkips = 200;
+struct Skipped {
+    std::size_t count = 0;
+    std::vector<std::string> logged;
+    void add(std::string why) {
+        ++count;
+        if (logged.size() < kLoggedSkips) logged.push_back(std::move(why));
     }
-    if (tooLong > 0) {
-        why = utilities::FileTooLongText("The file " + quoted, tooLong, kMostEmployeeFileBytes);
-        return false;
-    }
-    return true;
-}
+    bool empty() const { return count == 0; }
+};
 
-// The bytes of an employee file the person chose; false (and told) when it cannot be read.
-bool ReadEmployeeRows(const FSSpec& file, std::string& bytes) {
-    std::string why;
-    if (ReadEmployeeFile(file.parID, Str255(file.name), bytes, why)) return true;
-    utilities::StopMessage(Str255((why + ", so no employees were imported.")));
-    return false;
+// The rows of an employee file from outside (in folder), read a line at a
+// time through the one reader of outside files: each row of a line that
+// passes its checks is handed to each; each line refused is added to skipped
+// (and to damage, which counts it), as it is found.
+outsidetext::Result ForEachEmployeeRow(LongInt folder, const Str255& name, const outsidetext::Reader& reader,
+                                       int columns, outsidetext::Damage& damage,
+                                       const std::function<void(const importemployees::Row&)>& each) {
+    const importemployees::RowFormat format = EmployeeRowFormat(columns);
+    importemployees::Row row;
+    return outsidetext::ReadFile(folder, name, reader, "The file " + utilities::Quoted(name).utf8(), damage,
+                                 [&](const outsidetext::Line& line) {
+                                     importemployees::FillRow(line.text, format, row);
+                                     row.lineNumber = line.number;
+                                     row.ended = line.ended;
+                                     each(row);
+                                     return true;
+                                 });
 }
 
 // Why a row is not taken when the end of the file cut it off before its line end.
@@ -206,16 +220,39 @@ std::string RateRefused(const Str255& text, double& rate, int periods, const cha
 }
 
 // Tells how many rows were skipped, when any was, after what was imported
-// (counts); the whole list of them goes to the "Payroll Log", one line each.
-void ReportSkipped(const FSSpec& file, const std::string& counts, const std::vector<std::string>& refused) {
-    if (refused.empty()) return;
+// (counts); the first kLoggedSkips of them go to the "Payroll Log", one line
+// each, and the count of the others after them.
+void ReportSkipped(const FSSpec& file, const std::string& counts, const Skipped& skipped) {
+    if (skipped.empty()) return;
     const std::string quoted = utilities::Quoted(Str255(file.name)).utf8();
-    for (const std::string& why : refused)
+    for (const std::string& why : skipped.logged)
         V11LOGGER_ADDTOLOGFILE(Str255(("Employee import of " + quoted + " skipped " + why)));
-    const std::string message = "From " + quoted + ": " + counts + "  " + std::to_string(refused.size()) +
-                                (refused.size() == 1 ? " line was" : " lines were") +
-                                " skipped; the Payroll Log lists each with its reason.";
+    const std::size_t unlogged = skipped.count - skipped.logged.size();
+    if (unlogged > 0)
+        V11LOGGER_ADDTOLOGFILE(Str255(("Employee import of " + quoted + " skipped " +
+                                       utilities::GroupedCount(int64_t(unlogged)) + " more lines")));
+    // The note names the first lines skipped (the rest counted) and the file.
+    const std::string message = utilities::NamesWithin(
+        "From " + quoted + ": " + counts + "  " + utilities::GroupedCount(int64_t(skipped.count)) +
+            (skipped.count == 1 ? " line was skipped: " : " lines were skipped: "),
+        skipped.logged,
+        unlogged > 0 ? "; the Payroll Log lists the first " + std::to_string(skipped.logged.size()) + "." :
+                       "; the Payroll Log lists each with its reason.",
+        utilities::kAlertTextRoom, "; ", unlogged);
     utilities::NoteMessage(Str255((message)));
+}
+
+// An import a stop ended between two lines: no alert waits (the program is
+// ending); the "Payroll Log" and the diagnostic log name where it stopped and
+// the employees taken so far, whose files and "Master List" are whole.
+void TellStopped(const outsidetext::Result& result, const Skipped& taken) {
+    const std::string text = utilities::NamesWithin(
+        "Employee import stopped: " + result.message + "; " + utilities::GroupedCount(int64_t(taken.count)) +
+            (taken.count == 1 ? " employee was" : " employees were") + " added or updated before" +
+            (taken.empty() ? "" : ": "),
+        taken.logged, ".", utilities::kAlertTextRoom, "; ", taken.count - taken.logged.size());
+    V11LOGGER_ADDTOLOGFILE(Str255(text));
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255(text));
 }
 
 // A file with no employee's line in it: told, as nothing was imported.
@@ -342,18 +379,53 @@ LongWord IMPORTEMPLOYEES_CONVERTMURTODATE(const Str255& text) {
     return LongWord(seconds);
 }
 
+namespace {
+
+// Reads an employee file the person chose row by row (as ForEachEmployeeRow);
+// false when the import ends here: a file too long or that cannot be read
+// is told (nothing was imported), and a stop between two lines is logged
+// with the employees taken so far, whose "Master List" is rebuilt.
+bool ImportRows(const FSSpec& file, int columns, Skipped& refused, const Skipped& taken,
+                const std::function<void(const importemployees::Row&)>& each) {
+    outsidetext::Damage damage;
+    damage.onAdd = [&refused](long first, long last, const std::string& why) {
+        refused.add(outsidetext::LinesText(first, last) + " (" + why + ")");
+    };
+    const outsidetext::Result result =
+        ForEachEmployeeRow(file.parID, Str255(file.name), outsidetext::kEmployeeImport, columns, damage, each);
+    switch (result.ending) {
+    case outsidetext::Ending::Read:
+        return true;
+    case outsidetext::Ending::Stopped:
+        RebuildMasterList();
+        TellStopped(result, taken);
+        return false;
+    case outsidetext::Ending::TooLong:
+    case outsidetext::Ending::Unreadable:
+        break;
+    }
+    if (result.lines > 0) RebuildMasterList();
+    utilities::StopMessage(Str255(result.message + (result.lines == 0 ? ", so no employees were imported."
+                                                                      : ", so the import ended there.")));
+    return false;
+}
+
+}  // namespace
+
 void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
     FInfo info{};
     if (FSpGetFInfo(&file, &info) == noErr && info.fdCreator == kBrovikCreator) {
         IMPORTEMPLOYEES_IMPORTBROVIK(file);
         return;
     }
-    std::string bytes;
-    if (!ReadEmployeeRows(file, bytes)) return;
     int added = 0, updated = 0;
     bool anyRecord = false;
-    std::vector<std::string> refused;
-    importemployees::ForEachRow(bytes, EmployeeRowFormat(16), [&](const importemployees::Row& row) {
+    Skipped refused, taken;
+    // The employee the row before made or updated, as it left him: a row
+    // that changes nothing of him reads and writes no file again.
+    std::optional<std::pair<Str255, NewRecord>> last;
+    int lastClaims[3] = {0, 0, 0};
+    const bool read = ImportRows(file, 16, refused, taken, [&](const importemployees::Row& row) {
         const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
         const Str255 first = col(1, 50);
         if (row.fieldCount == 0 || (row.fieldCount == 1 && first.size() == 0)) return;
@@ -361,7 +433,7 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
         anyRecord = true;
         // A row needs its line end: one the end of the file cut off is no employee.
         if (!row.ended) {
-            refused.push_back(CutShort(row.lineNumber));
+            refused.add(CutShort(row.lineNumber));
             return;
         }
         double rate = 0;
@@ -383,7 +455,7 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
                 bad = "the social security number \"" + ssn.utf8() + "\" " + problem;
         if (bad.empty() && !KnownState(state)) bad = "the state \"" + state.utf8() + "\" is not a state's postal code";
         if (!bad.empty()) {
-            refused.push_back(line + " (" + bad + ")");
+            refused.add(line + " (" + bad + ")");
             return;
         }
         Str255 recordName, fileName;
@@ -396,47 +468,56 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
             IMPORTEMPLOYEES_TRANSFORMNAME(recordName, fileName);
         }
         fileName = Trimmed(fileName);
-        const std::string why = importemployees::RefusedFileName(fileName);
+        // (The employee of the row before was checked, and his file made, then.)
+        const bool again = last && EqualString(last->first, fileName, false, true);
+        const std::string why = again ? std::string() : importemployees::RefusedFileName(fileName);
         bool created = false;
         if (!why.empty()) {
-            refused.push_back(line + " (the name " + fileName.utf8() + " " + why + ")");
+            refused.add(line + " (the name " + fileName.utf8() + " " + why + ")");
             return;
         }
         // A row whose name is an existing employee's updates him; when its
         // social security number is another one, the person is asked first.
         NewRecord known{};
-        const bool exists = timecard::ReadMasterRecord(fileName, known);
+        if (again) known = last->second;
+        const bool exists = again || timecard::ReadMasterRecord(fileName, known);
         const Str255 knownSSN = Trimmed(Str255(known.ssn));
         if (exists && ssn.size() > 0 && knownSSN.size() > 0 && !EqualString(ssn, knownSSN, false, true) &&
             !utilities::AskQuestion(Str255::fromBytes("The employee \"" + fileName.utf8() + "\" has the social "
                                                       "security number " + knownSSN.utf8() + ", but " + line +
                                                       " of the file gives " + ssn.utf8() + ".  Update him anyway?"))) {
-            refused.push_back(line + " (" + fileName.utf8() + " has another social security number; not updated)");
+            refused.add(line + " (" + fileName.utf8() + " has another social security number; not updated)");
             return;
         }
         NewRecord after{};
-        if (!EnsureEmployee(fileName, created) ||
-            !UpdateEmployee(
-                fileName,
-                [&](NewRecord& rec) {
-                    rec.name = PStr<40>(Cut(recordName, 40));
-                    rec.ssn = PStr<12>(ssn);
-                    rec.street = PStr<50>(col(2, 50));
-                    rec.city = PStr<30>(col(3, 50));
-                    SetStates(rec, state);
-                    rec.zip = PStr<10>(col(5, 14));
-                    rec.idNumber = PStr<32>(col(13, 32));
-                    rec.filingStatus = SmallInt(status);
-                    if (hourly) rec.flags |= LongInt(1) << efHourly;
-                    else rec.flags &= ~(LongInt(1) << efHourly);
-                    rec.payRate = rate;
-                    after = rec;
-                },
-                claims)) {
-            refused.push_back(line + " (its file cannot be written)");
+        const auto edit = [&](NewRecord& rec) {
+            rec.name = PStr<40>(Cut(recordName, 40));
+            rec.ssn = PStr<12>(ssn);
+            rec.street = PStr<50>(col(2, 50));
+            rec.city = PStr<30>(col(3, 50));
+            SetStates(rec, state);
+            rec.zip = PStr<10>(col(5, 14));
+            rec.idNumber = PStr<32>(col(13, 32));
+            rec.filingStatus = SmallInt(status);
+            if (hourly) rec.flags |= LongInt(1) << efHourly;
+            else rec.flags &= ~(LongInt(1) << efHourly);
+            rec.payRate = rate;
+            after = rec;
+        };
+        if (again) {
+            NewRecord same = known;
+            edit(same);
+            if (std::memcmp(&same, &known, sizeof same) == 0 && std::equal(claims, claims + 3, lastClaims)) return;
+        }
+        if (!EnsureEmployee(fileName, created) || !UpdateEmployee(fileName, edit, claims)) {
+            last.reset();
+            refused.add(line + " (its file cannot be written)");
             return;
         }
+        last.emplace(fileName, after);
+        std::copy(claims, claims + 3, lastClaims);
         if (created || !exists) {
+            taken.add(fileName.utf8());
             ++added;
         } else {
             std::string changes;
@@ -455,11 +536,13 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
             note("filing status", std::to_string(known.filingStatus), std::to_string(after.filingStatus));
             if (!changes.empty()) {
                 ++updated;
+                taken.add(fileName.utf8());
                 V11LOGGER_ADDTOLOGFILE(
                     Str255::fromBytes("Employee import updated \"" + fileName.utf8() + "\": " + changes));
             }
         }
     });
+    if (!read) return;
     RebuildMasterList();
     if (added == 0 && updated == 0 && refused.empty() && !anyRecord) TellNoEmployees(file);
     // Employees already there that were changed are always told of.
@@ -473,21 +556,19 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
 
 void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
     // One record per line: a line end always ends the record.
-    std::string bytes;
-    if (!ReadEmployeeRows(file, bytes)) return;
     int imported = 0;
-    std::vector<std::string> refused;
-    importemployees::ForEachRow(bytes, EmployeeRowFormat(19), [&](const importemployees::Row& row) {
+    Skipped refused, taken;
+    const bool read = ImportRows(file, 19, refused, taken, [&](const importemployees::Row& row) {
         const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
         if (row.fieldCount <= 1) return;  // a name alone is no record
         if (!row.ended) {
-            refused.push_back(CutShort(row.lineNumber));
+            refused.add(CutShort(row.lineNumber));
             return;
         }
         const std::string line = "line " + std::to_string(row.lineNumber);
         int claims = 0;
         if (!ReadClaims(row.fields[12], claims)) {
-            refused.push_back(line + " (the allowances \"" + row.fields[12].utf8() +
+            refused.add(line + " (the allowances \"" + row.fields[12].utf8() +
                               "\" are no whole number from 0 to 99)");
             return;
         }
@@ -497,17 +578,17 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
         if (const std::string why = RateRefused(Trimmed(row.fields[salaried ? 19 : 16]), rate, salaried ? 1 : 2080,
                                                 salaried ? "a yearly salary" : "an hourly rate");
             !why.empty()) {
-            refused.push_back(line + " (" + why + ")");
+            refused.add(line + " (" + why + ")");
             return;
         }
         if (!ReadSmall(row.fields[15], 1, period, 0, 254)) {
-            refused.push_back(line + " (the pay period \"" + row.fields[15].utf8() + "\" is no whole number from 0 to 254)");
+            refused.add(line + " (the pay period \"" + row.fields[15].utf8() + "\" is no whole number from 0 to 254)");
             return;
         }
         const Str255 ssn = Trimmed(col(7, 14));
         if (const std::string problem = ssn.size() > 0 ? utilities::SocialSecurityNumberProblem(ssn) : std::string();
             !problem.empty()) {
-            refused.push_back(line + " (the social security number \"" + ssn.utf8() + "\" " + problem + ")");
+            refused.add(line + " (the social security number \"" + ssn.utf8() + "\" " + problem + ")");
             return;
         }
         // The dates: an empty cell is no date ("1/1/4" too, for the termination);
@@ -522,20 +603,20 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
         for (const auto& d : dates)
             if (badDate.empty() && !ReadDateCell(d.text, d.seconds)) badDate = d.text.utf8();
         if (!badDate.empty()) {
-            refused.push_back(line + " (the date \"" + badDate + "\" is not a date on the calendar)");
+            refused.add(line + " (the date \"" + badDate + "\" is not a date on the calendar)");
             return;
         }
         // The filing status as the number the export gives (1 single, 2 married, ...).
         int status = 1;
         if (!ReadSmall(row.fields[13], 1, status, 1, 4)) {
-            refused.push_back(line + " (the filing status \"" + row.fields[13].utf8() + "\" is not 1 to 4)");
+            refused.add(line + " (the filing status \"" + row.fields[13].utf8() + "\" is not 1 to 4)");
             return;
         }
         Str255 fileName;
         IMPORTEMPLOYEES_TRANSFORMNAME(col(1, 50), fileName);
         const std::string why = importemployees::RefusedFileName(fileName);
         if (!why.empty()) {
-            refused.push_back(line + " (the name " + fileName.utf8() + " " + why + ")");
+            refused.add(line + " (the name " + fileName.utf8() + " " + why + ")");
             return;
         }
         bool created = false;
@@ -563,11 +644,13 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
                     rec.payRate = rate;
                 },
                 allClaims)) {
-            refused.push_back(line + " (its file cannot be written)");
+            refused.add(line + " (its file cannot be written)");
             return;
         }
         ++imported;
+        taken.add(fileName.utf8());
     });
+    if (!read) return;
     RebuildMasterList();
     if (imported == 0 && refused.empty()) TellNoEmployees(file);
     ReportSkipped(file, ImportedCount(imported), refused);
@@ -575,9 +658,16 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
 
 // Leaves in the exchange file only its first line (the version) and the
 // lines not imported, so that the next start offers those again and never
-// the ones already imported. Line ends are those the rows were read with; a
-// last line the end of the file cut off stays without one (still cut short).
-OSErr KeepOnlyLines(LongInt folder, const Str255& name, const std::string& bytes, const std::vector<long>& lines) {
+// the ones already imported (and, from keepFrom on when it is not 0, every
+// line, which a stop left unread). Line ends are those the rows were read
+// with; a last line the end of the file cut off stays without one (still cut short).
+OSErr KeepOnlyLines(LongInt folder, const Str255& name, const std::vector<long>& lines, long keepFrom) {
+    std::string bytes;
+    LongInt tooLong = 0;
+    if (const OSErr err = carbonsupport::ReadWholeDataFork(folder, name, bytes, outsidetext::kEmployeeExchange.mostBytes,
+                                                           &tooLong);
+        err != noErr || tooLong > 0)
+        return err != noErr ? err : OSErr(memFullErr);
     std::vector<std::string> all;
     std::string current;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -593,7 +683,10 @@ OSErr KeepOnlyLines(LongInt folder, const Str255& name, const std::string& bytes
     if (!current.empty()) all.push_back(current);
     std::string kept = all.empty() ? std::string() : all[0];
     for (long line : lines)
-        if (line >= 1 && std::size_t(line) <= all.size() && line != 1) kept += all[std::size_t(line - 1)];
+        if (line >= 1 && std::size_t(line) <= all.size() && line != 1 && (keepFrom <= 0 || line < keepFrom))
+            kept += all[std::size_t(line - 1)];
+    for (long line = std::max(keepFrom, 2L); keepFrom > 0 && std::size_t(line) <= all.size(); ++line)
+        kept += all[std::size_t(line - 1)];
     SmallInt ref = 0;
     OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, &ref);
     if (err != noErr) return err;
@@ -639,25 +732,33 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
     const LongInt defaults = GLOBALVARIABLES_ALTVREFS[kDefaultsFolderSlot];
     const Str255 exchange(importemployees::kExchangeFileName);
     const std::string where = "the file \"DARUEmployeeExport\" in the \"Defaults ƒ\" folder";
-    std::string bytes, unread;
     {
         FInfo info{};
         if (HGetFInfo(kVolumeRefNum, defaults, exchange, &info) != noErr) return;
     }
-    if (!ReadEmployeeFile(defaults, exchange, bytes, unread)) {
-        utilities::StopMessage(Str255(unread + ", so it was not imported; it was left where it is."));
-        return;
-    }
-    const importemployees::RowFormat format = EmployeeRowFormat(16);
-    // The first line gives the version: an empty field reads as 0, a number
-    // above 1 is a newer version, and any other text (or a first line the
-    // end of the file cuts off) is damage.
+    // A first look: the version and how many records there are (a line
+    // refused by the reader is a record that will not be imported).
     std::optional<importemployees::Row> header;
     std::size_t records = 0;
-    importemployees::ForEachRow(bytes, format, [&](const importemployees::Row& r) {
-        if (r.lineNumber == 1) header = r;
-        else if (IsExchangeRecord(r)) ++records;
-    });
+    std::string headerRefused;
+    outsidetext::Damage looked;
+    looked.onAdd = [&](long first, long, const std::string& why) {
+        if (first == 1) headerRefused = why;
+        else ++records;
+    };
+    const outsidetext::Result look = ForEachEmployeeRow(
+        defaults, exchange, outsidetext::kEmployeeExchange, 16, looked, [&](const importemployees::Row& r) {
+            if (r.lineNumber == 1) header = r;
+            else if (IsExchangeRecord(r)) ++records;
+        });
+    if (look.ending == outsidetext::Ending::Stopped) return;
+    if (look.ending != outsidetext::Ending::Read) {
+        utilities::StopMessage(Str255(look.message + ", so it was not imported; it was left where it is."));
+        return;
+    }
+    // The first line gives the version: an empty field reads as 0, a number
+    // above 1 is a newer version, and any other text (or a first line the
+    // end of the file cuts off, or the reader refuses) is damage.
     double version = 0;
     if (header && header->ended && importemployees::ReadNumber(header->fields[1], version) && version > 1) {
         utilities::StopMessage(Str255("Sorry, but the file \"DARUEmployeeExport\", located in the \"Defaults ƒ\" folder "
@@ -665,7 +766,9 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         return;
     }
     std::string damage;
-    if (!header)
+    if (!headerRefused.empty())
+        damage = "is damaged: its first line cannot be read (" + headerRefused + ")";
+    else if (!header)
         damage = "is empty";
     else if (!header->ended)
         damage = "is damaged: the file ends inside its first line";
@@ -711,7 +814,17 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         V11LOGGER_ADDTOLOGFILE(Str255("The employee exchange file \"DARUEmployeeExport\": line " +
                                       std::to_string(line) + " was not imported: " + why + "."));
     };
-    importemployees::ForEachRow(bytes, format, [&](const importemployees::Row& row) {
+    outsidetext::Damage damaged;
+    // A record the reader refused is every line of it, named once.
+    damaged.onAdd = [&](long first, long last, const std::string& why) {
+        for (long line = first; line <= last; ++line) failed.push_back(line);
+        const std::string lines = outsidetext::LinesText(first, last);
+        if (firstWhy.empty()) firstWhy = lines + ": " + why;
+        V11LOGGER_ADDTOLOGFILE(Str255("The employee exchange file \"DARUEmployeeExport\": " + lines +
+                                      (first == last ? " was" : " were") + " not imported: " + why + "."));
+    };
+    const outsidetext::Result read = ForEachEmployeeRow(
+        defaults, exchange, outsidetext::kEmployeeExchange, 16, damaged, [&](const importemployees::Row& row) {
         if (!IsExchangeRecord(row)) return;
         const importemployees::Row* r = &row;
         const auto col = [r](int k, std::size_t width) { return Cut(r->fields[std::size_t(k)], width); };
@@ -773,8 +886,10 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         known.emplace_back(fileName, ssn);
         ++added;
     });
-    if (failed.empty()) HDelete(kVolumeRefNum, defaults, exchange);
-    else if (const OSErr err = KeepOnlyLines(defaults, exchange, bytes, failed); err != noErr)
+    // A stop (or a file no longer readable) leaves the lines not reached in the file, to be offered again.
+    const long keepFrom = read.ending == outsidetext::Ending::Read ? 0 : std::max(read.lines, 2L);
+    if (failed.empty() && keepFrom == 0) HDelete(kVolumeRefNum, defaults, exchange);
+    else if (const OSErr err = KeepOnlyLines(defaults, exchange, failed, keepFrom); err != noErr)
         PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes("The employee exchange file could not be cut to its failed "
                                                         "lines (error " + std::to_string(err) + ")"));
     RebuildMasterList();
@@ -782,6 +897,12 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         (**TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS)).fileNames[kFileEmployeeList] = PStr<33>(kMasterListName);
     std::string log = "Imported the employee exchange file \"DARUEmployeeExport\": " + std::to_string(updated) +
                       " updated, " + std::to_string(added) + " added";
+    // A stop ends the import with no alert (the program is ending): the log says where.
+    if (read.ending != outsidetext::Ending::Read) {
+        V11LOGGER_ADDTOLOGFILE(Str255(log + "; then it ended: " + read.message + ".  The lines from there on were kept "
+                                            "in the file, to be imported at the next start."));
+        if (read.ending == outsidetext::Ending::Stopped) return;
+    }
     if (!failed.empty()) log += ", lines " + Lines(failed) + " not imported (only they were kept in the file)";
     V11LOGGER_ADDTOLOGFILE(Str255((log + ".").c_str()));
     if (!failed.empty())

@@ -18,6 +18,8 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Windows.h"
+#include "timecards/ImportEmployees.h"
+#include "timecards/TimeCard.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -196,7 +198,21 @@ bool WriteTotals(const Str255& employee, const tcutils::Split& s) {
 bool ReadOrSay(const Str255& employee, std::vector<P7TCRec>& punches) {
     std::string why;
     const OSErr err = timecard::ReadPunches(employee, punches, &why);
-    if (err == noErr) return !punches.empty();
+    if (err == noErr && punches.empty()) {
+        // A time card that is there and holds no punch gives no hours: said
+        // as an empty hours file is, and the check keeps the hours it has.
+        FInfo info{};
+        const Str255 card = timecard::PunchFileName(employee);
+        if (HGetFInfo(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], card, &info) == noErr) {
+            const NewRecord* loaded =
+                GLOBALVARIABLES_MAINBLOCK ? *reinterpret_cast<NewRecord**>(GLOBALVARIABLES_MAINBLOCK) : nullptr;
+            const std::string name = loaded && Str255(loaded->name).size() > 0 ? Str255(loaded->name).utf8() : employee.utf8();
+            utilities::StopMessage(Str255(importemployees::NoHoursText(
+                "The time card file " + utilities::Quoted(card).utf8(), " is empty", name)));
+        }
+        return false;
+    }
+    if (err == noErr) return true;
     utilities::StopMessage(
         timecard::PunchFileRefusal(employee, err, why, "so the hours of this check were left as they were."));
     return false;

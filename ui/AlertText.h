@@ -16,8 +16,10 @@ inline constexpr std::size_t kAlertTextRoom = 255;
 // separator) as fit, the others counted (" and 3 more"), then after, which is
 // always whole (the instruction, the question). With no room for even one
 // name the count alone stands for them. Characters are counted as bytes of
-// the UTF-8 text, never fewer than the alert shows.
+// the UTF-8 text, never fewer than the alert shows. unlisted more names
+// that names leaves out (a list kept short) count with the others.
 std::string NamesWithin(const std::string& before, const std::vector<std::string>& names, const std::string& after,
-                        std::size_t room = kAlertTextRoom, const std::string& separator = "; ");
+                        std::size_t room = kAlertTextRoom, const std::string& separator = "; ",
+                        std::size_t unlisted = 0);
 
 }  // namespace utilities

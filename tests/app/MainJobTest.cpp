@@ -301,7 +301,8 @@ protected:
 // with anything else in it, or out of its range, names the line as damaged
 // instead of being misread; the line is left out and the lines around it are
 // still read. A last line without its line end is cut short, whatever its
-// fields hold.
+// fields hold. Damage on many lines is counted and the first lines named;
+// a record longer than its bound is not read.
 TEST(MainJobRecord, ALineWhoseNumbersDoNotReadIsNamedAndTheOthersAreRead) {
     const std::string path = testing::TempDir() + "/main-job-record.txt";
     const struct {
@@ -360,6 +361,28 @@ TEST(MainJobRecord, ALineWhoseNumbersDoNotReadIsNamedAndTheOthersAreRead) {
         EXPECT_EQ(record.damaged,
                   std::vector<std::string>{"line 2 of \"" + path + "\" is cut short (it has no line end)"});
     }
+    // Damage on every line is counted, the first lines named; the lines
+    // that read are read.
+    {
+        std::ofstream out(path, std::ios::trunc | std::ios::binary);
+        out << before << "\n";
+        for (int k = 0; k < 200000; ++k) out << "junk\n";
+        out << after << "\n";
+    }
+    mainjob::Record record;
+    std::string why;
+    ASSERT_TRUE(mainjob::ReadRecord(path, &record, &why)) << why;
+    EXPECT_EQ(record.checks.size(), 1u);
+    EXPECT_TRUE(record.yearEnds.count(2025));
+    EXPECT_EQ(record.damagedCount, 200000u);
+    ASSERT_EQ(record.damaged.size(), mainjob::kNamedRecordDamage);
+    EXPECT_EQ(record.damaged.front(), "line 2 of \"" + path + "\" is damaged");
+    // A record longer than its bound is not read, and says so with the bound.
+    std::filesystem::resize_file(path, std::uintmax_t(mainjob::kMostRecordBytes) + 1);
+    EXPECT_FALSE(mainjob::ReadRecord(path, &record, &why));
+    EXPECT_EQ(why, "\"" + path + "\" holds 16,777,217 bytes, more than the 16,777,216 bytes it may hold");
+    EXPECT_TRUE(record.checks.empty());
+    EXPECT_EQ(record.damagedCount, 0u);
 }
 
 TEST_F(MainJob, ThreeRunsPayEachFrequencyInItsWeekAndTheYearEndRunsTwice) {

@@ -229,9 +229,11 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
         {"QIF", quicken,
          "\xEF\xBB\xBFNFirst\r\n!Type:Cat\r\nNPayroll Expenses\r\nE\r\n^\r\nNpayroll expenses\r\n^\r\n!Type:Bank\r\n"
          "D12/01/26\r\nT-100.00\r\nN1001\r\n^\r\n!Type:Foo\r\nNWeird\r\n^\r\n!Account\r\nNSavings\r\nTBank\r\n^\r\n",
-         {"First", "Payroll Expenses", "Savings"},
-         "3 accounts were read; 3 lines were left out: line 6: it repeats",
-         {"line 6: it repeats the account \"payroll expenses\" of line 3",
+         {"Payroll Expenses", "Savings"},
+         "2 accounts were read; 4 lines were left out: line 1: it lies before any \"!Type:Cat\" or \"!Account\" line, "
+         "in a list without its type line",
+         {"line 1: it lies before any \"!Type:Cat\" or \"!Account\" line, in a list without its type line",
+          "line 6: it repeats the account \"payroll expenses\" of line 3",
           "line 11: it lies in a \"!Type:Bank\" list, which holds no categories",
           "line 14: it lies in a \"!Type:Foo\" list"}},
     };
@@ -258,7 +260,7 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
 }
 
 // A chart damaged as files are: cut in the middle of a line, its heading
-// without its columns, lines of other kinds inside its list of accounts,
+// without its columns (or bare: a chart without types), lines of other kinds inside its list of accounts,
 // zeroed at its own length, longer than a chart may be. No damaged line
 // gives an account, and the message names the file and each line left out;
 // a chart that gives none leaves the saved list as it was.
@@ -280,6 +282,9 @@ TEST_F(Charts, DamagedChartsNameTheLinesLeftOut) {
          "From \"chart.txt\": 1 account was read; 1 line was left out: line 5: the file ends inside it, before its "
          "line end."},
         {"a heading without its type column", head + "!ACCNT\tNAME\tREFNUM\tACCNTTYP\x01\r\n" + accounts, {},
+         "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 4: the "
+         "\"!ACCNT\" heading of line 3 is damaged (it names no ACCNTTYPE column); line 5: "},
+        {"a bare heading", head + "!ACCNT\r\n" + accounts, {},
          "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 4: the "
          "\"!ACCNT\" heading of line 3 is damaged (it names no ACCNTTYPE column); line 5: "},
         {"other kinds inside the list",
@@ -350,7 +355,8 @@ TEST_F(Charts, ChainFormsAppendToTheChain) {
     };
     const Case cases[] = {
         {"QuickBooks", &QBReadCOAIntoMemory, QuickBooksChart("\r\n"), kQuickBooksAccounts},
-        {"Quicken", &ReadQuickenListIntoMemory, "NChecking\nnno\nNTaxes\n", {"Checking", "Taxes"}},
+        {"Quicken", &ReadQuickenListIntoMemory, "!Type:Cat\nNChecking\nnno\nNTaxes\n", {"Checking", "Taxes"}},
+        {"a Quicken list without its type line", &ReadQuickenListIntoMemory, "NChecking\nNTaxes\n", {}},
         {"Foresight", &ReadForesightListIntoMemory, "A\t1000\tCash\r\n", {"1000\tCash"}},
         {"a name longer than the chain keeps", &QBReadCOAIntoMemory,
          "h\nh\nh\nACCNT\t" + std::string(91, 'n') + "\n", {}},

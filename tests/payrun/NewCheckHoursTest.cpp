@@ -16,6 +16,7 @@
 #include "app/InitUtils.h"
 #include "app/Modulator.h"
 #include "app/NewPrefs.h"
+#include "app/NewPrefsStorage.h"
 #include "benefits/HoursCalculators.h"
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
@@ -37,6 +38,7 @@
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/TimeCard.h"
 
 namespace {
 
@@ -344,6 +346,66 @@ TEST_F(NewCheckHours, AnHoursFileThatGivesNoHoursForTheEmployeeSaysSo) {
     PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
     EXPECT_EQ(platform::ShownAlerts().size(), before);
     EXPECT_EQ(Packed((**overtime).rec.extra), 2.25);
+}
+
+// An empty time card (Process Payroll's import of hours from time cards)
+// and an empty hours file say the same: the file, that it is empty, and that
+// no hours were imported for the employee; the check keeps the last check's
+// hours. A missing time card says nothing: the hours are his own.
+TEST_F(NewCheckHours, AnEmptyTimeCardAndAnEmptyHoursFileSayTheSame) {
+    open(kFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    ASSERT_EQ(setprintunit::CreatePayHistory(Str255(kFile), folder), noErr);
+    YTDRecord last{};
+    last.kind = ytdGeneral;
+    last.item = ytdCodeRegular;
+    last.hours = 40000;
+    YTDIndexRec index{};
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255(kFile), folder, {last}, index, id), noErr);
+    RecInMemHndl regular = Entry(kItemGeneral, ytdCodeRegular);
+    ASSERT_TRUE(regular);
+    SetHourly(true);
+    const bool savedHours = NEWPREFS_SAVEHOURS;
+    NEWPREFS_SAVEHOURS = true;
+    const std::string name(Str255(employee().name).bytes());
+    const std::string card = timecard::PunchFileName(Str255(kFile)).utf8();
+    const struct {
+        const char* what;
+        bool timeCard;
+        bool cardThere;
+        const char* told;  // empty: nothing is said
+    } cases[] = {
+        {"an empty hours file", false, false, "The hours file \"hours.txt\""},
+        {"an empty time card", true, true, nullptr},
+        {"no time card", true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MULTIMAINDLOGS_IMPORTFROMTC = c.timeCard;
+        IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
+        if (!c.timeCard) chooseImport("");
+        const std::string cardPath = platform::PathOfDirID(folder) + "/" + card;
+        if (c.cardThere) std::ofstream(cardPath, std::ios::binary).flush();
+        else std::remove(cardPath.c_str());
+        (**regular).rec.extra = 1;
+        user.clear();
+        user.alertButton(1);
+        const std::size_t before = platform::ShownAlerts().size();
+        PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+        const std::string file = c.told ? std::string(c.told) : "The time card file \"" + card + "\"";
+        if (c.told && !*c.told) {
+            EXPECT_EQ(platform::ShownAlerts().size(), before);
+        } else {
+            EXPECT_TRUE(user.finished());
+            ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+            EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+                      file + " is empty; no hours were imported for " + name + ".");
+        }
+        EXPECT_EQ(Packed((**regular).rec.extra), 40.0);  // the last check's hours
+    }
+    NEWPREFS_SAVEHOURS = savedHours;
 }
 
 // With the defaults' hours import on, the pay-period question offers no time

@@ -249,15 +249,19 @@ TEST_F(ScriptedUserTest, ScriptsAreReadFromFilesAndChecksRunInTheMiddle) {
 }
 
 // Scripts from outside: a folder, a device without end, a file longer than a
-// script may hold, one cut inside its last line, one zeroed at its own length,
-// and a "type" step longer than one step may type are refused by name (the
-// file and its limit, or the line); nothing of them is taken.
+// script may hold, one cut inside its last line or whose last line has no
+// line end, one zeroed at its own length, and a "type" step longer than one
+// step may type are refused by name (the file and its limit, or the line);
+// nothing of them is taken.
 TEST_F(ScriptedUserTest, FoldersEndlessAndOversizedScriptsAreRefusedByName) {
     const std::string script = "wait dialog 30000\ntype \"Acme\"\n";
     const std::size_t most = ScriptedUser::kMaxScriptBytes;
     std::filesystem::create_directory(home() + "/folder.script");
     writeFile("cut.script", script.substr(0, script.size() - 3));
     writeFile("zeroed.script", std::string(script.size(), '\0'));
+    writeFile("zeroed-lines.script", std::string(script.size(), '\0') + "\n");
+    // Every step whole, the last line's end cut off (CR LF lines).
+    writeFile("whole.script", "wait dialog 30000\r\ntype \"Acme\"\r\nclick item 1");
     writeFile("long.script", std::string(most + 1, '\n'));
     writeFile("typed.script", "type \"" + std::string(40000, 'x') + "\"\n");
     const struct {
@@ -268,8 +272,13 @@ TEST_F(ScriptedUserTest, FoldersEndlessAndOversizedScriptsAreRefusedByName) {
         {"/dev/zero", "the script \"/dev/zero\" is longer than 1048576 bytes, the most a script may hold"},
         {home() + "/long.script",
          "the script \"" + home() + "/long.script\" is longer than 1048576 bytes, the most a script may hold"},
-        {home() + "/cut.script", "line 2: a text has no closing quote"},
-        {home() + "/zeroed.script", "line 1: unknown step"},
+        {home() + "/cut.script", "the script \"" + home() + "/cut.script\" is cut short: its last line (line 2) has no "
+                                 "line end"},
+        {home() + "/whole.script", "the script \"" + home() + "/whole.script\" is cut short: its last line (line 3) has "
+                                   "no line end"},
+        {home() + "/zeroed.script", "the script \"" + home() + "/zeroed.script\" is cut short: its last line (line 1) "
+                                    "has no line end"},
+        {home() + "/zeroed-lines.script", "line 1: unknown step"},
         {home() + "/typed.script",
          "line 1: a \"type\" step of 40000 characters, more than the 32767 one step may type (type \"xxx"},
     };

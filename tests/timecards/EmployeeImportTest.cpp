@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Files.h"
+#include "platform/StopSignals.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "timecards/ImportEmployees.h"
+#include "ui/OutsideText.h"
 
 namespace {
 
@@ -98,6 +101,68 @@ TEST_F(EmployeeImport, LineEndsAndEncodingsReadAlike) {
     std::vector<EZEntryRec> list;
     ASSERT_TRUE(EZReadList(Str255("Master List"), list));
     EXPECT_EQ(list.size(), 4u);  // the three of the sample company and the new one
+}
+
+// A file at the import's limit, a million bytes of one row repeated (the
+// employee "x" with the street "-1"), is read once through, a line at a
+// time: one employee made, and no file read or written again for the rows
+// that change nothing of him.
+TEST_F(EmployeeImport, AFileAtItsLimitOfOneRowRepeatedIsReadOnceThrough) {
+    std::string text;
+    while (text.size() < 1000000) text += "x\t-1\r";
+    const std::size_t before = alerts();
+    outsidetext::ClearCounters();
+    IMPORTEMPLOYEES_IMPORTTEXT(importFile(text));
+    EXPECT_EQ(outsidetext::ReadCounters().bytesRead, text.size());
+    EXPECT_LE(outsidetext::ReadCounters().mostHeld, outsidetext::kPieceBytes + outsidetext::kMostLineBytes);
+    EXPECT_EQ(Str255(master("x").street).utf8(), "-1");
+    EXPECT_EQ(alerts(), before);
+    std::vector<EZEntryRec> list;
+    ASSERT_TRUE(EZReadList(Str255("Master List"), list));
+    EXPECT_EQ(list.size(), 4u);
+}
+
+// ^C or SIGTERM while a file at the import's limit is read: the import ends
+// between two lines, the employees of the lines before are whole and in
+// "Master List", none after is made, no alert waits, and the "Payroll Log"
+// names where it stopped and the employees taken so far. The program's main
+// loop then ends at its safe point (the request stays).
+TEST_F(EmployeeImport, AStopDuringAnImportAtItsLimitEndsItBetweenTwoLines) {
+    std::string text = "Name:\tAddress\r";
+    for (int k = 1; k <= 8; ++k) text += "Ann Stop" + std::to_string(k) + "\t" + std::to_string(k) + " Elm St\r";
+    while (text.size() + 5 <= (std::size_t(1) << 20)) text += "x\t-1\r";
+    text += std::string((std::size_t(1) << 20) - text.size(), '\r');
+    ASSERT_EQ(text.size(), std::size_t(1) << 20);
+    const FSSpec spec = importFile(text);
+    const std::size_t before = alerts();
+    {
+        const platform::StopSignalsCaught caught;
+        outsidetext::SetLineHookForTesting([](long line) {
+            if (line == 6) std::raise(SIGTERM);
+        });
+        IMPORTEMPLOYEES_IMPORTTEXT(spec);
+        outsidetext::SetLineHookForTesting(nullptr);
+        EXPECT_TRUE(platform::StopRequested());
+        EXPECT_EQ(platform::StopSignal(), SIGTERM);
+        platform::ClearStopRequestForTesting();
+    }
+    EXPECT_EQ(alerts(), before);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    for (int k = 1; k <= 8; ++k) {
+        const std::string file = "Stop" + std::to_string(k) + ", Ann";
+        EXPECT_EQ(fs::exists(employees() / file), k <= 4) << file;
+        if (k <= 4) EXPECT_EQ(Str255(master(file.c_str()).street).utf8(), std::to_string(k) + " Elm St");
+    }
+    EXPECT_FALSE(fs::exists(employees() / "x"));
+    std::vector<EZEntryRec> list;
+    ASSERT_TRUE(EZReadList(Str255("Master List"), list));
+    EXPECT_EQ(list.size(), 7u);  // the three of the sample company and the four taken
+    const std::string log = Slurp(employees() / "Payroll Log");
+    EXPECT_NE(log.find("Employee import stopped: The file \"import.txt\" was read only up to line 5: the program was "
+                       "asked to stop; 4 employees were added or updated before: Stop1, Ann; Stop2, Ann; Stop3, Ann; "
+                       "Stop4, Ann."),
+              std::string::npos)
+        << log;
 }
 
 // Kind 7 lists the employee files of the folder, sorted, and nothing else
@@ -464,7 +529,8 @@ TEST_F(BrovikImport, DamagedFilesAreToldByFileAndLineAndNothingOfThemIsTaken) {
         {"a text file zeroed", false, std::string(text.size(), '\0'),
          "From \"import.txt\": 0 employees were added and 0 updated.  1 line was skipped"},
         {"an export zeroed", true, std::string(brovik.size(), '\0'),
-         "The file \"brovik.txt\" holds no employees, so none were imported."},
+         "From \"brovik.txt\": 0 employees were imported.  1 line was skipped: line 1 (it holds a control byte (0) at "
+         "character 1, which is no text)"},
         {"a text file too long", false, std::string(kMostEmployeeFileBytes + 1, '\r'),
          "The file \"import.txt\" holds 1,048,577 bytes, more than the 1,048,576 bytes it may hold, so no employees "
          "were imported."},
@@ -508,7 +574,10 @@ TEST_F(EmployeeExchangeFile, DamagedFilesAreToldAndKept) {
          where + "is damaged: its first line gives the version \"x1\", which is no whole number, so nothing was "
                  "imported.  It was left where it is."},
         {"zeroed", std::string(cut.size(), '\0'),
-         where + "is damaged: the file ends inside its first line, so nothing was imported.  It was left where it is."},
+         where + "is damaged: its first line cannot be read (it holds a control byte (0) at character 1, which is no "
+                 "text), so nothing was imported.  It was left where it is."},
+        {"cut inside its first line", "1\t1501", where + "is damaged: the file ends inside its first line, so nothing "
+                                                        "was imported.  It was left where it is."},
         {"too long", "1\t150107\t1\r" + std::string(kMostEmployeeFileBytes, '\r'),
          "The file \"DARUEmployeeExport\" holds 1,048,587 bytes, more than the 1,048,576 bytes it may hold, so it was "
          "not imported; it was left where it is."},

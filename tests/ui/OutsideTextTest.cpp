@@ -1,0 +1,323 @@
+// The one reader of line-based outside files: lines and their ends, records
+// split by a line end inside quotes, control bytes in names, text that is no
+// UTF-8, damage counted and named; and the census of the readers that read
+// through it, each handed the same damaged files through its own door.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "platform/Files.h"
+#include "platform/StopSignals.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "timecards/ImportEmployees.h"
+#include "ui/GroupedCount.h"
+#include "ui/OutsideText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using outsidetext::Damage;
+using outsidetext::Ending;
+using outsidetext::Line;
+
+// The most the layer holds at once: the piece read and the line put together.
+constexpr uint64_t kHeldBound = outsidetext::kPieceBytes + outsidetext::kMostLineBytes;
+
+const outsidetext::Reader kNames{"test names", 1 << 20, true, true};
+const outsidetext::Reader kPlain{"test plain", 1 << 20, false, false};
+
+struct Read {
+    std::vector<std::string> lines;  // "number:text", "!" after a line cut short
+    std::vector<std::string> damage;
+    std::string named;
+    outsidetext::Result result;
+};
+
+Read ReadAll(const std::string& bytes, const outsidetext::Reader& reader = kNames) {
+    Read r;
+    Damage damage;
+    damage.onAdd = [&r](long first, long last, const std::string& why) {
+        r.damage.push_back(outsidetext::LinesText(first, last) + ": " + why);
+    };
+    r.result = outsidetext::ReadBytes(bytes, reader, "The file \"t.txt\"", damage, [&r](const Line& line) {
+        r.lines.push_back(std::to_string(line.number) + ":" + std::string(line.text) + (line.ended ? "" : "!"));
+        return true;
+    });
+    r.named = damage.Named();
+    EXPECT_EQ(damage.count(), r.damage.size());
+    return r;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(OutsideText, LinesAreCutAndCheckedOneAtATime) {
+    const std::string longLine(std::size_t(outsidetext::kMostLineBytes) + 1, 'a');
+    // A CR LF that a piece's end splits is one line end.
+    const std::string acrossPieces = std::string(outsidetext::kPieceBytes - 1, 'b') + "\r\nc\r";
+    struct Case {
+        const char* name;
+        const outsidetext::Reader* reader;
+        std::string bytes;
+        Lines lines;
+        Lines damage;
+    } cases[] = {
+        {"CR, LF, CR LF and a last line cut", &kNames, "a\rb\nc\r\nd", {"1:a", "2:b", "3:c", "4:d!"}, {}},
+        {"a record a line end inside quotes splits", &kNames, "Ann\r\"Jane\rDoe\"\tx\rBo\r", {"1:Ann", "4:Bo"},
+         {"lines 2 to 3: a line end inside quotes splits its record"}},
+        {"quotes closed on their line", &kNames, "Jane \"JJ\" Doe\r\"a\"\r", {"1:Jane \"JJ\" Doe", "2:\"a\""}, {}},
+        {"quotes the file never closes", &kNames, "Ann\rN\"Two\rLines\r",
+         {"1:Ann"},
+         {"lines 2 to 3: a line end inside quotes splits its record, and the file ends before the quotes close"}},
+        {"quotes in a reader whose lines hold no records in quotes", &kPlain, "5\" ruler\rBo\r",
+         {"1:5\" ruler", "2:Bo"}, {}},
+        {"NUL and control bytes in a name", &kNames, std::string("Ann\0Lee\rBo\x01\rCy\tDi\x7f\rEd\r", 22),
+         {"4:Ed"},
+         {"line 1: it holds a control byte (0) at character 4, which is no text",
+          "line 2: it holds a control byte (1) at character 3, which is no text",
+          "line 3: it holds a control byte (127) at character 6, which is no text"}},
+        {"control bytes where no names are read", &kPlain, std::string("a\0b\r", 4), {std::string("1:a\0b", 5)}, {}},
+        {"UTF-8, with and without its mark", &kNames, "\xEF\xBB\xBFRen\xC3\xA9\rJos\xC3\xA9\r",
+         {"1:Ren\x8E", "2:Jos\x8E"}, {}},
+        {"MacRoman text", &kNames, "Ren\x8E\r", {"1:Ren\x8E"}, {}},
+        {"bytes no UTF-8 text holds", &kNames, "Ren\xFF\xFE\r\xC0\xAF..\xC0\xAFx\rAnn\r\xED\xA0\x80\r",
+         {"3:Ann"},
+         {"line 1: it holds bytes that are no UTF-8 text", "line 2: it holds bytes that are no UTF-8 text",
+          "line 4: it holds bytes that are no UTF-8 text"}},
+        {"MacRoman in a UTF-8 file", &kNames, "Jos\xC3\xA9\rRen\x8E\r", {"1:Jos\x8E"},
+         {"line 2: it holds bytes that are no UTF-8 text"}},
+        {"a line longer than a line may hold", &kNames, longLine + "\rBo\r", {"2:Bo"},
+         {"line 1: it holds 65,537 bytes, more than the 65,536 a line may hold"}},
+        {"a CR LF across two pieces", &kPlain, acrossPieces,
+         {"1:" + std::string(outsidetext::kPieceBytes - 1, 'b'), "2:c"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read r = ReadAll(c.bytes, *c.reader);
+        EXPECT_EQ(r.result.ending, Ending::Read);
+        EXPECT_EQ(r.lines, c.lines);
+        EXPECT_EQ(r.damage, c.damage);
+    }
+}
+
+// A file longer than the reader's bound is refused unread, naming it and the bound.
+TEST(OutsideText, AFileBeyondItsBoundIsRefusedUnread) {
+    const outsidetext::Reader small{"test small", 10, false, false};
+    bool handed = false;
+    Damage damage;
+    const auto each = [&handed](const Line&) { return handed = true; };
+    EXPECT_EQ(outsidetext::ReadBytes("123456789\r", small, "The file \"t.txt\"", damage, each).ending, Ending::Read);
+    EXPECT_TRUE(handed);
+    handed = false;
+    const outsidetext::Result r = outsidetext::ReadBytes("1234567890\r", small, "The file \"t.txt\"", damage, each);
+    EXPECT_EQ(r.ending, Ending::TooLong);
+    EXPECT_EQ(r.message, "The file \"t.txt\" holds 11 bytes, more than the 10 bytes it may hold");
+    EXPECT_FALSE(handed);
+}
+
+// Damage repeated on every line is counted; the first lines are named and
+// the others counted, within what a message holds.
+TEST(OutsideText, RepeatedDamageIsCountedAndTheFirstLinesNamed) {
+    std::string bytes;
+    for (int k = 0; k < 50000; ++k) bytes += std::string("x\0\r", 3);
+    const Read r = ReadAll(bytes);
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_EQ(r.damage.size(), 50000u);
+    const std::string named = r.named;
+    EXPECT_EQ(named.rfind("line 1 (it holds a control byte (0) at character 2, which is no text); line 2 (", 0), 0u)
+        << named;
+    EXPECT_NE(named.find(" and 4999"), std::string::npos) << named;
+    EXPECT_EQ(named.substr(named.size() - 5), " more") << named;
+    EXPECT_LE(named.size(), 200u);
+}
+
+// A stop asked for while a file is read ends the reading between two lines:
+// the lines before were handed on, none after.
+TEST(OutsideText, AStopEndsTheReadingBetweenTwoLines) {
+    std::string bytes;
+    for (int k = 1; k <= 10; ++k) bytes += "line " + std::to_string(k) + "\r";
+    const platform::StopSignalsCaught caught;
+    outsidetext::SetLineHookForTesting([](long line) {
+        if (line == 4) std::raise(SIGTERM);
+    });
+    const Read r = ReadAll(bytes);
+    outsidetext::SetLineHookForTesting(nullptr);
+    EXPECT_TRUE(platform::StopRequested());
+    platform::ClearStopRequestForTesting();
+    EXPECT_EQ(r.result.ending, Ending::Stopped);
+    EXPECT_EQ(r.lines, (Lines{"1:line 1", "2:line 2", "3:line 3"}));
+    EXPECT_EQ(r.result.message, "The file \"t.txt\" was read only up to line 3: the program was asked to stop");
+}
+
+// ---- The census: every reader of outside files, through its own door ---------------------
+
+class OutsideReaders : public payruntest::SampleCompanyFolders {
+protected:
+    fs::path employees() const { return platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]); }
+    fs::path defaultsFolder() const { return platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[0]); }
+    std::set<std::string> employeeFiles() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(employees())) names.insert(e.path().filename().string());
+        return names;
+    }
+    std::string payrollLog() const {
+        std::ifstream in(employees() / "Payroll Log", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+// A file written in pieces (100 MB of junk is never a string of the test's own).
+void WriteWithJunk(const fs::path& path, const std::string& head, std::size_t junkBytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << head;
+    const std::string piece(1 << 20, 'j');
+    for (std::size_t left = junkBytes; left > 0;) {
+        const std::size_t n = std::min(left, piece.size());
+        out.write(piece.data(), std::streamsize(n));
+        left -= n;
+    }
+}
+
+// How a reader is reached the way a person (or the other program) reaches it.
+struct Door {
+    const outsidetext::Reader* reader;
+    const char* fileName;                   // as the messages name it
+    std::string head;                       // what comes before the record: a first line, or nothing
+    std::function<fs::path()> where;
+    std::function<void(const fs::path&)> open;  // hands the file to the reader
+    int passes;                             // the times the door reads its file through
+};
+
+TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
+    const std::vector<Door> doors = {
+        {&outsidetext::kEmployeeImport, "import.txt", "",
+         [this] { return fs::path(home()) / "import.txt"; },
+         [this](const fs::path& path) {
+             FSSpec spec{};
+             FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(path.parent_path().string()),
+                          Str255(path.filename().string()), &spec);
+             user.alertButton(1);
+             IMPORTEMPLOYEES_IMPORTTEXT(spec);
+         },
+         1},
+        {&outsidetext::kEmployeeExchange, importemployees::kExchangeFileName, "1\t150107\t1\r",
+         [this] { return defaultsFolder() / importemployees::kExchangeFileName; },
+         [this](const fs::path&) {
+             user.alertButton(1).alertButton(1);
+             IMPORTEMPLOYEES_IMPORTFAFILE();
+         },
+         2},  // a look at its version and records, then the import
+    };
+    // The census: a reader the layer knows that this table lacks fails here.
+    for (const outsidetext::Reader* reader : outsidetext::Readers())
+        EXPECT_TRUE(std::any_of(doors.begin(), doors.end(), [reader](const Door& d) { return d.reader == reader; }))
+            << "no door of the census reaches the reader \"" << reader->name << "\"";
+
+    const std::string good = "Ann\t\tGood\t\r";  // the exchange file's name columns
+    const std::string goodRow = "Ann Good\t1 Elm St\r";
+    enum class Expect { kTaken, kTooLong, kLineRefused };
+    struct Case {
+        const char* name;
+        std::string record;   // after the door's head
+        std::size_t junk;     // bytes of junk after it
+        bool toLimit;         // padded with blank lines to the reader's bound exactly
+        Expect expect;
+        const char* line;     // the line a refusal names
+        const char* why;
+    };
+    for (const Door& door : doors) {
+        const bool exchange = door.reader == &outsidetext::kEmployeeExchange;
+        const std::string record = exchange ? good : goodRow;
+        const Case cases[] = {
+            {"a file at its limit", record, 0, true, Expect::kTaken, nullptr, nullptr},
+            {"one byte past it", record, 1, true, Expect::kTooLong, nullptr, nullptr},
+            {"100 MB of junk after a good file", record, std::size_t(100) << 20, false, Expect::kTooLong, nullptr, nullptr},
+            {"a record split by a line end inside quotes",
+             record + (exchange ? "\"Jane\r\tx\"\tDoe\t\r" : "\"Jane\rDoe\"\t2 Oak St\r"), 0, false,
+             Expect::kLineRefused, "lines 3 to 4", "a line end inside quotes splits its record"},
+            {"NUL and control bytes in a name",
+             record + (exchange ? std::string("Bo\0\t\tLee\x01\t\r", 11) : std::string("Bo\0 Lee\x01\r", 9)), 0,
+             false, Expect::kLineRefused, "line 3", "it holds a control byte (0) at character 3, which is no text"},
+            {"invalid UTF-8 in a name", record + (exchange ? "Ren\xFF\xFE\t\tX\t\r\xC0\xAFx\t\tY\t\r" : "Ren\xFF\xFE X\r\xC0\xAFx Y\r"),
+             0, false, Expect::kLineRefused, "line 3", "it holds bytes that are no UTF-8 text"},
+        };
+        // A good file first: the lists and the log an import writes are there before the cases.
+        {
+            const fs::path path = door.where();
+            WriteWithJunk(path, door.head + record, 0);
+            user.clear();
+            door.open(path);
+            ASSERT_TRUE(fs::exists(employees() / "Good, Ann"));
+            for (const std::string& name : employeeFiles())
+                if (name.find("Good, Ann") != std::string::npos) fs::remove(employees() / name);
+            fs::remove(path);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << door.reader->name << ": " << c.name);
+            const std::string head = door.head + (exchange ? "" : "Name:\tAddress\r") + c.record;
+            std::string text = head;
+            if (c.toLimit) text += std::string(std::size_t(door.reader->mostBytes) - head.size(), '\r');
+            const fs::path path = door.where();
+            WriteWithJunk(path, text, c.junk);
+            const std::set<std::string> before = employeeFiles();
+            const std::string logBefore = payrollLog();
+            user.clear();
+            const std::size_t alertsBefore = platform::ShownAlerts().size();
+            outsidetext::ClearCounters();
+            door.open(path);
+            const outsidetext::Counters counters = outsidetext::ReadCounters();
+            std::string told;
+            for (std::size_t k = alertsBefore; k < platform::ShownAlerts().size(); ++k)
+                for (const std::string& t : platform::ShownAlerts()[k].texts) told += t + "\n";
+            const std::string logged = payrollLog().substr(std::min(logBefore.size(), payrollLog().size()));
+            // Nothing half-taken: no employee file but the good record's (the log aside).
+            std::vector<std::string> made;
+            for (const std::string& name : employeeFiles())
+                if (!before.count(name) && name.find("Good, Ann") == std::string::npos &&
+                    name.find("Payroll Log") == std::string::npos)
+                    made.push_back(name);
+            EXPECT_TRUE(made.empty()) << testing::PrintToString(made);
+            // Memory and work within bounds: a piece and a line held, never more than the file's bound read.
+            EXPECT_LE(counters.mostHeld, kHeldBound);
+            EXPECT_LE(counters.bytesRead, uint64_t(door.passes * door.reader->mostBytes));
+            switch (c.expect) {
+            case Expect::kTaken:
+                EXPECT_TRUE(fs::exists(employees() / "Good, Ann"));
+                EXPECT_EQ(counters.bytesRead, uint64_t(door.passes * door.reader->mostBytes));
+                EXPECT_EQ(told.find("skipped"), std::string::npos) << told;
+                EXPECT_EQ(told.find("could not be imported"), std::string::npos) << told;
+                break;
+            case Expect::kTooLong:
+                EXPECT_EQ(counters.bytesRead, 0u);
+                EXPECT_NE(told.find(std::string("The file \"") + door.fileName + "\" holds " +
+                                    utilities::GroupedCount(int64_t(head.size() + c.junk) +
+                                                            (c.toLimit ? door.reader->mostBytes - int64_t(head.size()) : 0)) +
+                                    " bytes, more than the 1,048,576 bytes it may hold"),
+                          std::string::npos)
+                    << told;
+                EXPECT_FALSE(fs::exists(employees() / "Good, Ann"));
+                break;
+            case Expect::kLineRefused:
+                EXPECT_TRUE(fs::exists(employees() / "Good, Ann"));
+                EXPECT_NE(told.find(door.fileName), std::string::npos) << told;
+                // (The exchange file's message begins "Lines 3 to 4: ", the import's note "line 3 (".)
+                EXPECT_NE(told.find(std::string(c.line).substr(1)), std::string::npos) << told;
+                EXPECT_NE(told.find(c.why), std::string::npos) << told;
+                EXPECT_NE(logged.find(c.why), std::string::npos) << logged;
+                break;
+            }
+            fs::remove(path);
+            for (const std::string& name : employeeFiles())
+                if (name.find("Good, Ann") != std::string::npos) fs::remove(employees() / name);
+        }
+    }
+}
+
+}  // namespace
