@@ -645,7 +645,9 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         if (HGetFInfo(kVolumeRefNum, defaults, exchange, &info) != noErr) return;
     }
     if (!ReadEmployeeFile(defaults, exchange, bytes, unread)) {
-        utilities::StopMessage(Str255(unread + ", so it was not imported; it was left where it is."));
+        // Told and kept as a damaged one is, in the same words.
+        V11LOGGER_ADDTOLOGFILE(Str255(unread + "; nothing was imported and the file was left where it is."));
+        utilities::StopMessage(Str255(unread + ", so nothing was imported.  It was left where it is."));
         return;
     }
     const importemployees::RowFormat format = EmployeeRowFormat(16);

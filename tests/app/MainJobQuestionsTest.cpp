@@ -61,6 +61,11 @@ TEST(MainJobQuestions, EachAlertOfTheStartAndPayRunIsAnsweredByTheBlockMeantForI
          "Sorry, but the file \"DARUEmployeeExport\" in the \"Defaults \xC6\x92\" folder is damaged: the file ends "
          "inside its first line, so nothing was imported.  It was left where it is.",
          "if alert \"It was left where it is.\"", 1},
+        // One refused by its size is answered as the damaged ones are.
+        {"start-again.script", 1045,
+         "The file \"DARUEmployeeExport\" holds 167,772,160 bytes, more than the 1,048,576 bytes it may hold, so "
+         "nothing was imported.  It was left where it is.",
+         "if alert \"It was left where it is.\"", 1},
         {"start-again.script", 1045,
          "Printed and not posted, waiting in the payroll queue: check 106 of Carter, James.  Void the paper check of "
          "that number: printing the queue gives each check a new number, and its number is not given again.",
