@@ -775,8 +775,10 @@ std::vector<std::string> PrintedChecksWaiting(LongInt folder) {
 std::string NamePrintedChecks(LongInt folder, const std::vector<std::string>& printed, const std::string& lead,
                               const std::string& after, const std::string& afterCounted, std::size_t room) {
     if (printed.empty()) return {};
-    // The whole list goes where it can be read in full, at every telling.
+    // The whole list goes where it can be read in full, at every telling;
+    // the failure being told (a full disk) stays the one kept.
     const LongInt logFolder = GLOBALVARIABLES_ALTVREFS[1];
+    const OSErr kept = GLOBALVARIABLES_THEERR;
     GLOBALVARIABLES_ALTVREFS[1] = folder;
     for (const std::string& check : printed) {
         const Str255 line = Str255::fromBytes(kPrintedNotPostedLine + check + ".  Void that paper check.");
@@ -784,6 +786,7 @@ std::string NamePrintedChecks(LongInt folder, const std::vector<std::string>& pr
         V11LOGGER_ADDTOLOGFILE(line);
     }
     GLOBALVARIABLES_ALTVREFS[1] = logFolder;
+    GLOBALVARIABLES_THEERR = kept;
     std::string all = lead;
     for (std::size_t i = 0; i < printed.size(); ++i) all += (i == 0 ? "" : "; ") + printed[i];
     if (all.size() + after.size() <= room) return all + after;
