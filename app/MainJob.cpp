@@ -26,7 +26,9 @@
 #include "company/EditCompInfo.h"
 #include "hr/Reminders.h"
 #include "ledgers/ACHSupport.h"
+#include "ledgers/LiabilityRegs.h"
 #include "links/ExportedFiles.h"
+#include "payrun/PayHistoryRows.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
@@ -399,10 +401,38 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
                    ")";
             return false;
         }
+        // Found before anything is printed: a posting would refuse it only
+        // after its check was printed.
+        if (!setprintunit::PayHistoryRowsWhole(name, folder)) {
+            *why = "the pay history of \"" + e.employee +
+                   "\" is damaged (its rows do not match its checks: a part of a row, or rows that no check holds, "
+                   "after its last check); please restore it from a backup";
+            return false;
+        }
         std::stable_sort(e.checks.begin(), e.checks.end(),
                          [](const BookedCheck& x, const BookedCheck& y) { return x.periodEnd < y.periodEnd; });
         books->employees.push_back(std::move(e));
     }
+    // A liability register that ends inside a row: every posting to it
+    // would be refused after its check was printed.
+    const fs::path registers = companyPath / kRegistersFolderName;
+    if (const LongInt registersFolder = fs::is_directory(registers, ec) ? platform::DirIDOfPath(registers.string()) : 0;
+        registersFolder != 0)
+        for (SmallInt index = 1;; ++index) {
+            CatInfo info;
+            const OSErr listed = GetCatInfo(0, registersFolder, index, Str255(), &info);
+            if (listed == fnfErr) break;
+            if (listed != noErr) {
+                *why = "\"" + registers.string() + "\" cannot be listed (error " + std::to_string(listed) + ")";
+                return false;
+            }
+            if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
+            if (info.dataLength % kLiabilityRowBytes != 0) {
+                *why = "the liability register \"" + Str255(info.name).utf8() +
+                       "\" is damaged (its last row is cut short); please restore it from a backup";
+                return false;
+            }
+        }
     return true;
 }
 

@@ -180,8 +180,10 @@ void Quit() {
         if (GLOBALVARIABLES_ALTVREFS[1] != 0)
             if (const std::vector<std::string> printed = queueutils::PrintedChecksWaiting(GLOBALVARIABLES_ALTVREFS[1]);
                 !printed.empty()) {
-                waiting = utilities::NamesWithin("Checks are waiting in the payroll queue.  Printed and not posted: ",
-                                                 printed, ".", utilities::kAlertTextRoom - kQuitAnywayText.size());
+                waiting = queueutils::NamePrintedChecks(
+                    GLOBALVARIABLES_ALTVREFS[1], printed,
+                    "Checks are waiting in the payroll queue.  Printed and not posted: ", ".", ".",
+                    utilities::kAlertTextRoom - kQuitAnywayText.size());
             }
         ParamText(Str255::fromBytes(waiting), Str255(), Str255(), Str255());
         if (StopAlert(kChecksInQueueAlert, nullptr) == kKeepRunningButton) GLOBALVARIABLES_DONEFLAG = false;

@@ -1,7 +1,7 @@
 // The accrued-hours settings window: the income source, accrual rule, yearly
 // reset and grant, cap, balance and worked remainder of the four kinds, for
 // the current employee or the company's defaults. Nothing is written, and no
-// income item is given to the employee, until OK.
+// income item is given to the employee, until OK; then both reach the files.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -12,6 +12,7 @@
 #include "benefits/HoursCalculators.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
+#include "items/V11VEAssign.h"
 #include "items/V11VariableEditors.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -284,6 +285,10 @@ void HOURSCALCULATORS_HOURSCONFIGURATION_ASSIGNSPECTYPE(SmallInt index) {
     RecInMemHndl* link = &GLOBALVARIABLES_FIRSTINCOME;
     while (*link) link = &(***link).next;
     *link = node;
+    // The employee's file has it when the window closes, as the hours
+    // settings: the pay run reads him from the file.
+    const OtherRecord setting = n.rec;  // a copy: a write may move handles
+    V11VEASSISTANT_APPENDEMPLOYEESETTING(benefitfiles::FileTableEntry(kFileEmployee), setting);
     if (definition.amount != 0) {
         auto change = reinterpret_cast<PayChangeNodeHndl>(NewHandleClear(Size(sizeof(PayChangeNode))));
         if (change) {

@@ -652,6 +652,10 @@ void V11AssignOne(VERecInMemHndl entry) {
     CopyExemptionList(file, (**entry).exemptionListID, SmallInt((**entry).kind), (**entry).index);
 }
 
+bool V11VEASSISTANT_APPENDEMPLOYEESETTING(const Str255& file, const OtherRecord& setting) {
+    return AppendSetting(file, setting);
+}
+
 void V11VEASSISTANT_V11UNASSIGNONE(VERecInMemHndl entry) {
     if (!entry) return;
     RemoveSettings(ViewFile(), entry, true);

@@ -28,6 +28,13 @@ void V11VEASSISTANT_CHECKVARIABLEEDITGLOBALSELECTIONS();
 void V11VEASSISTANT_GETEXEMPTIONHANDLE(RecInMem** node, const Str255& employeeFile);
 LongInt V11VEASSISTANT_GETJOBID(LongInt overrideID);
 void V11AssignOne(VERecInMemHndl entry);
+struct OtherRecord;
+// An item given to the employee file `file` (of the employees folder) by a
+// window other than the grid (the accrued-hours settings): setting is
+// written at once, as a grid assignment writes it (appended unless a setting
+// of the same item is there), so that whatever reads the file next (the pay
+// run) has it. True when it was appended.
+bool V11VEASSISTANT_APPENDEMPLOYEESETTING(const Str255& file, const OtherRecord& setting);
 void V11VEASSISTANT_V11UNASSIGNONE(VERecInMemHndl entry);
 void V11VEASSISTANT_V11ASSIGNALL(VERecInMemHndl entry);
 void V11VEASSISTANT_V11UNASSIGNALL(VERecInMemHndl entry);

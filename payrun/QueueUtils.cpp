@@ -27,6 +27,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
+#include "storage/V11Logger.h"
 #include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
@@ -771,13 +772,36 @@ std::vector<std::string> PrintedChecksWaiting(LongInt folder) {
     return printed;
 }
 
+std::string NamePrintedChecks(LongInt folder, const std::vector<std::string>& printed, const std::string& lead,
+                              const std::string& after, const std::string& afterCounted, std::size_t room) {
+    if (printed.empty()) return {};
+    // The whole list goes where it can be read in full, at every telling;
+    // the failure being told (a full disk) stays the one kept.
+    const LongInt logFolder = GLOBALVARIABLES_ALTVREFS[1];
+    const OSErr kept = GLOBALVARIABLES_THEERR;
+    GLOBALVARIABLES_ALTVREFS[1] = folder;
+    for (const std::string& check : printed) {
+        const Str255 line = Str255::fromBytes(kPrintedNotPostedLine + check + ".  Void that paper check.");
+        PAYROLLVARIABLES_CONSOLEWRITE(line);
+        V11LOGGER_ADDTOLOGFILE(line);
+    }
+    GLOBALVARIABLES_ALTVREFS[1] = logFolder;
+    GLOBALVARIABLES_THEERR = kept;
+    std::string all = lead;
+    for (std::size_t i = 0; i < printed.size(); ++i) all += (i == 0 ? "" : "; ") + printed[i];
+    if (all.size() + after.size() <= room) return all + after;
+    // Some are only counted: the alert says where each of them is.
+    return utilities::NamesWithin(lead, printed, afterCounted + "  " + kPrintedChecksListed, room);
+}
+
 std::string PrintedChecksWaitingMessage(LongInt folder, const std::string& before) {
     const std::vector<std::string> printed = PrintedChecksWaiting(folder);
-    if (printed.empty()) return {};
-    return utilities::NamesWithin(before + "Printed and not posted, waiting in the payroll queue: ", printed,
-                                  ".  Void the paper " + std::string(printed.size() == 1 ? "check" : "checks") +
-                                      " of that number: printing the queue gives each check a new number, and its "
-                                      "number is not given again.");
+    return NamePrintedChecks(folder, printed, before + kPrintedNotPostedLine,
+                             ".  Void the paper " + std::string(printed.size() == 1 ? "check" : "checks") +
+                                 " of that number: printing the queue gives each check a new number, and its number "
+                                 "is not given again.",
+                             ".  Void the paper checks of those numbers: printing the queue gives each check a new "
+                             "number.");
 }
 
 OSErr UpdateQueuedRows(LongInt folder, const std::function<bool(const QueueIndexRec&)>& belongs,

@@ -23,6 +23,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
 #include "platform/MacTypes.h"
+#include "ui/AlertText.h"
 
 inline constexpr const char* kPayrollQueueName = "Payroll Queue";
 constexpr OSType kPayrollQueueFileType = FourCC("PWPq");
@@ -287,7 +288,21 @@ bool ChecksWaiting(LongInt folder);
 std::vector<std::string> PrintedChecksWaiting(LongInt folder);
 // What the person is told of them ("" when none), after before: their numbers
 // (the first ones, the others counted, within an alert's text) and what to do.
+// Each is also written whole to the diagnostic log and the "Payroll Log" (see
+// NamePrintedChecks).
 std::string PrintedChecksWaitingMessage(LongInt folder, const std::string& before = "");
+// The start of each line naming a check printed and not posted.
+inline constexpr const char* kPrintedNotPostedLine = "Printed and not posted, waiting in the payroll queue: ";
+// Where an alert that counts some of them says they all are.
+inline constexpr const char* kPrintedChecksListed = "The Payroll Log lists them all.";
+// The text of an alert naming printed (PrintedChecksWaiting): lead, then
+// each of them and after when all fit within room; otherwise as many as fit,
+// the others counted, then afterCounted and kPrintedChecksListed. Each of
+// them is written whole, one line with its number, to the diagnostic log and
+// the "Payroll Log" of folder. "" when printed is empty (nothing written).
+std::string NamePrintedChecks(LongInt folder, const std::vector<std::string>& printed, const std::string& lead,
+                              const std::string& after, const std::string& afterCounted,
+                              std::size_t room = utilities::kAlertTextRoom);
 
 // Applies change to the rows of every queued check in folder that belongs:
 // the rows it changes (it returns true) are written back in place, and each

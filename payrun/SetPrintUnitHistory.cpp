@@ -17,6 +17,7 @@
 #include "app/InitUtils.h"
 #include "benefits/HoursCalculators.h"
 #include "company/DiskUtils.h"
+#include "payrun/PayHistoryRows.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
 #include "platform/FolderNames.h"
@@ -406,6 +407,22 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
     if (ref) FSClose(ref);
     if (err) *err = first;
     return checks;
+}
+
+bool PayHistoryRowsWhole(const Str255& employeeFile, LongInt folder) {
+    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+    FSSpec spec{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec) != noErr) return true;
+    Indexes indexes;
+    if (ReadListedIndexes(recsName, folder, indexes) != noErr) return true;  // ReadPayHistory names it
+    LongInt length = 0;
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
+        if (GetEOF(ref, &length) != noErr) length = 0;
+        FSClose(ref);
+    }
+    // As a posting finds them before it appends (AppendPostedCheck).
+    return IndexesMatchRows(indexes, length);
 }
 
 OSErr ReadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, PostedCheck& check) {

@@ -753,7 +753,9 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         });
     if (look.ending == outsidetext::Ending::Stopped) return;
     if (look.ending != outsidetext::Ending::Read) {
-        utilities::StopMessage(Str255(look.message + ", so it was not imported; it was left where it is."));
+        // Told and kept as a damaged one is, in the same words.
+        V11LOGGER_ADDTOLOGFILE(Str255(look.message + "; nothing was imported and the file was left where it is."));
+        utilities::StopMessage(Str255(look.message + ", so nothing was imported.  It was left where it is."));
         return;
     }
     // The first line gives the version: an empty field reads as 0, a number

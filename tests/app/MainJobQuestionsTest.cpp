@@ -7,15 +7,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainMenus.h"
+#include "payrun/PrintRunNotes.h"
 #include "payrun/QueueUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/ScriptedUser.h"
+#include "storage/PayrollVariables.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "ui/AlertText.h"
 #include "ui/Utilities.h"
@@ -56,6 +60,11 @@ TEST(MainJobQuestions, EachAlertOfTheStartAndPayRunIsAnsweredByTheBlockMeantForI
         {"start-again.script", 1045,
          "Sorry, but the file \"DARUEmployeeExport\" in the \"Defaults \xC6\x92\" folder is damaged: the file ends "
          "inside its first line, so nothing was imported.  It was left where it is.",
+         "if alert \"It was left where it is.\"", 1},
+        // One refused by its size is answered as the damaged ones are.
+        {"start-again.script", 1045,
+         "The file \"DARUEmployeeExport\" holds 167,772,160 bytes, more than the 1,048,576 bytes it may hold, so "
+         "nothing was imported.  It was left where it is.",
          "if alert \"It was left where it is.\"", 1},
         {"start-again.script", 1045,
          "Printed and not posted, waiting in the payroll queue: check 106 of Carter, James.  Void the paper check of "
@@ -176,9 +185,10 @@ TEST_F(PrintedChecksWaiting, AreNamedFirstAndCountedAndTheInstructionAndQuestion
         ASSERT_EQ(queueutils::AppendQueueEntry(folder, entry, {QueueRec{}}, nullptr, id), noErr);
     }
     ASSERT_EQ(queueutils::PrintedChecksWaiting(folder).size(), 12u);
+    // Some of them are only counted: the instruction says where all of them are.
     const std::string instruction =
-        ".  Void the paper checks of that number: printing the queue gives each check a new number, and its number is "
-        "not given again.";
+        ".  Void the paper checks of those numbers: printing the queue gives each check a new number.  The Payroll "
+        "Log lists them all.";
     for (const std::string& before : {std::string(), std::string("Some checks could not be recorded.  They were left "
                                                                   "in the queue.  ")}) {
         SCOPED_TRACE(before);
@@ -210,7 +220,101 @@ TEST_F(PrintedChecksWaiting, AreNamedFirstAndCountedAndTheInstructionAndQuestion
                           0),
               0u)
         << asked;
-    EXPECT_NE(asked.find("check 104 of Employee Number 4, Anna and 8 more.  Quit anyway?"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("check 103 of Employee Number 3, Anna and 9 more.  The Payroll Log lists them all.  Quit "
+                         "anyway?"),
+              std::string::npos)
+        << asked;
+}
+
+// A record pass cut after Print All of nine paper checks (109 to 117) leaves
+// them printed in the queue. Wherever they are told (the start, every start
+// until they are printed again; the record's failure; the quit's question)
+// the alert counts those it has no room for and names the "Payroll Log",
+// which, like the diagnostic log, holds every number whole.
+TEST_F(PrintedChecksWaiting, EveryNumberIsWhereTheAlertPoints) {
+    NewProcess();
+    PAYROLLVARIABLES_INITCONSOLELOGFILE();
+    fs::create_directories(home() + "/Employees");
+    const LongInt folder = platform::DirIDOfPath(home() + "/Employees");
+    ASSERT_NE(folder, 0);
+    const char* const names[] = {"Carter, James", "Lopez, Maria",  "Shah, Priya",   "Baker, Tom",   "Ng, Lee",
+                                 "Ortiz, Ana",    "Weber, Klaus",  "Young, Sarah", "Zhou, Wei"};
+    for (int k = 0; k < 9; ++k) {
+        QueueIndexRec entry{};
+        entry.employee = PStr<32>(names[k]);
+        entry.checkNumber = 109 + k;
+        entry.flags = LongInt(1) << qfPrinted;
+        SmallInt id = 0;
+        ASSERT_EQ(queueutils::AppendQueueEntry(folder, entry, {QueueRec{}}, nullptr, id), noErr);
+    }
+    GLOBALVARIABLES_ALTVREFS[1] = folder;
+    const auto readAll = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto diagnosticLog = [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(home()))
+            if (entry.path().filename() == "Zeruvu Debug Log.txt") return readAll(entry.path());
+        return std::string();
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::string pointer = "The Payroll Log lists them all.";
+    const auto tellings = [&](const std::string& told, std::size_t times) {
+        EXPECT_LE(told.size(), utilities::kAlertTextRoom) << told;
+        EXPECT_NE(told.find("check 109 of Carter, James"), std::string::npos) << told;
+        EXPECT_NE(told.find(" more."), std::string::npos) << told;
+        EXPECT_NE(told.find(pointer), std::string::npos) << told;
+        const std::string payrollLog = readAll(home() + "/Employees/Payroll Log");
+        const std::string diagnostics = diagnosticLog();
+        for (int k = 0; k < 9; ++k) {
+            const std::string line = "Printed and not posted, waiting in the payroll queue: check " +
+                                     std::to_string(109 + k) + " of " + names[k] + ".  Void that paper check.";
+            EXPECT_EQ(count(payrollLog, line), times) << line;
+            EXPECT_EQ(count(diagnostics, line), times) << line;
+        }
+    };
+    // Two starts: each tells them again.
+    for (std::size_t start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        user.alertButton(1);
+        printrunnotes::AfterInterruptedRun();
+        ASSERT_TRUE(user.lastAlert());
+        tellings(user.lastAlert()->texts.at(0), start);
+    }
+    // The record's failure.
+    tellings(queueutils::PrintedChecksWaitingMessage(folder, "Some checks could not be recorded.  "), 3);
+    // The quit's question (kept running: Cancel).
+    GLOBALVARIABLES_STUFFINQUEUE = true;
+    user.alertButton(kKeepRunningButton);
+    MAINMENUS_HANDLEFILE(kQuitItem);
+    ASSERT_TRUE(user.lastAlert());
+    ASSERT_EQ(user.lastAlert()->alertID, kChecksInQueueAlert);
+    tellings(user.lastAlert()->texts.at(0), 4);
+}
+
+// A few printed checks whose names all fit are named whole, and the alert
+// sends nobody elsewhere.
+TEST_F(PrintedChecksWaiting, AllNamedWhenTheyFitWithoutPointingElsewhere) {
+    NewProcess();
+    fs::create_directories(home() + "/Employees");
+    const LongInt folder = platform::DirIDOfPath(home() + "/Employees");
+    ASSERT_NE(folder, 0);
+    for (int k = 0; k < 2; ++k) {
+        QueueIndexRec entry{};
+        entry.employee = PStr<32>(k == 0 ? "Carter, James" : "Lopez, Maria");
+        entry.checkNumber = 201 + k;
+        entry.flags = LongInt(1) << qfPrinted;
+        SmallInt id = 0;
+        ASSERT_EQ(queueutils::AppendQueueEntry(folder, entry, {QueueRec{}}, nullptr, id), noErr);
+    }
+    EXPECT_EQ(queueutils::PrintedChecksWaitingMessage(folder),
+              "Printed and not posted, waiting in the payroll queue: check 201 of Carter, James; check 202 of Lopez, "
+              "Maria.  Void the paper checks of that number: printing the queue gives each check a new number, and its "
+              "number is not given again.");
 }
 
 // An alert that no block is meant for is not taken by the quit's answer to

@@ -37,6 +37,7 @@
 #include "platform/FrontEnd.h"
 #include "platform/Journal.h"
 #include "platform/Platform.h"
+#include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
@@ -456,6 +457,69 @@ TEST_F(MainJob, ThreeRunsPayEachFrequencyInItsWeekAndTheYearEndRunsTwice) {
 
 // The record names employees and their pay: it is the owner's alone whatever
 // the umask, and a link planted in its place is not written through.
+// A pay history or a liability register damaged after the last run (junk
+// after its rows: a part of a row, or whole rows that no check holds) is
+// named when the main job starts, before anything is printed or posted, and
+// the run ends as for books that cannot be read.
+TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints) {
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const fs::path company = home() + "/" + kPayrollFolder + "/Sample Company";
+    const fs::path carter = company / "Employee Files \xC6\x92" / "Carter, James.RECS";
+    // A liability register of the company (its companion says so).
+    std::string register_;
+    {
+        NewProcess();
+        const LongInt folder = platform::DirIDOfPath((company / "Registers \xC6\x92").string());
+        ASSERT_NE(folder, 0);
+        for (SmallInt index = 1;; ++index) {
+            CatInfo info;
+            if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+            if (!info.isFolder && info.finderInfo.fdType == FourCC("Preg")) {
+                register_ = Str255(info.name).utf8();
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(register_.empty());
+    const auto append = [](const fs::path& path, std::size_t bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(bytes, '\x5A');
+    };
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::size_t junk;
+        std::string named;
+    } cases[] = {
+        {"a part of a row after a pay history's rows", carter, 100, "the pay history of \"Carter, James\" is damaged"},
+        {"whole rows no check holds after a pay history's rows", carter, 4 * sizeof(YTDRecord),
+         "the pay history of \"Carter, James\" is damaged"},
+        {"a part of a row after a liability register's rows", company / "Registers \xC6\x92" / register_, 37,
+         "the liability register \"" + register_ + "\" is damaged (its last row is cut short)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        append(c.file, c.junk);
+        const std::string carterBefore = bytesOf((std::string(kPayrollFolder) + "/Sample Company/Employee Files "
+                                                                               "\xC6\x92/Carter, James.RECS")
+                                                     .c_str());
+        mainjob::Summary next;
+        const Told told = runMainJobTelling(&next);
+        EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.said;
+        EXPECT_NE(told.said.find(c.named), std::string::npos) << told.said;
+        EXPECT_TRUE(next.checks.empty());
+        EXPECT_TRUE(platform::PrintedPDFs().empty());
+        EXPECT_EQ(bytesOf((std::string(kPayrollFolder) + "/Sample Company/Employee Files \xC6\x92/Carter, James.RECS")
+                              .c_str()),
+                  carterBefore);
+    }
+}
+
 TEST_F(MainJob, TheRecordIsTheOwnersAloneAndNeverWrittenThroughALink) {
     mainjob::Summary summary;
     const mode_t umaskBefore = ::umask(0);

@@ -116,6 +116,39 @@ TEST_F(HoursWindows, TheIncomeItemComesOnlyWithOKForAnEmployee) {
     EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTINCOME).rec.itemIndex), kVacationSource);
 }
 
+// The income item the window gives an employee (for holiday hours, and for
+// vacation) is in his file as soon as the window closes with OK, as the
+// hours settings are: the pay run loaded on him next reads it there, whether
+// or not another employee was shown first. Cancel writes nothing.
+TEST_F(HoursWindows, TheIncomeItemReachesTheEmployeeFileWhenTheWindowCloses) {
+    selectEmployee();
+    struct Case {
+        const char* employee;
+        SmallInt kind;
+    } cases[] = {{"Baker, Tom", 3}, {"Ng, Lee", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.employee);
+        diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTINCOME);
+        WriteEmployee(c.employee, Employee(c.employee, 20.0, kPayBiweekly, true), {});
+        TheDefaults().fileNames[kFileEmployee] = PStr<33>(c.employee);
+        user.waitDialog(9402).clickItem(2);
+        HOURSCALCULATORS_HOURSCONFIGURATION(c.kind, kVacationSource);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(StoredSetting(emp_, c.employee, kItemIncome, kVacationSource).kind, 0);
+        user.waitDialog(9402).clickItem(1);
+        HOURSCALCULATORS_HOURSCONFIGURATION(c.kind, kVacationSource);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_TRUE(stored(c.kind, c.employee));
+        EXPECT_EQ(Packed(stored(c.kind, c.employee)->incomeSource), kVacationSource);
+        const OtherRecord setting = StoredSetting(emp_, c.employee, kItemIncome, kVacationSource);
+        EXPECT_EQ(setting.kind, kItemIncome);
+        EXPECT_EQ(Packed(setting.itemIndex), kVacationSource);
+        // Once, in the file and on the screen.
+        EXPECT_EQ(ReadSettings(emp_, c.employee).size(), 1u);
+        EXPECT_EQ(incomeItems(), 1);
+    }
+}
+
 TEST_F(HoursWindows, TheDefaultsGiveNoItemAndSayWhatTheyAre) {
     std::string title;
     user.waitDialog(9402).screenshot(testsupport::ScreensFolder("benefits") + "/accrued-hours.png").then([&] {

@@ -579,8 +579,8 @@ TEST_F(EmployeeExchangeFile, DamagedFilesAreToldAndKept) {
         {"cut inside its first line", "1\t1501", where + "is damaged: the file ends inside its first line, so nothing "
                                                         "was imported.  It was left where it is."},
         {"too long", "1\t150107\t1\r" + std::string(kMostEmployeeFileBytes, '\r'),
-         "The file \"DARUEmployeeExport\" holds 1,048,587 bytes, more than the 1,048,576 bytes it may hold, so it was "
-         "not imported; it was left where it is."},
+         "The file \"DARUEmployeeExport\" holds 1,048,587 bytes, more than the 1,048,576 bytes it may hold, so "
+         "nothing was imported.  It was left where it is."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
