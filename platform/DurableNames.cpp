@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Durable.h"
+#include "platform/Folders.h"
 #include "platform/SysCalls.h"
 
 namespace platform::durable {
@@ -42,7 +43,17 @@ void AtNameStep(std::string_view step, const std::string& dirPath) {
 }
 
 int OpenFolderToChange(const std::string& dirPath) {
-    return sys::Open(dirPath.empty() ? "." : dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const char* path = dirPath.empty() ? "." : dirPath.c_str();
+    const int fd = sys::Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    // A link that may stand for the folder (the home, or a folder of the
+    // user's such as a documents folder kept on another disk) is followed;
+    // any other is named and refused.
+    if (!LinkAboveWritesIn(dirPath).empty()) {
+        errno = ELOOP;
+        return -1;
+    }
+    return sys::Open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 std::string FolderOfPath(const std::string& path) {

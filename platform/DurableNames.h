@@ -13,8 +13,10 @@
 namespace platform::durable {
 
 // The folder at dirPath opened to change its names: as a folder, read only,
-// never through a symbolic link at its own name (ELOOP). The descriptor, or
-// -1 with errno set.
+// never through a symbolic link at its own name (ELOOP), unless the link is
+// one that may stand for a folder of the user's (the home, a documents
+// folder kept on another disk: LinkAboveWritesIn, Folders.h). The
+// descriptor, or -1 with errno set.
 int OpenFolderToChange(const std::string& dirPath);
 
 // The folder of an entry's path and its bare name ("." for a bare name).

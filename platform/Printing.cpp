@@ -532,7 +532,7 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
     session->error = noErr;
 
     // The PDF is made under a scratch name that no listing shows, only the
-    // owner may read it (mkstemp: 0600), and the folder is made owner-only.
+    // owner may read it (0600), and the folder is made owner-only.
     std::error_code ec;
     if (doc->folder.empty()) {
         Diagnose(std::string("Printing: the setting PAYROLL_PRINT_FOLDER (\"") + std::getenv("PAYROLL_PRINT_FOLDER") +

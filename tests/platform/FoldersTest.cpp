@@ -160,6 +160,7 @@ TEST_F(Folders, NothingIsChangedInAFolderReachedThroughALinkBelowTheHome) {
         bool written;
     } cases[] = {
         {"Documents", "Documents/Payroll/Company", true},
+        {"Documents", "Documents", true},  // the linked folder itself
         {"Documents/Payroll", "Documents/Payroll/Company", false},
         {"Documents/Payroll/Company", "Documents/Payroll/Company", false},
         {".local/share/Trash", ".local/share/Trash/files", false},
