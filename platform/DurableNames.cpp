@@ -45,7 +45,13 @@ void AtNameStep(std::string_view step, const std::string& dirPath) {
 int OpenFolderToChange(const std::string& dirPath) {
     const char* path = dirPath.empty() ? "." : dirPath.c_str();
     const int fd = sys::Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 || errno != ELOOP) return fd;
+    if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR)) return fd;
+    // (A link at the folder's name refuses O_DIRECTORY with O_NOFOLLOW as ENOTDIR.)
+    struct stat st;
+    if (sys::LStat(path, &st) != 0 || !S_ISLNK(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
     // A link that may stand for the folder (the home, or a folder of the
     // user's such as a documents folder kept on another disk) is followed;
     // any other is named and refused.
