@@ -51,8 +51,9 @@ bool RenameName(const std::string& from, const std::string& to);
 // Tests see each named step of a change of names (the folder opened, the
 // change not yet made) with its folder's path, and may swap the folder for
 // a link there: "journal start", "journal clean-up", "journal undo",
-// "document rename", "file rename", "file removal", "file making",
-// "folder making". An empty function stops it.
+// "document rename", "archive rename", "file rename", "file removal",
+// "folder removal", "file making", "folder making". An empty function stops
+// it.
 void SetNameStepHookForTesting(std::function<void(std::string_view step, const std::string& dirPath)> hook);
 void AtNameStep(std::string_view step, const std::string& dirPath);
 
