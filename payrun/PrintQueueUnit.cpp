@@ -1784,6 +1784,13 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     EndQueueDocument();
     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
     if (!printed) {
+        // A document that could not be made or written holds no page: none
+        // of its checks was printed (nothing to void), and their numbers are
+        // given again.
+        if (!PrintedDocumentWritten("The printed checks")) {
+            GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+            ForgetPrintedMarks(count, firstNumber);
+        }
         RedrawQueueAndMain();
         return;
     }

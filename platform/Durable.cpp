@@ -1,6 +1,7 @@
 #include "platform/Durable.h"
 #include "platform/SysCalls.h"
 #include "platform/DurableOpen.h"
+#include "platform/DurableNames.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,13 +20,6 @@
 
 namespace platform::durable {
 namespace {
-
-// The longest part of a file's name that goes into its scratch file's name.
-constexpr std::size_t kMaxNameInScratch = 100;
-
-std::string Join(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
 
 // Counts a disk step; true (errno EIO, or ENOSPC for a full disk) when the
 // test hook fails it.
@@ -143,17 +137,12 @@ int FlushToDisk(int fd) {
 long FlushesAsked() { return gFlushesAsked; }
 
 int MakeScratch(const std::string& dirPath, const std::string& name, std::string& scratchName) {
-    std::string tmpl = Join(dirPath, "._._" + name.substr(0, kMaxNameInScratch) + "-XXXXXX");
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // made new, 0600 less the umask
-    if (fd < 0) return -1;
-    if (::fchmod(fd, kFileMode) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        errno = e;
-        return -1;
-    }
-    scratchName = tmpl.substr(tmpl.rfind('/') + 1);
+    const int dirFd = OpenFolderToChange(dirPath);
+    if (dirFd < 0) return -1;
+    const int fd = MakeScratchAt(dirFd, name, scratchName);
+    const int e = errno;
+    ::close(dirFd);
+    errno = e;
     return fd;
 }
 
@@ -236,7 +225,13 @@ bool FolderFlushBatch::finish() {
 
 bool Rename(const std::string& dirPath, const std::string& from, const std::string& to) {
     if (HookFails(false)) return false;
-    if (::rename(Join(dirPath, from).c_str(), Join(dirPath, to).c_str()) == 0) return true;
+    const int dirFd = OpenFolderToChange(dirPath);
+    if (dirFd < 0) return false;
+    const bool ok = ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0;
+    const int e = errno;
+    ::close(dirFd);
+    errno = e;
+    if (ok) return true;
     NoteDiskFailure();
     return false;
 }
@@ -307,20 +302,29 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
         if (errno != ENOENT) return false;
     }
     if (!FileSnapshot::NoteChangeComing(path)) return false;
+    // The scratch file is made, renamed and the folder flushed through the
+    // folder opened once: a link put in its place meanwhile leads nowhere.
+    const int dirFd = OpenFolderToChange(dir);
+    if (dirFd < 0) return false;
     std::string scratch;
-    const int fd = MakeScratch(dir, name, scratch);
-    if (fd < 0) return false;
+    const int fd = MakeScratchAt(dirFd, name, scratch);
     auto fail = [&](bool open) {
         const int e = errno;
         if (open) ::close(fd);
-        ::unlink(Join(dir, scratch).c_str());
+        if (fd >= 0) RemoveAt(dirFd, scratch);
+        ::close(dirFd);
         errno = e;
         return false;
     };
+    if (fd < 0) return fail(false);
     if (!WriteAll(fd, bytes, size) || !Sync(fd)) return fail(true);
     if (::close(fd) != 0) return fail(false);
-    if (!Rename(dir, scratch, name)) return fail(false);
-    return LeaveForBatch(dir) || SyncFolder(dir);
+    if (!RenameAt(dirFd, scratch, name)) return fail(false);
+    const bool ok = LeaveForBatch(dir) || Sync(dirFd);
+    const int e = errno;
+    ::close(dirFd);
+    errno = e;
+    return ok;
 }
 
 bool PutBackInPlace(const std::string& path, const void* bytes, std::size_t size, bool flush) {
@@ -350,13 +354,25 @@ bool PutBackInPlace(const std::string& path, const void* bytes, std::size_t size
 }
 
 bool MakeFolder(const std::string& path, bool existingIsFine) {
-    // 0700 whatever the umask took away.
-    if (::mkdir(path.c_str(), kFolderMode) == 0) return ::chmod(path.c_str(), kFolderMode) == 0;
-    if (errno != EEXIST || !existingIsFine) return false;
-    struct stat st;
-    if (platform::sys::Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    errno = EEXIST;
-    return false;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    // (Its parent may be reached through a link of the user's: a documents
+    // folder kept on another disk. A link at the folder's own name is never
+    // made into; MakeFolders tells it apart where that matters.)
+    const int dirFd = platform::sys::Open(FolderOfPath(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    AtNameStep("folder making", FolderOfPath(folder));
+    const bool made = MakeFolderAt(dirFd, NameOfPath(folder));
+    int e = errno;
+    bool ok = made;
+    if (!made && e == EEXIST && existingIsFine) {
+        struct stat st;
+        ok = platform::sys::FStatAt(dirFd, NameOfPath(folder).c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+        e = ok ? 0 : EEXIST;
+    }
+    ::close(dirFd);
+    errno = e;
+    return ok;
 }
 
 bool MakeFolders(const std::string& path, bool linkAtEnd) {
@@ -382,32 +398,14 @@ bool MakeFolders(const std::string& path, bool linkAtEnd) {
 }
 
 int OpenToWrite(const std::string& path, int flags) {
-    const int how = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-    int fd = -1;
-    if (flags & O_CREAT) {
-        // Made new, so that nothing standing at its name (a link, dangling or
-        // not) is written through; else the file that is there.
-        fd = platform::sys::Open(path.c_str(), how | O_CREAT | O_EXCL, kFileMode);
-        if (fd < 0 && errno == EEXIST && !(flags & O_EXCL)) fd = platform::sys::Open(path.c_str(), how);
-    } else {
-        fd = platform::sys::Open(path.c_str(), how);
-    }
-    if (fd < 0) return -1;
-    struct stat st;
-    int e = 0;
-    if (::fstat(fd, &st) != 0)
-        e = errno;
-    else if (!S_ISREG(st.st_mode))
-        e = EISDIR;
-    else if ((st.st_mode & 07777) != kFileMode && ::fchmod(fd, kFileMode) != 0)
-        e = errno;
-    if (e != 0) {
-        ::close(fd);
-        errno = e;
-        return -1;
-    }
-    // (O_NONBLOCK, which kept the open from waiting on a pipe, is left on: it
-    // changes nothing for a regular file's reads and writes.)
+    // A file that is made is made through its folder, opened once.
+    if (!(flags & O_CREAT)) return OpenToWriteAt(AT_FDCWD, path, flags);
+    const int dirFd = OpenFolderToChange(FolderOfPath(path));
+    if (dirFd < 0) return -1;
+    const int fd = OpenToWriteAt(dirFd, NameOfPath(path), flags);
+    const int e = errno;
+    ::close(dirFd);
+    errno = e;
     return fd;
 }
 

@@ -1,5 +1,5 @@
 // The names of the scratch files of Durable.h, for the clean-up at start:
-// "._._<name>-XXXXXX" (mkostemp's six characters after the dash).
+// "._._<name>-XXXXXX" (six random letters and digits after the dash).
 #pragma once
 
 #include <string>

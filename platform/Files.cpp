@@ -30,6 +30,7 @@
 #include "platform/AppleDouble.h"
 #include "platform/Dates.h"
 #include "platform/Durable.h"
+#include "platform/DurableNames.h"
 #include "platform/DurableOpen.h"
 #include "platform/FolderLock.h"
 #include "platform/ForkGrowth.h"
@@ -908,6 +909,24 @@ OSErr WriteForkBack(Fork& f) {
 }
 
 // The code of a failed write to disk: a full disk as such, all else ioErr.
+// The folder of a change of names opened once (durable::OpenFolderToChange),
+// closed when it goes: the change's names are made, renamed and removed
+// through it. step names the change for the tests' hook.
+struct ChangeFolder {
+    int fd = -1;
+    ChangeFolder(const std::string& dirPath, std::string_view step) : fd(platform::durable::OpenFolderToChange(dirPath)) {
+        if (fd >= 0) platform::durable::AtNameStep(step, dirPath);
+    }
+    ~ChangeFolder() {
+        if (fd < 0) return;
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+    }
+    ChangeFolder(const ChangeFolder&) = delete;
+    ChangeFolder& operator=(const ChangeFolder&) = delete;
+};
+
 OSErr WriteErr(int e) { return ErrnoToErr(e) == dskFulErr ? OSErr(dskFulErr) : OSErr(ioErr); }
 
 // Counts a disk step of the test hook (Platform.h); false (errno EIO, or
@@ -957,11 +976,11 @@ OSErr StartScratch(Fork& f, int64_t keep) {
     // The file must still be the one that was opened, not another of that name.
     if (err == noErr && (!t.exists || !t.isFile || KeyOf(t.st) != d.key)) err = fnfErr;
     if (err != noErr) return err;
-    d.dirFd = platform::sys::Open(t.dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    d.dirFd = platform::durable::OpenFolderToChange(t.dirPath);
     if (d.dirFd < 0) return ErrnoToErr(errno);
     {
         SameNamesChange change(t.dirPath);
-        d.scratchFd = platform::durable::MakeScratch(t.dirPath, t.diskName, d.scratchName);
+        d.scratchFd = platform::durable::MakeScratchAt(d.dirFd, t.diskName, d.scratchName);
     }
     d.length = -1;  // (the copy is read from now on)
     if (d.scratchFd < 0) {
@@ -1403,7 +1422,8 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
         !platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName)))
         return WriteErr(errno);
     NamesChange names(t.dirPath);
-    int fd = platform::durable::OpenToWrite(t.path, O_WRONLY | O_CREAT | O_EXCL);
+    const ChangeFolder folder(t.dirPath, "file making");
+    int fd = folder.fd < 0 ? -1 : platform::durable::OpenToWriteAt(folder.fd, t.diskName, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
         names.Forget();
         return ErrnoToErr(errno);
@@ -1420,8 +1440,8 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
     // Any companion left here without its file belonged to no file: it is replaced.
     if ((err = ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c)) != noErr) {
         // Neither the file nor a companion that may have reached its place stays.
-        ::unlink(t.path.c_str());
-        ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
+        platform::durable::RemoveAt(folder.fd, t.diskName);
+        platform::durable::RemoveAt(folder.fd, "._" + t.diskName);
         names.Forget();
         return err;
     }
@@ -1435,18 +1455,29 @@ OSErr FSpDelete(const FSSpec* spec) {
     if (err != noErr) return err;
     if (!t.exists) return fnfErr;
     if (t.isRoot) return fBsyErr;
+    // The entry and its companion go through their folder, opened once.
+    const ChangeFolder folder(t.dirPath, "file removal");
+    if (folder.fd < 0) return ErrnoToErr(errno);
     if (t.isDir) {
         // Empty means nothing but companions left behind by files long gone.
+        // The folder is looked at and emptied through itself, opened once.
+        const ChangeFolder inside(t.path, "folder removal");
+        if (inside.fd < 0) return ErrnoToErr(errno);
         std::vector<std::string> leftovers;
-        DIR* d = platform::sys::OpenDir(t.path.c_str());
-        if (!d) return ErrnoToErr(errno);
+        const int listFd = ::dup(inside.fd);
+        DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
+        if (!d) {
+            const int e = errno;
+            if (listFd >= 0) ::close(listFd);
+            return ErrnoToErr(e);
+        }
         bool empty = true;
         while (struct dirent* e = ::readdir(d)) {
             std::string name = e->d_name;
             if (name == "." || name == "..") continue;
             struct stat st;
-            if (name.size() > 2 && name[0] == '.' && name[1] == '_' && platform::sys::LStat(Join(t.path, name).c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode)) {
+            if (name.size() > 2 && name[0] == '.' && name[1] == '_' &&
+                platform::sys::FStatAt(inside.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
                 leftovers.push_back(name);
                 continue;
             }
@@ -1455,8 +1486,8 @@ OSErr FSpDelete(const FSSpec* spec) {
         }
         ::closedir(d);
         if (!empty) return fBsyErr;
-        for (const auto& name : leftovers) ::unlink(Join(t.path, name).c_str());
-        if (::rmdir(t.path.c_str()) != 0) return ErrnoToErr(errno);
+        for (const auto& name : leftovers) platform::durable::RemoveAt(inside.fd, name);
+        if (!platform::durable::RemoveFolderAt(folder.fd, t.diskName)) return ErrnoToErr(errno);
         auto it = S().idOfKey.find(KeyOf(t.st));
         if (it != S().idOfKey.end()) ForgetFolder(it->second);
     } else {
@@ -1468,18 +1499,18 @@ OSErr FSpDelete(const FSSpec* spec) {
         // The removal of the data fork and that of its companion are each a
         // disk step of the test hook: a stop between them leaves a companion
         // without its file, which belongs to no file.
-        if (!Step(false) || ::unlink(t.path.c_str()) != 0) {
+        if (!Step(false) || !platform::durable::RemoveAt(folder.fd, t.diskName)) {
             const int e = errno;
             names.Forget();
             return ErrnoToErr(e);
         }
         // The file is gone: a companion that could not be removed with it
         // is one without its file, as above.
-        if (Step(false)) ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
+        if (Step(false)) platform::durable::RemoveAt(folder.fd, "._" + t.diskName);
         names.Removed(t.diskName);
         return noErr;
     }
-    ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
+    platform::durable::RemoveAt(folder.fd, "._" + t.diskName);
     ForgetListings();  // the folders inside it too
     return noErr;
 }
@@ -1504,23 +1535,23 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
         if (!platform::FileSnapshot::NoteChangeComing(path)) return WriteErr(errno);
     NamesChange names(t.dirPath);
     if (t.isDir) names.Forget();  // every listing goes (below)
-    if (!platform::durable::Rename(t.dirPath, t.diskName, newDisk)) {
+    // Both names change in the folder opened once.
+    const ChangeFolder folder(t.dirPath, "file rename");
+    if (folder.fd < 0 || !platform::durable::RenameAt(folder.fd, t.diskName, newDisk)) {
         names.Forget();
         return ErrnoToErr(errno);
     }
 
-    const std::string oldCompanion = CompanionPath(t.dirPath, t.diskName);
-    const std::string newCompanion = CompanionPath(t.dirPath, newDisk);
-    if (platform::sys::LStat(oldCompanion.c_str(), &lst) == 0) {
-        if (!platform::durable::Rename(t.dirPath, "._" + t.diskName, "._" + newDisk)) {
+    if (platform::sys::FStatAt(folder.fd, ("._" + t.diskName).c_str(), &lst, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!platform::durable::RenameAt(folder.fd, "._" + t.diskName, "._" + newDisk)) {
             int e = errno;
-            ::rename(newPath.c_str(), t.path.c_str());
+            ::renameat(folder.fd, newDisk.c_str(), folder.fd, t.diskName.c_str());
             names.Forget();
             if (t.isDir) ForgetListings();  // the folders inside it too
             return ErrnoToErr(e);
         }
     } else {
-        ::unlink(newCompanion.c_str());  // left behind by a file long gone
+        platform::durable::RemoveAt(folder.fd, "._" + newDisk);  // left behind by a file long gone
     }
     if (t.isDir) FolderMoved(t.path, newPath);
     for (Fork& f : S().forks) {
@@ -2348,19 +2379,21 @@ OSErr RenameOver(const FSSpec& spec, const Str255& newName) {
                                     CompanionPath(t.dirPath, newDisk)})
         if (!platform::FileSnapshot::NoteChangeComing(path)) return WriteErr(errno);
     namespace durable = platform::durable;
-    if (!durable::Rename(t.dirPath, t.diskName, newDisk)) {
+    // Both names change in the folder opened once, and it is flushed.
+    const ChangeFolder folder(t.dirPath, "file rename");
+    if (folder.fd < 0 || !durable::RenameAt(folder.fd, t.diskName, newDisk)) {
         ForgetListingOf(t.dirPath);
         return WriteErr(errno);
     }
     struct stat lst;
-    if (platform::sys::LStat(CompanionPath(t.dirPath, t.diskName).c_str(), &lst) == 0) {
-        if (!durable::Rename(t.dirPath, "._" + t.diskName, "._" + newDisk)) err = WriteErr(errno);
+    if (platform::sys::FStatAt(folder.fd, ("._" + t.diskName).c_str(), &lst, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!durable::RenameAt(folder.fd, "._" + t.diskName, "._" + newDisk)) err = WriteErr(errno);
     } else {
-        ::unlink(CompanionPath(t.dirPath, newDisk).c_str());  // the old file's: it has none now
+        durable::RemoveAt(folder.fd, "._" + newDisk);  // the old file's: it has none now
     }
     ForgetListingOf(t.dirPath);
     if (err != noErr) return err;
-    return durable::SyncFolder(t.dirPath) ? OSErr(noErr) : WriteErr(errno);
+    return durable::Sync(folder.fd) ? OSErr(noErr) : WriteErr(errno);
 }
 
 OSErr KeepFolderPrivate(LongInt dirID) {

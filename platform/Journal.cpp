@@ -14,6 +14,7 @@
 #include <random>
 
 #include "platform/Durable.h"
+#include "platform/DurableNames.h"
 #include "platform/DurableOpen.h"
 #include "platform/Files.h"
 
@@ -126,8 +127,17 @@ std::string FromRoot(const std::string& relative) {
     return root.empty() ? std::string() : Join(root, relative);
 }
 
-bool ReadAll(const std::string& path, std::string& out) {
-    const int fd = platform::sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// A descriptor closed when it goes.
+struct HeldFd {
+    int fd = -1;
+    ~HeldFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The whole of the entry name of the folder dirFd (not through a link).
+bool ReadAll(int dirFd, const char* name, std::string& out) {
+    const int fd = platform::sys::OpenAt(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     out.clear();
     char buffer[1 << 16];
@@ -170,15 +180,24 @@ bool RemoveEmptyFolder(const std::string& path) {
     struct stat st {};
     if (platform::sys::LStat(path.c_str(), &st) != 0) return errno == ENOENT;
     if (!S_ISDIR(st.st_mode)) return true;
-    DIR* d = platform::sys::OpenDir(path.c_str());
-    if (!d) return false;
+    // Looked at and emptied through the folder itself, opened once.
+    const int dirFd = durable::OpenFolderToChange(path);
+    if (dirFd < 0) return errno == ENOENT;
+    const int listFd = ::dup(dirFd);
+    DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!d) {
+        if (listFd >= 0) ::close(listFd);
+        ::close(dirFd);
+        return false;
+    }
     std::vector<std::string> leftovers;
     bool empty = true;
     while (const struct dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         struct stat entry {};
-        if (name.rfind("._", 0) == 0 && platform::sys::LStat(Join(path, name).c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) {
+        if (name.rfind("._", 0) == 0 && platform::sys::FStatAt(dirFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(entry.st_mode)) {
             leftovers.push_back(name);
             continue;
         }
@@ -186,10 +205,14 @@ bool RemoveEmptyFolder(const std::string& path) {
         break;
     }
     ::closedir(d);
+    bool ok = true;
+    if (empty)
+        for (const std::string& name : leftovers)
+            if (!durable::RemoveAt(dirFd, name) && errno != ENOENT) ok = false;
+    ::close(dirFd);
+    if (!ok) return false;
     if (!empty) return true;
-    for (const std::string& name : leftovers)
-        if (::unlink(Join(path, name).c_str()) != 0 && errno != ENOENT) return false;
-    return ::rmdir(path.c_str()) == 0 || errno == ENOENT;
+    return durable::RemoveFolderName(path);
 }
 
 // Opens a file, applies f to its descriptor, flushes and closes it.
@@ -209,7 +232,7 @@ bool Undo(const Record& r, std::vector<std::string>& folders) {
                 return platform::sys::Truncate(fd, off_t(r.number)) == 0;
             });
         case kNew:
-            if (::unlink(r.path.c_str()) != 0 && errno != ENOENT) return false;
+            if (!durable::RemoveName(r.path)) return false;
             folders.push_back(FolderOf(r.path));
             return true;
         case kRange:
@@ -223,7 +246,7 @@ bool Undo(const Record& r, std::vector<std::string>& folders) {
         case kMoved:
             // Not made yet, or put back already.
             if (!Exists(r.path) || Exists(r.from)) return true;
-            if (::rename(r.path.c_str(), r.from.c_str()) != 0) return false;
+            if (!durable::RenameName(r.path, r.from)) return false;
             folders.push_back(FolderOf(r.path));
             folders.push_back(FolderOf(r.from));
             return true;
@@ -243,6 +266,7 @@ bool JournalingOn() { return gJournaling; }
 
 Journal::~Journal() {
     if (fd_ >= 0) ::close(fd_);
+    if (dirFd_ >= 0) ::close(dirFd_);
 }
 
 bool Journal::begin(const std::string& folderPath, const std::string& operation, const std::string& subject) {
@@ -250,9 +274,18 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
         errno = EBUSY;
         return false;
     }
-    const std::string path = Join(folderPath, kJournalName);
-    const int fd = durable::OpenToWrite(path, O_RDWR | O_CREAT | O_EXCL);
-    if (fd < 0) return false;
+    // The folder is opened once, not through a link at its name; the
+    // journal, its mark and their removal all go through it.
+    const int dirFd = durable::OpenFolderToChange(folderPath);
+    if (dirFd < 0) return false;
+    durable::AtNameStep("journal start", folderPath);
+    const int fd = durable::OpenToWriteAt(dirFd, kJournalName, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) {
+        const int e = errno;
+        ::close(dirFd);
+        errno = e;
+        return false;
+    }
     std::string payload;
     Put16(payload, std::uint32_t(std::min<std::size_t>(operation.size(), 0xFFFF)));
     payload += operation.substr(0, 0xFFFF);
@@ -267,11 +300,13 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
     if (!durable::WriteAll(fd, header.data(), header.size())) {
         const int e = errno;
         ::close(fd);
-        ::unlink(path.c_str());
+        durable::RemoveAt(dirFd, kJournalName);
+        ::close(dirFd);
         errno = e;
         return false;
     }
     fd_ = fd;
+    dirFd_ = dirFd;
     nonce_ = nonce;
     flushes_ = 0;
     firstOfFlush_ = true;
@@ -325,12 +360,12 @@ bool Journal::put(const std::string& records) {
     if (!durable_) {
         // The mark that a change is open goes to disk with the journal's name.
         if (!marked_) {
-            const int mark = durable::OpenToWrite(Join(folder_, kOpenMarkName), O_WRONLY | O_CREAT);
+            const int mark = durable::OpenToWriteAt(dirFd_, kOpenMarkName, O_WRONLY | O_CREAT);
             if (mark < 0) return false;
             ::close(mark);
             marked_ = true;
         }
-        if (!durable::SyncFolder(folder_)) return false;
+        if (!durable::Sync(dirFd_)) return false;
     }
     durable_ = true;
     return true;
@@ -540,7 +575,8 @@ bool Journal::commit() {
 
 void Journal::abandon() {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (dirFd_ >= 0) ::close(dirFd_);
+    fd_ = dirFd_ = -1;
     grown_.clear();
 }
 
@@ -549,35 +585,50 @@ bool Journal::discard() {
     ::close(fd_);
     fd_ = -1;
     grown_.clear();
+    // Removed from the folder the journal was made in, whatever stands at
+    // its path now; the descriptor goes with the journal, whatever the outcome.
+    const int dirFd = std::exchange(dirFd_, -1);
+    const auto done = [dirFd](bool ok) {
+        const int e = errno;
+        ::close(dirFd);
+        errno = e;
+        return ok;
+    };
+    durable::AtNameStep("journal clean-up", folder_);
     // The mark goes first: a journal without its mark is an open change still.
-    if (marked_ && ::unlink(Join(folder_, kOpenMarkName).c_str()) != 0 && errno != ENOENT) return false;
+    if (marked_ && !durable::RemoveAt(dirFd, kOpenMarkName) && errno != ENOENT) return done(false);
     marked_ = false;
-    if (::unlink(Join(folder_, kJournalName).c_str()) != 0) return false;
-    return !durable_ || durable::SyncFolder(folder_);
+    if (!durable::RemoveAt(dirFd, kJournalName)) return done(false);
+    return done(!durable_ || durable::Sync(dirFd));
 }
 
 Recovery Recover(const std::string& folderPath) {
     Recovery result;
     const std::string path = Join(folderPath, kJournalName);
-    const std::string mark = Join(folderPath, kOpenMarkName);
+    // The journal and its mark are read and removed through the folder,
+    // opened once (a folder that is not there, or a link at its name
+    // through which nothing is read or written, holds no journal).
+    HeldFd folder{durable::OpenFolderToChange(folderPath)};
+    if (folder.fd < 0) return result;
+    const int dirFd = folder.fd;
     // The program makes both as plain files: anything else at their names
     // was put there, and no change can be recorded past it.
-    for (const std::string& name : {path, mark}) {
+    for (const char* name : {kJournalName, kOpenMarkName}) {
         struct stat st{};
-        if (::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (platform::sys::FStatAt(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
             result.outcome = Outcome::kBlocked;
-            result.failedPath = name;
+            result.failedPath = Join(folderPath, name);
             return result;
         }
     }
     std::string bytes;
-    if (!ReadAll(path, bytes)) {
+    if (!ReadAll(dirFd, kJournalName, bytes)) {
         result.outcome = errno == ENOENT ? Outcome::kNone : Outcome::kUnreadable;
         // A change was open and its journal is gone: nothing could be undone.
         struct stat st{};
-        if (result.outcome == Outcome::kNone && platform::sys::Stat(mark.c_str(), &st) == 0) {
-            ::unlink(mark.c_str());
-            durable::SyncFolder(folderPath);
+        if (result.outcome == Outcome::kNone && platform::sys::FStatAt(dirFd, kOpenMarkName, &st, 0) == 0) {
+            durable::RemoveAt(dirFd, kOpenMarkName);
+            durable::Sync(dirFd);
             result.outcome = Outcome::kUndone;
             result.whole = false;
         }
@@ -585,9 +636,9 @@ Recovery Recover(const std::string& folderPath) {
     }
     // The header. One cut short was never flushed: no file was touched after it.
     auto torn = [&] {
-        ::unlink(mark.c_str());
-        ::unlink(path.c_str());
-        durable::SyncFolder(folderPath);
+        durable::RemoveAt(dirFd, kOpenMarkName);
+        durable::RemoveAt(dirFd, kJournalName);
+        durable::Sync(dirFd);
         result.outcome = Outcome::kUndone;
         result.whole = false;
         return result;
@@ -723,8 +774,9 @@ Recovery Recover(const std::string& folderPath) {
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     for (const std::string& folder : folders) durable::SyncFolder(folder);
-    ::unlink(mark.c_str());
-    if (::unlink(path.c_str()) != 0 || !durable::SyncFolder(folderPath)) {
+    durable::AtNameStep("journal undo", folderPath);
+    durable::RemoveAt(dirFd, kOpenMarkName);
+    if (!durable::RemoveAt(dirFd, kJournalName) || !durable::Sync(dirFd)) {
         result.outcome = Outcome::kFailed;
         result.failedPath = path;
         return result;

@@ -149,6 +149,10 @@ private:
     };
     std::unordered_map<std::string, PutBack> putBack_;
     int fd_ = -1;
+    // The folder the journal was made in, opened once when it began: the
+    // journal and its mark are made and removed there, whatever stands at
+    // the folder's path by then.
+    int dirFd_ = -1;
     // The journal's own number, sealed into each of its records' CRC-32.
     std::uint64_t nonce_ = 0;
     // The flushes of its records so far, and whether the next record framed

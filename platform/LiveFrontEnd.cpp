@@ -89,6 +89,7 @@
 #include <vector>
 
 #include "platform/Durable.h"
+#include "platform/DurableNames.h"
 #include "platform/PathSettings.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -656,9 +657,7 @@ private:
         const std::string png = reportPath_ + ".png";
         const std::string pngTemp = png + ".tmp";
         if (WritePortPNG(ScreenPort(), pngTemp) != noErr) return;
-        std::error_code ec;
-        std::filesystem::rename(pngTemp, png, ec);
-        if (ec) return;
+        if (!durable::RenameName(pngTemp, png)) return;
         std::string text = "frame " + std::to_string(frame_) + "\n";
         int x = 0, y = 0;
         SDL_GetWindowPosition(window_, &x, &y);
@@ -690,7 +689,7 @@ private:
         const std::string temp = reportPath_ + ".tmp";
         // The report names what the screen shows: the owner's alone, never written through a link.
         if (!durable::WriteOwnersFile(temp, text)) return;
-        std::filesystem::rename(temp, reportPath_, ec);
+        durable::RenameName(temp, reportPath_);
     }
 
     // The report's lines of the scroll bars shown in window.

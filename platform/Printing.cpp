@@ -31,6 +31,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
+#include "platform/DurableNames.h"
 #include "platform/PathSettings.h"
 #include "platform/QuickDrawInternal.h"
 #include "platform/Files.h"
@@ -76,7 +77,10 @@ struct Document {
     PMRect paper{};
     std::string jobName;
     std::string folder;
-    std::string tempPath;  // "" when no file could be made
+    // The folder printed into, opened once: the PDF is made, named and
+    // removed there, whatever stands at the folder's path meanwhile.
+    int dirFd = -1;
+    std::string tempName;  // the PDF's scratch name in it; "" when no file could be made
     int fd = -1;
     cairo_surface_t* surface = nullptr;  // the PDF
     cairo_t* cr = nullptr;               // the PDF's context
@@ -115,7 +119,8 @@ struct Document {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
         if (fd >= 0) ::close(fd);
-        if (!tempPath.empty()) ::unlink(tempPath.c_str());
+        if (!tempName.empty()) platform::durable::RemoveAt(dirFd, tempName);
+        if (dirFd >= 0) ::close(dirFd);
     }
 
     // Puts one drawn page into the PDF, at the page's own size.
@@ -208,6 +213,7 @@ OSErr ErrOfErrno(int e) {
     case EACCES:
     case EPERM:
     case EROFS:
+    case ELOOP:  // a link where the folder should be: nothing is written through it
         return permErr;
     case ENOENT:
     case ENOTDIR:
@@ -292,19 +298,19 @@ cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int 
 // Gives the finished temporary file its name: the base name, then " 2", " 3"
 // … when taken. Returns the path, or "" (with *err set) when it failed.
 std::string NameIntoPlace(const Document& doc, const std::string& base, OSErr* err) {
+    platform::durable::AtNameStep("document rename", doc.folder);
     for (int n = 1; n <= kMaxNameTries; ++n) {
         std::string name = n == 1 ? base + ".pdf" : base + " " + std::to_string(n) + ".pdf";
         std::string path = doc.folder + "/" + name;
-        if (::link(doc.tempPath.c_str(), path.c_str()) == 0) {
-            ::unlink(doc.tempPath.c_str());
+        if (platform::durable::LinkAt(doc.dirFd, doc.tempName, name)) {
+            platform::durable::RemoveAt(doc.dirFd, doc.tempName);
             return path;
         }
         if (errno == EEXIST) continue;
         if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
-            // A file system without hard links: take the name when it is free.
-            struct stat st {};
-            if (platform::sys::LStat(path.c_str(), &st) == 0) continue;
-            if (::rename(doc.tempPath.c_str(), path.c_str()) == 0) return path;
+            // A file system without hard links: the name is taken only when it is free.
+            if (::renameat2(doc.dirFd, doc.tempName.c_str(), doc.dirFd, name.c_str(), RENAME_NOREPLACE) == 0) return path;
+            if (errno == EEXIST) continue;
         }
         *err = ErrOfErrno(errno);
         return "";
@@ -526,7 +532,7 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
     session->error = noErr;
 
     // The PDF is made under a scratch name that no listing shows, only the
-    // owner may read it (mkstemp: 0600), and the folder is made owner-only.
+    // owner may read it (0600), and the folder is made owner-only.
     std::error_code ec;
     if (doc->folder.empty()) {
         Diagnose(std::string("Printing: the setting PAYROLL_PRINT_FOLDER (\"") + std::getenv("PAYROLL_PRINT_FOLDER") +
@@ -535,11 +541,16 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
         session->doc = std::move(doc);
         return paramErr;
     }
-    // The folder itself, not a link planted in its place.
-    if (!platform::durable::MakeFolders(doc->folder, false)) ec = std::error_code(errno, std::generic_category());
+    // The folder itself, not a link planted in its place (named as every
+    // other one), opened once: the PDF is made and named through it.
+    if (!platform::LinkAboveWritesIn(doc->folder).empty())
+        ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    else if (!platform::durable::MakeFolders(doc->folder, false))
+        ec = std::error_code(errno, std::generic_category());
+    if (!ec && (doc->dirFd = platform::durable::OpenFolderToChange(doc->folder)) < 0)
+        ec = std::error_code(errno, std::generic_category());
     std::string scratchName;
-    int fd = ec ? -1 : platform::durable::MakeScratch(doc->folder, "printing", scratchName);
-    const std::string tmpl = doc->folder + "/" + scratchName;
+    int fd = ec ? -1 : platform::durable::MakeScratchAt(doc->dirFd, "printing", scratchName);
     if (fd < 0) {
         OSErr err = ec ? ErrOfErrno(ec.value()) : ErrOfErrno(errno);
         Diagnose("Printing: no document could be made in \"" + doc->folder + "\" (" +
@@ -550,7 +561,7 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
     }
     doc->fd = fd;
     doc->pending.reserve(kWriteChunk);
-    doc->tempPath = tmpl;
+    doc->tempName = scratchName;
     const double w = doc->paper.right - doc->paper.left, h = doc->paper.bottom - doc->paper.top;
     doc->surface = cairo_pdf_surface_create_for_stream(WriteToFd, doc.get(), w, h);
     doc->cr = cairo_create(doc->surface);
@@ -616,7 +627,14 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     if (session->doc->page) PMSessionEndPage(session);
     std::unique_ptr<Document> doc = std::move(session->doc);
     S().lastPages = platform::DocumentPages{doc->pagesBegun, doc->pagesEnded, doc->firstPage, doc->lastPage};
-    if (!doc->cr) return session->error;  // nothing was made; already reported
+    if (!doc->cr) {
+        // Nothing was made (already diagnosed): the run names the document
+        // whose pages could not be written.
+        if (doc->pagesBegun > 0 && session->error != noErr)
+            platform::NoteFileNotWritten(doc->folder + "/" + FileNameOfJob(doc->jobName) + " " + ClockStamp() + ".pdf",
+                                         session->error);
+        return session->error;
+    }
 
     doc->FinishWriting();
     cairo_destroy(doc->cr);
@@ -652,8 +670,8 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
         session->error = err;
         return err;
     }
-    doc->tempPath.clear();
-    platform::durable::SyncFolder(doc->folder);  // the new name reaches the disk; the PDF is there either way
+    doc->tempName.clear();
+    platform::durable::Sync(doc->dirFd);  // the new name reaches the disk; the PDF is there either way
     S().lastPDF = path;
     S().printed.push_back(path);
     const std::string command = PrintCommandFor(doc->destination);

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "platform/Durable.h"
+#include "platform/DurableNames.h"
 #include "platform/DurableOpen.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
@@ -690,10 +691,8 @@ OSErr FileSnapshot::restore() const {
                 fail(errno == ENOSPC ? dskFulErr : ioErr);
         } else if (e.existed) {
             if (!durable::ReplaceFile(e.path, e.bytes.data(), e.bytes.size())) fail(ioErr);
-        } else {
-            std::error_code ec;
-            fs::remove(e.path, ec);
-            if (ec) fail(ioErr);
+        } else if (!durable::RemoveName(e.path)) {
+            fail(ioErr);
         }
     }
     // Files that appeared in a remembered folder since go again.
@@ -706,10 +705,8 @@ OSErr FileSnapshot::restore() const {
             if (!std::binary_search(folder.names.begin(), folder.names.end(), name))
                 extra.push_back(entry.path().string());
         }
-        for (const std::string& path : extra) {
-            fs::remove(path, ec);
-            if (ec) fail(ioErr);
-        }
+        for (const std::string& path : extra)
+            if (!durable::RemoveName(path)) fail(ioErr);
     }
     restoring_ = false;
     if (journal_ && !ownJournal_) {

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/Durable.h"
+#include "platform/DurableNames.h"
 #include "platform/DurableOpen.h"
 #include "platform/Files.h"
 
@@ -257,10 +258,11 @@ OSErr WriteMember(zip_t* za, const Member& m, const std::string& path, long long
     return result;
 }
 
-// Moves the top-level entries of scratch into destDir, never replacing one;
-// on failure the entries already moved go back.
-OSErr MoveIntoPlace(const std::string& scratch, const std::string& destDir, std::vector<std::string>& moved,
-                    std::string* error) {
+// Moves the top-level entries of the scratch folder (scratchFd, named
+// scratch) into destDir (destFd), never replacing one; on failure the
+// entries already moved go back.
+OSErr MoveIntoPlace(int scratchFd, const std::string& scratch, int destFd, const std::string& destDir,
+                    std::vector<std::string>& moved, std::string* error) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(scratch, ec)) names.push_back(entry.path().filename().string());
@@ -270,19 +272,17 @@ OSErr MoveIntoPlace(const std::string& scratch, const std::string& destDir, std:
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        if (fs::exists(fs::symlink_status(destDir + "/" + name, ec))) {
+        struct stat st;
+        if (platform::sys::FStatAt(destFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             SetError(error, "\"" + name + "\" exists already in " + destDir);
             return dupFNErr;
         }
     }
     for (const std::string& name : names) {
-        const std::string from = scratch + "/" + name;
-        const std::string to = destDir + "/" + name;
-        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (renameat2(scratchFd, name.c_str(), destFd, name.c_str(), RENAME_NOREPLACE) != 0) {
             const int err = errno;
             for (const std::string& back : moved)
-                renameat2(AT_FDCWD, (destDir + "/" + back).c_str(), AT_FDCWD, (scratch + "/" + back).c_str(),
-                          RENAME_NOREPLACE);
+                renameat2(destFd, back.c_str(), scratchFd, back.c_str(), RENAME_NOREPLACE);
             moved.clear();
             SetError(error, "\"" + name + "\" cannot be moved into " + destDir + ": " + std::strerror(err));
             return err == EEXIST ? OSErr(dupFNErr) : OSErr(ioErr);
@@ -297,11 +297,17 @@ OSErr MoveIntoPlace(const std::string& scratch, const std::string& destDir, std:
 OSErr Unpack(const std::string& archivePath, const std::string& destDir, std::vector<std::string>* topLevel,
              std::string* error) {
     if (topLevel) topLevel->clear();
-    std::error_code ec;
-    if (!fs::is_directory(destDir, ec)) {
+    // The folder unpacked into, opened once: the scratch folder is made,
+    // emptied into it and removed through it.
+    const int destFd = durable::OpenFolderToChange(destDir);
+    if (destFd < 0) {
         SetError(error, "no folder " + destDir);
         return fnfErr;
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeDest{destFd};
     ReadArchive archive;
     OSErr err = OpenForReading(archivePath, archive, error);
     if (err != noErr) return err;
@@ -309,13 +315,15 @@ OSErr Unpack(const std::string& archivePath, const std::string& destDir, std::ve
     err = PlanMembers(archive.za, members, error);
     if (err != noErr) return err;
 
-    // A scratch folder that no listing shows (mkdtemp: 0700); what is
-    // unpacked into it is the owner's alone.
-    std::string scratch = destDir + "/._._unpacking-XXXXXX";
-    if (!mkdtemp(scratch.data())) {
+    // A scratch folder that no listing shows (0700); what is unpacked into
+    // it is the owner's alone.
+    const std::string scratchName = durable::MakeScratchFolderAt(destFd, "._._unpacking-");
+    if (scratchName.empty()) {
         SetError(error, "no scratch folder can be made in " + destDir + ": " + std::strerror(errno));
         return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
     }
+    const std::string scratch = destDir + "/" + scratchName;
+    std::error_code ec;
     long long total = 0;
     for (const Member& m : members) {
         const fs::path target = fs::path(scratch) / m.path;
@@ -330,8 +338,17 @@ OSErr Unpack(const std::string& archivePath, const std::string& destDir, std::ve
         if (err != noErr) break;
     }
     std::vector<std::string> moved;
-    if (err == noErr) err = MoveIntoPlace(scratch, destDir, moved, error);
-    fs::remove_all(scratch, ec);
+    if (err == noErr) {
+        const int scratchFd = durable::OpenFolderToChange(scratch);
+        if (scratchFd < 0) {
+            SetError(error, "the unpacked entries cannot be reached: " + std::string(std::strerror(errno)));
+            err = ioErr;
+        } else {
+            err = MoveIntoPlace(scratchFd, scratch, destFd, destDir, moved, error);
+            ::close(scratchFd);
+        }
+    }
+    durable::RemoveTreeAt(destFd, scratchName);
     if (err == noErr && topLevel) *topLevel = moved;
     return err;
 }
@@ -411,53 +428,86 @@ OSErr PackFolder(const std::string& folderPath, const std::string& archivePath, 
         SetError(error, "no folder " + folderPath);
         return fnfErr;
     }
-    // The archive is written as a scratch file beside its place (owner-only,
-    // under a name no listing shows), flushed, and renamed over it when
-    // complete; the folder is flushed after.
+    // The archive is made in memory, then written as a scratch file beside
+    // its place (owner-only, under a name no listing shows), flushed, and
+    // renamed over it when complete, all through its folder opened once;
+    // the folder is flushed after.
     const fs::path archive(archivePath);
     const std::string dir = archive.parent_path().empty() ? "." : archive.parent_path().string();
     const std::string name = archive.filename().string();
-    std::string scratchName;
-    const int made = durable::MakeScratch(dir, name, scratchName);
-    if (made < 0) {
-        SetError(error, archivePath + " cannot be made: " + std::strerror(errno));
-        return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
-    }
-    ::close(made);
-    const std::string scratch = dir + "/" + scratchName;
-    auto fail = [&](const std::string& why) {
-        SetError(error, archivePath + why);
-        ::unlink(scratch.c_str());
-        return OSErr(ioErr);
-    };
-    int code = 0;
-    zip_t* za = zip_open(scratch.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    zip_t* za = memory ? zip_open_from_source(memory, ZIP_CREATE | ZIP_TRUNCATE, &ze) : nullptr;
     if (!za) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
         const std::string why = zip_error_strerror(&ze);
         zip_error_fini(&ze);
-        return fail(" cannot be made: " + why);
+        if (memory) zip_source_free(memory);
+        SetError(error, archivePath + " cannot be made: " + why);
+        return ioErr;
     }
+    zip_error_fini(&ze);
+    zip_source_keep(memory);  // the archive's bytes stay in it after the close
+    struct Freed {
+        zip_source_t* source;
+        ~Freed() { zip_source_free(source); }
+    } freed{memory};
     if (!AddTree(za, folder, folder.filename().string(), error)) {
         zip_discard(za);
-        ::unlink(scratch.c_str());
         return ioErr;
     }
     if (zip_close(za) != 0) {
         const std::string why = zip_strerror(za);
         zip_discard(za);
-        return fail(" cannot be written: " + why);
+        SetError(error, archivePath + " cannot be written: " + why);
+        return ioErr;
     }
-    const int fd = platform::sys::Open(scratch.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool ok = fd >= 0 && ::fchmod(fd, durable::kFileMode) == 0 && durable::Sync(fd);
-    const int e = errno;
-    if (fd >= 0) ::close(fd);
-    if (!ok || !durable::Rename(dir, scratchName, name)) {
-        errno = ok ? errno : e;
-        return fail(std::string(" cannot be written: ") + std::strerror(errno));
+    std::vector<char> bytes;
+    if (zip_source_open(memory) != 0) {
+        SetError(error, archivePath + " cannot be written: " + zip_error_strerror(zip_source_error(memory)));
+        return ioErr;
     }
-    if (!durable::SyncFolder(dir)) {
+    for (char chunk[65536];;) {
+        const zip_int64_t got = zip_source_read(memory, chunk, sizeof chunk);
+        if (got < 0) {
+            zip_source_close(memory);
+            SetError(error, archivePath + " cannot be written: " + zip_error_strerror(zip_source_error(memory)));
+            return ioErr;
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    zip_source_close(memory);
+
+    const int dirFd = durable::OpenFolderToChange(dir);
+    if (dirFd < 0) {
+        SetError(error, archivePath + " cannot be made: " + std::strerror(errno));
+        return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeDir{dirFd};
+    std::string scratchName;
+    const int fd = durable::MakeScratchAt(dirFd, name, scratchName);
+    if (fd < 0) {
+        SetError(error, archivePath + " cannot be made: " + std::strerror(errno));
+        return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
+    }
+    bool ok = durable::WriteAll(fd, bytes.data(), bytes.size()) && durable::Sync(fd);
+    int e = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok) durable::AtNameStep("archive rename", dir);
+    if (!ok || !durable::RenameAt(dirFd, scratchName, name)) {
+        if (ok) e = errno;
+        durable::RemoveAt(dirFd, scratchName);
+        SetError(error, archivePath + " cannot be written: " + std::strerror(e));
+        return ioErr;
+    }
+    if (!durable::Sync(dirFd)) {
         SetError(error, archivePath + " is written, but its folder could not be flushed: " + std::strerror(errno));
         return ioErr;
     }
@@ -482,8 +532,18 @@ OSErr CopyFileIntoVolume(const std::string& sourcePath, LongInt dirID, const Str
     // shows (owner-only), flushed, renamed over the target, and the folder
     // flushed.
     const std::string targetName = fs::path(target).filename().string();
+    // All through the folder opened once.
+    const int dirFd = durable::OpenFolderToChange(folder);
+    if (dirFd < 0) {
+        ::close(in);
+        return dirNFErr;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeDir{dirFd};
     std::string scratchName;
-    const int out = durable::MakeScratch(folder, targetName, scratchName);
+    const int out = durable::MakeScratchAt(dirFd, targetName, scratchName);
     if (out < 0) {
         ::close(in);
         return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
@@ -507,14 +567,14 @@ OSErr CopyFileIntoVolume(const std::string& sourcePath, LongInt dirID, const Str
     ::close(in);
     if (result == noErr && !durable::Sync(out)) result = errOf(errno);
     if (::close(out) != 0 && result == noErr) result = ioErr;
-    if (result == noErr && !durable::Rename(folder, scratchName, targetName)) result = errOf(errno);
+    if (result == noErr && !durable::RenameAt(dirFd, scratchName, targetName)) result = errOf(errno);
     if (result != noErr) {
-        ::unlink((folder + "/" + scratchName).c_str());
+        durable::RemoveAt(dirFd, scratchName);
         return result;
     }
-    if (!durable::SyncFolder(folder)) result = ioErr;
+    if (!durable::Sync(dirFd)) result = ioErr;
     // The old file's Finder information and resource fork do not belong to the copy.
-    fs::remove(platform::CompanionPathOfSpec(spec), ec);
+    durable::RemoveAt(dirFd, "._" + targetName);
     return result;
 }
 

@@ -731,6 +731,45 @@ TEST_F(MainJob, ARecordThatCannotBeWrittenIsNamedAndTheRunEndsWithStatus7) {
     EXPECT_NE(said.find("could not be written (the pay histories hold the checks)"), std::string::npos) << said;
 }
 
+// A "Printed" folder that is a link to a folder elsewhere: nothing is
+// printed through it. The link is named as every other linked folder, the
+// run ends with status 7 naming the document it did not write, and no check
+// is called printed (there is no paper to void), then or at the next run.
+TEST_F(MainJob, ALinkedPrintedFolderIsNamedAndTheRunEndsWithStatus7AskingToVoidNothing) {
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    const std::string printed = home() + "/" + kPayrollFolder + "/Printed";
+    const std::string elsewhere = home() + "/Elsewhere";
+    fs::remove_all(printed);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, printed);
+
+    mainjob::Summary linked;
+    const Told told = runMainJobTelling(&linked);
+    EXPECT_EQ(told.status, mainjob::kStatusFilesNotWritten) << told.shown << told.said;
+    EXPECT_NE(told.said.find("\"" + printed + "\" is a symbolic link: nothing is written through it"),
+              std::string::npos)
+        << told.said;
+    EXPECT_NE(told.shown.find("Not written:      " + printed + "/"), std::string::npos) << told.shown;
+    EXPECT_EQ(told.shown.find("void the paper check"), std::string::npos) << told.shown;
+    EXPECT_EQ(told.said.find("void the paper check"), std::string::npos) << told.said;
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    EXPECT_TRUE(linked.checks.empty());
+
+    // The folder back: the next run asks to void nothing either, and prints
+    // the check that waited with the number no paper holds yet.
+    fs::remove(printed);
+    mainjob::Summary next;
+    const Told again = runMainJobTelling(&next);
+    EXPECT_EQ(again.status, mainjob::kStatusOK) << again.shown << again.said;
+    EXPECT_EQ(again.shown.find("void the paper check"), std::string::npos) << again.shown;
+    EXPECT_EQ(again.said.find("oid the paper check"), std::string::npos) << again.said;
+    ASSERT_FALSE(next.checks.empty()) << again.shown;
+    EXPECT_EQ(next.checks.front().employee, "Carter, James");
+    EXPECT_EQ(next.checks.front().checkNumber, 102);
+}
+
 // A run dated past a week in which somebody was due (the run of 12/18 after
 // that of 12/04: James Carter's period of 12/11 no run paid) pays that
 // period first, in a session of its own with the dates a run of that week

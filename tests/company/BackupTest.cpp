@@ -21,6 +21,7 @@
 #include "company/BackupRestore.h"
 #include "company/BackupRestoreRestore.h"
 #include "platform/Durable.h"
+#include "platform/DurableNames.h"
 #include "platform/Folders.h"
 #include "platform/Platform.h"
 #include "platform/UnwrittenFiles.h"
@@ -420,6 +421,71 @@ TEST_F(Backup, ALinkAtTheDaysFolderReceivesNoArchive) {
     EXPECT_NE(user.lastAlert()->texts.back().find("today's backup folder"), std::string::npos)
         << user.lastAlert()->texts.back();
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+// The day's folder swapped for a link to a folder elsewhere while the quit's
+// backup works in it: nothing where the link leads changes. Swapped as the
+// archive is made, the backup fails, says so and names the archive, and the
+// day's earlier archive stays; swapped as the archive is renamed into place
+// over the earlier one, the rename is made in the day's folder itself.
+TEST_F(Backup, ADaysFolderSwappedForALinkMeanwhileChangesNothingWhereTheLinkLeads) {
+    const auto contents = [](const std::string& folder) {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            out[fs::relative(e.path(), folder).string()] = e.is_directory() ? "/" : ReadAll(e.path().string());
+        return out;
+    };
+    const struct {
+        const char* step;
+        bool written;
+    } cases[] = {{"file making", false}, {"file rename", true}};
+    std::size_t noteLength = 5000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        BackupRecords();
+        const std::string path = archivePath();
+        ASSERT_FALSE(path.empty());
+        const std::string day = fs::path(path).parent_path().string();
+        const std::string earlier = ReadAll(path);
+        const std::string elsewhere = home() + "/elsewhere", moved = home() + "/moved";
+        bool swapped = false;
+        std::map<std::string, std::string> atSwap;
+        platform::durable::SetNameStepHookForTesting([&](std::string_view at, const std::string& dir) {
+            if (at != c.step || dir != day || swapped) return;
+            swapped = true;
+            fs::copy(day, elsewhere, fs::copy_options::recursive);
+            fs::rename(day, moved);
+            fs::create_directory_symlink(elsewhere, day);
+            atSwap = contents(elsewhere);
+        });
+        writeMember(3, "Another Note", std::string(++noteLength, 'n'), "", FourCC("TEXT"));
+        platform::ForgetFilesNotWritten();
+        user.clear();
+        user.expectDialog(1059).alertButton(2);  // the day's backup is written over
+        if (!c.written) user.alertButton(1);
+        BackupRecords();
+        platform::durable::SetNameStepHookForTesting(nullptr);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_TRUE(swapped);
+        EXPECT_TRUE(contents(elsewhere) == atSwap);
+        // The day's folder holds the archive (with its companion) and nothing else.
+        const std::map<std::string, std::string> inDay = contents(moved);
+        EXPECT_EQ(inDay.size(), 2u);
+        ASSERT_EQ(inDay.count(kBackupArchiveName), 1u);
+        EXPECT_EQ(inDay.at(kBackupArchiveName) == earlier, !c.written);
+        if (c.written) {
+            EXPECT_TRUE(platform::FilesNotWritten().empty());
+        } else {
+            ASSERT_EQ(platform::FilesNotWritten().size(), 1u);
+            EXPECT_EQ(platform::FilesNotWritten()[0].path, path);
+            ASSERT_NE(user.lastAlert(), nullptr);
+            EXPECT_NE(user.lastAlert()->texts.back().find("Any earlier backup for this date was kept"),
+                      std::string::npos);
+        }
+        fs::remove(day);
+        fs::remove_all(elsewhere);
+        fs::remove_all(moved);
+    }
 }
 
 TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {

@@ -695,32 +695,28 @@ TEST_F(QueueWindow, APrintAgainAfterAFailedRecordKeepsTheFirstPDF) {
     for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
 }
 
-// While one lives, the folder of the n-th printed document is moved away at
-// the document's own flush, before its PDF takes its name (a PDF that cannot
-// be written out at its end); it is put back when the object goes.
-class PrintFolderGoesAtDocument {
+// While one lives, the n-th printed document's file is removed at the
+// document's own flush, before it takes its name (a PDF that cannot be
+// written out at its end). (Its folder moved away would no longer do: the
+// PDF is named in the folder it was written in, wherever that now is.)
+class PdfGoesAtDocument {
 public:
-    explicit PrintFolderGoesAtDocument(int nth) {
+    explicit PdfGoesAtDocument(int nth) {
         platform::durable::SetFlushObserverForTesting([this, nth](int fd) {
             namespace fs = std::filesystem;
             std::error_code ec;
             const auto path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
             if (ec || path.filename().string().rfind("._._printing", 0) != 0 || ++documents_ != nth) return;
-            folder_ = path.parent_path();
-            fs::rename(folder_, folder_.string() + "-gone", ec);
+            happened_ = fs::remove(path, ec);
         });
     }
-    ~PrintFolderGoesAtDocument() {
-        platform::durable::SetFlushObserverForTesting({});
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::rename(folder_.string() + "-gone", folder_, ec);
-    }
-    PrintFolderGoesAtDocument(const PrintFolderGoesAtDocument&) = delete;
-    PrintFolderGoesAtDocument& operator=(const PrintFolderGoesAtDocument&) = delete;
-    bool happened() const { return !folder_.empty(); }
+    ~PdfGoesAtDocument() { platform::durable::SetFlushObserverForTesting({}); }
+    PdfGoesAtDocument(const PdfGoesAtDocument&) = delete;
+    PdfGoesAtDocument& operator=(const PdfGoesAtDocument&) = delete;
+    bool happened() const { return happened_; }
 
 private:
-    std::filesystem::path folder_;
+    bool happened_ = false;
     int documents_ = 0;
 };
 
@@ -758,7 +754,7 @@ TEST_F(QueueWindow, ChecksWhosePDFWasNotWrittenAreNotRecorded) {
         user.clear();
         c.script(user);
         {
-            const PrintFolderGoesAtDocument goes(c.document);
+            const PdfGoesAtDocument goes(c.document);
             PRINTQUEUEUNIT_PRINTQUEUE(false);
             EXPECT_TRUE(goes.happened());
         }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "tests/support/ScratchHome.h"
 
@@ -189,6 +193,37 @@ TEST_F(Folders, NothingIsChangedInAFolderReachedThroughALinkBelowTheHome) {
         for (const auto& e : fs::recursive_directory_iterator(outside)) left += e.is_regular_file();
         EXPECT_EQ(left, 0u);
     }
+    fs::remove_all(outside);
+}
+
+// A file made by its path (a log the program appends to) in a folder that is
+// a link: made where the link leads when the folder is a base folder of the
+// user's places (a documents folder kept elsewhere), refused (ELOOP) when it
+// is any other folder below the home.
+TEST_F(Folders, AFileMadeByItsPathInALinkedFolderIsMadeOnlyInAFolderOfTheUsers) {
+    namespace fs = std::filesystem;
+    const std::string outside = home() + ".elsewhere";
+    const struct {
+        const char* link;
+        bool made;
+    } cases[] = {{"Documents", true}, {"Documents/Payroll", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        fs::remove_all(home() + "/Documents");
+        fs::remove_all(outside);
+        fs::create_directories(fs::path(home() + "/" + c.link).parent_path());
+        fs::create_directories(outside);
+        fs::create_directory_symlink(outside, home() + "/" + c.link);
+        const int fd = platform::durable::OpenForAppend(home() + "/" + c.link + "/Debug Log");
+        EXPECT_EQ(fd >= 0, c.made);
+        if (fd >= 0) {
+            ::close(fd);
+        } else {
+            EXPECT_EQ(errno, ELOOP);
+        }
+        EXPECT_EQ(fs::is_regular_file(outside + "/Debug Log"), c.made);
+    }
+    fs::remove_all(home() + "/Documents");
     fs::remove_all(outside);
 }
 
