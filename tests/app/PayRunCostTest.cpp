@@ -229,18 +229,11 @@ RunCounts PayRun(int employees) {
     return out;
 }
 
-// The runs of the two sizes, made once for the tests of this file that read them.
-const RunCounts& PayRunOf(int employees) {
-    static std::map<int, RunCounts> runs;
-    if (!runs.contains(employees)) runs[employees] = PayRun(employees);
-    return runs[employees];
-}
-
 TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
-    const RunCounts& small = PayRunOf(50);
+    const RunCounts small = PayRun(50);
     ASSERT_EQ(small.error, "");
     ASSERT_EQ(small.checks, 50);
-    const RunCounts& large = PayRunOf(200);
+    const RunCounts large = PayRun(200);
     ASSERT_EQ(large.error, "");
     ASSERT_EQ(large.checks, 200);
 
@@ -250,6 +243,25 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     EXPECT_EQ(b.opens, a.opens) << "the most a recorded check cost: 50 employees " << Text(a) << "; 200 " << Text(b);
     EXPECT_EQ(b.stats, a.stats) << "50 employees " << Text(a) << "; 200 " << Text(b);
     EXPECT_EQ(b.diskSteps, a.diskSteps) << "50 employees " << Text(a) << "; 200 " << Text(b);
+
+    // Nor does a check's work in memory grow with the company: the print
+    // pass asks a check about the earlier checks of the pass for the same
+    // employee only (here there are none), not going through every earlier
+    // check of the pass, and a posting does not go through the checks the run
+    // posted before it (platform/WorkCounts.h counts the steps).
+    EXPECT_EQ(large.mostStepsForOneCheck, small.mostStepsForOneCheck)
+        << "the most steps through the pass's checks a recorded check took: 50 employees "
+        << small.mostStepsForOneCheck << "; 200 " << large.mostStepsForOneCheck;
+    struct Steps {
+        const char* name;
+        long RunCounts::*steps;
+    };
+    for (const Steps& s : {Steps{"Process All", &RunCounts::processAllSteps},
+                           Steps{"Print All", &RunCounts::printAllSteps}, Steps{"Record", &RunCounts::recordSteps}}) {
+        const long x = small.*s.steps, y = large.*s.steps;
+        EXPECT_LE(y * 50, x * 200) << s.name << ": 50 employees " << x << " steps through the pass's checks; 200 "
+                                   << "employees " << y;
+    }
 
     // Each step of the path costs no more a check in the larger company (what
     // a step costs once, whatever the size, weighs less there).
@@ -293,34 +305,6 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
         const std::string both = std::string(w.name) + ": 50 employees " + Text(x) + "; 200 employees " + Text(y);
         EXPECT_LE(y.opens - x.opens, w.opens * 150) << both;
         EXPECT_LE(y.stats - x.stats, w.stats * 150) << both;
-    }
-}
-
-// Nor does a check's work in memory grow with the company: the print pass
-// asks a check about the earlier checks of the pass for the same employee
-// only (here there are none), not going through every earlier check of the
-// pass, and a posting does not go through the checks the run posted before
-// it. Each recorded check after the first takes the same steps at both sizes,
-// and no step takes more a check in the larger company.
-TEST(PayRunCost, EachCheckWalksTheSameListsInACompanyFourTimesAsLarge) {
-    const RunCounts& small = PayRunOf(50);
-    ASSERT_EQ(small.error, "");
-    ASSERT_EQ(small.checks, 50);
-    const RunCounts& large = PayRunOf(200);
-    ASSERT_EQ(large.error, "");
-    ASSERT_EQ(large.checks, 200);
-
-    EXPECT_EQ(large.mostStepsForOneCheck, small.mostStepsForOneCheck)
-        << "the most steps a recorded check took: 50 employees " << small.mostStepsForOneCheck << "; 200 "
-        << large.mostStepsForOneCheck;
-    struct Step {
-        const char* name;
-        long RunCounts::*steps;
-    };
-    for (const Step& s : {Step{"Process All", &RunCounts::processAllSteps}, Step{"Print All", &RunCounts::printAllSteps},
-                          Step{"Record", &RunCounts::recordSteps}}) {
-        const long x = small.*s.steps, y = large.*s.steps;
-        EXPECT_LE(y * 50, x * 200) << s.name << ": 50 employees " << x << " steps; 200 employees " << y << " steps";
     }
 }
 
