@@ -729,23 +729,27 @@ int RunDatedSession(const std::vector<std::string>& scripts) {
         std::fprintf(stderr, "payroll: %s\n", refusal.c_str());
         return kStatusFolderInUse;
     }
-    Books books;
-    std::string why;
-    if (!ReadBooks(PayrollFolderPath(), kMainJobCompany, &books, &why)) {
-        // The session may be what mends them (a start undoes an unfinished change).
-        std::fprintf(stderr,
-                     "payroll: the pay histories cannot be read: %s; no pay frequency is due for the scripts.\n",
-                     why.c_str());
-        books = Books{};
-    }
-    if (!day) {
-        day = books.lastCheckDate();
-        if (day) ::setenv(kRunDateVariable, RunDateText(*day).c_str(), 1);
-    }
-    if (day) {
-        SetRunClock(*day);
-        for (const std::string& frequency : PlanRun(books, *day).frequencies)
-            platform::ScriptedUser::Get().setFlag(frequency);
+    {
+        // (The books are let go before the session plays: it needs only the
+        // date and the frequencies due.)
+        Books books;
+        std::string why;
+        if (!ReadBooks(PayrollFolderPath(), kMainJobCompany, &books, &why)) {
+            // The session may be what mends them (a start undoes an unfinished change).
+            std::fprintf(stderr,
+                         "payroll: the pay histories cannot be read: %s; no pay frequency is due for the scripts.\n",
+                         why.c_str());
+            books = Books{};
+        }
+        if (!day) {
+            day = books.lastCheckDate();
+            if (day) ::setenv(kRunDateVariable, RunDateText(*day).c_str(), 1);
+        }
+        if (day) {
+            SetRunClock(*day);
+            for (const std::string& frequency : PlanRun(books, *day).frequencies)
+                platform::ScriptedUser::Get().setFlag(frequency);
+        }
     }
     return RunSession(scripts);
 }
@@ -955,6 +959,9 @@ int Run(const std::string& installation, Summary* summary) {
         for (const std::string& behind : plan.behind)
             std::fprintf(stderr, "payroll: the pay period of %s ended before the week up to %s and was not paid.\n",
                          behind.c_str(), RunDateText(week).c_str());
+        // The session changes the books: they are read again after it, and
+        // not held while it plays.
+        books = Books{};
         const std::size_t before = done.checks.size();
         const int status = session({ScriptPath(installation, start ? "start-first.script" : "start-again.script"),
                                     ScriptPath(installation, "payrun.script")},

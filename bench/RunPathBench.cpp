@@ -9,7 +9,9 @@
 // and week 52 (25 December: 51 of them), each employee's hours of his last
 // check kept as Process All keeps them. Each pass starts from that week's
 // files in a process of its own (this program started again, which starts
-// the program's code as a new process does: bench/ChildPass.h), and plays
+// the program's code as a new process does: bench/ChildPass.h), enters the
+// program where its main() does for a session script (the run's date and the
+// pay histories read first, app/MainJob.h), and plays
 // what a person does after the start: the Process Payroll tab, Check Options dated with the run's date,
 // the first employee of the list and Process > Process All Employees (every
 // check calculated and queued), the queue's Print All (the checks printed to
@@ -22,7 +24,12 @@
 //       ratio_vs_copy_and_fsync (target: at most 3), run_s, copy_fsync_s,
 //       cpu_s (the processor time the process spent in the run, user and
 //       system; with PAYROLL_DISK_FLUSH=off the run's own work, steadier
-//       than run_s on a busy machine),
+//       than run_s on a busy machine), cpu_ms/check (the same a posted
+//       check, in milliseconds: what stays the same from 1,000 employees to
+//       5,000 when nothing a check does grows with the company) and
+//       cpu_ms/check_process_all, _print, _record, _quit (each step's share
+//       of it: Process All, the queue's Print All, the record pass, the quit
+//       with the day's backup),
 //       checks (every employee's check posted), fsyncs/check,
 //       MB_written (the bytes the process wrote while the run ran),
 //       opens and stats (the open and stat calls of the program's own code,
@@ -62,13 +69,14 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
-#include "app/Program.h"
+#include "app/MainJob.h"
 #include "bench/BenchCompany.h"
 #include "bench/BenchSmoke.h"
 #include "bench/ChildPass.h"
@@ -243,7 +251,9 @@ std::string RestoreHome(const Weeks& w, int week) {
     return std::string();
 }
 
-const char* const kPayRunScript = R"(
+// The pay run in its three steps: Process All, the queue's Print All (up to
+// the question whether the checks printed well), the record pass.
+const char* const kProcessAllScript = R"(
 click at 360 47
 wait window "Sample Company [ Process Payroll ]"
 menu 15007 5
@@ -258,6 +268,8 @@ menu 15007 11
 wait alert
 alert button 1
 wait window "Sample Company [ Process Payroll ]"
+)";
+const char* const kPrintAllScript = R"(
 click at 650 108
 wait dialog 671
 click at 328 163
@@ -270,6 +282,8 @@ click item 1
 wait dialog 138
 key escape
 wait dialog 677
+)";
+const char* const kRecordScript = R"(
 click item 1
 )";
 
@@ -295,8 +309,12 @@ double ProcessorSeconds() {
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
+// The steps of the run whose processor time a pass reports each.
+constexpr const char* kSteps[] = {"process_all", "print", "record", "quit"};
+
 struct Pass {
     double runSeconds = 0, cpuSeconds = 0, copySeconds = 0, written = 0, peakBytes = 0;
+    double stepCpu[std::size(kSteps)] = {};
     long flushes = 0, opens = 0, stats = 0;
     std::size_t checks = 0;
 };
@@ -333,6 +351,7 @@ int PlayPass(const std::string& kind, int week) {
     Clock::time_point start{};
     long flushes = 0, opens = 0, stats = 0;
     double written = 0, cpu = 0, peakAtTab = 0;
+    double cpuAfter[std::size(kSteps)] = {};  // the processor time at the end of each step
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     user.clear();
     // The backup at quit looks for input once a file, without a step of the
@@ -349,17 +368,30 @@ int PlayPass(const std::string& kind, int week) {
         start = Clock::now();
         peakAtTab = childpass::PeakResidentBytes();
     });
-    user.parse(payRun ? std::string(kPayRunScript) + kQuitScript : std::string(kQuitScript));
+    if (payRun) {
+        user.parse(kProcessAllScript);
+        user.then([&] { cpuAfter[0] = ProcessorSeconds(); });
+        user.parse(kPrintAllScript);
+        user.then([&] { cpuAfter[1] = ProcessorSeconds(); });
+        user.parse(kRecordScript);
+        user.then([&] { cpuAfter[2] = ProcessorSeconds(); });
+    }
+    user.parse(kQuitScript);
+    // The program's closing lines are not the benchmark's output.
+    if (!std::freopen("/dev/null", "w", stdout)) return fail("no /dev/null for the program's closing lines");
     std::string error;
     int result = -1;
     const auto begin = Clock::now();
     try {
-        result = RunPayroll();
+        // Where the program's main() enters with --script: the run's date and
+        // the books read first (app/MainJob.h), then the session.
+        result = mainjob::RunDatedSession({});
     } catch (const std::exception& e) {
         error = std::string("the run stopped: ") + e.what() + "\n" + user.describeScreen();
     }
     const auto end = Clock::now();
     const double cpuEnd = ProcessorSeconds();
+    cpuAfter[3] = cpuEnd;
     setprintunit::SetPostingObserver(nullptr);
     if (error.empty() && result != 0) error = "the program ended with " + std::to_string(result);
     if (error.empty() && !user.finished()) error = "the script was not played to its end";
@@ -373,6 +405,8 @@ int PlayPass(const std::string& kind, int week) {
     }
     childpass::Send("run_s", std::chrono::duration<double>(end - start).count());
     childpass::Send("cpu_s", cpuEnd - cpu);
+    for (std::size_t k = 0; k < std::size(kSteps); ++k)
+        childpass::Send(std::string("cpu_") + kSteps[k] + "_s", cpuAfter[k] - (k ? cpuAfter[k - 1] : cpu));
     childpass::Send("flushes", double(platform::durable::FlushesAsked() - flushes));
     childpass::Send("opens", double(gOpens - opens));
     childpass::Send("stats", double(gStats - stats));
@@ -404,11 +438,14 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
                          CopyFolder(company, fs::path(c.home) / "company copy", true)) / 2;
 
     const childpass::Outcome out = PlayInOwnProcess(
-        "run", week, {"run_s", "cpu_s", "flushes", "opens", "stats", "written", "checks", "peak_bytes"});
+        "run", week,
+        {"run_s", "cpu_s", "cpu_process_all_s", "cpu_print_s", "cpu_record_s", "cpu_quit_s", "flushes", "opens",
+         "stats", "written", "checks", "peak_bytes"});
     if (!out.error.empty()) return out.error;
     const auto& f = out.figures;
     pass.runSeconds += f.at("run_s");
     pass.cpuSeconds += f.at("cpu_s");
+    for (std::size_t k = 0; k < std::size(kSteps); ++k) pass.stepCpu[k] += f.at(std::string("cpu_") + kSteps[k] + "_s");
     pass.flushes += long(f.at("flushes"));
     pass.opens += long(f.at("opens"));
     pass.stats += long(f.at("stats"));
@@ -435,6 +472,10 @@ void BM_RealPayRun(benchmark::State& state) {
     const double checks = double(pass.checks);
     state.counters["run_s"] = pass.runSeconds / n;
     state.counters["cpu_s"] = pass.cpuSeconds / n;
+    // The processor time a check, of the whole run and of each of its steps.
+    state.counters["cpu_ms/check"] = pass.cpuSeconds / checks * 1e3;
+    for (std::size_t k = 0; k < std::size(kSteps); ++k)
+        state.counters[std::string("cpu_ms/check_") + kSteps[k]] = pass.stepCpu[k] / checks * 1e3;
     state.counters["copy_fsync_s"] = pass.copySeconds / n;
     state.counters["ratio_vs_copy_and_fsync"] = pass.runSeconds / pass.copySeconds;
     state.counters["checks"] = checks / n;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/StopSignals.h"
+#include "platform/WorkCounts.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
@@ -656,7 +658,20 @@ struct SameDateAnswer {
 struct PassAnswers {
     bool open = false;
     std::map<SmallInt, SameDateAnswer> byEntry;
+    // The entries asked about, by their employee's name as names are
+    // compared (case and diacritics aside): a check is asked about the
+    // earlier checks of its own employee, not compared with every check of
+    // the pass.
+    std::map<std::string, std::set<SmallInt>> byEmployee;
 };
+
+// An employee's name as the pass compares names: equal for two names that
+// EqualString(a, b, false, false) finds equal, and only for those.
+std::string NameKey(const Str255& name) {
+    std::string key(name.bytes());
+    for (char& c : key) c = char(MacRomanUpper(MacRomanStripDiacritic(uint8_t(c))));
+    return key;
+}
 PassAnswers gPassAnswers;
 
 // While one lives, the checks printed by the queue's print pass are asked
@@ -683,7 +698,17 @@ bool LeftOutOfPass(SmallInt id) {
 bool AskAboutEarlierQueuedChecks(SmallInt id, const Str255& employee, LongWord periodEnd) {
     constexpr SmallInt kSameDateAlert = 1243;
     const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
-    for (auto& [other, answer] : gPassAnswers.byEntry) {
+    // (An entry with no name of its own is compared with every one, as names are.)
+    std::vector<SmallInt> ids;
+    if (employee.size() > 0) {
+        if (const auto same = gPassAnswers.byEmployee.find(NameKey(employee)); same != gPassAnswers.byEmployee.end())
+            ids.assign(same->second.begin(), same->second.end());
+    } else {
+        for (const auto& [other, answer] : gPassAnswers.byEntry) ids.push_back(other);
+    }
+    platform::CountListSteps(long(ids.size()));
+    for (const SmallInt other : ids) {
+        SameDateAnswer& answer = gPassAnswers.byEntry[other];
         if (other == id || answer.leftOut || !EqualString(answer.employee, employee, false, false)) continue;
         Str255 dateText = DateText(date);
         if (answer.queuedPeriodEnd != 0 && periodEnd != 0 && answer.queuedPeriodEnd != periodEnd)
@@ -1124,6 +1149,7 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                 answer.leftOut = !AskAboutEarlierQueuedChecks(id, answer.employee, entry.periodEnd) ||
                                  !setprintunit::AskAboutSameDateChecks();
                 answer.replaced = setprintunit::TakeSameDateAnswer();
+                gPassAnswers.byEmployee[NameKey(answer.employee)].insert(id);
                 gPassAnswers.byEntry[id] = std::move(answer);
             }
             const bool leftOut = (printedForRecord || recordOfPrinted) && LeftOutOfPass(id);

@@ -531,10 +531,11 @@ bool SETPRINTUNIT_POSTCHECK() {
     {
         const std::string subject = whichCheck + " of \"" + fileName.utf8() + "\" dated " + dateText.utf8();
         std::string whyNot;
-        const std::vector<std::string> earlier = postingjournal::PostedInRunSinceCommit();
+        // (The run's earlier checks are listed only when the check cannot
+        // start: a check walks no list of every check the pass posted.)
         if (!postingjournal::Begin(snapshot, "posting a check", subject, whyNot)) {
             Message(kPostingFailedText + whyNot + ".  Nothing of it was posted." +
-                    postingjournal::EarlierChecksUndoneAtNextStart(earlier));
+                    postingjournal::EarlierChecksUndoneAtNextStart(postingjournal::PostedInRunSinceCommit()));
             return false;
         }
     }

@@ -15,6 +15,7 @@
 #include "platform/Memory.h"
 #include "platform/ResourceFork.h"
 #include "platform/Snapshot.h"
+#include "platform/WorkCounts.h"
 
 // The resource manager keeps, for every open resource file, its whole map and
 // the stored bytes of every resource in memory (forks are small). A resource's
@@ -49,6 +50,7 @@ struct Entry {
     std::optional<std::vector<uint8_t>> pending;
     bool placed = false;  // stored lies in the fork at offset (from the start of its data)
     uint32_t offset = 0;
+    bool listedChanged = false;  // in its file's list of changed entries (ResFile::changed)
 };
 
 struct TypeList {
@@ -119,6 +121,11 @@ struct ResFile {
     // in the fork, and unwritten says there is such a one.
     bool held = false;
     bool unwritten = false;
+    // The entries marked changed since the list was last pruned (each once;
+    // some may have been written since): a write of one resource of a fork
+    // of thousands (the payroll queue at each check) looks at these, not at
+    // every entry, to find what it writes.
+    std::vector<Entry*> changed;
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };
@@ -264,11 +271,30 @@ void Forget(Entry& e) {
     e.loaded = false;
 }
 
-bool HasChanges(const ResFile& f) {
+// Marks a resource changed: its data is written at the next write of its file.
+void MarkChanged(Entry& e) {
+    e.changed = true;
+    if (e.listedChanged) return;
+    e.listedChanged = true;
+    e.file->changed.push_back(&e);
+}
+
+// The entries of the file that hold a change now (changed, or a detached
+// change pending), in the order they were marked; the others leave the list.
+const std::vector<Entry*>& ChangedEntries(ResFile& f) {
+    platform::CountListSteps(long(f.changed.size()));
+    std::erase_if(f.changed, [](Entry* e) {
+        if (e->changed || e->pending) return false;
+        e->listedChanged = false;
+        return true;
+    });
+    return f.changed;
+}
+
+bool HasChanges(ResFile& f) {
     if (f.mapChanged || f.unwritten) return true;
-    for (const TypeList& t : f.types)
-        for (const auto& e : t.entries)
-            if (e->changed) return true;
+    for (const Entry* e : ChangedEntries(f))
+        if (e->changed) return true;
     return false;
 }
 
@@ -378,14 +404,12 @@ OSErr OverwriteInPlace(ResFile& f, bool& done) {
     if (f.forkLength == 0 || f.unwritten) return noErr;
     Entry* changed = nullptr;
     std::vector<uint8_t> bytes;
-    for (const TypeList& t : f.types)
-        for (const auto& e : t.entries) {
-            if (!e->changed && !e->pending) continue;
-            if (changed || !e->placed) return noErr;
-            bytes = CurrentBytes(*e);
-            if (bytes.size() != e->stored.size()) return noErr;
-            changed = e.get();
-        }
+    for (Entry* e : ChangedEntries(f)) {
+        if (changed || !e->placed) return noErr;
+        bytes = CurrentBytes(*e);
+        if (bytes.size() != e->stored.size()) return noErr;
+        changed = e;
+    }
     if (!changed || !MapIsStored(f)) return noErr;
     const auto first = std::mismatch(bytes.begin(), bytes.end(), changed->stored.begin()).first;
     if (first != bytes.end()) {
@@ -454,15 +478,14 @@ OSErr WriteFork(ResFile& f) {
 // place (stored order to the host's) converts its own copy. The next write
 // of the file writes them.
 void Stage(ResFile& f, Entry* only) {
-    for (TypeList& t : f.types)
-        for (auto& e : t.entries) {
-            if ((only && e.get() != only) || (!e->changed && !e->pending)) continue;
-            e->stored = CurrentBytes(*e);
-            e->changed = false;
-            e->pending.reset();
-            e->placed = false;
-            f.unwritten = true;
-        }
+    for (Entry* e : ChangedEntries(f)) {
+        if (only && e != only) continue;
+        e->stored = CurrentBytes(*e);
+        e->changed = false;
+        e->pending.reset();
+        e->placed = false;
+        f.unwritten = true;
+    }
 }
 
 // WriteFork, as one change of the live run of the file's folder when there
@@ -527,6 +550,7 @@ std::unique_ptr<ResFile> Unlink(ResFile* f) {
 void RemoveEntry(Entry& e) {
     ResFile* f = e.file;
     Forget(e);
+    if (e.listedChanged) std::erase(f->changed, &e);
     for (auto t = f->types.begin(); t != f->types.end(); ++t) {
         auto it = std::find_if(t->entries.begin(), t->entries.end(), [&](const auto& p) { return p.get() == &e; });
         if (it == t->entries.end()) continue;
@@ -951,7 +975,7 @@ void SetResAttrs(Handle theResource, SmallInt attrs) {
     e->attrs = uint8_t(attrs & 0xFF & ~resChanged);
     ++e->file->mapEdits;
     if (e->file->writable()) {
-        if (attrs & resChanged) e->changed = true;
+        if (attrs & resChanged) MarkChanged(*e);
         e->file->mapChanged = true;
     }
     SetErr(noErr);
@@ -979,7 +1003,7 @@ void AddResource(Handle theData, ResType theType, ResID theID, const Str255& nam
     e->handle = theData;
     ++f->handles;
     e->loaded = true;
-    e->changed = true;
+    MarkChanged(*e);
     S().byHandle[theData] = e.get();
     t->append(std::move(e));
     ++f->mapEdits;
@@ -992,7 +1016,7 @@ void ChangedResource(Handle theResource) {
     if (!e) return SetErr(resNotFound);
     if (e->attrs & resProtected) return SetErr(resAttrErr);
     if (!e->file->writable()) return SetErr(wrPermErr);
-    e->changed = true;
+    MarkChanged(*e);
     e->file->mapChanged = true;
     SetErr(noErr);
 }

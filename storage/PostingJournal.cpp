@@ -9,6 +9,7 @@
 #include "app/GlobalVariables.h"
 #include "platform/Files.h"
 #include "platform/Journal.h"
+#include "platform/WorkCounts.h"
 #include "payrun/PostingCrossCheck.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
@@ -106,9 +107,11 @@ void NotePostedInRun(const std::string& check) {
 
 std::vector<std::string> PostedInRunSinceCommit() {
     std::vector<std::string> checks;
-    if (const Run* run = LiveRun())
+    if (const Run* run = LiveRun()) {
+        platform::CountListSteps(long(run->posted_.size()));
         for (const auto& [commits, check] : run->posted_)
             if (commits == run->commits()) checks.push_back(check);
+    }
     return checks;
 }
 

@@ -9,6 +9,7 @@
 // employee's files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "platform/WorkCounts.h"
 
 namespace {
 
@@ -136,6 +138,9 @@ struct RunCounts {
     double processAllBytes = 0;          // what Process All wrote (the process's bytes written)
     FileCounts startUp;                  // from the program's start to the Employees tab
     FileCounts quit;                     // the quit with the day's backup
+    // The steps through the pass's lists of checks (platform/WorkCounts.h).
+    long processAllSteps = 0, printAllSteps = 0, recordSteps = 0;
+    long mostStepsForOneCheck = 0;       // the most one check of Record took (the first left out)
 };
 
 FileCounts Most(const FileCounts& a, const FileCounts& b) {
@@ -160,11 +165,17 @@ RunCounts PayRun(int employees) {
     if (!NewProcessOn(LongWord(platform::MacSeconds(2026, 1, 2, 1, 1, 1)))) return out.error = "no resource file", out;
 
     FileCounts start, afterProcessAll, afterPrintAll, afterRecord, lastCheck;
+    long stepsAtStart = 0, stepsAfterProcessAll = 0, stepsAfterPrintAll = 0, stepsAfterRecord = 0, stepsAtLastCheck = 0;
     double writtenAtStart = 0;
     setprintunit::SetPostingObserver([&](const setprintunit::PostedNote&) {
         const FileCounts now = platform::FileCountsSoFar();
-        if (out.checks > 0) out.mostForOneCheck = Most(out.mostForOneCheck, Minus(now, lastCheck));
+        const long steps = platform::ListStepsSoFar();
+        if (out.checks > 0) {
+            out.mostForOneCheck = Most(out.mostForOneCheck, Minus(now, lastCheck));
+            out.mostStepsForOneCheck = std::max(out.mostStepsForOneCheck, steps - stepsAtLastCheck);
+        }
         lastCheck = now;
+        stepsAtLastCheck = steps;
         ++out.checks;
     });
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
@@ -173,17 +184,25 @@ RunCounts PayRun(int employees) {
     user.parse(benchcompany::kStartScript);
     user.waitWindow("Sample Company [ Employees ]").then([&] {
         start = platform::FileCountsSoFar();
+        stepsAtStart = platform::ListStepsSoFar();
         writtenAtStart = benchcompany::BytesWritten();
     });
     user.parse(kProcessAll);
     user.then([&] {
         afterProcessAll = platform::FileCountsSoFar();
+        stepsAfterProcessAll = platform::ListStepsSoFar();
         out.processAllBytes = benchcompany::BytesWritten() - writtenAtStart;
     });
     user.parse(kPrintAll);
-    user.then([&] { afterPrintAll = lastCheck = platform::FileCountsSoFar(); });
+    user.then([&] {
+        afterPrintAll = lastCheck = platform::FileCountsSoFar();
+        stepsAfterPrintAll = stepsAtLastCheck = platform::ListStepsSoFar();
+    });
     user.parse(kRecord);
-    user.then([&] { afterRecord = platform::FileCountsSoFar(); });
+    user.then([&] {
+        afterRecord = platform::FileCountsSoFar();
+        stepsAfterRecord = platform::ListStepsSoFar();
+    });
     user.parse(kQuit);
     int result = -1;
     const FileCounts begin = platform::FileCountsSoFar();
@@ -204,6 +223,9 @@ RunCounts PayRun(int employees) {
     out.record = Minus(afterRecord, afterPrintAll);
     out.startUp = Minus(start, begin);
     out.quit = Minus(end, afterRecord);
+    out.processAllSteps = stepsAfterProcessAll - stepsAtStart;
+    out.printAllSteps = stepsAfterPrintAll - stepsAfterProcessAll;
+    out.recordSteps = stepsAfterRecord - stepsAfterPrintAll;
     return out;
 }
 
@@ -221,6 +243,25 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     EXPECT_EQ(b.opens, a.opens) << "the most a recorded check cost: 50 employees " << Text(a) << "; 200 " << Text(b);
     EXPECT_EQ(b.stats, a.stats) << "50 employees " << Text(a) << "; 200 " << Text(b);
     EXPECT_EQ(b.diskSteps, a.diskSteps) << "50 employees " << Text(a) << "; 200 " << Text(b);
+
+    // Nor does a check's work in memory grow with the company: the print
+    // pass asks a check about the earlier checks of the pass for the same
+    // employee only (here there are none), not going through every earlier
+    // check of the pass, and a posting does not go through the checks the run
+    // posted before it (platform/WorkCounts.h counts the steps).
+    EXPECT_EQ(large.mostStepsForOneCheck, small.mostStepsForOneCheck)
+        << "the most steps through the pass's checks a recorded check took: 50 employees "
+        << small.mostStepsForOneCheck << "; 200 " << large.mostStepsForOneCheck;
+    struct Steps {
+        const char* name;
+        long RunCounts::*steps;
+    };
+    for (const Steps& s : {Steps{"Process All", &RunCounts::processAllSteps},
+                           Steps{"Print All", &RunCounts::printAllSteps}, Steps{"Record", &RunCounts::recordSteps}}) {
+        const long x = small.*s.steps, y = large.*s.steps;
+        EXPECT_LE(y * 50, x * 200) << s.name << ": 50 employees " << x << " steps through the pass's checks; 200 "
+                                   << "employees " << y;
+    }
 
     // Each step of the path costs no more a check in the larger company (what
     // a step costs once, whatever the size, weighs less there).
@@ -266,7 +307,6 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
         EXPECT_LE(y.stats - x.stats, w.stats * 150) << both;
     }
 }
-
 
 // ---- What the start reads of the registers --------------------------------------
 

@@ -546,17 +546,20 @@ TEST_F(QueueWindow, TwoQueuedChecksOfOneEmployeePostBothOnlyWhenThePersonAddsThe
         std::vector<LongInt> carter;  // the numbers of his posted checks
         bool queued;                  // the later check stays in the queue
         bool earlierPeriod = false;   // the earlier one was queued for the week before
+        bool capitals = false;        // the earlier one names him in capitals (names are alike whatever their case)
     } cases[] = {{"Replace", 1, {1004}, false},
                  {"Add", 2, {1002, 1004}, false},
                  {"Cancel", 3, {1002}, true},
-                 {"Add, the earlier check of the week before", 2, {1002, 1004}, false, true}};
+                 {"Add, the earlier check of the week before", 2, {1002, 1004}, false, true},
+                 {"Cancel, the earlier check naming him in capitals", 3, {1002}, true, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         killtest::PutBack(payroll, before);
-        if (c.earlierPeriod)
+        if (c.earlierPeriod || c.capitals)
             for (queueutils::QueuedCheck& q : queue()) {
                 if (Str255(q.entry.employee).utf8() != "Carter, James" || QueueRowCount(q.entry) == 0) continue;
-                q.entry.periodEnd -= 7 * 24 * 3600;
+                if (c.capitals) q.entry.employee = PStr<32>("CARTER, JAMES");
+                if (c.earlierPeriod) q.entry.periodEnd -= 7 * 24 * 3600;
                 ASSERT_EQ(queueutils::WriteQueueEntry(folder(), q.id, q.entry), noErr);
                 break;
             }
