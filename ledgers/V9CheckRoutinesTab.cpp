@@ -605,6 +605,18 @@ bool V9CHECKROUTINES_DOWNLOADCHECK(bool recordOnly, bool eftps, bool efiled) {
         utilities::StopMessage(refusal);
         return false;
     }
+    // The breakout is what the check pays down in the liability registers:
+    // a check whose rows add up to another amount would leave them wrong.
+    int64_t breakout = 0;
+    for (int i = 0; i < kBreakoutRows; ++i)
+        if (entry.items[i] != 0) breakout += entry.itemAmounts[i];
+    if (breakout != int64_t(entry.amount)) {
+        utilities::StopMessage(Str255("The breakout adds up to " + utilities::MoneyText(breakout).utf8() +
+                                      ", not to the check's " + utilities::MoneyText(entry.amount).utf8() +
+                                      ".  Please choose the items the check pays and their amounts so that "
+                                      "they add up to the check's amount."));
+        return false;
+    }
     if (!recordOnly && !v9checkroutines::PrintOnChosenForm(entry)) return false;
     return v9checkroutines::PostLiabilityEntry(entry);
 }
