@@ -21,6 +21,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/InitUtilsFolderLock.h"
+#include "company/BackupRestore.h"
 #include "app/Program.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
@@ -125,6 +126,7 @@ int Report(std::size_t printedBefore) {
                     PAYROLLVARIABLES_LOGFILESPEC.name.utf8().c_str());
     for (std::size_t k = printedBefore; k < platform::PrintedPDFs().size(); ++k)
         std::printf("Printed:          %s\n", platform::PrintedPDFs()[k].c_str());
+    for (const std::string& line : backuprestore::BackupClosingLines()) std::printf("%s\n", line.c_str());
     if (!Str255(EFILEW2S_G_LASTFILE.name).empty())
         std::printf("W-2 filing file:  %s\n", platform::PathOfSpec(EFILEW2S_G_LASTFILE).c_str());
     for (const FSSpec& file : links::ExportedFiles())

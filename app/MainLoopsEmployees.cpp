@@ -507,7 +507,10 @@ void V14AdjustAnnual(bool toAnnual) {
                     Str255 text;
                     UTILITIES_DOLLARTOSTRING(LongInt(annual), text, 2);
                     SetText(kAnnual, text);
-                    if (before != LongInt(annual) && !CARBONSUPPORT_BTST(GLOBALVARIABLES_G_V10PREFFLAGS, 0))
+                    // A new employee's rate changes no annual amount he had:
+                    // there is nothing to warn of.
+                    if (before != LongInt(annual) && !TheTabData().untitled &&
+                        !CARBONSUPPORT_BTST(GLOBALVARIABLES_G_V10PREFFLAGS, 0))
                         MAINLOOPS_WARNOFIMPENDINGDOOM();
                 }
             }

@@ -505,7 +505,7 @@ void HandleFileMenuCommand(SmallInt item) {
         ACHSUPPORT_CREATEACHAFTERTHEFACT();
         break;
     case 18:
-        BackupRecords();
+        BackupRecordsAsked();
         InvalEZWindow();
         break;
     case 19:
@@ -751,7 +751,7 @@ void MAINMENUS_HANDLEWIZARDFILE(SmallInt item) {
         SwitchModeFromPPWizard(item);
         break;
     case 9:
-        BackupRecords();
+        BackupRecordsAsked();
         break;
     case 10:
         BACKUPRESTORE_RESTORERECORDS(false);

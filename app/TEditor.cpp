@@ -1057,8 +1057,8 @@ void TEDITOR_GETMARGININFO(Rect& margins, SmallInt& tabWidth) {
         if (utilities::ReadWholeNumber(typed, width, 1, 79)) {
             tabWidth = SmallInt(width);
         } else {
-            Str255 m("Tab spaces must be more than zero and less than 80.");
-            m += "  The old value remains unchanged.";
+            Str255 m("The tab spaces \"" + typed.utf8() + "\" are not a whole number " +
+                     utilities::RangeText(1, 79, 0) + ".  The old value remains unchanged.");
             utilities::MessageAlert(utilities::MessageIcon::Caution, m);
         }
         break;

@@ -955,7 +955,8 @@ bool FLEXPLAN_ADDPAYMENT(const Str255& viewName, SmallInt row) {
             if (numberText.empty() || IsDD(numberText)) {
                 number = kFlexDirectNumber;
             } else if (!ReadNumber(numberText, number) || number < -32768 || number > 32767) {
-                StopMessage(Str255("The number must be a whole number, or \"DD\"."));
+                StopMessage(Str255("The number \"" + numberText.utf8() + "\" is not a whole number " +
+                                   utilities::RangeText(-32768, 32767, 0) + ", or \"DD\"."));
                 continue;
             }
             const Str255 dateText = DialogItemString(dialog, kDate);

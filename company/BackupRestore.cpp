@@ -32,6 +32,7 @@
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "ui/Utilities.h"
 #include "platform/UnwrittenFiles.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
@@ -487,6 +488,7 @@ OSErr AddIndexResources(const std::vector<BackupIndex>& entries) {
 }  // namespace
 
 void BackupRecords() { BACKUPRESTORE_BACKUPVIAHARDDRIVE(true); }
+void BackupRecordsAsked() { BACKUPRESTORE_BACKUPVIAHARDDRIVE(false); }
 
 SmallInt BACKUPRESTORE_FIGUREFILETYPE(OSType fileType) {
     static const struct {
@@ -674,7 +676,14 @@ std::vector<std::string>& Owed() {
     static std::vector<std::string> owed;
     return owed;
 }
-void ResetOwedBackups() { Owed().clear(); }
+std::vector<std::string>& ClosingLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void ResetOwedBackups() {
+    Owed().clear();
+    ClosingLines().clear();
+}
 const GlobalReset kResetOwedBackups(&ResetOwedBackups);
 
 // The company's backup was written: it is owed no longer.
@@ -688,9 +697,12 @@ void BackupFailed(const Str255& company) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& BackupClosingLines() { return ClosingLines(); }
+
 }  // namespace backuprestore
 
-void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
+void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool automatic) {
     // Every caller asks for the automatic location under Documents.
     // The day's archive the run is to write: a backup that fails is told to
     // the person and named at the run's end as a file not written.
@@ -768,8 +780,15 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         return;
     }
 
-    // (Declining to write over the day's backup keeps it: nothing failed.)
+    // Declining to write over the day's backup keeps it: nothing failed, but
+    // the backup holds nothing done since it was made, which is told.
     if (const SmallInt built = BACKUPRESTORE_BUILDTOME(archiveName, archiveDirID, vRefNum); built == -1) {
+        backuprestore::ClosingLines().push_back("Backup kept:      " + archivePath +
+                                                " (the earlier backup for this date, not written over: it holds "
+                                                "nothing done since it was made)");
+        if (!automatic)
+            utilities::NoteMessage(Str255("No backup was written: the backup already made for this date was kept, and it holds "
+                               "nothing done since it was made."));
         return;
     } else if (built != noErr) {
         fail("The backup could not be made: its archive could not be created.  Any earlier backup for this date was "
@@ -850,6 +869,10 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         return;
     }
     platform::NoteFileWritten(archivePath);
+    backuprestore::ClosingLines().push_back("Backup:           " + archivePath);
+    if (!automatic)
+        utilities::NoteMessage(Str255("The backup was written: \"" + archiveName.utf8() + "\" in the folder \"" +
+                           dateText.utf8() + "\" of \"Payroll Backups\" in your Documents folder."));
 }
 
 void BACKUPRESTORE_LOADBUPREFS() {

@@ -117,7 +117,13 @@ enum : SmallInt {
 extern LongInt BACKUPRESTORE_THEBACKUPPREFS;
 
 // ---- Backup -----------------------------------------------------------------------------
+// The day's backup written without being asked (the quit, a company
+// switched with its backup): what became of it is told by the run's
+// closing lines (BackupClosingLines) and, when it fails, by a message.
 void BackupRecords();
+// File > Backup…: the same backup, and a message says whether it was
+// written (and where) or why not.
+void BackupRecordsAsked();
 void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool automatic);
 SmallInt BACKUPRESTORE_BUILDTOME(const Str255& name, LongInt dirID, SmallInt vRefNum);
 // The archive a backup run is writing: its data fork grows by one block of
@@ -240,4 +246,8 @@ void CleanUpUnfinishedBackups();
 // Whether the backup of the company whose company file is named company is
 // owed (an unfinished one was cleaned up and none written since).
 bool BackupOwed(const Str255& company);
+// The run's closing lines about its backups, in order: "Backup:" and the
+// archive written, or "Backup kept:" and the day's earlier archive when
+// writing over it was declined.
+const std::vector<std::string>& BackupClosingLines();
 }  // namespace backuprestore

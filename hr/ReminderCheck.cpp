@@ -177,12 +177,11 @@ bool BuildEntry(V9Register& entry) {
     bool ok = true;
     entry = V9Register{};
     LongInt number = 0;
-    if (!ReadCheckNumber(number)) {
-        utilities::StopMessage(Str255("\"Check Number\" must be a whole number from 1 to 99,999,999.  Please try "
-                                      "again."));
-        ok = false;
-    } else if (number < 1) {
-        utilities::StopMessage(Str255("\"Check Number\" must be greater than zero.  Please try again."));
+    if (!ReadCheckNumber(number) || number < 1) {
+        utilities::StopMessage(Str255("The check number \"" + FieldText(kNumberField).utf8() +
+                                      "\" is not a whole number " +
+                                      utilities::RangeText(1, utilities::kLargestCheckNumber, 0) +
+                                      ".  Please try again."));
         ok = false;
     }
     DateTimeRec date{};
@@ -202,7 +201,9 @@ bool BuildEntry(V9Register& entry) {
                                       "\" is not an amount of money.  Please type an amount such as 1,250.00."));
         ok = false;
     } else if (amount <= 0) {
-        utilities::StopMessage(Str255("\"Amount\" must be greater than zero.  Please try again."));
+        utilities::StopMessage(Str255("The amount \"" + amountText.utf8() + "\" is not an amount of money " +
+                                      utilities::RangeText(0.01, utilities::LargestFixedPoint(2)) +
+                                      ".  Please type an amount such as 1,250.00."));
         ok = false;
     }
     if (number >= 1) {

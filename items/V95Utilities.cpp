@@ -36,8 +36,7 @@ namespace {
 constexpr SmallInt kRateDialog = 3503;
 constexpr SmallInt kRateMenu = 3503;
 constexpr DialogItemIndex kOK = 1, kCancel = 2, kItemPopup = 5, kRateItem = 8, kDateItem = 10;
-constexpr const char* kBadRate = "Your new rate couldn't be converted.  Please check it for accuracy.";
-constexpr const char* kBadDate = "I can't read the date you entered.  Please use the MM/DD/YY format.";
+constexpr const char* kBadDate = "Please use the MM/DD/YY format.";
 constexpr const char* kStationeryName = "Default Stationery";
 constexpr LongInt kSettingsStart = LongInt(sizeof(NewRecord));
 constexpr LongInt kSettingSize = LongInt(sizeof(OtherRecord));
@@ -342,13 +341,14 @@ void V95UTILITIES_UPDATERATES() {
         const Str255 rateText = utilities::DialogItemString(d, kRateItem);
         const bool rateOK = v95utilities::ParseRate(rateText, rate);
         if (!rateOK) {
-            utilities::StopMessage(Str255(kBadRate));
+            utilities::StopMessage(utilities::NumberRefusedText("new rate", rateText, 0.0, 100.0, 5));
             SelectDialogItemText(d, kRateItem, 0, 32767);
         }
         LongWord cutOff = 0;
-        const bool dateOK = UTILITIES_STRINGTOSECONDS(utilities::DialogItemString(d, kDateItem), cutOff);
+        const Str255 dateText = utilities::DialogItemString(d, kDateItem);
+        const bool dateOK = UTILITIES_STRINGTOSECONDS(dateText, cutOff);
         if (!dateOK) {
-            utilities::StopMessage(Str255(kBadDate));
+            utilities::StopMessage(Str255("I can't read the date \"" + dateText.utf8() + "\" you entered.  " + kBadDate));
             SelectDialogItemText(d, kDateItem, 0, 32767);
         }
         if (!rateOK || !dateOK) continue;

@@ -276,7 +276,10 @@ void V8MISCUTILS_LABELSETUP() {
         // A pitch of 0 or less would stack every label in one place (and a
         // row pitch of 0 divide by zero): refused.
         if (typed.labelPitchAcross <= 0 || typed.labelPitchDown <= 0) {
-            utilities::StopMessage(Str255("The distances from one label to the next must be more than 0."));
+            utilities::StopMessage(Str255("The distances from one label to the next (\"" +
+                                          utilities::DialogItemString(dialog, 8).utf8() + "\" across, \"" +
+                                          utilities::DialogItemString(dialog, 10).utf8() +
+                                          "\" down) must be more than 0."));
             continue;
         }
         const bool on[] = {utilities::CheckBoxOn(dialog, 4), utilities::CheckBoxOn(dialog, 5),

@@ -589,6 +589,25 @@ void V9CHECKROUTINES_USEPAYMENT(SmallInt row, const Str255& listName, LongInt st
     V9CHECKROUTINES_UPLOADWCBREAKOUTS();
 }
 
+namespace {
+
+// The breakout is what a check pays down in the liability registers: a
+// check whose rows (those with an item) add up to another amount than its
+// own would leave them wrong, and is refused with both sums.
+bool BreakoutAddsUp(LongInt amount) {
+    int64_t breakout = 0;
+    for (const BreakOutRec& row : V9CHECKROUTINES_THEBREAKOUTS)
+        if (row.itemCode != 0) breakout += row.amount;
+    if (breakout == int64_t(amount)) return true;
+    utilities::StopMessage(Str255("The breakout adds up to " + utilities::MoneyText(breakout).utf8() +
+                                  ", not to the check's " + utilities::MoneyText(amount).utf8() +
+                                  ".  Please choose the items the check pays and their amounts so that they add "
+                                  "up to the check's amount."));
+    return false;
+}
+
+}  // namespace
+
 bool V9CHECKROUTINES_DOWNLOADCHECK(bool recordOnly, bool eftps, bool efiled) {
     if (!RowsReadable()) return false;
     IgnoreArrays();
@@ -605,6 +624,7 @@ bool V9CHECKROUTINES_DOWNLOADCHECK(bool recordOnly, bool eftps, bool efiled) {
         utilities::StopMessage(refusal);
         return false;
     }
+    if (!BreakoutAddsUp(entry.amount)) return false;
     if (!recordOnly && !v9checkroutines::PrintOnChosenForm(entry)) return false;
     return v9checkroutines::PostLiabilityEntry(entry);
 }
@@ -643,6 +663,10 @@ void V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(SmallInt command) {
     case kLiabIconVerify: VerifyReport(); break;
     case kLiabIconHandOff: {
         if (!RowsReadable()) break;
+        // Nothing is handed over for a check that could not be recorded.
+        if (LongInt amount = 0; utilities::ReadFieldNumber(FieldText(kAmountField), 2, amount, 0) &&
+                                !BreakoutAddsUp(amount))
+            break;
         LongArray5 amounts{}, kinds{}, typeWords{};
         V9CHECKROUTINES_DOWNLOADWCBREAKOUTS(amounts, kinds, typeWords);
         if (EFTPSLINK_HANDLEEFTPS(amounts, kinds, typeWords, V9CHECKROUTINES_SUPERIOD, V9CHECKROUTINES_PAYMENTISSTATE,

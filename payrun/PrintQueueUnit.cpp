@@ -477,9 +477,12 @@ bool Confirm(OptionsDialog& o) {
     // Every check of a direct-deposit run goes without a number: the number
     // is hidden then, and kept as it was.
     const bool allDirectDeposit = utilities::CheckBoxOn(d, kAllDirectDepositBox);
-    const LongInt number = TypedNumber(utilities::DialogItemString(d, kCheckNumberItem));
-    if (!allDirectDeposit && number < 1) {
-        o.refuse(kCheckNumberItem, "\"Check Number\" must be greater than zero.  Please try again.");
+    const Str255 numberText = utilities::DialogItemString(d, kCheckNumberItem);
+    LongInt number = 0;
+    if (!allDirectDeposit && !utilities::ReadWholeNumber(numberText, number, 1, utilities::kLargestCheckNumber)) {
+        o.refuse(kCheckNumberItem,
+                 "The check number \"" + numberText.utf8() + "\" is not a whole number " +
+                     utilities::RangeText(1, utilities::kLargestCheckNumber, 0) + ".  Please try again.");
         return false;
     }
     const LongWord posted = GLOBALVARIABLES_USEPP ? periodDate : checkDate;

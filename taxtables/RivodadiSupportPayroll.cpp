@@ -177,14 +177,19 @@ double RivodadiItemLimit(LongInt taxItemID, bool employee, double ownLimit) {
     return taxItemID > 0 ? RBReturnTaxItemLimit(taxItemID, employee) : ownLimit;
 }
 
+double RivodadiRateAboveLimit(LongInt taxItemID, bool employee) {
+    if (taxItemID <= 0 || RivodadiItemLimit(taxItemID, employee, 0.0) == 0.0) return 0.0;
+    const double rate = RBReturnTaxItemRate(taxItemID, employee);
+    const double above = RBReturnTaxItemRateAbove(taxItemID, employee);
+    return above > rate ? above - rate : 0.0;
+}
+
 Str255 RivodadiLimitText(LongInt taxItemID, bool employee, const char* none) {
     const double limit = RivodadiItemLimit(taxItemID, employee, 0.0);
     if (limit == 0.0) return Str255(none);
-    const double rate = RBReturnTaxItemRate(taxItemID, employee);
-    const double above = RBReturnTaxItemRateAbove(taxItemID, employee);
     // The limit is where a higher rate begins, not where the tax ends.
-    if (above > rate)
-        return Str255::fromBytes(std::string(RealText(above - rate, 2).bytes()) + "% more over " +
+    if (const double more = RivodadiRateAboveLimit(taxItemID, employee); more > 0.0)
+        return Str255::fromBytes(std::string(RealText(more, 2).bytes()) + "% more over " +
                                  std::string(RealText(limit, 2).bytes()));
     return RealText(limit, 2);
 }

@@ -77,6 +77,10 @@ Str255 RIVODADISUPPORT_GETRIVODADITITLEFROMID(LongInt taxItemID);
 Str255 RIVODADISUPPORT_GETRIVODADILIMITFROMID(LongInt taxItemID, bool deduction);
 // The same text with none in place of "---" for no limit.
 Str255 RivodadiLimitText(LongInt taxItemID, bool employee, const char* none);
+// How many percent more the side withholds on the year's wages above its
+// limit (employee Medicare: 0.90): then the limit is where a higher rate
+// begins, not an upper limit. 0 when the limit ends the tax, or none.
+double RivodadiRateAboveLimit(LongInt taxItemID, bool employee);
 // The upper limit in force this year of a deduction (employee true) or an
 // employer-paid item, in dollars: for an item the tax tables compute (its
 // tax-table item id above 0) the tables' yearly wage limit of its side, which

@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoopsRights.h"
+#include "platform/AppleEvents.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -73,6 +74,7 @@ struct Window {
     ListHandle employees = nullptr;
     HMRuntimeDataHndl help = nullptr;  // the window's quick help; nil when the file is missing
     bool closing = false;
+    bool quitAsked = false;  // Command-Q: the program quits once the window has closed
 };
 Window g;
 
@@ -601,6 +603,13 @@ void HandleKey(EventRecord& event, DialogItemIndex& hit) {
             hit = kCloseItem;
             return;
         }
+        // Quit is every login's own command: the window closes as at
+        // Command-W (asking about punches not saved), then the program quits.
+        if (ch == 'Q' || ch == 'q') {
+            g.quitAsked = true;
+            hit = kCloseItem;
+            return;
+        }
         // Any other key stands for its menu command, which the window does
         // not run: a command the login may not use is refused with the one
         // message, as at every other window.
@@ -770,6 +779,7 @@ void RunLoop() {
             break;
         }
         if (hit != 0) Dispatch(hit);
+        if (!g.closing) g.quitAsked = false;  // the close was cancelled: so is the quit
     }
 }
 
@@ -846,6 +856,10 @@ void TIMECARD_ACCESSTIMECARD(bool keepMainWindow) {
     }
     UTILITIES_SETUPMM(g.dialog);
     RunLoop();
+    const bool quit = g.quitAsked;
     Close(keepMainWindow);
     SetPort(saved);
+    // The quit goes the way every quit request goes, to the program's own
+    // Quit (which the time-card login's end of run makes needless).
+    if (quit && !GLOBALVARIABLES_SECONDARYSEC.signedIn) platform::PostAppleEvent(kCoreEventClass, kAEQuitApplication);
 }

@@ -618,13 +618,18 @@ std::string utilities::FileTooLongText(const std::string& what, int64_t length, 
 std::string utilities::RangeText(double low, double high, int decimals) {
     // Each end is written as a field of that many decimals shows its number,
     // so that the range reads as what may be typed back.
+    // Decimals 0 is a whole number ("1 to 99,999,999"), written as a field
+    // shows it, without its decimals.
+    const bool whole = decimals <= 0;
     const int d = DecimalsOf(SmallInt(std::clamp(decimals, 0, 9)));
     const double scale = double(PowerOfTen(d));
     const auto shown = [&](double v) {
-        const double fixed = std::clamp(std::round(v * scale), -9.0e18, 9.0e18);
+        const double fixed = std::clamp(std::round((whole ? std::round(v) : v) * scale), -9.0e18, 9.0e18);
         Str255 text;
         UTILITIES_DOLLARTOFIELDTEXT(int64_t(fixed), text, SmallInt(d));
-        return text.utf8();
+        std::string out = text.utf8();
+        if (const std::size_t point = out.find('.'); whole && point != std::string::npos) out.resize(point);
+        return out;
     };
     return "from " + shown(low) + " to " + shown(high);
 }

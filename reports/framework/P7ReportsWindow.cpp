@@ -534,7 +534,10 @@ void P7REPORTS_HANDLEREPORTSDIALOG(SmallInt item, const EventRecord&) {
         case 50: utilities::ToggleCheckBox(Window(), 49); break;
         case kCategoryPopup: CategoryChanged(); break;
         case 65:
-            if (SelectedRow() >= 0) LaunchHRFormForSelectedEmployee(Cell0(SelectedRow(), 3));
+            if (SelectedRow() >= 0)
+                LaunchHRFormForSelectedEmployee(Cell0(SelectedRow(), 3));
+            else
+                utilities::NoteMessage(Str255("Please select a form in the list to process!"));
             break;
         case 66: LaunchHRZavurozar(Str255(), Str255("Master List"), true); break;
         default: break;

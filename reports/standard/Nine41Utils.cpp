@@ -124,9 +124,13 @@ LongWord CountedDay(const NFOData& data) {
     return LongWord(seconds);
 }
 
+LongWord PeriodEndOf(LongWord postingDate, LongWord otherDate) {
+    return otherDate != 0 ? std::min(postingDate, otherDate) : postingDate;
+}
+
 bool PaysPeriodIncluding(LongWord postingDate, LongWord otherDate, SmallInt payPeriod, LongWord day) {
     constexpr LongWord kSecondsPerDay = 86400;
-    const LongWord end = otherDate != 0 ? std::min(postingDate, otherDate) : postingDate;
+    const LongWord end = PeriodEndOf(postingDate, otherDate);
     const LongWord start = setprintunit::PayPeriodStart(end, payPeriod);
     // Whole days: the time of day a date was kept with does not count.
     const LongWord first = start / kSecondsPerDay, last = end / kSecondsPerDay, asked = day / kSecondsPerDay;

@@ -76,6 +76,10 @@ LongWord CountedDay(const NFOData& data);
 // the run's setting, not kept with the check): the period ends on the earlier
 // (on the one date of a check kept with one) and begins as the employee's pay
 // frequency payPeriod says (setprintunit::PayPeriodStart).
+// The last day of the period a posted check paid: the earlier of its two
+// dates (the period's end and the check's date), its posting date when it
+// kept no other.
+LongWord PeriodEndOf(LongWord postingDate, LongWord otherDate);
 bool PaysPeriodIncluding(LongWord postingDate, LongWord otherDate, SmallInt payPeriod, LongWord day);
 
 // Whether the employee file is flagged as a 1099 recipient (a contractor,

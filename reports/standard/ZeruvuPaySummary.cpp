@@ -268,7 +268,14 @@ void ZERUVUREPORTS_PRINTTHEPAYSUMMARY(const FSSpec& employeeFile, PreviewHndl& p
             // for the year, not on the limit it holds itself.
             const bool fromTables = o.taxItemID > 0;
             const double wageLimit = fromTables ? RivodadiItemLimit(o.taxItemID, deduction, 0.0) : 0.0;
-            if ((linked || fromTables) && wageLimit != 0) {
+            const double rateAbove = fromTables ? RivodadiRateAboveLimit(o.taxItemID, deduction) : 0.0;
+            if ((linked || fromTables) && wageLimit != 0 && rateAbove > 0.0) {
+                // The tables' figure is where a higher rate begins; the
+                // item itself has no upper limit.
+                sentence(40, Str255("This has no \"Upper Limit\"; its rate goes up ") + Decimal(rateAbove, 2) +
+                                 Str255("% on wages over:"));
+                sentence(50, currency + Decimal(wageLimit, 2) + Str255(" per year"));
+            } else if ((linked || fromTables) && wageLimit != 0) {
                 sentence(40, Str255("This has an \"Upper Limit\" applied to it:"));
                 sentence(50, currency + Decimal(wageLimit, 2) + Str255(" per year"));
             } else if (!linked && !fromTables && Bit(m, 17)) {

@@ -1,4 +1,5 @@
 #include "reports/standard/ZeruvuReports.h"
+#include "reports/standard/Nine41Utils.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -164,7 +165,9 @@ void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& 
                 overflow(0);
                 pen.rule(SmallInt(pen.y - pen.lineHeight - 3), 10, r20);
             }
-            const Str255 date = reportframe::ShortDate(index.postingDate);
+            // The heading names the period the check paid, which ended on
+            // the earlier of its two dates (the later is the check's date).
+            const Str255 date = reportframe::ShortDate(nine41::PeriodEndOf(index.postingDate, index.otherDate));
             pen.left(20, Str255("Pay Period:  "));
             if (!textMode) {
                 pen.left(SmallInt(20 + StringWidth(Str255("Pay Period:  "))), date, false, bold);

@@ -150,6 +150,28 @@ TEST_F(EmployeeTabEvents, AmountsTooLargeAreRefusedAndLeaveTheOtherField) {
     }
 }
 
+// A new employee's first pay rate fills in the annual amount without the
+// warning: there was no annual amount of his to change. An employee on file
+// is warned.
+TEST_F(EmployeeTabEvents, ANewEmployeesFirstRateBringsNoWarning) {
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew ? "new employee" : "employee on file");
+        setPay(kPayWeekly, false);
+        setText(41, "0.00");
+        TheTabData().untitled = isNew;
+        DISKUTILS_G_WARNEDONCEOFIMPENDINGDOOM = false;
+        user.clear();
+        if (!isNew) user.waitDialog(2476).clickItem(1);
+        setText(40, "500.00");
+        key(41, 9);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(text(41), "26,000.00");
+        EXPECT_EQ(DISKUTILS_G_WARNEDONCEOFIMPENDINGDOOM, !isNew) << "a later change is still warned of once";
+    }
+    TheTabData().untitled = false;
+}
+
 TEST_F(EmployeeTabEvents, TheWarningIsShownOncePerRunUnlessTurnedOff) {
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     setPay(kPayWeekly, false);

@@ -161,6 +161,43 @@ TEST_F(FindReplace, TheFindButtonShowsTheCommandKeySymbol) {
     EXPECT_GT(inkWidth, withoutSymbol + 4);
 }
 
+// After a Find the button reads "Find Again \x11F": the title, with room
+// for the button's rounded ends, fits inside the button's frame, and the
+// row's other buttons do not overlap it.
+TEST_F(FindReplace, FindAgainFitsItsButton) {
+    std::string title;
+    long titleWidth = 0, buttonWidth = 0;
+    bool overlaps = false;
+    findTwelve();
+    user.then([&] {
+        DialogPtr d = GetDialogFromWindow(FrontWindow());
+        ASSERT_NE(d, nullptr);
+        ControlHandle c = nullptr;
+        GetDialogItemAsControl(d, kSearchFind, &c);
+        ASSERT_NE(c, nullptr);
+        Str255 shown;
+        GetControlTitle(c, shown);
+        title = shown.utf8();
+        SetPortWindowPort(GetDialogWindow(d));
+        TextFont(systemFont);
+        TextSize(12);
+        TextFace(normal);
+        titleWidth = StringWidth(shown);
+        const Rect r = platform::DialogItemRect(d, kSearchFind);
+        buttonWidth = r.right - r.left;
+        for (DialogItemIndex other : {kSearchReplaceFind, kSearchReplace, kSearchReplaceAll}) {
+            const Rect o = platform::DialogItemRect(d, other);
+            overlaps |= o.top < r.bottom && r.top < o.bottom && o.left < r.right && r.left < o.right;
+        }
+    });
+    user.clickItem(kSearchDone);
+    SEARCHER_SEARCHREPLACE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(title.rfind("Find Again ", 0), 0u) << title;
+    EXPECT_LE(titleWidth + 2 * 10, buttonWidth) << "the title runs into the button's frame";
+    EXPECT_FALSE(overlaps);
+}
+
 TEST_F(FindReplace, ReplaceAllChangesTheRegularPayOnlyAndSurvivesTheNextSave) {
     const std::string history = payHistoryBytes();
     findTwelve();

@@ -37,7 +37,6 @@ constexpr std::pair<int, int> kBankInfoIcon{231, 112};  // Company tab, the prog
 constexpr int kBankInfoDialog = 10511;
 constexpr int kRouting = 10, kAccount = 11;  // dialog 10511: the routing and account numbers
 constexpr int kNewEmployeeName = 20, kNewEmployeePayRate = 40;  // Employees tab
-constexpr int kAnnualChanged = 2476;  // "Annual Amount Changed"
 // A wait for what a fault would never show ends sooner than a step's.
 constexpr int kShortQuiet = 20;
 
@@ -232,8 +231,9 @@ TEST_F(LiveTextFields, InADialogCommandASelectsAndCopyAndPasteGoBetweenFields) {
 // A new employee's form starts with the caret in the name; a click into the
 // pay rate selects its "0.00", so that the rate typed replaces it (Command-A
 // and Command-C copy each field's text to the clipboard): Tab takes
-// the rate and asks about the annual amount it changes (a rate typed after
-// the "0.00" would be refused), and Command-S saves the employee.
+// the rate without the warning an employee's changed annual amount brings
+// (a new one had none; a rate typed after the "0.00" would be refused), and
+// Command-S saves the employee.
 TEST_F(LiveTextFields, ANewEmployeeStartsInTheNameAndTheRateTypedReplacesTheZero) {
     Report r;
     start("click at 169 47\nwait window \"Sample Company [ Employees ]\"\n", &r);
@@ -254,13 +254,9 @@ TEST_F(LiveTextFields, ANewEmployeeStartsInTheNameAndTheRateTypedReplacesTheZero
     ASSERT_TRUE(key("ctrl+a ctrl+c"));
     ASSERT_TRUE(clipboardHolds("22.00", &r));
     ASSERT_TRUE(key("Tab"));
-    // The rate taken changes the annual amount, which is asked about (a
-    // rate that is no amount would be refused instead).
-    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kAnnualChanged; }, &r,
-                      "the question about the annual amount", kShortQuiet));
-    keep("new-employee-annual-amount.png");
-    ASSERT_TRUE(clickItem(r, 1));
-    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the Employees tab again"));
+    // A new employee had no annual amount for the rate to change: no warning
+    // comes, and Command-S reaches the tab at once.
+    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the Employees tab still"));
     keep("new-employee-typed.png");
     ASSERT_TRUE(key("ctrl+s"));
     ASSERT_TRUE(until(

@@ -188,8 +188,14 @@ TEST_F(NotesEditor, AFailedSaveIsReportedAndKeepsTheDocumentOpenAndChanged) {
 TEST_F(NotesEditor, TabWidthTakesOneToSeventyNine) {
     writeNotes("", kNotesPlainType);
     user.menu(kNotesFileMenu, 8).waitDialog(kNotesMarginsDialog).type("80").clickItem(1);
-    user.waitAlert().alertButton(1);  // "Tab spaces must be more than zero and less than 80."
-    user.then([] { EXPECT_EQ(TEDITOR_TABWIDTH, 5); });
+    user.waitAlert().alertButton(1);
+    user.then([] {
+        EXPECT_EQ(TEDITOR_TABWIDTH, 5);
+        const platform::ShownAlert* shown = platform::ScriptedUser::Get().lastAlert();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->texts.front(),
+                  "The tab spaces \"80\" are not a whole number from 1 to 79.  The old value remains unchanged.");
+    });
     user.menu(kNotesFileMenu, 8).waitDialog(kNotesMarginsDialog).type("3").clickItem(1);
     user.then([] { EXPECT_EQ(TEDITOR_TABWIDTH, 3); }).key("tab").then([&] { EXPECT_EQ(text(), "   "); });
     user.menu(kNotesFileMenu, 11);

@@ -458,6 +458,7 @@ TEST_F(PayRunSession, AScriptWaitsForAWindowWhileAProgressDialogWorks) {
         user.waitDialog(mainWindow).then([&, mainWindow] {
             EXPECT_EQ(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).size(), 3u);
             user.menu(15001, 18);  // Backup
+            user.waitAlert().alertButton(1);  // the note that it was written
             user.waitDialog(mainWindow).then([&] {
                 user.setIdleLimit(1000);
                 std::error_code ec;

@@ -398,6 +398,13 @@ TEST_F(Backup, SecondBackupOfTheDayReplacesOnlyWhenTheQuestionIsAnswered) {
         EXPECT_EQ(now == first, !c.replaced);
         EXPECT_EQ(indexEntries().size(), expectedMembers().size() - (c.replaced ? 0 : 1));
         EXPECT_TRUE(strayFiles().empty());
+        // The backup the quit writes tells its closing line, either way.
+        ASSERT_FALSE(backuprestore::BackupClosingLines().empty());
+        EXPECT_EQ(backuprestore::BackupClosingLines().back(),
+                  c.replaced ? "Backup:           " + path
+                             : "Backup kept:      " + path +
+                                   " (the earlier backup for this date, not written over: it holds nothing done "
+                                   "since it was made)");
     }
 }
 
@@ -814,13 +821,40 @@ TEST_F(Backup, FileMenusBackUpTheOpenCompany) {
         void (*handler)(SmallInt);
         SmallInt item;
     } cases[] = {{&MAINMENUS_HANDLEFILE, 18}, {&MAINMENUS_HANDLEWIZARDFILE, 9}};
+    const std::string written =
+        "The backup was written: \"" + std::string(kBackupArchiveName) +
+        "\" in the folder \"12/12/26 backup\" of \"Payroll Backups\" in your Documents folder.";
+    const std::string kept =
+        "No backup was written: the backup already made for this date was kept, and it holds nothing done since it "
+        "was made.";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         if (!archivePath().empty()) HDelete(kVolumeRefNum, dayFolder, Str255(kBackupArchiveName));
+        // The command says when the backup is written…
+        user.clear();
+        user.alertButton(1);
         c.handler(c.item);
-        EXPECT_TRUE(user.finished());
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.front(), written);
         ASSERT_FALSE(archivePath().empty());
         EXPECT_EQ(indexEntries().size(), expectedMembers().size());
+        const std::string first = ReadAll(archivePath());
+        // …and, asked again the same day and told to keep the earlier one, that it is not.
+        user.clear();
+        user.expectDialog(1059).alertButton(1).alertButton(1);
+        c.handler(c.item);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.front(), kept);
+        EXPECT_EQ(ReadAll(archivePath()), first);
+        // Written over: told as written again.
+        user.clear();
+        user.expectDialog(1059).alertButton(2).alertButton(1);
+        c.handler(c.item);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.front(), written);
     }
 }
 

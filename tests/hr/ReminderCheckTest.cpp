@@ -90,9 +90,9 @@ TEST_F(ReminderCheck, AmountsNotAboveZeroAreRefused) {
         EXPECT_FALSE(REMINDERUTILS_WRITEREMINDERCHECK(0, false));
         EXPECT_TRUE(user.finished());
         EXPECT_EQ(testsupport::AlertTextsSince(shown),
-                  std::vector<std::string>{money ? std::string("\"Amount\" must be greater than zero.  Please try again.")
-                                                 : "The amount \"" + std::string(amount) +
-                                                       "\" is not an amount of money.  Please type an amount such as 1,250.00."});
+                  std::vector<std::string>{"The amount \"" + std::string(amount) + "\" is not an amount of money" +
+                                           (money ? " from 0.01 to 21,474,836.47" : "") +
+                                           ".  Please type an amount such as 1,250.00."});
         EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
     }
     EXPECT_EQ(readFile(fs::relative(RegisterPath(RegisterName()), home()).string()), before);
@@ -103,8 +103,9 @@ TEST_F(ReminderCheck, AmountsNotAboveZeroAreRefused) {
 // the date must be on the calendar. Anything else is named, nothing is
 // recorded, and the dialog stays with the fields as typed.
 TEST_F(ReminderCheck, TheNumberAndTheDateAreReadStrictly) {
-    const std::string kNotWhole = "\"Check Number\" must be a whole number from 1 to 99,999,999.  Please try again.";
-    const std::string kNotAboveZero = "\"Check Number\" must be greater than zero.  Please try again.";
+    // A refused number is named with the range of check numbers.
+    const std::string kNotWhole = "is not a whole number from 1 to 99,999,999.  Please try again.";
+    const std::string& kNotAboveZero = kNotWhole;
     const std::string kNoDate =
         "Your \"Date on Check\" entry isn't a date that I recognize.  Please use the MM/DD/YY format.";
     const struct Case {
@@ -144,7 +145,10 @@ TEST_F(ReminderCheck, TheNumberAndTheDateAreReadStrictly) {
         EXPECT_EQ(REMINDERUTILS_WRITEREMINDERCHECK(0, false), c.refusal == nullptr);
         EXPECT_TRUE(user.finished());
         if (c.refusal) {
-            EXPECT_EQ(testsupport::AlertTextsSince(shown), std::vector<std::string>{*c.refusal});
+            const std::string expected = c.refusal == &kNotWhole
+                                             ? "The check number \"" + std::string(c.number) + "\" " + kNotWhole
+                                             : *c.refusal;
+            EXPECT_EQ(testsupport::AlertTextsSince(shown), std::vector<std::string>{expected});
             EXPECT_EQ(readFile(fs::relative(RegisterPath(RegisterName()), home()).string()), before);
             EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, next);
         } else {

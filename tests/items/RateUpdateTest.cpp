@@ -160,18 +160,31 @@ TEST_F(RateUpdate, AFailedWriteLeavesEveryFileAsItWas) {
     EXPECT_TRUE(done);
 }
 
+// A rate that is no percentage from 0 to 100 is refused by name with its
+// range; nothing is written.
 TEST_F(RateUpdate, TheDialogRefusesARateWithACommaAndLetters) {
     const Bytes employee = DataForkBytes(kAnn);
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
-    user.type("2,7").clickItem(1).alertButton(1);
-    user.type("abc").clickItem(1).alertButton(1);
+    const char* const typed[] = {"2,7", "abc", "200", "-1", ""};
+    for (const char* rate : typed) {
+        user.then([] { SelectDialogItemText(GetDialogFromWindow(FrontWindow()), 8, 0, 32767); });
+        if (*rate)
+            user.type(rate);
+        else
+            user.key("backspace");
+        user.clickItem(1).alertButton(1);
+    }
     user.clickItem(2);
     V95UTILITIES_UPDATERATES();
-    int refused = 0;
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    std::vector<std::string> refusals;
     for (const platform::ShownAlert& a : platform::ShownAlerts())
-        if (!a.texts.empty() && a.texts[0] == "Your new rate couldn't be converted.  Please check it for accuracy.")
-            ++refused;
-    EXPECT_EQ(refused, 2);
+        if (!a.texts.empty() && a.texts[0].rfind("The new rate", 0) == 0) refusals.push_back(a.texts[0]);
+    std::vector<std::string> expected;
+    for (const char* rate : typed)
+        expected.push_back(std::string("The new rate \"") + rate +
+                           "\" is not a number from 0.00 to 100.00.");
+    EXPECT_EQ(refusals, expected);
     EXPECT_EQ(DataForkBytes(kAnn), employee);
 }
 
@@ -194,7 +207,8 @@ TEST_F(RateUpdate, TheDialogRefusesACutOffDateOffTheCalendar) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     int refused = 0;
     for (const platform::ShownAlert& a : platform::ShownAlerts())
-        if (!a.texts.empty() && a.texts[0] == "I can't read the date you entered.  Please use the MM/DD/YY format.")
+        if (!a.texts.empty() && a.texts[0].rfind("I can't read the date \"", 0) == 0 &&
+            a.texts[0].find("\" you entered.  Please use the MM/DD/YY format.") != std::string::npos)
             ++refused;
     EXPECT_EQ(refused, 5);
     EXPECT_EQ(DataForkBytes(std::string(kAnn) + ".RECS"), history);

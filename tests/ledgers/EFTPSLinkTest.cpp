@@ -181,9 +181,29 @@ TEST_F(EFTPSLink, TheTabHandsTheDepositOverAndRecordsIt) {
     fill941();
     for (BreakOutRec& row : V9CHECKROUTINES_THEBREAKOUTS) row.amount = 0;
     V9CHECKROUTINES_UPLOADWCBREAKOUTS();
+    setField(6, "1.00");
     setField(9, "1.00");
     V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(kLiabIconHandOff);
     EXPECT_EQ(DepositLines(passFile()), (std::vector<std::string>{"FRC|Federal Withheld|1.00", "FRC|CB_941|1"}));
+}
+
+// A deposit whose breakout does not add up to the check's amount is refused
+// before anything is handed over: no file, no forms program, no check.
+TEST_F(EFTPSLink, ABreakoutThatDoesNotAddUpHandsNothingOver) {
+    fill941();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t before = registerEntries().size();
+    const std::string amount = field(6);
+    setField(9, "1.00");  // the first row no longer pays its register's balance
+    user.clear();
+    user.waitAlert().alertButton(1);
+    V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(kLiabIconHandOff);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(lastAlertText().rfind("The breakout adds up to ", 0), 0u) << lastAlertText();
+    EXPECT_NE(lastAlertText().find(", not to the check's " + amount + "."), std::string::npos) << lastAlertText();
+    EXPECT_FALSE(passFileExists());
+    EXPECT_TRUE(platform::Launches().empty());
+    EXPECT_EQ(registerEntries().size(), before);
 }
 
 TEST_F(EFTPSLink, AFileThatCannotBeWrittenStartsNothingAndRecordsNothing) {

@@ -348,6 +348,57 @@ TEST_F(LiabilitiesTab, ARowBelowZeroIsRefusedButAnAdvEICRow) {
     EXPECT_EQ(LongInt(check->itemAmounts[0]), -1000);
 }
 
+// The breakout is what a check pays down in the liability registers: Record
+// and Print refuse a check whose rows with an item do not add up to its
+// amount, name both sums and write nothing; rows that do are recorded.
+TEST_F(LiabilitiesTab, ACheckWhoseBreakoutDoesNotAddUpIsRefused) {
+    struct Case {
+        const char* what;
+        SmallInt command;
+        SmallInt item1, item2;  // row popup values (1 None, 8 Federal, 3 Pen.)
+        const char *row1, *row2, *amount;
+        const char* message;  // empty: recorded
+    };
+    const Case cases[] = {
+        {"every row at None", kLiabIconRecord, 1, 1, "0.00", "0.00", "50.00",
+         "The breakout adds up to 0.00, not to the check's 50.00."},
+        {"an amount on a row at None", kLiabIconRecord, 1, 1, "50.00", "0.00", "50.00",
+         "The breakout adds up to 0.00, not to the check's 50.00."},
+        {"rows short of the check", kLiabIconRecord, 8, 3, "20.00", "20.00", "50.00",
+         "The breakout adds up to 40.00, not to the check's 50.00."},
+        {"rows over the check", kLiabIconRecord, 8, 1, "60.00", "0.00", "50.00",
+         "The breakout adds up to 60.00, not to the check's 50.00."},
+        {"printed, rows at None", kLiabIconPrint, 1, 1, "0.00", "0.00", "50.00",
+         "The breakout adds up to 0.00, not to the check's 50.00."},
+        {"rows that add up", kLiabIconRecord, 8, 3, "30.00", "20.00", "50.00", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t entries = registerEntries().size();
+        choose(kLiabFirstRowPopup, c.item1);
+        choose(SmallInt(kLiabFirstRowPopup + 1), c.item2);
+        setField(5, "IRS");
+        setField(6, c.amount);
+        setField(9, c.row1);
+        setField(10, c.row2);
+        user.clear();
+        if (*c.message) user.waitAlert().alertButton(1);
+        V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(c.command);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        if (*c.message) {
+            EXPECT_EQ(lastAlertText().rfind(c.message, 0), 0u) << lastAlertText();
+            EXPECT_EQ(registerEntries().size(), entries) << "nothing recorded";
+            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1042);
+            EXPECT_EQ(field(6), c.amount) << "the check is left as typed";
+            continue;
+        }
+        const std::vector<V9Register> after = registerEntries();
+        ASSERT_EQ(after.size(), entries + 1);
+        EXPECT_EQ(LongInt(after.back().amount), 5000);
+        EXPECT_EQ(LongInt(after.back().itemAmounts[0]) + LongInt(after.back().itemAmounts[1]), 5000);
+    }
+}
+
 // Memorizing the check offers it as a new stored payment. An item is paid
 // by one stored payment: a check whose rows pay the 941 payment's items is
 // not saved as a second payment of them.

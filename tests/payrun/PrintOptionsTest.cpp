@@ -40,7 +40,10 @@ protected:
 // Each refused entry: its message, the dialog still open with the field selected.
 TEST_F(PrintOptions, AnInvalidEntryKeepsTheDialogOpen) {
     const std::string notADate = " entry isn't a date that I recognize.  Please use the MM/DD/YY format.";
-    const std::string badNumber = "\"Check Number\" must be greater than zero.  Please try again.";
+    const auto badNumber = [](const char* typed) {
+        return "The check number \"" + std::string(typed) +
+               "\" is not a whole number from 1 to 99,999,999.  Please try again.";
+    };
     struct Case {
         DialogItemIndex item;
         const char* text;
@@ -52,11 +55,13 @@ TEST_F(PrintOptions, AnInvalidEntryKeepsTheDialogOpen) {
         {7, "December 11", "Your \"Date on check\"" + notADate},
         {8, "", "Your \"Pay period ending date\"" + notADate},
         {8, "12/32/26", "Your \"Pay period ending date\"" + notADate},
-        {9, "0", badNumber},
-        {9, "-5", badNumber},
-        {9, "", badNumber},
-        {9, "12x", badNumber},
-        {9, "99999999999", badNumber},
+        {9, "0", badNumber("0")},
+        {9, "-5", badNumber("-5")},
+        {9, "", badNumber("")},
+        {9, "12x", badNumber("12x")},
+        {9, "99999999999", badNumber("99999999999")},
+        {9, "3,000,000,000", badNumber("3,000,000,000")},
+        {9, "100000000", badNumber("100000000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.item) + " \"" + c.text + "\"");

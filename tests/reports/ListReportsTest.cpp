@@ -904,6 +904,37 @@ TEST_F(ListReports, EmployeeDataSummaryNamesTheWageBaseTheChecksUse) {
 }
 
 
+// Medicare has no upper limit: the tables' 200,000.00 is where 0.90% more
+// begins. The summary says so and calls no figure of Medicare's an upper
+// limit; the wage bases of the other taxes stay upper limits.
+TEST_F(ListReports, EmployeeDataSummarySaysMedicareHasNoUpperLimit) {
+    FSSpec employee{};
+    employee.parID = GLOBALVARIABLES_ALTVREFS[1];
+    employee.name = Str63("Carter, James");
+    list = employee;
+    const Lines lines = text(
+        [](WhereMode where, const FSSpec& f) { ZERUVUREPORTS_DOPAYROLLSUMMARY(where, f, false, false); }, "data.txt");
+    std::vector<std::string> flat;
+    for (const auto& l : lines)
+        for (const auto& f : l) flat.push_back(f);
+    int upper = 0, higherRate = 0;
+    for (size_t i = 0; i < flat.size(); ++i) {
+        if (flat[i] == "This has an \"Upper Limit\" applied to it:") {
+            ++upper;
+            ASSERT_LT(i + 1, flat.size());
+            EXPECT_NE(flat[i + 1], "$200000.00 per year") << "Medicare's figure is no upper limit";
+        }
+        if (flat[i] == "This has no \"Upper Limit\"; its rate goes up 0.90% on wages over:") {
+            ++higherRate;
+            ASSERT_LT(i + 1, flat.size());
+            EXPECT_EQ(flat[i + 1], "$200000.00 per year");
+        }
+    }
+    EXPECT_EQ(upper, 4) << "Social Security, its match, FUTA and the state unemployment tax";
+    EXPECT_EQ(higherRate, 1) << "employee Medicare";
+}
+
+
 // The employee data summary heads the extra incomes only when the employee has
 // one: an employee whose items are deductions alone gets no empty "Extra
 // Income:" heading before them.

@@ -297,8 +297,10 @@ TEST_F(ReportsCatalogue, TheHRFormsCategoryListsTheFormsAndHandsThemOver) {
     GLOBALVARIABLES_EZEMPLIST = LNewSimple(1, 1);
     LSetCell("Lee, Ana", 8, Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);
     const std::size_t launched = platform::Launches().size();
-    // No form chosen: nothing; a form without an employee: told so.
+    // No form chosen, and a form without an employee: each told so, nothing handed over.
+    user.alertButton(1);
     P7REPORTS_HANDLEREPORTSDIALOG(65, event);
+    EXPECT_EQ(testsupport::LastAlertText(), "Please select a form in the list to process!");
     EXPECT_EQ(platform::Launches().size(), launched);
     ListHandle list = reportsList();
     LSetSelect(true, Cell{1, 0}, list);

@@ -394,6 +394,41 @@ TEST_F(StandardReports, ADirectDepositShowsAsDDOnTheDetailAndTheSummary) {
     }
 }
 
+// A check's heading names the period it paid, which ended on the earlier of
+// its two dates: a run dated by its check date (12/11) for the week ending
+// 12/04 heads its checks "12/04/26"; a run dated by the period's end (12/18)
+// heads them with that date.
+TEST_F(StandardReports, ACheckIsHeadedWithThePeriodItPaid) {
+    struct Case {
+        LongWord checkDate, periodEnd;
+        bool byPeriodEnd;
+    };
+    const Case cases[] = {{Day(2026, 12, 11), Day(2026, 12, 4), false}, {Day(2026, 12, 25), Day(2026, 12, 18), true}};
+    std::map<std::string, std::string> expected;  // check number: the heading's date
+    for (const Case& c : cases) {
+        postRun(c.checkDate, c.periodEnd, c.byPeriodEnd);
+        ASSERT_FALSE(HasFatalFailure());
+        const auto checks = history("Carter, James");
+        ASSERT_FALSE(checks.empty());
+        Str255 date;
+        UTILITIES_DATESTRINGWRAPPER(c.periodEnd, 0, date, nullptr);
+        expected[std::to_string(Packed(checks.back().index.checkNumber))] = date.utf8();
+    }
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
+    GLOBALVARIABLES_THEDATEMODE.firstDate = Day(2026, 12, 1);
+    GLOBALVARIABLES_THEDATEMODE.lastDate = Day(2026, 12, 31);
+    FSSpec employee{};
+    employee.parID = GLOBALVARIABLES_ALTVREFS[1];
+    employee.name = Str63("Carter, James");
+    saveAs("periods.txt");
+    ZERUVUREPORTS_DOPAYROLLSUMMARY(TextFile, employee, true, false);
+    EXPECT_TRUE(user.finished());
+    std::map<std::string, std::string> shown;
+    for (const auto& l : ReadReport(documents() + "periods.txt"))
+        if (l.size() > 3 && l[0] == "Pay Period:  " && expected.count(l[3])) shown[l[3]] = l[1];
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(StandardReports, PayHistoryDetailOverADateRange) {
     GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
     GLOBALVARIABLES_THEDATEMODE.firstDate = LongWord(platform::MacSeconds(2026, 2, 1, 0, 0, 0));

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "platform/AppleEvents.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
@@ -99,6 +101,48 @@ TEST_F(TimeCardWindow, AWeekTypedInIsSavedWithItsHours) {
         EXPECT_EQ(Packed(punches[i].code), want[i].code);
         EXPECT_EQ(Packed(punches[i].job), kPunchJobFromWindow);
     }
+}
+
+// Command-Q is every login's Quit: the window closes as at Command-W (punches
+// not saved are asked about first, and Cancel keeps the window and the
+// quit), then the program is asked to quit; the time-card login's run ends
+// with its window instead.
+TEST_F(TimeCardWindow, CommandQClosesTheWindowAndQuits) {
+    struct Case {
+        const char* what;
+        bool timeCardLogin;
+        bool unsaved;
+        std::size_t quits;
+    };
+    const Case cases[] = {
+        {"full access", false, false, 1},
+        {"full access, a punch not saved, then don't save", false, true, 1},
+        {"time-card login", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLOBALVARIABLES_SECONDARYSEC = SecurityRec{};
+        GLOBALVARIABLES_SECONDARYSEC.signedIn = c.timeCardLogin;
+        const std::size_t before = platform::QueuedAppleEventCount();
+        select(1);
+        user.clear();
+        user.waitDialog(9000);
+        if (c.unsaved) {
+            user.type("12/7/26").key("tab");
+            // Cancel at the question keeps the window open, and no quit comes.
+            user.key("cmd-q").alertButton(3).expectDialog(9000).then([&] {
+                EXPECT_EQ(platform::QueuedAppleEventCount(), before);
+            });
+            user.key("cmd-q").alertButton(2);
+        } else {
+            user.key("cmd-q");
+        }
+        TIMECARD_ACCESSTIMECARD(true);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(platform::QueuedAppleEventCount(), before + c.quits);
+        EXPECT_TRUE(saved().empty()) << "nothing was saved";
+    }
+    GLOBALVARIABLES_SECONDARYSEC = SecurityRec{};
 }
 
 // Opened from the HR tab, whose list starts with its two settings rows, the
