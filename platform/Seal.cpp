@@ -213,6 +213,16 @@ std::string DescribeDamage(const Damage& d) {
            std::to_string(d.from) + "-" + std::to_string(d.to > d.from ? d.to - 1 : d.from) + ")";
 }
 
+std::string DamageNoteFor(const std::string& fileName) {
+    const std::optional<Damage> d = LastDamage();
+    if (!d) return std::string();
+    const std::size_t slash = d->path.rfind('/');
+    if ((slash == std::string::npos ? d->path : d->path.substr(slash + 1)) != fileName) return std::string();
+    if (d->lengthWrong) return "; the file's length does not match its seal";
+    return "; block " + std::to_string(d->block + 1) + " (bytes " + std::to_string(d->from) + "-" +
+           std::to_string(d->to > d->from ? d->to - 1 : d->from) + ") does not match the file's seal";
+}
+
 uint64_t BytesSealed() { return gSealed.load(std::memory_order_relaxed); }
 uint64_t BytesChecked() { return gChecked.load(std::memory_order_relaxed); }
 void ResetCounters() {

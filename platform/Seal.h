@@ -97,6 +97,11 @@ std::optional<Damage> LastDamage();
 void ForgetDamage();
 // The damage as the person reads it: the file's name, and which bytes.
 std::string DescribeDamage(const Damage& d);
+// What a reader that could not read the file named fileName (its name in
+// its folder) adds to its message when the last damage found is that file's:
+// "; block 2 (bytes 512-1023) does not match the file's seal" (or "; the
+// file's length does not match its seal"), else nothing.
+std::string DamageNoteFor(const std::string& fileName);
 
 // A file written in place under a journaled change (its undo on disk) has
 // its seal wait for the change's commit (the file layer keeps it): the seals
