@@ -2719,7 +2719,7 @@ bool WriteWaitingSeals(const std::string& folder, journal::Journal* committing) 
         ~AtCommit() { gWritingAtCommit = false; }
     } atCommit;
     for (auto it = waiting.begin(); it != waiting.end();) {
-        if (!Inside(it->first, folder)) {
+        if (!Inside(it->first, folder) && !(committing && committing->names(it->first))) {
             ++it;
             continue;
         }
@@ -2739,10 +2739,10 @@ bool WriteWaitingSeals(const std::string& folder, journal::Journal* committing) 
     return true;
 }
 
-void DropWaitingSeals(const std::string& folder) {
+void DropWaitingSeals(const std::string& folder, const journal::Journal* ending) {
     auto& waiting = Waiting();
     for (auto it = waiting.begin(); it != waiting.end();) {
-        if (!Inside(it->first, folder)) {
+        if (!Inside(it->first, folder) && !(ending && ending->names(it->first))) {
             ++it;
             continue;
         }

@@ -542,7 +542,7 @@ bool Journal::commit() {
 }
 
 void Journal::abandon() {
-    if (fd_ >= 0) platform::seal::DropWaitingSeals(folder_);
+    if (fd_ >= 0) platform::seal::DropWaitingSeals(folder_, this);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     grown_.clear();
@@ -550,7 +550,7 @@ void Journal::abandon() {
 
 bool Journal::discard() {
     if (fd_ < 0) return true;
-    platform::seal::DropWaitingSeals(folder_);  // (a commit wrote them; an undo put their files back)
+    platform::seal::DropWaitingSeals(folder_, this);  // (a commit wrote them; an undo put their files back)
     ::close(fd_);
     fd_ = -1;
     grown_.clear();

@@ -105,12 +105,13 @@ std::string DamageNoteFor(const std::string& fileName);
 
 // A file written in place under a journaled change (its undo on disk) has
 // its seal wait for the change's commit (the file layer keeps it): the seals
-// of the files inside folder are written into their companions just before
-// its journal commits, each companion kept in that journal first (false:
-// they could not be, and the commit must not go on), and dropped when its change is undone. A file that an undo in the
+// of the files inside folder, or named by its journal, are written into
+// their companions just before the journal commits, each companion kept in
+// that journal first (false: they could not be, and the commit must not go
+// on), and dropped when the change is undone. A file that an undo in the
 // process puts back is sealed whole at the commit.
 bool WriteWaitingSeals(const std::string& folder, journal::Journal* committing);
-void DropWaitingSeals(const std::string& folder);
+void DropWaitingSeals(const std::string& folder, const journal::Journal* ending);
 void ResealWholeAtCommit(const std::string& path);
 // Whether the seals are being written for a commit: the companions they go
 // into are part of the change that commits, never a change outside it.
