@@ -985,6 +985,7 @@ std::unordered_map<std::string, WaitingSeal>& Waiting() {
 void LookUpSeal(const FSSpec& spec, DataFile& d) {
     if (d.sealLooked) return;
     d.sealLooked = true;
+    if (!seal::Enabled()) return;
     Target t;
     if (Resolve(&spec, t) != noErr || !t.exists) return;
     d.sealPath = t.path;
@@ -1106,7 +1107,7 @@ std::optional<seal::Entry> StoredSeal(const Target& t, bool& sealed, bool& damag
     ad::Companion c;
     uint64_t resourceLength = 0;
     sealed = damaged = false;
-    if (ReadCompanionInfoOf(t, c, resourceLength) != noErr) return std::nullopt;
+    if (!seal::Enabled() || ReadCompanionInfoOf(t, c, resourceLength) != noErr) return std::nullopt;
     std::optional<seal::Entry> e = SealOf(c, damaged);
     sealed = e || damaged || seal::SealsType(ad::GetFinderFields(c).type);
     return e;
@@ -2556,6 +2557,7 @@ namespace {
 // are checksummed. A file whose seal its bytes do not match keeps it (its
 // readers name it); one of the books without a seal is sealed whole.
 OSErr SealAppend(const Target& t, const void* bytes, std::size_t size) {
+    if (!seal::Enabled()) return noErr;
     const std::shared_ptr<DataFile> open = OpenDataFile(KeyOf(t.st));
     if (open) open->checked.clear();
     if (Waiting().count(t.path) || platform::FileSnapshot::JournalCovers(t.path)) {
@@ -2750,6 +2752,18 @@ void DropWaitingSeals(const std::string& folder, const journal::Journal* ending)
         it = waiting.erase(it);
         ForgetSealOf(path);
     }
+}
+
+bool SealIfUnsealed(const FSSpec& spec) {
+    if (!Enabled()) return false;
+    Target t;
+    if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile || Waiting().count(t.path)) return false;
+    bool sealed = false, damaged = false;
+    if (StoredSeal(t, sealed, damaged) || damaged || !sealed) return false;
+    seal::Entry e;
+    if (!SealOfPath(t.path, e.current) || WriteSeal(t, e) != noErr) return false;
+    ForgetSealOf(t.path);
+    return true;
 }
 
 void ResealWholeAtCommit(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -178,6 +179,20 @@ bool BlockMatches(const Entry& e, uint64_t length, uint64_t index, const void* b
     }
     return false;
 }
+
+namespace {
+int gEnabledForTesting = -1;  // -1: as the setting says
+}  // namespace
+
+bool Enabled() {
+    static const bool setting = [] {
+        const char* v = std::getenv("PAYROLL_SEALS");
+        return v && std::string(v) == "on";
+    }();
+    return gEnabledForTesting < 0 ? setting : gEnabledForTesting == 1;
+}
+
+void SetEnabledForTesting(bool on) { gEnabledForTesting = on ? 1 : 0; }
 
 bool SealsType(OSType type) {
     // Employee files and pay histories, the check register and the liability

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "Files.h"
 #include "MacTypes.h"
 
 namespace platform::journal {
@@ -80,6 +81,18 @@ bool Parse(const std::vector<uint8_t>& bytes, Entry& out);
 bool BlockMatches(const Entry& e, uint64_t length, uint64_t index, const void* bytes, std::size_t size);
 // Whether a fork's length is one of the entry's.
 bool LengthMatches(const Entry& e, uint64_t length);
+
+// Whether the layer seals and checks files at all: PAYROLL_SEALS=on (read
+// once), or as a test sets it. Off, the layer neither writes nor checks a
+// seal, and a seal a file carries is kept as it stands.
+bool Enabled();
+void SetEnabledForTesting(bool on);
+
+// Seals a file of the books that carries no seal yet, as it stands (a file
+// of an earlier version, or starting data, found whole by the start's
+// checks): whether it did. Nothing when seals are off, the file is no file
+// of the books, or carries a seal already.
+bool SealIfUnsealed(const FSSpec& spec);
 
 // Whether files of that Finder type are sealed (the books' types).
 bool SealsType(OSType type);

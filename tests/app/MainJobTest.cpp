@@ -38,6 +38,7 @@
 #include "platform/Journal.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Seal.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "yearend/FormData.h"
@@ -1302,8 +1303,17 @@ namespace {
 // liability register): the next run names the file and the block that does
 // not match its seal, starts nothing (exit status 1) and posts nothing.
 TEST_F(MainJob, OneChangedBitInAFileOfTheBooksIsNamedAndNothingIsPaid) {
+    struct Sealing {
+        Sealing() { platform::seal::SetEnabledForTesting(true); }
+        ~Sealing() { platform::seal::SetEnabledForTesting(false); }
+    } sealing;
     mainjob::Summary first;
     ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    // (The start sealed the starting data, which had no seals, and said so once.)
+    const std::string log = readFile("Documents/Zeruvu Debug Log.txt");
+    const std::size_t said = log.find(" files of the books that had no seal");
+    EXPECT_NE(said, std::string::npos);
+    EXPECT_EQ(log.find(" files of the books that had no seal", said + 1), std::string::npos);
     const fs::path documents = home() + "/Documents";
     const fs::path kept = home() + "/kept";
     fs::copy(documents, kept, fs::copy_options::recursive);

@@ -392,6 +392,10 @@ TEST(StartCost, TheStartReadsTheRegistersABlockAtATime) {
 // checksums the bytes it adds, a change in place the blocks it touches),
 // never the year the files hold.
 TEST(PostingCost, TheBytesSealedForAPostedCheckAreTheSameInAShortAndALongYear) {
+    struct Sealing {
+        Sealing() { platform::seal::SetEnabledForTesting(true); }
+        ~Sealing() { platform::seal::SetEnabledForTesting(false); }
+    } sealing;
     const HomeBack homeBack;
     benchcompany::Company c;
     ASSERT_TRUE(benchcompany::InstallStartingData(c) && benchcompany::OpenForPayRun(c)) << c.error;

@@ -539,9 +539,7 @@ TEST_F(Journal, BytesWrittenInPlaceAfterAWholeRecordAreFlushedAtTheCommit) {
     ASSERT_EQ(platform::AppendToDataFork(reg, "new entry", 9), noErr);
     platform::test::FailNthWrite(0);  // counts the commit's disk steps
     ASSERT_TRUE(snapshot.commit());
-    EXPECT_EQ(platform::test::WriteSteps(), 4)
-        << "the register's seal into its companion (two steps), the register's flush, then the folder's after "
-           "the journal goes";
+    EXPECT_EQ(platform::test::WriteSteps(), 2) << "the register's flush, then the folder's after the journal goes";
     EXPECT_EQ(bytesAt("Register"), "new entry");
     EXPECT_FALSE(exists(journal::kJournalName));
 }
@@ -848,9 +846,7 @@ TEST_F(Journal, TheChangesOfARunShareOneJournalAndCommitTogether) {
         if (stopped) fs::copy_file(path(journal::kJournalName), path("saved journal"));
         const long flushesBefore = platform::durable::FlushesAsked();
         ASSERT_TRUE(run.finish());
-        EXPECT_EQ(platform::durable::FlushesAsked() - flushesBefore, 5)
-            << "the register's seal (its companion kept in the journal, written beside, the folder), the register, "
-               "then the folder";
+        EXPECT_EQ(platform::durable::FlushesAsked() - flushesBefore, 2) << "the register, then the folder";
         EXPECT_FALSE(exists(journal::kJournalName));
         EXPECT_EQ(bytesAt("Register"), "entry 0\rentry 1\rentry 3\r");
         if (stopped) {

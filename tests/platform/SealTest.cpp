@@ -95,6 +95,14 @@ TEST(Seal, AnEntryReadsBackAndAnyChangedByteMakesItNoSeal) {
 
 class SealedFiles : public ScratchHome {
 protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        seal::SetEnabledForTesting(true);
+    }
+    void TearDown() override {
+        seal::SetEnabledForTesting(false);
+        ScratchHome::TearDown();
+    }
     FSSpec Make(const char* name, OSType type, const std::vector<uint8_t>& bytes) {
         FSSpec spec{};
         EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, name, &spec), fnfErr);
@@ -188,6 +196,21 @@ TEST_F(SealedFiles, AChangedBitIsNamedAndNothingOfItsBlockIsRead) {
     EXPECT_EQ(Read(spec, 0, 10), ioErr);
     ASSERT_TRUE(seal::LastDamage().has_value());
     EXPECT_TRUE(seal::LastDamage()->lengthWrong);
+}
+
+// With seals switched off the layer neither writes nor checks one.
+TEST_F(SealedFiles, SwitchedOffNothingIsSealedOrChecked) {
+    seal::SetEnabledForTesting(false);
+    const FSSpec plain = Make("Shah, Priya", FourCC("Pr01"), Pattern(700));
+    EXPECT_FALSE(HasSeal(plain));
+    seal::SetEnabledForTesting(true);
+    const FSSpec sealed = Make("Carter, James", FourCC("Pr01"), Pattern(700));
+    ASSERT_TRUE(HasSeal(sealed));
+    Flip(sealed, 10);
+    seal::SetEnabledForTesting(false);
+    EXPECT_EQ(ReadAll(sealed), noErr);
+    seal::SetEnabledForTesting(true);
+    EXPECT_EQ(ReadAll(sealed), ioErr);
 }
 
 // Only the books are sealed, and only their bytes: Finder info set by
