@@ -256,6 +256,7 @@ SmallInt CreateAfresh(LongInt folder, const Str255& name, OSType fileType) {
 // whole by the start (none of the damaged employee files), are sealed as they
 // stand; the diagnostic log says how many, once.
 void SealTheUnsealedBooks(const std::vector<Str255>& damaged) {
+    if (!platform::seal::Enabled()) return;
     int sealed = 0;
     for (const LongInt folder : {GLOBALVARIABLES_ALTVREFS[1], GLOBALVARIABLES_ALTVREFS[2]}) {
         if (folder == 0) continue;
