@@ -11,6 +11,7 @@
 #include "platform/Dates.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/Seal.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
@@ -250,6 +251,29 @@ SmallInt CreateAfresh(LongInt folder, const Str255& name, OSType fileType) {
     return ref;
 }
 
+// The files of the books that carry no seal yet (an earlier version's,
+// starting data) in the employee folder and the registers folder, found
+// whole by the start (none of the damaged employee files), are sealed as they
+// stand; the diagnostic log says how many, once.
+void SealTheUnsealedBooks(const std::vector<Str255>& damaged) {
+    if (!platform::seal::Enabled()) return;
+    int sealed = 0;
+    for (const LongInt folder : {GLOBALVARIABLES_ALTVREFS[1], GLOBALVARIABLES_ALTVREFS[2]}) {
+        if (folder == 0) continue;
+        for (SmallInt index = 1;; ++index) {
+            CatInfo info;
+            if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+            if (info.isFolder || !platform::seal::SealsType(info.finderInfo.fdType)) continue;
+            const Str255 name(info.name);
+            if (std::find(damaged.begin(), damaged.end(), name) != damaged.end()) continue;
+            FSSpec spec{};
+            if (FSMakeFSSpec(0, folder, name, &spec) == noErr && platform::seal::SealIfUnsealed(spec)) ++sealed;
+        }
+    }
+    if (sealed > 0)
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("Sealed " + std::to_string(sealed) + " files of the books that had no seal"));
+}
+
 // "Master List" of the employee folder, with every employee file in it; it
 // becomes the current employee list.
 void RebuildMasterList() {
@@ -261,6 +285,7 @@ void RebuildMasterList() {
     TheDefaults().fileNames[kFileEmployeeList] = PStr<33>(kMasterListName);
     // Employee files that cannot be read are named, not silently left out.
     const std::vector<Str255>& damaged = utilities::DamagedEmployeeFiles();
+    SealTheUnsealedBooks(damaged);
     if (damaged.empty()) return;
     std::vector<std::string> names;
     for (const Str255& name : damaged) names.push_back("\"" + name.utf8() + "\"");

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <fstream>
 #include <functional>
+#include <vector>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -35,6 +36,7 @@
 #include "platform/Dates.h"
 #include "platform/Durable.h"
 #include "platform/Files.h"
+#include "platform/Seal.h"
 #include "platform/Folders.h"
 #include "platform/Journal.h"
 #include "platform/Navigation.h"
@@ -345,6 +347,46 @@ std::optional<Day> Books::lastCheckDate() const {
     return last;
 }
 
+namespace {
+// Reads a file whole through the file layer, a block at a time, as its
+// readers will: a part that does not match the file's seal is found before
+// anything starts. The error, noErr when the file reads to its end.
+OSErr ReadWholeChecked(LongInt folder, const Str255& name) {
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(0, folder, name, fsRdPerm, &ref);
+    if (err != noErr) return err;
+    std::vector<char> buffer(64 * 1024);
+    do {
+        LongInt count = LongInt(buffer.size());
+        err = FSRead(ref, &count, buffer.data());
+    } while (err == noErr);
+    FSClose(ref);
+    return err == eofErr ? OSErr(noErr) : err;
+}
+
+// The registers of the company (the check register and the liability
+// registers) read whole: false with why naming the first that cannot be.
+bool RegistersRead(const fs::path& companyPath, std::string* why) {
+    const fs::path registers = companyPath / kRegistersFolderName;
+    std::error_code ec;
+    if (!fs::is_directory(registers, ec)) return true;
+    const LongInt folder = platform::DirIDOfPath(registers.string());
+    if (folder == 0) return true;
+    for (SmallInt index = 1;; ++index) {
+        CatInfo info;
+        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+        if (info.isFolder || !platform::seal::SealsType(info.finderInfo.fdType)) continue;
+        const Str255 name(info.name);
+        if (const OSErr err = ReadWholeChecked(folder, name); err != noErr) {
+            *why = "the register \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
+                   platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 bool ReadBooks(const std::string& payrollFolder, const std::string& company, Books* books, std::string* why) {
     *books = Books{};
     const fs::path companyPath = fs::path(payrollFolder) / company;
@@ -381,8 +423,11 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
             if (err == noErr && count != LongInt(sizeof rec)) err = eofErr;
             FSClose(ref);
         }
+        // With seals on, what follows the record is read through its seal too.
+        if (err == noErr && platform::seal::Enabled()) err = ReadWholeChecked(folder, name);
         if (err != noErr) {
-            *why = "the employee file \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) + ")";
+            *why = "the employee file \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
+                   platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";
             return false;
         }
         if ((rec.flags >> efTerminated) & 1) continue;
@@ -400,7 +445,7 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
         }
         if (historyErr != noErr && historyErr != fnfErr) {
             *why = "the pay history of \"" + e.employee + "\" cannot be read (error " + std::to_string(historyErr) +
-                   ")";
+                   platform::seal::DamageNoteFor(platform::DiskNameOf(name) + ".RECS") + ")";
             return false;
         }
         // Found before anything is printed: a posting would refuse it only
@@ -435,7 +480,9 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
                 return false;
             }
         }
-    return true;
+    // With seals on, every register of the books is read whole through the
+    // file layer, so a part that does not match its seal is named now.
+    return !platform::seal::Enabled() || RegistersRead(companyPath, why);
 }
 
 std::vector<QueuedDate> ReadQueuedDates(const std::string& payrollFolder, const std::string& company) {

@@ -283,6 +283,9 @@ OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, ui
         if (err != noErr) break;
         if (k.id == kResourceForkEntry) {
             resourceLength = k.length;
+        } else if (k.id == kSealEntry) {
+            if (readAt(k.offset, std::size_t(k.length), bytes)) c.otherEntries.push_back({k.id, bytes});
+            else err = ioErr;
         } else if (k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
             const std::size_t held = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
             if (k.offset + held <= head.size())

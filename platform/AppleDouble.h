@@ -25,6 +25,9 @@ constexpr uint32_t kVersion = 0x00020000;
 constexpr uint32_t kResourceForkEntry = 2;
 constexpr uint32_t kFileDatesEntry = 8;
 constexpr uint32_t kFinderInfoEntry = 9;
+// The seal of the data fork (Seal.h), an entry of this layer's own, kept
+// among the entries of other kinds.
+constexpr uint32_t kSealEntry = 0x5345414C;  // 'SEAL'
 constexpr std::size_t kHeaderSize = 26;
 constexpr std::size_t kEntryDescriptorSize = 12;
 constexpr std::size_t kMaxEntries = 0xFFFF;  // the entry count is 16 bits
@@ -71,7 +74,8 @@ OSErr ReadCompanion(const std::string& path, Companion& out);
 OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out);
 // The same without the bytes of its resource fork and of entries of other
 // kinds (only the fork's length, into resourceLength): the Finder info and
-// dates, read from the companion's first bytes. The same errors as
+// dates, read from the companion's first bytes, and the seal entry (in
+// otherEntries) when there is one. The same errors as
 // ReadCompanionAt, for the same companions.
 OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, uint64_t& resourceLength);
 // Writes the companion into a scratch file beside path (mode 0600), flushes

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,6 +38,7 @@
 #include "platform/Journal.h"
 #include "platform/MacText.h"
 #include "platform/Platform.h"
+#include "platform/Seal.h"
 #include "platform/Snapshot.h"
 
 namespace ad = platform::appledouble;
@@ -73,6 +75,16 @@ struct DataFile {
     int64_t length = -1;
     mode_t mode = 0;
     unsigned long lengthAt = 0;
+
+    // The seal (Seal.h), looked up in the companion at the first read or
+    // write: whether the file is sealed (it carries a seal, or is of a type
+    // of the books), the seal it carries, and the blocks found whole since.
+    bool sealLooked = false;
+    bool sealed = false;
+    bool sealDamaged = false;  // the companion's seal entry is no seal
+    std::optional<platform::seal::Entry> seal;
+    std::vector<bool> checked;
+    std::string sealPath;  // the file's Linux path when its seal was looked up
 
     DataFile() = default;
     DataFile(const DataFile&) = delete;
@@ -957,6 +969,200 @@ bool PutAll(int fd, const void* bytes, std::size_t size, int64_t offset) {
     return true;
 }
 
+namespace seal = platform::seal;
+
+// The seal a companion holds; damaged when its entry is no seal.
+std::optional<seal::Entry> SealOf(const ad::Companion& c, bool& damaged) {
+    damaged = false;
+    for (const auto& e : c.otherEntries) {
+        if (e.id != ad::kSealEntry) continue;
+        seal::Entry entry;
+        if (seal::Parse(e.bytes, entry)) return entry;
+        damaged = true;
+        break;
+    }
+    return std::nullopt;
+}
+
+// The seals of files written in place under a journaled change (its undo
+// on disk) wait for the journal's commit, and go into their companions just
+// before it: a posting that appends to a register then writes its seal once,
+// not once an append. Each holds the seal of the bytes now and of the bytes
+// when the change began (which an undo puts back); whole: the bytes now are
+// sealed whole at the commit (a file that had no seal, or was put back).
+struct WaitingSeal {
+    Target t;
+    seal::Entry entry;
+    bool whole = false;
+};
+std::unordered_map<std::string, WaitingSeal>& Waiting() {
+    static std::unordered_map<std::string, WaitingSeal> waiting;
+    return waiting;
+}
+
+// Looks up the seal of an open data file, once for all its paths.
+void LookUpSeal(const FSSpec& spec, DataFile& d) {
+    if (d.sealLooked) return;
+    d.sealLooked = true;
+    if (!seal::Enabled()) return;
+    Target t;
+    if (Resolve(&spec, t) != noErr || !t.exists) return;
+    d.sealPath = t.path;
+    ad::Companion c;
+    uint64_t resourceLength = 0;
+    if (ReadCompanionInfoOf(t, c, resourceLength) != noErr) return;  // (a damaged companion is named by its readers)
+    d.seal = SealOf(c, d.sealDamaged);
+    d.sealed = d.seal || d.sealDamaged || seal::SealsType(ad::GetFinderFields(c).type);
+}
+
+// Reads count bytes at offset of fd whole; false when it cannot.
+bool ReadAllAt(int fd, uint64_t offset, std::size_t count, std::vector<uint8_t>& out) {
+    out.resize(count);
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t n = ::pread(fd, out.data() + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// The seal of all the bytes of an open file; false when they cannot be read.
+bool SealOfFd(int fd, seal::Seal& out) {
+    out = seal::Seal{};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    std::vector<uint8_t> chunk;
+    for (uint64_t at = 0; at < uint64_t(st.st_size);) {
+        const std::size_t n = std::size_t(std::min<uint64_t>(64 * 1024, uint64_t(st.st_size) - at));
+        if (!ReadAllAt(fd, at, n, chunk)) return false;
+        out.Append(chunk.data(), n);
+        at += n;
+    }
+    return true;
+}
+bool SealOfPath(const std::string& path, seal::Seal& out) {
+    const int fd = platform::sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const bool read = fd >= 0 && SealOfFd(fd, out);
+    if (fd >= 0) ::close(fd);
+    return read;
+}
+
+// Checks the blocks of [from, from + size) of an open data file against its
+// seal (or the one that waits for its change's commit) before a byte of them
+// is used; false (the damage noted) when one does not match. Bytes of a copy
+// the program is writing are its own.
+bool CheckSealed(const FSSpec& spec, DataFile& d, int64_t from, int64_t size) {
+    if (size <= 0) return true;
+    LookUpSeal(spec, d);
+    if (d.scratchFd >= 0) return true;
+    const seal::Entry* entry = d.seal ? &*d.seal : nullptr;
+    bool damagedEntry = d.sealDamaged;
+    if (!Waiting().empty()) {
+        if (const auto w = Waiting().find(d.sealPath); w != Waiting().end()) {
+            if (w->second.whole) return true;
+            entry = &w->second.entry;
+            damagedEntry = false;
+        }
+    }
+    if (!entry && !damagedEntry) return true;  // not sealed yet
+    struct stat st;
+    if (::fstat(d.fd, &st) != 0) return true;  // (the read reports it)
+    const uint64_t length = uint64_t(st.st_size);
+    const auto damaged = [&](uint64_t block, bool whole) {
+        const uint64_t start = whole ? 0 : block * seal::kBlockSize;
+        seal::NoteDamage({d.sealPath, block, start, whole ? length : std::min(length, start + seal::kBlockSize), whole});
+        return false;
+    };
+    if (damagedEntry || !seal::LengthMatches(*entry, length)) return damaged(0, true);
+    d.checked.resize(std::size_t((length + seal::kBlockSize - 1) / seal::kBlockSize));
+    std::vector<uint8_t> bytes;
+    const uint64_t end = std::min<uint64_t>(uint64_t(from + size), length);
+    for (uint64_t b = uint64_t(from) / seal::kBlockSize; b * seal::kBlockSize < end; ++b) {
+        if (d.checked[std::size_t(b)]) continue;
+        const std::size_t n = std::size_t(std::min<uint64_t>(seal::kBlockSize, length - b * seal::kBlockSize));
+        if (!ReadAllAt(d.fd, b * seal::kBlockSize, n, bytes)) return true;  // (the read reports it)
+        if (!seal::BlockMatches(*entry, length, b, bytes.data(), n)) return damaged(b, false);
+        d.checked[std::size_t(b)] = true;
+    }
+    return true;
+}
+
+// Puts a seal entry into the companion of the file at t; noted: its undo
+// noted first, as every change of a companion (a seal written at a commit
+// is not: the seal of the bytes before stays in it, for an undo).
+OSErr WriteSeal(const Target& t, const seal::Entry& e, bool noted = true,
+                platform::journal::Journal* committing = nullptr) {
+    const std::string companion = CompanionPath(t.dirPath, t.diskName);
+    if (noted && !platform::FileSnapshot::NoteChangeComing(companion)) return WriteErr(errno);
+    // (At a commit the journal keeps the companion as it was first, so that
+    // a stop before the commit puts it back with the file's bytes.)
+    if (committing && !committing->putsBackWhole(companion)) {
+        struct stat st;
+        const bool there = platform::sys::LStat(companion.c_str(), &st) == 0;
+        if (there ? !committing->recordWhole(companion, platform::journal::ReadWhole(companion))
+                  : !committing->recordNew(companion))
+            return WriteErr(errno);
+    }
+    ad::Companion c;
+    OSErr err = ReadCompanionOf(t, c);
+    if (err != noErr) return err;
+    std::vector<uint8_t> bytes = seal::Serialize(e);
+    bool put = false;
+    for (auto& entry : c.otherEntries) {
+        if (entry.id == ad::kSealEntry) {
+            entry.bytes = bytes;
+            put = true;
+        }
+    }
+    if (!put) c.otherEntries.push_back({ad::kSealEntry, std::move(bytes)});
+    SameNamesChange change(t.dirPath);
+    return ad::WriteCompanion(companion, c);
+}
+
+// The seal of the file at t as it stands, from its companion; damaged when
+// the companion holds a seal that is none.
+std::optional<seal::Entry> StoredSeal(const Target& t, bool& sealed, bool& damaged) {
+    ad::Companion c;
+    uint64_t resourceLength = 0;
+    sealed = damaged = false;
+    if (!seal::Enabled() || ReadCompanionInfoOf(t, c, resourceLength) != noErr) return std::nullopt;
+    std::optional<seal::Entry> e = SealOf(c, damaged);
+    sealed = e || damaged || seal::SealsType(ad::GetFinderFields(c).type);
+    return e;
+}
+
+// The file at t (of length `length`) is about to be written in place under a
+// journaled change: its seal waits for the commit from now on. Null when the
+// file is not sealed.
+WaitingSeal* WaitFor(const Target& t, uint64_t length) {
+    auto& waiting = Waiting();
+    if (auto w = waiting.find(t.path); w != waiting.end()) return &w->second;
+    bool sealed = false, damaged = false;
+    const std::optional<seal::Entry> now = StoredSeal(t, sealed, damaged);
+    if (!sealed) return nullptr;
+    WaitingSeal w;
+    w.t = t;
+    if (now && now->current.length == length) {
+        w.entry.current = now->current;
+        w.entry.previous = now->current;
+    } else {
+        w.whole = true;  // (no seal, or the bytes are not what it seals: sealed whole)
+        if (now) w.entry.previous = now->current;
+    }
+    return &waiting.emplace(t.path, std::move(w)).first->second;
+}
+
+// Open data files of the file at path look its seal up again.
+void ForgetSealOf(const std::string& path) {
+    for (Fork& f : S().forks) {
+        if (f.used && !f.resource && f.data && f.data->sealPath == path) {
+            f.data->sealLooked = false;
+            f.data->checked.clear();
+        }
+    }
+}
+
 // The open data file of (device, inode), or null.
 std::shared_ptr<DataFile> OpenDataFile(const FolderKey& key) {
     for (const Fork& f : S().forks) {
@@ -1067,11 +1273,30 @@ OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t 
                                         : platform::FileSnapshot::NoteRangeComing(path, uint64_t(offset), uint64_t(size),
                                                                                   uint64_t(length));
     if (!noted) return WriteErr(errno);
+    LookUpSeal(f.spec, d);
     if (!Step()) return WriteErr(errno);
     const int fd = d.fdWrites ? d.fd : d.placeFd;
     if (cut ? platform::sys::Truncate(fd, off_t(offset)) != 0 : !PutAll(fd, bytes, std::size_t(size), offset))
         return WriteErr(errno);
     TouchFd(fd);
+    // The seal follows what was written: the blocks it touched (only the
+    // bytes, for an append) are checksummed again; the companion takes it
+    // at the commit.
+    if (d.sealed) {
+        Target t;
+        WaitingSeal* w = nullptr;
+        if (Resolve(&f.spec, t) == noErr && t.exists) w = WaitFor(t, uint64_t(length));
+        if (w && !w->whole && !cut && offset == length) {
+            w->entry.current.Append(bytes, std::size_t(size));
+        } else if (w && !w->whole) {
+            const uint64_t newLength = cut ? uint64_t(offset) : uint64_t(std::max<int64_t>(length, offset + size));
+            const auto read = [&](uint64_t at, std::size_t n, std::vector<uint8_t>& out) {
+                return ReadAllAt(d.fd, at, n, out);
+            };
+            if (!w->entry.current.Rewrite(uint64_t(offset), cut ? 0 : uint64_t(size), newLength, read)) w->whole = true;
+        }
+        d.checked.clear();
+    }
     return noErr;
 }
 
@@ -1122,6 +1347,31 @@ OSErr PutScratchInPlace(Fork& f) {
         return noErr;
     }
     TouchFd(d.scratchFd);
+    // The seal of the new bytes goes into the companion first, with the seal
+    // of the bytes the file holds until the copy takes its place.
+    LookUpSeal(f.spec, d);
+    std::optional<seal::Entry> sealNow;
+    if (d.sealed) {
+        seal::Entry e;
+        err = SealOfFd(d.scratchFd, e.current) ? OSErr(noErr) : OSErr(ioErr);
+        // (The seal of the bytes before is kept when they are what the file's
+        // seal says, or the file had none: bytes that do not match it stay
+        // named if the copy does not take their place.)
+        seal::Seal before;
+        if (err == noErr && SealOfFd(d.fd, before)) {
+            const auto w = Waiting().find(t.path);
+            const seal::Entry* stored = w != Waiting().end() ? &w->second.entry : d.seal ? &*d.seal : nullptr;
+            if ((!stored && !d.sealDamaged) || (w != Waiting().end() && w->second.whole) || before == stored->current ||
+                (stored->previous && before == *stored->previous))
+                e.previous = std::move(before);
+        }
+        if (err == noErr) err = WriteSeal(t, e);
+        if (err != noErr) {
+            d.DropScratch();
+            return err;
+        }
+        sealNow = std::move(e);
+    }
     if (!platform::FileSnapshot::NoteChangeComing(t.path)) {
         err = WriteErr(errno);
         d.DropScratch();
@@ -1151,6 +1401,12 @@ OSErr PutScratchInPlace(Fork& f) {
     d.placeFd = -1;
     d.scratchFd = -1;
     d.scratchName.clear();
+    if (sealNow) {
+        d.seal = std::move(sealNow);
+        d.sealDamaged = false;
+        Waiting().erase(t.path);
+    }
+    d.checked.clear();
     const bool synced = durable::SyncFolderAfterRename(d.dirFd, t.dirPath);
     const int e = errno;
     d.DropScratch();  // closes the folder
@@ -1741,6 +1997,11 @@ OSErr FSRead(SmallInt refNum, LongInt* count, void* buffer) {
         got = std::clamp<int64_t>(size - f->mark, 0, wanted);
         if (got > 0) std::memcpy(buffer, f->bytes.data() + f->mark, std::size_t(got));
     } else {
+        // Nothing of a block that does not match its seal is handed out.
+        if (!CheckSealed(f->spec, *f->data, f->mark, wanted)) {
+            *count = 0;
+            return ioErr;
+        }
         while (got < wanted) {
             ssize_t n = ::pread(f->data->ReadFd(), static_cast<char*>(buffer) + got, std::size_t(wanted - got),
                                 off_t(f->mark + got));
@@ -2321,6 +2582,38 @@ OSErr OverwriteResourceFork(const FSSpec& spec, std::size_t forkLength, const st
     return noErr;
 }
 
+namespace {
+// The seal of a file with size bytes added at its end, put into its companion
+// before they are added (with the seal of the file as it stands): only they
+// are checksummed. A file whose seal its bytes do not match keeps it (its
+// readers name it); one of the books without a seal is sealed whole.
+OSErr SealAppend(const Target& t, const void* bytes, std::size_t size) {
+    if (!seal::Enabled()) return noErr;
+    const std::shared_ptr<DataFile> open = OpenDataFile(KeyOf(t.st));
+    if (open) open->checked.clear();
+    if (Waiting().count(t.path) || platform::FileSnapshot::JournalCovers(t.path)) {
+        // Under a journaled change the seal waits for the commit.
+        if (WaitingSeal* w = WaitFor(t, uint64_t(t.st.st_size)); w && !w->whole) w->entry.current.Append(bytes, size);
+        return noErr;
+    }
+    bool sealed = false, damaged = false;
+    const std::optional<seal::Entry> now = StoredSeal(t, sealed, damaged);
+    if (!sealed || damaged) return noErr;
+    seal::Entry e;
+    if (now) {
+        if (now->current.length != uint64_t(t.st.st_size)) return noErr;
+        e.current = now->current;
+        e.previous = now->current;
+    } else if (!SealOfPath(t.path, e.current)) {
+        return ioErr;
+    }
+    e.current.Append(bytes, size);
+    if (const OSErr err = WriteSeal(t, e); err != noErr) return err;
+    ForgetSealOf(t.path);
+    return noErr;
+}
+}  // namespace
+
 OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, bool flush) {
     Target t;
     OSErr err = ResolveToWrite(&spec, t);
@@ -2336,6 +2629,7 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
         return !flush || platform::durable::Sync(open->scratchFd) ? OSErr(noErr) : WriteErr(errno);
     }
     if (!platform::FileSnapshot::NoteAppendComing(t.path)) return WriteErr(errno);
+    if ((err = SealAppend(t, bytes, size)) != noErr) return err;
     if (!Step()) return WriteErr(errno);  // the append is one disk step of the test hook
     // Never through a symbolic link at the file's place.
     const int fd = platform::durable::OpenToWrite(t.path, O_WRONLY | O_APPEND);
@@ -2421,6 +2715,8 @@ LookupsOfOneRun::~LookupsOfOneRun() {
 }
 
 void ResetFilesForTesting() {
+    Waiting().clear();
+    seal::ForgetDamage();
     ForgetRunLookups();
     State& s = Raw();
     if (s.ready) {
@@ -2432,3 +2728,80 @@ void ResetFilesForTesting() {
 }
 
 }  // namespace platform
+
+namespace platform::seal {
+
+namespace {
+bool Inside(const std::string& path, const std::string& folder) {
+    std::string prefix = folder;
+    while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+    prefix += '/';
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+}  // namespace
+
+namespace {
+bool gWritingAtCommit = false;
+}  // namespace
+
+bool WritingSealsAtCommit() { return gWritingAtCommit; }
+
+bool WriteWaitingSeals(const std::string& folder, journal::Journal* committing) {
+    auto& waiting = Waiting();
+    if (waiting.empty()) return true;
+    struct AtCommit {
+        AtCommit() { gWritingAtCommit = true; }
+        ~AtCommit() { gWritingAtCommit = false; }
+    } atCommit;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (!Inside(it->first, folder) && !(committing && committing->names(it->first))) {
+            ++it;
+            continue;
+        }
+        WaitingSeal& w = it->second;
+        struct stat st;
+        if (platform::sys::LStat(w.t.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            it = waiting.erase(it);  // (the change removed the file)
+            continue;
+        }
+        if ((w.whole || w.entry.current.length != uint64_t(st.st_size)) && !SealOfPath(w.t.path, w.entry.current))
+            return false;
+        if (WriteSeal(w.t, w.entry, false, committing) != noErr) return false;
+        const std::string path = it->first;
+        it = waiting.erase(it);
+        ForgetSealOf(path);
+    }
+    return true;
+}
+
+void DropWaitingSeals(const std::string& folder, const journal::Journal* ending) {
+    auto& waiting = Waiting();
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (!Inside(it->first, folder) && !(ending && ending->names(it->first))) {
+            ++it;
+            continue;
+        }
+        const std::string path = it->first;
+        it = waiting.erase(it);
+        ForgetSealOf(path);
+    }
+}
+
+bool SealIfUnsealed(const FSSpec& spec) {
+    if (!Enabled()) return false;
+    Target t;
+    if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile || Waiting().count(t.path)) return false;
+    bool sealed = false, damaged = false;
+    if (StoredSeal(t, sealed, damaged) || damaged || !sealed) return false;
+    seal::Entry e;
+    if (!SealOfPath(t.path, e.current) || WriteSeal(t, e) != noErr) return false;
+    ForgetSealOf(t.path);
+    return true;
+}
+
+void ResealWholeAtCommit(const std::string& path) {
+    if (const auto w = Waiting().find(path); w != Waiting().end()) w->second.whole = true;
+    ForgetSealOf(path);
+}
+
+}  // namespace platform::seal

@@ -1,4 +1,5 @@
 #include "platform/Journal.h"
+#include "platform/Seal.h"
 #include "platform/SysCalls.h"
 
 #include <fcntl.h>
@@ -548,6 +549,8 @@ bool Journal::recordNews(const std::vector<std::string>& paths) {
 
 bool Journal::commit() {
     if (fd_ < 0) return true;
+    // The seals of the files the change wrote in place go with it.
+    if (!platform::seal::WriteWaitingSeals(folder_, this)) return false;
     std::sort(grown_.begin(), grown_.end());
     grown_.erase(std::unique(grown_.begin(), grown_.end()), grown_.end());
     // Many files (a run of changes) are flushed at once with the file system
@@ -574,6 +577,7 @@ bool Journal::commit() {
 }
 
 void Journal::abandon() {
+    if (fd_ >= 0) platform::seal::DropWaitingSeals(folder_, this);
     if (fd_ >= 0) ::close(fd_);
     if (dirFd_ >= 0) ::close(dirFd_);
     fd_ = dirFd_ = -1;
@@ -582,6 +586,7 @@ void Journal::abandon() {
 
 bool Journal::discard() {
     if (fd_ < 0) return true;
+    platform::seal::DropWaitingSeals(folder_, this);  // (a commit wrote them; an undo put their files back)
     ::close(fd_);
     fd_ = -1;
     grown_.clear();

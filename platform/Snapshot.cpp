@@ -1,4 +1,5 @@
 #include "platform/Snapshot.h"
+#include "platform/Seal.h"
 #include "platform/SysCalls.h"
 #include "platform/StopSignals.h"
 
@@ -341,6 +342,7 @@ namespace {
 // the change must not be made (the journal stays, for the run's end or the
 // next start).
 bool CommitRunBeforeOutsideChange(const std::string& path) {
+    if (seal::WritingSealsAtCommit()) return true;
     JournalBatch* batch = CurrentBatch();
     if (!batch || !batch->journalNames(path) || FileSnapshot::InsideRun()) return true;
     return batch->commitNow();
@@ -672,6 +674,7 @@ OSErr FileSnapshot::restore() const {
     };
     for (const Entry& e : kept_) {
         if (!e.touched) continue;
+        seal::ResealWholeAtCommit(e.path);  // (the bytes put back are sealed as they then stand)
         if (journaled && !ownJournal_) journal_->flushAtCommit(e.path);
         if (e.lengthOnly) {
             // The bytes written over and the length, put back in the file

@@ -39,6 +39,7 @@
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Seal.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "yearend/FormData.h"
@@ -1420,3 +1421,70 @@ TEST_F(MainJob, ARunStoppedWithACheckQueuedPaysEachEmployeeOnceWhenRunAgain) {
     }
 }
 
+
+namespace {
+
+// One bit changed in a file of the books after a run (the pay rate, the flag
+// word, the name, item records of an employee file; a pay history; a
+// liability register): the next run names the file and the block that does
+// not match its seal, starts nothing (exit status 1) and posts nothing.
+TEST_F(MainJob, OneChangedBitInAFileOfTheBooksIsNamedAndNothingIsPaid) {
+    struct Sealing {
+        Sealing() { platform::seal::SetEnabledForTesting(true); }
+        ~Sealing() { platform::seal::SetEnabledForTesting(false); }
+    } sealing;
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    // (The start sealed the starting data, which had no seals, and said so once.)
+    const std::string log = readFile("Documents/Zeruvu Debug Log.txt");
+    const std::size_t said = log.find(" files of the books that had no seal");
+    EXPECT_NE(said, std::string::npos);
+    EXPECT_EQ(log.find(" files of the books that had no seal", said + 1), std::string::npos);
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const std::string company = std::string(kPayrollFolder) + "/Sample Company/";
+    const std::string employees = company + "Employee Files \xC6\x92/";
+    struct Case {
+        std::string file;
+        long offset;
+        const char* named;
+    };
+    const Case cases[] = {
+        {employees + "Carter, James", 343, "the employee file \"Carter, James\" cannot be read (error -36; block 1 (bytes 0-511)"},
+        {employees + "Carter, James", 281, "the employee file \"Carter, James\" cannot be read (error -36; block 1 (bytes 0-511)"},
+        {employees + "Carter, James", 0, "the employee file \"Carter, James\" cannot be read (error -36; block 1 (bytes 0-511)"},
+        {employees + "Carter, James", 806,
+         "the employee file \"Carter, James\" cannot be read (error -36; block 2 (bytes 512-1023)"},
+        {employees + "Carter, James", 1100,
+         "the employee file \"Carter, James\" cannot be read (error -36; block 3 (bytes 1024-1535)"},
+        {employees + "Carter, James.RECS", 137,
+         "the pay history of \"Carter, James\" cannot be read (error -36; block 1 (bytes 0-511)"},
+        {company + "Registers \xC6\x92/Federal Income Tax", 64,
+         "the register \"Federal Income Tax\" cannot be read (error -36; block 1 (bytes 0-123)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " at byte " + std::to_string(c.offset));
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        {
+            std::fstream f(home() + "/" + c.file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(c.offset);
+            char b = 0;
+            ASSERT_TRUE(f.get(b));
+            f.seekp(c.offset);
+            f.put(char(b ^ 0x04));
+        }
+        const std::string history = bytesOf((employees + "Carter, James.RECS").c_str());
+        mainjob::Summary next;
+        const Told told = runMainJobTelling(&next);
+        EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.said << told.shown;
+        EXPECT_NE(told.said.find(std::string(c.named) + " does not match the file's seal). Nothing was started."),
+                  std::string::npos)
+            << told.said;
+        EXPECT_TRUE(next.checks.empty());
+        EXPECT_EQ(bytesOf((employees + "Carter, James.RECS").c_str()), history);
+    }
+}
+
+}  // namespace

@@ -29,6 +29,7 @@
 #include "platform/FileCounts.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
+#include "platform/Seal.h"
 #include "platform/ScriptedUser.h"
 #include "platform/WorkCounts.h"
 
@@ -423,6 +424,43 @@ TEST(StartCost, TheStartReadsTheRegistersABlockAtATime) {
                              Text(longStart) + ", " + std::to_string(longStart.bytesRead) + " bytes read, at most " +
                              std::to_string(longMost) + " at once";
     EXPECT_EQ(longMost, shortMost) << both;
+}
+
+// The seals a posted check writes cost what the check writes: the bytes
+// checksummed to seal the files it changes are the same with a check
+// register and liability registers of 30 paychecks and of 1,200 (an append
+// checksums the bytes it adds, a change in place the blocks it touches),
+// never the year the files hold.
+TEST(PostingCost, TheBytesSealedForAPostedCheckAreTheSameInAShortAndALongYear) {
+    struct Sealing {
+        Sealing() { platform::seal::SetEnabledForTesting(true); }
+        ~Sealing() { platform::seal::SetEnabledForTesting(false); }
+    } sealing;
+    const HomeBack homeBack;
+    benchcompany::Company c;
+    ASSERT_TRUE(benchcompany::InstallStartingData(c) && benchcompany::OpenForPayRun(c)) << c.error;
+    c.pristine = benchcompany::TakeSnapshot(c);
+    benchcompany::gLiabilityRows.clear();
+    std::map<std::size_t, uint64_t> sealed;
+    for (const std::size_t rows : {std::size_t(30), std::size_t(1200)}) {
+        SCOPED_TRACE(rows);
+        ASSERT_EQ(benchcompany::GrowRegister(c, rows), "");
+        // (The first check of each seals whatever the growing left unsealed.)
+        for (const int week : {50, 51}) {
+            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = WeekDate(week);
+            ASSERT_EQ(benchcompany::LoadAndCalculate(c, Str255("Carter, James")), "");
+            PROCESSPAYROLL_SAVEDEFAULTHOURS();
+            platform::seal::ResetCounters();
+            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+            sealed[rows] = platform::seal::BytesSealed();
+        }
+    }
+    EXPECT_GT(sealed[30], 0u);
+    EXPECT_EQ(sealed[1200], sealed[30]) << "bytes checksummed to seal a posted check: " << sealed[30]
+                                        << " with 30 paychecks in the registers, " << sealed[1200] << " with 1,200";
+    DISKUTILS_NEWCLOSEFILE();
+    DisposeMenu(GLOBALVARIABLES_NEWP7MENUS[8]);
+    DisposeMenu(GLOBALVARIABLES_THEMENU[10]);
 }
 
 }  // namespace

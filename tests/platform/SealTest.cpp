@@ -1,0 +1,353 @@
+// The seal of the books' files: a checksum of the data fork by blocks, kept
+// in the companion, written with every change the file layer makes and
+// checked before a byte is read.
+#include "platform/Seal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/AppleDouble.h"
+#include "platform/Files.h"
+#include "platform/Journal.h"
+#include "platform/Platform.h"
+#include "platform/Snapshot.h"
+#include "tests/support/ScratchHome.h"
+
+namespace fs = std::filesystem;
+namespace seal = platform::seal;
+
+namespace {
+
+std::vector<uint8_t> Pattern(std::size_t n, uint8_t salt = 0) {
+    std::vector<uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 31 + salt + i / 7);
+    return v;
+}
+
+TEST(Seal, CrcIsCastagnoliAndChains) {
+    EXPECT_EQ(seal::Crc32c(0, "123456789", 9), 0xE3069283u);
+    EXPECT_EQ(seal::Crc32c(seal::Crc32c(0, "1234", 4), "56789", 5), 0xE3069283u);
+    EXPECT_EQ(seal::Crc32c(0, "", 0), 0u);
+}
+
+// Sealing in pieces, and resealing what a change touched, gives the seal of
+// the bytes as they end up; an append checksums only what it adds.
+TEST(Seal, AnAppendOrAChangeResealsOnlyWhatItTouched) {
+    const std::vector<uint8_t> base = Pattern(3 * seal::kBlockSize + 100);
+    seal::Seal pieces;
+    seal::ResetCounters();
+    pieces.Append(base.data(), 10);
+    pieces.Append(base.data() + 10, seal::kBlockSize);
+    pieces.Append(base.data() + 10 + seal::kBlockSize, base.size() - 10 - seal::kBlockSize);
+    EXPECT_EQ(pieces, seal::Seal::Of(base.data(), base.size()));
+    EXPECT_EQ(seal::BytesSealed(), 2 * base.size()) << "the pieces, then the whole once";
+
+    struct Case {
+        const char* what;
+        uint64_t offset, size, newLength;
+        uint64_t mostChecksummed;
+    };
+    const uint64_t n = base.size(), b = seal::kBlockSize;
+    for (const Case& c : {Case{"a byte inside a block", 700, 1, n, b},
+                          Case{"bytes across two blocks", b - 3, 6, n, 2 * b},
+                          Case{"the last, short block", n - 5, 5, n, 100},
+                          Case{"cut inside a block", 0, 0, b + 40, 40},
+                          Case{"cut at a block's end", 0, 0, 2 * b, 0},
+                          Case{"grown with zeros", 0, 0, n + b, b + b},
+                          Case{"grown past its end by a write", n - 2, 10, n + 8, 108}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> now = base;
+        now.resize(std::size_t(c.newLength), 0);
+        for (uint64_t i = c.offset; i < c.offset + c.size && i < now.size(); ++i) now[std::size_t(i)] ^= 0x5A;
+        seal::Seal s = seal::Seal::Of(base.data(), base.size());
+        seal::ResetCounters();
+        const auto read = [&](uint64_t at, std::size_t size, std::vector<uint8_t>& out) {
+            out.assign(now.begin() + long(at), now.begin() + long(at + size));
+            return true;
+        };
+        ASSERT_TRUE(s.Rewrite(c.offset, c.size, c.newLength, read));
+        EXPECT_LE(seal::BytesSealed(), c.mostChecksummed);
+        EXPECT_EQ(s, seal::Seal::Of(now.data(), now.size()));
+    }
+}
+
+TEST(Seal, AnEntryReadsBackAndAnyChangedByteMakesItNoSeal) {
+    seal::Entry e;
+    const std::vector<uint8_t> a = Pattern(1500), b = Pattern(2100, 9);
+    e.current = seal::Seal::Of(b.data(), b.size());
+    e.previous = seal::Seal::Of(a.data(), a.size());
+    const std::vector<uint8_t> stored = seal::Serialize(e);
+    seal::Entry back;
+    ASSERT_TRUE(seal::Parse(stored, back));
+    EXPECT_EQ(back, e);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        std::vector<uint8_t> bad = stored;
+        bad[i] ^= 0x10;
+        EXPECT_FALSE(seal::Parse(bad, back)) << "byte " << i;
+    }
+    std::vector<uint8_t> cut(stored.begin(), stored.end() - 1);
+    EXPECT_FALSE(seal::Parse(cut, back));
+}
+
+class SealedFiles : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        seal::SetEnabledForTesting(true);
+    }
+    void TearDown() override {
+        seal::SetEnabledForTesting(false);
+        ScratchHome::TearDown();
+    }
+    FSSpec Make(const char* name, OSType type, const std::vector<uint8_t>& bytes) {
+        FSSpec spec{};
+        EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, name, &spec), fnfErr);
+        EXPECT_EQ(FSpCreate(&spec, FourCC("DivA"), type, 0), noErr);
+        Write(spec, bytes);
+        return spec;
+    }
+    // Rewrites the data fork through the layer.
+    void Write(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        LongInt count = LongInt(bytes.size());
+        EXPECT_EQ(FSWrite(ref, &count, bytes.data()), noErr);
+        EXPECT_EQ(FSClose(ref), noErr);
+    }
+    // Reads count bytes at offset through the layer: the error.
+    OSErr Read(const FSSpec& spec, long offset, long count, std::vector<uint8_t>* out = nullptr) {
+        SmallInt ref = 0;
+        OSErr err = FSpOpenDF(&spec, fsRdPerm, &ref);
+        if (err != noErr) return err;
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(count));
+        LongInt n = LongInt(count);
+        err = SetFPos(ref, fsFromStart, LongInt(offset));
+        if (err == noErr) err = FSRead(ref, &n, bytes.data());
+        EXPECT_EQ(FSClose(ref), noErr);
+        if (out) *out = bytes;
+        return err;
+    }
+    OSErr ReadAll(const FSSpec& spec, std::vector<uint8_t>* out = nullptr) {
+        return Read(spec, 0, long(fs::file_size(platform::PathOfSpec(spec))), out);
+    }
+    bool HasSeal(const FSSpec& spec) {
+        platform::appledouble::Companion c;
+        if (platform::appledouble::ReadCompanion(platform::CompanionPathOfSpec(spec), c) != noErr) return false;
+        for (const auto& e : c.otherEntries)
+            if (e.id == platform::appledouble::kSealEntry) return true;
+        return false;
+    }
+    // Flips one bit of the data fork behind the layer's back.
+    void Flip(const FSSpec& spec, long offset) {
+        std::fstream f(platform::PathOfSpec(spec), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(offset);
+        char c = 0;
+        f.get(c);
+        f.seekp(offset);
+        f.put(char(c ^ 0x04));
+    }
+    std::vector<uint8_t> Raw(const FSSpec& spec) {
+        std::ifstream f(platform::PathOfSpec(spec), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+};
+
+// One changed bit anywhere in the data fork is named (the file and its
+// block) and nothing of that block is handed out; the blocks before it read.
+TEST_F(SealedFiles, AChangedBitIsNamedAndNothingOfItsBlockIsRead) {
+    const std::vector<uint8_t> bytes = Pattern(2000);
+    const FSSpec spec = Make("Carter, James", FourCC("Pr01"), bytes);
+    ASSERT_TRUE(HasSeal(spec));
+    std::vector<uint8_t> back;
+    ASSERT_EQ(ReadAll(spec, &back), noErr);
+    EXPECT_EQ(back, bytes);
+    for (const long offset : {0L, 281L, 343L, 511L, 512L, 1100L, 1999L}) {
+        SCOPED_TRACE(offset);
+        Flip(spec, offset);
+        seal::ForgetDamage();
+        back.assign(bytes.size(), 0xEE);
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr);
+        LongInt n = LongInt(bytes.size());
+        EXPECT_EQ(FSRead(ref, &n, back.data()), ioErr);
+        EXPECT_EQ(n, 0) << "nothing read";
+        EXPECT_EQ(FSClose(ref), noErr);
+        const auto damage = seal::LastDamage();
+        ASSERT_TRUE(damage.has_value());
+        EXPECT_EQ(damage->path, platform::PathOfSpec(spec));
+        const uint64_t block = uint64_t(offset) / seal::kBlockSize;
+        EXPECT_EQ(damage->block, block);
+        EXPECT_EQ(seal::DescribeDamage(*damage),
+                  "\"Carter, James\" does not match its seal: block " + std::to_string(block + 1) + " (bytes " +
+                      std::to_string(block * seal::kBlockSize) + "-" +
+                      std::to_string(std::min<uint64_t>(bytes.size(), (block + 1) * seal::kBlockSize) - 1) + ")");
+        if (block > 0) EXPECT_EQ(Read(spec, 0, long(block * seal::kBlockSize)), noErr) << "the blocks before it";
+        Flip(spec, offset);  // (put back)
+        EXPECT_EQ(ReadAll(spec), noErr);
+    }
+    // A file cut short or grown is named whole.
+    fs::resize_file(platform::PathOfSpec(spec), 1990);
+    EXPECT_EQ(Read(spec, 0, 10), ioErr);
+    ASSERT_TRUE(seal::LastDamage().has_value());
+    EXPECT_TRUE(seal::LastDamage()->lengthWrong);
+}
+
+// With seals switched off the layer neither writes nor checks one.
+TEST_F(SealedFiles, SwitchedOffNothingIsSealedOrChecked) {
+    seal::SetEnabledForTesting(false);
+    const FSSpec plain = Make("Shah, Priya", FourCC("Pr01"), Pattern(700));
+    EXPECT_FALSE(HasSeal(plain));
+    seal::SetEnabledForTesting(true);
+    const FSSpec sealed = Make("Carter, James", FourCC("Pr01"), Pattern(700));
+    ASSERT_TRUE(HasSeal(sealed));
+    Flip(sealed, 10);
+    seal::SetEnabledForTesting(false);
+    EXPECT_EQ(ReadAll(sealed), noErr);
+    seal::SetEnabledForTesting(true);
+    EXPECT_EQ(ReadAll(sealed), ioErr);
+}
+
+// Only the books are sealed, and only their bytes: Finder info set by
+// another program is no part of the seal.
+TEST_F(SealedFiles, OnlyTheBooksAreSealedAndFinderInfoIsNoPartOfIt) {
+    const FSSpec text = Make("Notes", FourCC("TEXT"), Pattern(100));
+    EXPECT_FALSE(HasSeal(text));
+    for (const char* type : {"Pr01", "Pr08", "PReg", "Preg", "PWPq", "PPln", "Flex", "Pr04", "Pr05", "Pr06", "PayC"}) {
+        SCOPED_TRACE(type);
+        const OSType t = OSType(uint32_t(uint8_t(type[0])) << 24 | uint32_t(uint8_t(type[1])) << 16 |
+                                uint32_t(uint8_t(type[2])) << 8 | uint8_t(type[3]));
+        EXPECT_TRUE(seal::SealsType(t));
+    }
+    const FSSpec spec = Make("Payroll Queue", FourCC("PWPq"), Pattern(900));
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    info.fdFlags |= 0x000E;  // a label
+    info.fdLocation = Point{40, 80};
+    ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(ReadAll(spec), noErr);
+}
+
+// A file of the books made before seals (or by hand) is read as it is and
+// sealed whole at its first write; an append then checksums only the bytes
+// it adds, whatever the file's length.
+TEST_F(SealedFiles, AnUnsealedFileIsSealedAtItsFirstWriteAndAnAppendSealsOnlyItsBytes) {
+    FSSpec reg{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Check Register", &reg), fnfErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    const std::vector<uint8_t> old = Pattern(5000);
+    std::ofstream(platform::PathOfSpec(reg), std::ios::binary)
+        .write(reinterpret_cast<const char*>(old.data()), std::streamsize(old.size()));
+    EXPECT_FALSE(HasSeal(reg));
+    EXPECT_EQ(ReadAll(reg), noErr);
+    const std::vector<uint8_t> row = Pattern(124, 3);
+    ASSERT_EQ(platform::AppendToDataFork(reg, row.data(), row.size()), noErr);
+    EXPECT_TRUE(HasSeal(reg));
+    for (int i = 0; i < 40; ++i) {
+        seal::ResetCounters();
+        ASSERT_EQ(platform::AppendToDataFork(reg, row.data(), row.size()), noErr);
+        EXPECT_EQ(seal::BytesSealed(), row.size()) << "row " << i;
+    }
+    EXPECT_EQ(ReadAll(reg), noErr);
+    Flip(reg, 5000 + 124 * 20 + 3);
+    EXPECT_EQ(ReadAll(reg), ioErr);
+}
+
+// A copy made with its companion, a renamed file, keep their seals.
+TEST_F(SealedFiles, ACopyWithItsCompanionAndARenamedFileKeepTheirSeals) {
+    const FSSpec spec = Make("Lopez, Maria", FourCC("Pr01"), Pattern(1400));
+    fs::copy_file(platform::PathOfSpec(spec), home() + "/Copy");
+    fs::copy_file(platform::CompanionPathOfSpec(spec), home() + "/._Copy");
+    FSSpec copy{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Copy", &copy), noErr);
+    EXPECT_EQ(ReadAll(copy), noErr);
+    Flip(copy, 1000);
+    EXPECT_EQ(ReadAll(copy), ioErr);
+    ASSERT_EQ(FSpRename(&spec, "Lopez, M."), noErr);
+    FSSpec renamed{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Lopez, M.", &renamed), noErr);
+    EXPECT_EQ(ReadAll(renamed), noErr);
+}
+
+// Written in place under a journaled change, a file's seal follows its bytes:
+// at the commit, and when the change is undone (in the process or from the
+// journal at the next start) the seal is the one of the bytes put back.
+TEST_F(SealedFiles, TheSealMovesWithTheBytesUnderTheJournal) {
+    const std::vector<uint8_t> start = Pattern(1300);
+    const FSSpec spec = Make("Federal Income Tax", FourCC("Preg"), start);
+    const std::vector<uint8_t> row = Pattern(90, 5);
+    const auto change = [&] {
+        ASSERT_EQ(platform::AppendToDataFork(spec, row.data(), row.size()), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetFPos(ref, fsFromStart, 600), noErr);
+        LongInt n = 4;
+        ASSERT_EQ(FSWrite(ref, &n, "ABCD"), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+        EXPECT_EQ(ReadAll(spec), noErr) << "read back inside the change";
+    };
+    struct Way {
+        const char* what;
+        bool commit, inProcess;
+    };
+    for (const Way& w : {Way{"undone in the process", false, true}, Way{"undone at the next start", false, false},
+                         Way{"committed", true, true}}) {
+        SCOPED_TRACE(w.what);
+        const std::vector<uint8_t> before = Raw(spec);
+        {
+            // (A run whose process stops before its end leaves its journal.)
+            platform::JournalBatch run(home(), "recording checks", "");
+            {
+                platform::FileSnapshot snapshot;
+                snapshot.addFolder(fsRtDirID);
+                ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+                change();
+                if (w.commit) EXPECT_TRUE(snapshot.commit());
+                else if (w.inProcess) EXPECT_EQ(snapshot.restore(), noErr);
+                else EXPECT_TRUE(snapshot.commit());
+            }
+            if (w.commit || w.inProcess) EXPECT_TRUE(run.finish());
+            else run.abandonNow();
+        }
+        if (!w.commit && !w.inProcess) {
+            platform::ResetFilesForTesting();
+            EXPECT_EQ(platform::journal::Recover(home()).outcome, platform::journal::Outcome::kUndone);
+        }
+        EXPECT_TRUE(HasSeal(spec));
+        if (w.commit) EXPECT_EQ(Raw(spec).size(), before.size() + row.size());
+        else EXPECT_EQ(Raw(spec), before);
+        EXPECT_EQ(ReadAll(spec), noErr);
+        Flip(spec, 601);
+        EXPECT_EQ(ReadAll(spec), ioErr) << "still sealed";
+        Flip(spec, 601);
+    }
+}
+
+// A rewrite stopped at any of its disk steps leaves the file's bytes old or
+// new, and the seal matching them: the seal goes into the companion before
+// the bytes take the file's place, with the seal of the bytes before.
+TEST_F(SealedFiles, ARewriteThatFailsAtAnyStepLeavesTheSealMatching) {
+    const std::vector<uint8_t> before = Pattern(3000), after = Pattern(3300, 1);
+    const FSSpec spec = Make("Carter, James.RECS", FourCC("Pr08"), before);
+    for (long k = 1; k <= 12; ++k) {
+        SCOPED_TRACE(k);
+        Write(spec, before);
+        platform::test::FailNthWrite(k);
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        LongInt count = LongInt(after.size());
+        FSWrite(ref, &count, after.data());
+        FSClose(ref);
+        platform::test::FailNthWrite(0);
+        std::vector<uint8_t> back;
+        EXPECT_EQ(ReadAll(spec, &back), noErr);
+        EXPECT_TRUE(back == before || back == after);
+    }
+}
+
+}  // namespace
