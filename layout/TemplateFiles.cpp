@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -211,6 +212,125 @@ bool ResourcesDamaged(const FSSpec& spec, const std::vector<TemplateRec>& record
     return false;
 }
 
+// The name and folder of the layout ReadTemplateFile loaded last.
+Str255 gLoadedName;
+LongInt gLoadedFolder = 0;
+const GlobalReset kResetLoadedName([] {
+    gLoadedName = Str255();
+    gLoadedFolder = 0;
+});
+
+// The variables of a check that a check must show.
+enum : SmallInt { kClassCheck = 4, kClassIncomeSlots = 11 };
+enum : LongInt {
+    kVarGrossPay = 6,
+    kVarAmountInFigures = 7,
+    kVarAmountInWords = 8,
+    kVarNetPay = 13,
+    kVarFirstDetailColumn = 14,
+    kVarLastDetailColumn = 19,
+};
+
+// A field of the loaded form with its number (from 1, in stored order).
+struct NumberedField {
+    int number = 0;
+    TemplateRec rec{};
+};
+
+// Whether a field of this kind is drawn as text on a check (a prompt draws its answer).
+bool DrawnAsText(SmallInt kind) { return kind >= 0 && kind <= kTemplateFixedText2 && kind != kTemplatePrompt; }
+
+bool IsAmountInWords(const TemplateRec& r) {
+    return r.group == kClassCheck && r.itemNumber == kVarAmountInWords && DrawnAsText(r.kind);
+}
+// This check's net pay in figures: variable 7 of a current field, or variable 13.
+bool IsNetPayInFigures(const TemplateRec& r) {
+    if (r.group != kClassCheck) return false;
+    if (r.itemNumber == kVarAmountInFigures) return r.kind == kTemplateCurrent;
+    return r.itemNumber == kVarNetPay && DrawnAsText(r.kind) && r.kind != kTemplateAccumulator;
+}
+bool IsStubField(const TemplateRec& r) {
+    return (r.group == kClassCheck && r.itemNumber >= kVarFirstDetailColumn && r.itemNumber <= kVarLastDetailColumn) ||
+           r.group == kClassIncomeSlots;
+}
+
+std::string FieldName(int number) { return "field " + std::to_string(number); }
+
+// Why a field that must be seen is not: off the form's page, or in a size no
+// layout takes; empty when it is drawn where it can be read.
+std::string Unseen(const NumberedField& f, const char* what) {
+    const TemplateRec& r = f.rec;
+    const double height = 72.0 * GLOBALVARIABLES_PAGEHT, width = 72.0 * GLOBALVARIABLES_PAGEWD;
+    const bool onPage = r.top >= 0 && r.left >= 0 && (height <= 0 || r.top < height) && (width <= 0 || r.left < width);
+    const std::string name = FieldName(f.number) + " (" + what + ")";
+    if (!onPage)
+        return name + " lies off the form's page, at " + std::to_string(r.top) + ", " + std::to_string(r.left);
+    if (r.fontSize < 0 || r.fontSize > kMaxLayoutFontSize)
+        return name + " is set in a size of " + std::to_string(r.fontSize) + " points, not 0 to " +
+               std::to_string(kMaxLayoutFontSize);
+    return {};
+}
+
+// What a field of the check class near the amount in words prints instead
+// of the check's net pay in figures; empty for any other field.
+std::string PrintedInstead(const TemplateRec& r) {
+    if (r.group != kClassCheck) return {};
+    if (r.itemNumber == kVarGrossPay && DrawnAsText(r.kind)) return "the gross pay";
+    if (r.itemNumber != kVarAmountInFigures && r.itemNumber != kVarNetPay) return {};
+    if (!DrawnAsText(r.kind)) return "nothing (it is no text field)";
+    if (r.kind == kTemplateYTD || r.kind == kTemplateFYTD) return "a year-to-date net pay";
+    if (r.kind == kTemplateAccumulator) return "a total of other fields";
+    return "the check's hours";
+}
+
+// Why the loaded form cannot print a check; empty when it can.
+std::string WhatTheCheckLacks() {
+    std::vector<NumberedField> fields;
+    int number = 0;
+    for (TemplateHndl f = GLOBALVARIABLES_FIRSTTEMPLATE; f; f = (**f).next) fields.push_back({++number, (**f).rec});
+
+    std::vector<const NumberedField*> words;
+    for (const NumberedField& f : fields)
+        if (IsAmountInWords(f.rec)) words.push_back(&f);
+    if (words.size() > 1)
+        return FieldName(words[0]->number) + " and " + FieldName(words[1]->number) + " both print the amount in words";
+    if (words.empty()) {
+        for (const NumberedField& f : fields)
+            if (f.rec.group == kClassCheck && f.rec.itemNumber == kVarAmountInWords)
+                return FieldName(f.number) + " (the amount in words) is no text field";
+        return "no field prints the amount in words";
+    }
+    const NumberedField& said = *words.front();
+    if (std::string why = Unseen(said, "the amount in words"); !why.empty()) return why;
+
+    const auto nearWords = [&](const TemplateRec& r) { return std::abs(long(r.top) - long(said.rec.top)) < kCheckReach; };
+    std::vector<const NumberedField*> figures;
+    for (const NumberedField& f : fields)
+        if (IsNetPayInFigures(f.rec) && nearWords(f.rec)) figures.push_back(&f);
+    if (figures.size() > 1)
+        return FieldName(figures[0]->number) + " and " + FieldName(figures[1]->number) +
+               " both print the net pay in figures on the check";
+    if (figures.empty()) {
+        for (const NumberedField& f : fields)
+            if (nearWords(f.rec))
+                if (const std::string instead = PrintedInstead(f.rec); !instead.empty())
+                    return FieldName(f.number) + " prints " + instead + " where the check's net pay in figures belongs";
+        for (const NumberedField& f : fields)
+            if (IsNetPayInFigures(f.rec))
+                if (std::string why = Unseen(f, "the amount in figures"); !why.empty()) return why;
+        return "no field prints the check's net pay in figures beside the amount in words (" +
+               FieldName(said.number) + ")";
+    }
+    if (std::string why = Unseen(*figures.front(), "the amount in figures"); !why.empty()) return why;
+
+    for (const NumberedField& f : fields) {
+        if (!IsStubField(f.rec)) continue;
+        if (!DrawnAsText(f.rec.kind)) return FieldName(f.number) + " (a column of the stub) is no text field";
+        if (std::string why = Unseen(f, "a column of the stub"); !why.empty()) return why;
+    }
+    return {};
+}
+
 void RestoreArrow() {
     Cursor arrow{};
     SetCursor(GetQDGlobalsArrow(&arrow));
@@ -256,6 +376,8 @@ void ReadTemplateFile(const Str255& requested, LongInt folderId) {
 
     // 2. The layout loaded before goes.
     FreeTemplateList(GLOBALVARIABLES_FIRSTTEMPLATE);
+    gLoadedName = name;
+    gLoadedFolder = folderId;
 
     // 3, 4. Both forks of the file; its resources come first in the search.
     DISKUTILS_CONVERTTEMPFILE(name, folderId);
@@ -394,4 +516,11 @@ OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc, 
     }
     if (previous > 0 && previous != resRef) UseResFile(previous);
     return noErr;
+}
+
+bool LoadedCheckFormShowsACheck() {
+    const std::string why = WhatTheCheckLacks();
+    if (why.empty()) return true;
+    ReportDamage(gLoadedName, gLoadedFolder, Damage{why});
+    return false;
 }

@@ -139,6 +139,23 @@ constexpr ResID kLastReservedLayoutResID = 256;
 // diagnostic log gets the same line.
 void ReadTemplateFile(const Str255& name, LongInt folderId);
 
+// Whether the loaded check form (GLOBALVARIABLES_FIRSTTEMPLATE) shows what
+// a check must show, whatever its file says: exactly one amount in words
+// (class 4, variable 8), and exactly one amount in figures of this check's
+// net pay (class 4, variable 7 of a current field, or variable 13) beside it,
+// within kCheckReach points above or below it; both drawn as text and on
+// the form's page; and, on a form with stubs (detail columns, class 4
+// variables 14 to 19, or income slots, class 11), every stub field drawn as
+// text on the page. A form that does not is refused: the person is told in
+// stop alert 1045 which form (the one ReadTemplateFile loaded last), which
+// field and why, the diagnostic log gets the same line, and false returns.
+bool LoadedCheckFormShowsACheck();
+
+// How far from the amount in words the amount in figures of the same check
+// may stand (1 3/4 inches: half the shortest check); the stub's net pay of a
+// voucher lies further.
+constexpr SmallInt kCheckReach = 126;
+
 // Frees every field of a loaded layout with its formula and picture; head is
 // nil afterwards.
 void FreeTemplateList(TemplateHndl& head);

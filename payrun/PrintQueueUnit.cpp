@@ -1195,8 +1195,10 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                 if (printedForRecord && done && PRINTQUEUEUNIT_ADVANCECHECKNUMBER())
                     gPassAnswers.byEntry[id].printedNumber = entry.checkNumber;
                 // A check only drawn (the preview) takes no number, nor one
-                // the person cancelled before it was drawn.
+                // the person cancelled before it was drawn, nor one whose
+                // check form was refused.
                 if (!keepNumber && !drawOnly && !setprintunit::CheckLeftOutBySameDateAnswer() &&
+                    !setprintunit::CheckFormRefused() &&
                     PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
                     QUEUEUTILS_QNEWNUM += 1;
                     if (done && SETPRINTUNIT_PRINTINGALLQUEUE)

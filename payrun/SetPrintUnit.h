@@ -363,6 +363,9 @@ bool HasSameDateAnswer();
 // forgets it, before a check that may fail earlier is handed on.
 bool CheckLeftOutBySameDateAnswer();
 void ClearCheckLeftOut();
+// Whether the last check was not drawn because the loaded check form does
+// not show what a check must show (LoadedCheckFormShowsACheck).
+bool CheckFormRefused();
 
 // While one lives, a check posted (SETPRINTUNIT_POSTCHECK) is the check of
 // the payroll queue's entry id in folder, which leaves the queue as part of

@@ -191,6 +191,10 @@ void MoveEmployeeTotals(int sign) {
 bool gLeftOutByAnswer = false;
 const GlobalReset kResetLeftOut(&setprintunit::ClearCheckLeftOut);
 
+// The last check was not drawn: its check form was refused.
+bool gFormRefused = false;
+const GlobalReset kResetFormRefused([] { gFormRefused = false; });
+
 // The check being filled and drawn is a direct deposit's advice.
 bool gDrawingAdvice = false;
 const GlobalReset kResetAdvice([] { gDrawingAdvice = false; });
@@ -207,6 +211,7 @@ public:
 }  // namespace
 
 bool setprintunit::CheckLeftOutBySameDateAnswer() { return gLeftOutByAnswer; }
+bool setprintunit::CheckFormRefused() { return gFormRefused; }
 void setprintunit::ClearCheckLeftOut() { gLeftOutByAnswer = false; }
 
 bool setprintunit::DrawingDepositAdvice() { return gDrawingAdvice; }
@@ -221,6 +226,7 @@ bool setprintunit::NotOnDepositAdvice(SmallInt group, LongInt variable) {
 bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSettings& printSettings) {
     RestoreOnExit restore;
     gLeftOutByAnswer = false;
+    gFormRefused = false;
     GLOBALVARIABLES_CANCELPRINT = false;
     SETPRINTUNIT_ABORTED = false;
 
@@ -275,6 +281,13 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
                 SETPRINTUNIT_ABORTED = true;
                 return false;
             }
+        }
+        // A check is printed only on a form that shows its amount in figures
+        // and in words, and its stubs, whatever the form's file says.
+        if (!GLOBALVARIABLES_DIRECTDEPOSIT && !LoadedCheckFormShowsACheck()) {
+            gFormRefused = true;
+            SETPRINTUNIT_ABORTED = true;
+            return false;
         }
         // A deposit is drawn as its advice, on whatever form: no number, no
         // MICR line, no amount in words (filled and drawn alike).
