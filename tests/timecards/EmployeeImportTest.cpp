@@ -151,7 +151,9 @@ TEST_F(EmployeeImport, AStopDuringAnImportAtItsLimitEndsItBetweenTwoLines) {
     for (int k = 1; k <= 8; ++k) {
         const std::string file = "Stop" + std::to_string(k) + ", Ann";
         EXPECT_EQ(fs::exists(employees() / file), k <= 4) << file;
-        if (k <= 4) EXPECT_EQ(Str255(master(file.c_str()).street).utf8(), std::to_string(k) + " Elm St");
+        if (k <= 4) {
+            EXPECT_EQ(Str255(master(file.c_str()).street).utf8(), std::to_string(k) + " Elm St");
+        }
     }
     EXPECT_FALSE(fs::exists(employees() / "x"));
     std::vector<EZEntryRec> list;
