@@ -778,7 +778,7 @@ Recovery Recover(const std::string& folderPath) {
     }
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (const std::string& folder : folders) durable::SyncFolder(folder);
+    for (const std::string& changed : folders) durable::SyncFolder(changed);
     durable::AtNameStep("journal undo", folderPath);
     durable::RemoveAt(dirFd, kOpenMarkName);
     if (!durable::RemoveAt(dirFd, kJournalName) || !durable::Sync(dirFd)) {
