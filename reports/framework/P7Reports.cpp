@@ -32,6 +32,7 @@ RListHndl P7REPORTS_FIRSTEXCEPTION = nullptr;
 namespace {
 
 constexpr SmallInt kBuiltInReportList = 133;
+constexpr SmallInt kFormerReportTitles = 13592;
 constexpr SmallInt kFormsNeverListed = 13591;
 constexpr SmallInt kCategoryHeadings = 143;
 constexpr SmallInt kCategoryExplanations = 144;
@@ -423,7 +424,19 @@ void P7REPORTS_BUILDREPORTSLIST(SmallInt category) {
 SmallInt P7REPORTS_LOOKUPSCRIPTREPORTNAME() {
     for (ReportCacheHndl e = GLOBALVARIABLES_G_FIRSTREPORTCACHE; e; e = (**e).next)
         if (SameText(Str255((**e).name), P7REPORTS_G_SCRIPTREPORTNAME)) return (**e).number;
+    if (const SmallInt former = p7reports::FormerReportNumber(P7REPORTS_G_SCRIPTREPORTNAME); former != 0)
+        return former;
     return -1;
+}
+
+SmallInt p7reports::FormerReportNumber(const Str255& title) {
+    for (SmallInt index = 1;; ++index) {
+        const Str255 item = IndString(kFormerReportTitles, index);
+        const std::string_view bytes = item.bytes();
+        const Str255 itemTitle = Str255::fromBytes(bytes.size() > 5 ? bytes.substr(5) : std::string_view());
+        if (itemTitle.empty()) return 0;
+        if (SameText(itemTitle, title)) return SmallInt(StringNumber(Str255::fromBytes(bytes.substr(0, 4))));
+    }
 }
 
 bool P7REPORTS_RETURNREPORT(Str255& name, SmallInt& number) {

@@ -135,6 +135,10 @@ bool RunListedReport(SmallInt number, uint8_t where, const FSSpec& list, bool op
 // removed: the catalogue, once built, is built again, and the Reports tab,
 // when it is shown, lists its category from it.
 void ReportFilesChanged();
+// The number of the built-in report that had the title (case and marks
+// ignored) before it was named for the report it prints, so that what was
+// saved with that title (a bundle, a script) still names it; 0 for none.
+SmallInt FormerReportNumber(const Str255& title);
 }  // namespace p7reports
 
 // ---- The Reports tab ---------------------------------------------------------------------------

@@ -373,6 +373,8 @@ void RLISTCUSTOM_PRINTFROMBUNDLE(const Str255& title, SmallInt kind) {
             StringToNum(Str255::fromBytes(bytes.substr(0, 4)), &code);
             number = SmallInt(code);
         }
+        // A bundle saved before a report was named for what it prints.
+        if (number == 0) number = p7reports::FormerReportNumber(title);
     } else {
         const bool shared = kind == 6 || kind == 7;
         const LongInt folder = GLOBALVARIABLES_ALTVREFS[shared ? 17 : 3];

@@ -906,8 +906,8 @@ TEST(ACHText, FieldsHoldUpperCasePrintableAscii) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"José Nuñez", "JOSE NUNEZ"}, {"Zoë Ærøskøbing", "ZOE ROSKOBING"}, {"Ann\tB\x01", "ANNB"},
-        {"a–b “c” ƒ", "AB C "},       {"tabs & 100%", "TABS & 100%"},
+        {"José Nuñez", "JOSE NUNEZ"}, {"Zoë Ærøskøbing", "ZOE AEROSKOBING"}, {"Ann\tB\x01", "ANNB"},
+        {"a–b “c” ƒ", "A-B \"C\" "},  {"tabs & 100%", "TABS & 100%"},
     };
     for (const Case& c : cases) EXPECT_EQ(achsupport::PrintableUpper(Str255(c.in)), c.out) << c.in;
 

@@ -97,7 +97,7 @@ TEST_F(ReportsCatalogue, AnExclusionHidesOnlyTheReportOfItsKind) {
     addReportFile(3, "Sales", "PyRB");
     addReportFile(17, "Sales", "PyRB");
     addReportFile(3, "Wages", "PyRP");
-    writeExclusions({{"sales", 3}, {"Payroll Summary", 1}});
+    writeExclusions({{"sales", 3}, {"Pay History Detail", 1}});
     CacheReports();
     const Entries entries = catalogue();
     auto has = [&](SmallInt number, const std::string& title) {
@@ -108,7 +108,7 @@ TEST_F(ReportsCatalogue, AnExclusionHidesOnlyTheReportOfItsKind) {
     EXPECT_FALSE(has(1111, "Sales"));  // the company's EZ report (kind 3), names equal ignoring case
     EXPECT_TRUE(has(-1111, "Sales"));  // the shared one is kind 7
     EXPECT_TRUE(has(2222, "Wages"));
-    EXPECT_FALSE(has(8, "Payroll Summary"));
+    EXPECT_FALSE(has(8, "Pay History Detail"));
     EXPECT_TRUE(has(1, "941 Quarterly Summary"));
     // The exclusion list lives only while the catalogue is built.
     EXPECT_EQ(P7REPORTS_NOTONEXCLUSIONLIST(Str255("Sales"), 1111), true);
@@ -321,11 +321,16 @@ TEST_F(ReportsCatalogue, TheHRFormsCategoryListsTheFormsAndHandsThemOver) {
 TEST_F(ReportsCatalogue, AScriptNamesItsReport) {
     CacheReports();
     GLOBALVARIABLES_G_SCRIPTINGON = true;
-    P7REPORTS_G_SCRIPTREPORTNAME = Str255("PAYROLL summary");
     Str255 name;
     SmallInt number = 0;
-    EXPECT_TRUE(P7REPORTS_RETURNREPORT(name, number));
-    EXPECT_EQ(number, 8);
+    // By its title, or by the one it had before it was named for what it
+    // prints (a script written then).
+    for (const char* title : {"pay history DETAIL", "PAYROLL summary"}) {
+        P7REPORTS_G_SCRIPTREPORTNAME = Str255(title);
+        number = 0;
+        EXPECT_TRUE(P7REPORTS_RETURNREPORT(name, number)) << title;
+        EXPECT_EQ(number, 8) << title;
+    }
     P7REPORTS_G_SCRIPTREPORTNAME = Str255("No Such Report");
     EXPECT_FALSE(P7REPORTS_RETURNREPORT(name, number));
     EXPECT_EQ(number, -1);
