@@ -170,7 +170,7 @@ void RLISTCUSTOM_DLBNDLBITS(const Str255& name, bool& printAtClosing) {
     ReadBundle(name, records);
     for (const RList& record : records)
         for (RListHndl r = RLISTCUSTOM_FIRSTDOWNLOAD; r; r = (**r).next)
-            if ((**r).kind == record.kind && SameName(Str255((**r).name), Str255(record.name)))
+            if (p7reports::SavedReportIs(Str255(record.name), record.kind, Str255((**r).name), (**r).kind))
                 (**r).flags |= kRListInBundle;
 }
 

@@ -293,17 +293,19 @@ TEST_F(EveryReportSession, EveryReportOfTheTabRunsToThePreviewAPDFAndAText) {
             EXPECT_GE(info->pages, 1);
         }
     }
-    // The census: every row that prints is listed with the report its
-    // number runs, by the title that report prints on its first page (among
-    // its heading lines); the row's name is that report's. A row named for
-    // another report than the one it prints fails here.
+    // The census: every row that prints is listed with its name and the
+    // title the report its number runs prints on its first page (among its
+    // heading lines). The payroll summary (8) heads each employee's pages
+    // with the pay history they list; the detail hours reports (48-50) print
+    // the title of their kind of hours. A row that prints another report
+    // than the one it is named for fails here.
     const std::map<int, std::pair<std::string, std::string>> census = {
         {1, {"941 Quarterly Summary", "941 Information for the 4th quarter, 2026"}},
         {4, {"Employee Data Summary", "Employee Data Summary"}},
         {5, {"Contributions Report", "Contributions Report"}},
         {6, {"Deductions Report", "Deductions Report"}},
         {7, {"Regular Income Report", "Regular Income Report"}},
-        {8, {"Pay History Detail", "Pay History Detail"}},
+        {8, {"Payroll Summary", "Pay History Detail"}},
         {9, {"Year-to-Date Line Report", "Pay History Summary Report"}},
         {10, {"Personal Data", "Personal Data Summary"}},
         {11, {"Cost Centre Report", "Cost Center Analysis"}},

@@ -83,7 +83,7 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
             EXPECT_EQ(LColumnCount(ReportsList()), 4);
             user.popup(59, 2);  // Payroll Reports
             user.then([&] {
-                const SmallInt row = ReportRowOf("Pay History Detail");
+                const SmallInt row = ReportRowOf("Payroll Summary");
                 ASSERT_GE(row, 0);
                 EXPECT_EQ(platform::ListCellText(ReportsList(), Cell{row, 1}), "0008");
                 user.clickAt(RowPoint(row));
@@ -94,7 +94,7 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
                     EXPECT_EQ(utilities::DialogItemString(EZDialog(), 52).utf8(), "Include Totals");
                     EXPECT_TRUE(utilities::CheckBoxOn(EZDialog(), 23));
                     // The preview panel names and describes the report.
-                    EXPECT_EQ(utilities::DialogItemString(EZDialog(), 57).utf8(), "Pay History Detail");
+                    EXPECT_EQ(utilities::DialogItemString(EZDialog(), 57).utf8(), "Payroll Summary");
                     EXPECT_FALSE(utilities::DialogItemString(EZDialog(), 58).empty());
                     for (SmallInt icon : {1404, 1405, 1406}) EXPECT_TRUE((**myiconutils::FindIcon(icon)).enabled) << icon;
                     // A quarter: the quarter pop-up and its year.
@@ -171,7 +171,7 @@ TEST_F(ReportsTabSession, TheReportsMenuRunCommandsFollowTheIcons) {
             user.clickAt(RowPoint(row941));
             user.then(look);
             user.then([&] {
-                const SmallInt row = ReportRowOf("Pay History Detail");
+                const SmallInt row = ReportRowOf("Payroll Summary");
                 ASSERT_GE(row, 0);
                 user.clickAt(RowPoint(row));
                 user.then(look);
@@ -179,7 +179,7 @@ TEST_F(ReportsTabSession, TheReportsMenuRunCommandsFollowTheIcons) {
                     user.clickAt(RowPoint(ReportRowOf("941 Quarterly Summary")));
                     user.then(look);
                     user.then([&] {
-                        user.clickAt(RowPoint(ReportRowOf("Pay History Detail")));
+                        user.clickAt(RowPoint(ReportRowOf("Payroll Summary")));
                         user.popup(59, 1);  // the government forms: empty here
                         user.then([&] {
                             EXPECT_EQ(LRowCount(ReportsList()), 0);
@@ -260,7 +260,7 @@ TEST_F(ReportsTabSession, AZoomedPreviewKeepsItsTitleBarClearOfTheToolbar) {
         },
         [&] { user.popup(59, 2); },
         [&] {
-            const SmallInt row = ReportRowOf("Pay History Detail");
+            const SmallInt row = ReportRowOf("Payroll Summary");
             ASSERT_GE(row, 0);
             user.clickAt(RowPoint(row));
         },

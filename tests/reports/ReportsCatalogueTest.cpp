@@ -97,7 +97,7 @@ TEST_F(ReportsCatalogue, AnExclusionHidesOnlyTheReportOfItsKind) {
     addReportFile(3, "Sales", "PyRB");
     addReportFile(17, "Sales", "PyRB");
     addReportFile(3, "Wages", "PyRP");
-    writeExclusions({{"sales", 3}, {"Pay History Detail", 1}});
+    writeExclusions({{"sales", 3}, {"Payroll Summary", 1}});
     CacheReports();
     const Entries entries = catalogue();
     auto has = [&](SmallInt number, const std::string& title) {
@@ -108,10 +108,31 @@ TEST_F(ReportsCatalogue, AnExclusionHidesOnlyTheReportOfItsKind) {
     EXPECT_FALSE(has(1111, "Sales"));  // the company's EZ report (kind 3), names equal ignoring case
     EXPECT_TRUE(has(-1111, "Sales"));  // the shared one is kind 7
     EXPECT_TRUE(has(2222, "Wages"));
-    EXPECT_FALSE(has(8, "Pay History Detail"));
+    EXPECT_FALSE(has(8, "Payroll Summary"));
     EXPECT_TRUE(has(1, "941 Quarterly Summary"));
     // The exclusion list lives only while the catalogue is built.
     EXPECT_EQ(P7REPORTS_NOTONEXCLUSIONLIST(Str255("Sales"), 1111), true);
+}
+
+TEST_F(ReportsCatalogue, AReportHiddenUnderTheTitleItHadBeforeStaysHidden) {
+    // Hidden before the rows were named for the reports they print; a file
+    // report that bears such a title is another report and stays listed.
+    addReportFile(3, "Paycheck Summary", "PyRP");
+    writeExclusions({{"Paycheck Register", 1}, {"HOURS DETAIL", 1}, {"Paycheck Summary", 1}});
+    CacheReports();
+    const Entries entries = catalogue();
+    auto has = [&](SmallInt number, const std::string& title) {
+        return std::find(entries.begin(), entries.end(), std::make_pair(number, title)) != entries.end();
+    };
+    const struct {
+        SmallInt number;
+        const char* title;
+        bool listed;
+    } rows[] = {{7, "Regular Income Report", false}, {48, "Vacation Hours Detail", false},
+                {5, "Contributions Report", false},  {6, "Deductions Report", true},
+                {49, "Sick Hours Detail", true},     {8, "Payroll Summary", true},
+                {2222, "Paycheck Summary", true}};
+    for (const auto& r : rows) EXPECT_EQ(has(r.number, r.title), r.listed) << r.title;
 }
 
 TEST_F(ReportsCatalogue, FormsIndexGivesGovernmentFormsButNotHRForms) {
@@ -325,11 +346,16 @@ TEST_F(ReportsCatalogue, AScriptNamesItsReport) {
     SmallInt number = 0;
     // By its title, or by the one it had before it was named for what it
     // prints (a script written then).
-    for (const char* title : {"pay history DETAIL", "PAYROLL summary"}) {
-        P7REPORTS_G_SCRIPTREPORTNAME = Str255(title);
+    const struct {
+        const char* title;
+        SmallInt number;
+    } titles[] = {{"PAYROLL summary", 8}, {"regular INCOME report", 7}, {"Paycheck Register", 7},
+                  {"hours detail", 48}, {"Vacation Hours Detail", 48}};
+    for (const auto& t : titles) {
+        P7REPORTS_G_SCRIPTREPORTNAME = Str255(t.title);
         number = 0;
-        EXPECT_TRUE(P7REPORTS_RETURNREPORT(name, number)) << title;
-        EXPECT_EQ(number, 8) << title;
+        EXPECT_TRUE(P7REPORTS_RETURNREPORT(name, number)) << t.title;
+        EXPECT_EQ(number, t.number) << t.title;
     }
     P7REPORTS_G_SCRIPTREPORTNAME = Str255("No Such Report");
     EXPECT_FALSE(P7REPORTS_RETURNREPORT(name, number));
