@@ -110,6 +110,12 @@ void PrintDocumentsNotPrinted(std::size_t notPrintedBefore) {
                     unprinted[k].why.c_str());
 }
 
+// What the run made that its receiver will refuse, from the before-th on.
+void PrintMadeToBeRefused(std::size_t before) {
+    const std::vector<std::string>& made = platform::MadeToBeRefused();
+    for (std::size_t k = before; k < made.size(); ++k) std::printf("To be refused:    %s\n", made[k].c_str());
+}
+
 // Whether a session ran to its end: normally, or with what its closing lines
 // name (defaults not saved, a file not written, a document not printed).
 bool RanToItsEnd(int status) {
@@ -118,7 +124,7 @@ bool RanToItsEnd(int status) {
 }
 
 // The closing lines; the exit status.
-int Report(std::size_t printedBefore, std::size_t notPrintedBefore) {
+int Report(std::size_t printedBefore, std::size_t notPrintedBefore, std::size_t refusedBefore) {
     const std::vector<platform::UnwrittenFile>& unwritten = platform::FilesNotWritten();
     const std::vector<platform::UnprintedDocument>& allUnprinted = platform::DocumentsNotPrinted();
     const std::size_t unprinted = allUnprinted.size() - std::min(notPrintedBefore, allUnprinted.size());
@@ -153,6 +159,7 @@ int Report(std::size_t printedBefore, std::size_t notPrintedBefore) {
         std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
     PrintFilesNotWritten();
     PrintDocumentsNotPrinted(notPrintedBefore);
+    PrintMadeToBeRefused(refusedBefore);
     // Every direct-deposit file waiting to be sent, not only this run's, and
     // those set aside as not to be sent.
     for (const std::string& path : achsupport::WaitingTransmitFilePaths())
@@ -661,6 +668,7 @@ int PlayScripts(const std::vector<std::string>& scripts, const std::string& step
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     const std::size_t printedBefore = platform::PrintedPDFs().size();
     const std::size_t notPrintedBefore = platform::DocumentsNotPrinted().size();
+    const std::size_t refusedBefore = platform::MadeToBeRefused().size();
     try {
         for (const std::string& script : scripts) {
             user.loadFile(script);
@@ -668,12 +676,13 @@ int PlayScripts(const std::vector<std::string>& scripts, const std::string& step
         }
         if (!steps.empty()) user.parse(steps);
         const int result = RunPayroll();
-        return result == 0 ? Report(printedBefore, notPrintedBefore) : result;
+        return result == 0 ? Report(printedBefore, notPrintedBefore, refusedBefore) : result;
     } catch (const platform::ScriptFailure& failure) {
         std::fprintf(stderr, "payroll: the session script stopped the run: %s\n", failure.what());
         // A stop after a file was not written (a full disk) names the file.
         PrintFilesNotWritten();
         PrintDocumentsNotPrinted(notPrintedBefore);
+        PrintMadeToBeRefused(refusedBefore);
         return kStatusScript;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "payroll: %s\n", failure.what());

@@ -32,11 +32,13 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "platform/UnwrittenFiles.h"
 #include "platform/Windows.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 
 using namespace achshared;
@@ -718,6 +720,16 @@ OSErr ACHSUPPORT_ACHWRITEHEADER(bool prenote) {
     ACHSUPPORT_FILLCOMPANY(records[1]);
     if (const OSErr err = WriteRecords(name.c_str(), records, true); err != noErr) return KeepTheErr(err);
     MakeVisibleTextFile(name.c_str());
+    // The company ID is made from the employer ID: one that is no EIN makes a
+    // file the bank refuses, which is named when the file is made.
+    const Str255 ein(Company().ein);
+    if (!utilities::EmployerIDPrefixAssigned(ACHSUPPORT_ACHSTRIPNONNUMS(ein).bytes())) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), &spec);
+        platform::NoteMadeToBeRefused(platform::PathOfSpec(spec) + " carries the company ID " +
+                                      CompanyIdentification().utf8() + " made from the employer ID (EIN) \"" +
+                                      ein.utf8() + "\", which is not a valid EIN of nine digits (the bank refuses it)");
+    }
     achsupport::PeriodState fresh;
     fresh.hash = 0;
     if (!prenote) fresh.name = name;

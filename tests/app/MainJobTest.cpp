@@ -693,6 +693,29 @@ TEST_F(MainJob, DocumentsThePrintCommandRefusedAreNamedAndTheRunEndsWithStatus9)
     }
 }
 
+// The sample company's employer ID is nine zeros, which is no EIN: the bank
+// file of a run (its company ID 1000000000 comes from it) and the W-2s of the
+// year end are made all the same, and the closing lines name each.
+TEST_F(MainJob, WhatIsMadeWithAnEmployerIDThatIsNoEINIsNamedAndTheRunsEndNormally) {
+    mainjob::Summary summary;
+    const Told told = runMainJobTelling(&summary, "06/19/26");
+    ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+    const std::regex bank("\nTo be refused: +/[^\n]*/ACH Transmit File[^\n]* carries the company ID 1000000000 "
+                          "made from the employer ID \\(EIN\\) \"00-0000000\", which is not a valid EIN of nine "
+                          "digits \\(the bank refuses it\\)\n");
+    EXPECT_TRUE(std::regex_search(told.shown, bank)) << told.shown;
+    EXPECT_NE(told.shown.find("The run ended normally"), std::string::npos) << told.shown;
+
+    testing::internal::CaptureStdout();
+    const int status = runYearEnd();
+    const std::string shown = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, mainjob::kStatusOK) << shown;
+    const std::string w2 = "\nTo be refused:    W-2 forms printed with the employer ID (EIN) \"00-0000000\", which "
+                           "is not a valid EIN of nine digits (the W-2 file refuses it)\n";
+    EXPECT_NE(shown.find(w2), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(w2, shown.find(w2) + 1), std::string::npos) << "named once";
+}
+
 // A pre-note made on the run's day marks the account pre-noted at once, but
 // a live deposit may follow it only three banking days after it settles:
 // until then the run pays the account as one not yet pre-noted (no deposit
