@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/FrontEnd.h"
 #include "platform/PrintDialogs.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
@@ -425,6 +426,60 @@ TEST_F(PrintingTest, PrintCommandFailuresGoToTheDiagnostics) {
     const std::size_t unprinted = platform::DocumentsNotPrinted().size();
     EXPECT_EQ(PrintPages(1), noErr);
     EXPECT_EQ(platform::DocumentsNotPrinted().size(), unprinted);
+}
+
+// A front end on a display, as far as the printing layer asks: a person
+// watches the window. Each wait gives the Return key (the alert's OK).
+class WatchedFrontEnd final : public platform::FrontEnd {
+public:
+    bool live() const override { return true; }
+    void present() override {}
+    bool waitForInput(UInt32) override {
+        if (++waits > 20) return false;
+        platform::Input key;
+        key.kind = platform::Input::Kind::KeyDown;
+        key.charCode = 13;
+        platform::DeliverInput(key);
+        return true;
+    }
+    void idle(UInt32) override {}
+    bool pollButton() override { return false; }
+    int waits = 0;
+};
+
+// A document sent to the print command without the print dialog (the
+// printer not chosen there) that the command refuses: a person who watches
+// the window is told; a scripted run is not asked, and the document is named
+// among those not printed either way.
+TEST_F(PrintingTest, AFailedPrintWithoutThePrintDialogIsToldWhereAPersonWatches) {
+    writeFile("fail.sh", "#!/bin/sh\nexit 1\n");
+    fs::permissions(home() + "/fail.sh", fs::perms::owner_all);
+    setenv("PAYROLL_PRINT_COMMAND", (home() + "/fail.sh").c_str(), 1);
+    ASSERT_NE(settings_->destination, platform::PrintDestination::Printer);
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "scripted");
+        WatchedFrontEnd frontEnd;
+        if (watched) platform::SetFrontEnd(&frontEnd);
+        const std::size_t alerts = platform::ShownAlerts().size();
+        const std::size_t unprinted = platform::DocumentsNotPrinted().size();
+        const OSStatus ended = PrintPages(1);
+        if (watched) platform::SetFrontEnd(nullptr);
+        ASSERT_EQ(ended, noErr);
+        ASSERT_EQ(platform::DocumentsNotPrinted().size(), unprinted + 1);
+        EXPECT_EQ(platform::DocumentsNotPrinted().back().path, platform::LastPrintedPDF());
+        if (!watched) {
+            EXPECT_EQ(platform::ShownAlerts().size(), alerts);
+            continue;
+        }
+        ASSERT_EQ(platform::ShownAlerts().size(), alerts + 1);
+        const platform::ShownAlert& told = platform::ShownAlerts().back();
+        std::string text;
+        for (const std::string& t : told.texts) text += t + "\n";
+        EXPECT_NE(text.find("The document could not be sent to the printer."), std::string::npos) << text;
+        EXPECT_NE(text.find("The document was saved as a PDF file: " + platform::LastPrintedPDF()), std::string::npos)
+            << text;
+    }
+    unsetenv("PAYROLL_PRINT_COMMAND");
 }
 
 // The outside reader every printed PDF goes through (qpdf --check) finds a
