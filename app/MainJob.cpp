@@ -108,16 +108,43 @@ void PrintFilesNotWritten() {
     }
 }
 
+// The documents the run was to print that no print command took (their PDFs
+// were written), from the notPrintedBefore-th on, one line each.
+void PrintDocumentsNotPrinted(std::size_t notPrintedBefore) {
+    const std::vector<platform::UnprintedDocument>& unprinted = platform::DocumentsNotPrinted();
+    for (std::size_t k = notPrintedBefore; k < unprinted.size(); ++k)
+        std::printf("Not printed:      %s (%s; the PDF was written)\n", unprinted[k].path.c_str(),
+                    unprinted[k].why.c_str());
+}
+
+// What the run made that its receiver will refuse, from the before-th on.
+void PrintMadeToBeRefused(std::size_t before) {
+    const std::vector<std::string>& made = platform::MadeToBeRefused();
+    for (std::size_t k = before; k < made.size(); ++k) std::printf("To be refused:    %s\n", made[k].c_str());
+}
+
+// Whether a session ran to its end: normally, or with what its closing lines
+// name (defaults not saved, a file not written, a document not printed).
+bool RanToItsEnd(int status) {
+    return status == kStatusOK || status == kStatusDefaultsNotSaved || status == kStatusFilesNotWritten ||
+           status == kStatusNotPrinted;
+}
+
 // The closing lines; the exit status.
-int Report(std::size_t printedBefore) {
+int Report(std::size_t printedBefore, std::size_t notPrintedBefore, std::size_t refusedBefore) {
     const std::vector<platform::UnwrittenFile>& unwritten = platform::FilesNotWritten();
-    if (unwritten.empty()) {
-        std::printf("%s\n", ClosingLine().c_str());
-    } else {
+    const std::vector<platform::UnprintedDocument>& allUnprinted = platform::DocumentsNotPrinted();
+    const std::size_t unprinted = allUnprinted.size() - std::min(notPrintedBefore, allUnprinted.size());
+    if (!unwritten.empty()) {
         std::printf("The run ended without writing %zu file%s it was to write (\"Not written\" below).\n",
                     unwritten.size(), unwritten.size() == 1 ? "" : "s");
-        if (DefaultsSaveResult() != noErr) std::printf("%s\n", ClosingLine().c_str());
     }
+    if (unprinted > 0) {
+        std::printf("The run ended without printing %zu document%s it was to print (\"Not printed\" below).\n",
+                    unprinted, unprinted == 1 ? "" : "s");
+    }
+    if ((unwritten.empty() && unprinted == 0) || DefaultsSaveResult() != noErr)
+        std::printf("%s\n", ClosingLine().c_str());
     std::string company = INITUTILS_COMPANYFOLDER.utf8();
     if (!company.empty() && company.back() == ':') company.pop_back();
     if (!company.empty()) std::printf("Company opened:   %s\n", company.c_str());
@@ -126,14 +153,21 @@ int Report(std::size_t printedBefore) {
     if (PAYROLLVARIABLES_LOGFILESPEC.parID != 0)
         std::printf("Diagnostic log:   %s/%s\n", FolderPath(PAYROLLVARIABLES_LOGFILESPEC.parID).c_str(),
                     PAYROLLVARIABLES_LOGFILESPEC.name.utf8().c_str());
-    for (std::size_t k = printedBefore; k < platform::PrintedPDFs().size(); ++k)
-        std::printf("Printed:          %s\n", platform::PrintedPDFs()[k].c_str());
+    for (std::size_t k = printedBefore; k < platform::PrintedPDFs().size(); ++k) {
+        const std::string& pdf = platform::PrintedPDFs()[k];
+        const bool taken = std::none_of(allUnprinted.begin() + std::ptrdiff_t(allUnprinted.size() - unprinted),
+                                        allUnprinted.end(),
+                                        [&](const platform::UnprintedDocument& d) { return d.path == pdf; });
+        if (taken) std::printf("Printed:          %s\n", pdf.c_str());
+    }
     for (const std::string& line : backuprestore::BackupClosingLines()) std::printf("%s\n", line.c_str());
     if (!Str255(EFILEW2S_G_LASTFILE.name).empty())
         std::printf("W-2 filing file:  %s\n", platform::PathOfSpec(EFILEW2S_G_LASTFILE).c_str());
     for (const FSSpec& file : links::ExportedFiles())
         std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
     PrintFilesNotWritten();
+    PrintDocumentsNotPrinted(notPrintedBefore);
+    PrintMadeToBeRefused(refusedBefore);
     // Every direct-deposit file waiting to be sent, not only this run's, and
     // those set aside as not to be sent.
     for (const std::string& path : achsupport::WaitingTransmitFilePaths())
@@ -145,6 +179,7 @@ int Report(std::size_t printedBefore) {
     for (const std::string& path : achsupport::SetAsideTransmitFilePaths())
         std::printf("Not to be sent:   %s\n", path.c_str());
     if (!unwritten.empty()) return kStatusFilesNotWritten;
+    if (unprinted > 0) return kStatusNotPrinted;
     return DefaultsSaveResult() == noErr ? kStatusOK : kStatusDefaultsNotSaved;
 }
 
@@ -739,6 +774,8 @@ namespace {
 int PlayScripts(const std::vector<std::string>& scripts, const std::string& steps) {
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     const std::size_t printedBefore = platform::PrintedPDFs().size();
+    const std::size_t notPrintedBefore = platform::DocumentsNotPrinted().size();
+    const std::size_t refusedBefore = platform::MadeToBeRefused().size();
     try {
         for (const std::string& script : scripts) {
             user.loadFile(script);
@@ -746,11 +783,13 @@ int PlayScripts(const std::vector<std::string>& scripts, const std::string& step
         }
         if (!steps.empty()) user.parse(steps);
         const int result = RunPayroll();
-        return result == 0 ? Report(printedBefore) : result;
+        return result == 0 ? Report(printedBefore, notPrintedBefore, refusedBefore) : result;
     } catch (const platform::ScriptFailure& failure) {
         std::fprintf(stderr, "payroll: the session script stopped the run: %s\n", failure.what());
         // A stop after a file was not written (a full disk) names the file.
         PrintFilesNotWritten();
+        PrintDocumentsNotPrinted(notPrintedBefore);
+        PrintMadeToBeRefused(refusedBefore);
         return kStatusScript;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "payroll: %s\n", failure.what());
@@ -860,7 +899,7 @@ int Run(const std::string& installation, Summary* summary) {
         else
             ::unsetenv(kRunDateVariable);
         FreshProgramState(installation);
-        if (status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten)
+        if (!RanToItsEnd(status))
             std::fprintf(stderr, "payroll: the start that was to undo the unfinished change did not end normally.\n");
     }
     // The books decide the run's date and who is due; the record is the person's note.
@@ -1019,7 +1058,7 @@ int Run(const std::string& installation, Summary* summary) {
                                        SetRunClock(week);
                                    });
         const std::vector<RecordedCheck> posted(done.checks.begin() + std::ptrdiff_t(before), done.checks.end());
-        if (status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten)
+        if (!RanToItsEnd(status))
             std::fprintf(stderr, "payroll: the pay run of %s did not complete; it had posted %zu check(s)%s\n",
                          RunDateText(week).c_str(), posted.size(), posted.empty() ? "." : ":");
         std::printf("Checks of %s:\n", RunDateText(week).c_str());
@@ -1088,7 +1127,7 @@ int Run(const std::string& installation, Summary* summary) {
         }
         const int status = payWeek(*stopped, false);
         // A week that did not come to its end (^C or SIGTERM included) ends the run there.
-        if ((status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten) ||
+        if (!RanToItsEnd(status) ||
             platform::StopRequested()) {
             named();
             return status;
@@ -1176,7 +1215,8 @@ int Run(const std::string& installation, Summary* summary) {
     if (recordFailed) {
         std::fprintf(stderr, "payroll: the record %s could not be written (the pay histories hold the checks).\n",
                      recordPath.c_str());
-        if (status == kStatusOK || status == kStatusDefaultsNotSaved) return kStatusFilesNotWritten;
+        if (status == kStatusOK || status == kStatusDefaultsNotSaved || status == kStatusNotPrinted)
+            return kStatusFilesNotWritten;
     }
     return status;
 }

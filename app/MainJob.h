@@ -38,6 +38,7 @@ enum Status {
     kStatusFolderInUse = 6,   // another copy of the program works on the payroll folder (initutils::kExitFolderInUse)
     kStatusFilesNotWritten = 7,  // the run did not write every file it was to write (the closing lines name them)
     kStatusLoginRefused = 8,     // three wrong passwords at the login (initutils::kExitLoginRefused)
+    kStatusNotPrinted = 9,  // a document was not taken by the print command (the closing lines name it)
 };
 
 inline constexpr const char* kRecordFileName = "Main Job Record.txt";

@@ -677,16 +677,7 @@ std::string RoutingProblem(const Str255& text, const std::string& what) {
     return {};
 }
 
-std::string PrintableUpper(const Str255& text) {
-    Str255 folded = text;
-    UpperString(folded, false);
-    std::string out;
-    for (char ch : folded.bytes()) {
-        const uint8_t c = uint8_t(ch);
-        if (c >= 32 && c <= 126) out.push_back(char(c));
-    }
-    return out;
-}
+std::string PrintableUpper(const Str255& text) { return MacRomanToAscii(text.bytes(), true); }
 
 std::vector<ACHEmployeeRec> ReadFurtherAccounts(const Str255& employeeFile, LongInt folder) {
     std::vector<ACHEmployeeRec> accounts;

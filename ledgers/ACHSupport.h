@@ -232,8 +232,8 @@ namespace achsupport {
 // Why a routing number cannot be used, as the user is told; empty when it can.
 // what names the number in the message ("bank routing number").
 std::string RoutingProblem(const Str255& text, const std::string& what = "bank routing number");
-// The text made upper-case printable ASCII: MacRoman letters upper-cased
-// without their marks, every character outside 32..126 dropped.
+// The text made upper-case printable ASCII (MacRomanToAscii): letters
+// upper-cased without their marks, what has no ASCII spelling dropped.
 std::string PrintableUpper(const Str255& text);
 // The character of a file ID modifier (1 'A' … 26 'Z', 27 '0' … 36 '9').
 char FileIDModifierChar(SmallInt number);
@@ -332,6 +332,16 @@ std::string CompletedDepositRefusal(const DepositPlace& place, const std::string
 // check's date moved to a banking day, or the open period's effective date
 // when that is later (a deposit never reaches the account before its payday).
 LongWord DepositEffectiveDate(LongWord checkDate);
+// The first effective date a live deposit to account may have when the
+// company's pre-note file announces it: three banking days after the
+// pre-note settles (its batch's effective date, given in *settles); 0 when
+// the file (or the account in it) is not there.
+LongWord FirstLiveDayAfterPrenote(const ACHEmployeeRec& account, LongWord* settles = nullptr);
+// Why the loaded employee's deposit of the check being posted must wait for
+// a pre-note of one of the accounts it goes to (as the posting names it);
+// empty when it may be written. Until then the account is paid as one not
+// yet pre-noted is: no deposit is posted.
+std::string PrenoteWaitProblem();
 
 // A deposit of the pay histories that a waiting transmit file held.
 struct HeldDeposit {

@@ -24,6 +24,7 @@
 #include "platform/Snapshot.h"
 #include "storage/PostingJournal.h"
 #include "platform/Controls.h"
+#include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/FieldLimits.h"
 #include "platform/Files.h"
@@ -31,11 +32,13 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "platform/UnwrittenFiles.h"
 #include "platform/Windows.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
+#include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
 
 using namespace achshared;
@@ -170,6 +173,11 @@ OSErr BeginTransmitFileIfNeeded(LongWord checkDate) {
     return err;
 }
 
+// The check date the loaded employee's deposit is written for.
+LongWord EntryCheckDate() {
+    return g_entryDate != 0 ? g_entryDate : GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+}
+
 // Marks accounts pre-noted once their pre-notification is in a written file.
 void MarkPrenoted(const EmployeeFileRef& file, bool mainAccount, std::vector<ACHEmployeeRec> further,
                   const std::vector<SmallInt>& furtherIndexes) {
@@ -224,9 +232,7 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
         deposit = Bit(main.flags, achEmpPrenoted);
         return WriteOutcome::Written;
     }
-    const LongWord checkDate = g_entryDate != 0       ? g_entryDate
-                               : GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2
-                                                       : GLOBALVARIABLES_TODAYSDATE;
+    const LongWord checkDate = EntryCheckDate();
     if (const OSErr err = ReadyOpenFileFor(checkDate); err != noErr) {
         KeepTheErr(err);
         LogFailure("Direct deposit: the transmit file could not be completed before a deposit of another date", err);
@@ -296,6 +302,62 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
 }  // namespace achshared
 
 namespace achsupport {
+
+LongWord FirstLiveDayAfterPrenote(const ACHEmployeeRec& account, LongWord* settles) {
+    const std::optional<std::string> bytes = ReadWhole(kACHPrenoteFileName);
+    if (!bytes) return 0;
+    const Str255 bank = FirstEight(Str255(account.routing));
+    const char check[2] = {ACHSUPPORT_ACHGETCHECKDIG(bank), '\0'};
+    const std::string routing = std::string(bank.bytes()) + check;
+    const std::string number(ACHSUPPORT_ACHSTRIPNONNUMS(Str255(account.account)).bytes());
+    std::string effective;
+    bool announced = false;
+    std::size_t at = 0;
+    while (at < bytes->size()) {
+        std::size_t end = bytes->find_first_of("\r\n", at);
+        if (end == std::string::npos) end = bytes->size();
+        const std::string line = bytes->substr(at, end - at);
+        at = bytes->find_first_not_of("\r\n", end);
+        if (at == std::string::npos) at = bytes->size();
+        if (line.size() < 94) continue;
+        if (line[0] == '5') effective = line.substr(69, 6);
+        if (line[0] != '6' || line.compare(3, 9, routing) != 0) continue;
+        std::string entryAccount = line.substr(12, 17);
+        entryAccount.erase(entryAccount.find_last_not_of(' ') + 1);
+        if (entryAccount == number) announced = true;
+    }
+    if (!announced || effective.size() != 6 ||
+        !std::all_of(effective.begin(), effective.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const int year = 2000 + std::stoi(effective.substr(0, 2)), month = std::stoi(effective.substr(2, 2)),
+              day = std::stoi(effective.substr(4, 2));
+    // The pre-note settles on its effective date (a banking day); a live
+    // entry may follow three banking days after that.
+    LongWord live = ACHSUPPORT_ACHNEXTVALIDDAY(LongWord(platform::MacSeconds(year, month, day)));
+    if (settles) *settles = live;
+    for (int k = 0; k < 3; ++k) live = ACHSUPPORT_ACHNEXTVALIDDAY(live + kSecondsPerDay);
+    return live;
+}
+
+std::string PrenoteWaitProblem() {
+    const ACHEmployeeRec* current = CurrentRecord();
+    if (!current) return {};
+    std::vector<ACHEmployeeRec> accounts{*current};
+    const EmployeeFileRef file = CurrentEmployeeFile();
+    if (!file.name.empty())
+        for (const ACHEmployeeRec& f : ReadFurtherAccounts(file.name, file.folder)) accounts.push_back(f);
+    const LongWord effective = DepositEffectiveDate(EntryCheckDate());
+    for (const ACHEmployeeRec& account : accounts) {
+        if (!Bit(account.flags, achEmpPrenoted)) continue;
+        LongWord settles = 0;
+        const LongWord live = FirstLiveDayAfterPrenote(account, &settles);
+        if (live == 0 || effective / kSecondsPerDay >= live / kSecondsPerDay) continue;
+        return "its account's pre-note settles on " + DateText(settles).utf8() + "; a deposit may follow from " +
+               DateText(live).utf8() + ", three banking days later";
+    }
+    return {};
+}
+
 namespace {
 // The paycheck among the links: of the employee and posting date, the one of
 // the net pay when there are several, else (unless the net pay must fit) the last.
@@ -658,6 +720,16 @@ OSErr ACHSUPPORT_ACHWRITEHEADER(bool prenote) {
     ACHSUPPORT_FILLCOMPANY(records[1]);
     if (const OSErr err = WriteRecords(name.c_str(), records, true); err != noErr) return KeepTheErr(err);
     MakeVisibleTextFile(name.c_str());
+    // The company ID is made from the employer ID: one that is no EIN makes a
+    // file the bank refuses, which is named when the file is made.
+    const Str255 ein(Company().ein);
+    if (!utilities::EmployerIDPrefixAssigned(ACHSUPPORT_ACHSTRIPNONNUMS(ein).bytes())) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), &spec);
+        platform::NoteMadeToBeRefused(platform::PathOfSpec(spec) + " carries the company ID " +
+                                      CompanyIdentification().utf8() + " made from the employer ID (EIN) \"" +
+                                      ein.utf8() + "\", which is not a valid EIN of nine digits (the bank refuses it)");
+    }
     achsupport::PeriodState fresh;
     fresh.hash = 0;
     if (!prenote) fresh.name = name;

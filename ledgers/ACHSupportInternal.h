@@ -387,6 +387,8 @@ OSErr ReadyOpenFileFor(LongWord checkDate);
 // dated checkDate.
 OSErr BeginTransmitFileIfNeeded(LongWord checkDate);
 
+// The check date the loaded employee's deposit is written for.
+LongWord EntryCheckDate();
 // Marks accounts pre-noted once their pre-notification is in a written file.
 void MarkPrenoted(const EmployeeFileRef& file, bool mainAccount, std::vector<ACHEmployeeRec> further,
                   const std::vector<SmallInt>& furtherIndexes);

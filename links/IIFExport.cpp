@@ -10,6 +10,7 @@
 #include "platform/Appearance.h"
 #include "platform/Dates.h"
 #include "platform/Folders.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "storage/CarbonSupport.h"
 #include "ui/Utilities.h"
@@ -44,8 +45,8 @@ std::string Field(std::string_view macRoman) {
             out += "\\r";
         else if (c == '\t')
             out += "\\t";
-        else if (c >= 32 && c <= 126)
-            out += ch;
+        else
+            out += MacRomanToAscii(std::string_view(&ch, 1), false);  // "José" as "Jose"; no control characters
     }
     return out;
 }

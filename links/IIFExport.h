@@ -30,8 +30,9 @@ extern Str32 NEWPREFS_QBACCOUNTNAME;
 
 namespace links::iif {
 
-// One field as the file holds it: a CR becomes the two characters "\r", a
-// TAB "\t", and every byte outside 32..126 is dropped.
+// One field as the file holds it, in plain ASCII (MacRomanToAscii: letters
+// with marks without them, "José Núñez" as "Jose Nunez"): a CR becomes the two
+// characters "\r", a TAB "\t", and what has no ASCII spelling is dropped.
 std::string Field(std::string_view macRoman);
 
 // Builds the text of an IIF file: fields separated by TAB, lines ended by CR LF.

@@ -654,7 +654,10 @@ bool SETPRINTUNIT_POSTCHECK() {
     const bool depositEmployee = CARBONSUPPORT_BTST(Master().flags, kDirectDepositFlagBit);
     if (depositEmployee && (SETPRINTUNIT_G_V17DDTHISGUY || GLOBALVARIABLES_DIRECTDEPOSIT)) {
         if (SETPRINTUNIT_G_V17DDTHISGUY) ACHSUPPORT_LOADTEMPACHSETTINGS(fileName);
-        const bool usable = ACHSUPPORT_ACHEMPLOYEEDDOK();
+        // An account whose pre-note has not settled three banking days is
+        // paid as one not yet pre-noted: no deposit.
+        const std::string waiting = ACHSUPPORT_ACHEMPLOYEEDDOK() ? achsupport::PrenoteWaitProblem() : std::string();
+        const bool usable = ACHSUPPORT_ACHEMPLOYEEDDOK() && waiting.empty();
         bool written = false;
         if (usable) {
             if (GLOBALVARIABLES_G_EMPLOYEEACHDATA)
@@ -664,8 +667,9 @@ bool SETPRINTUNIT_POSTCHECK() {
         if (SETPRINTUNIT_G_V17DDTHISGUY) ACHSUPPORT_RESTORETEMPACHSETTINGS();
         if (GLOBALVARIABLES_DIRECTDEPOSIT && !written) {
             const std::string why =
-                usable ? "its Direct Deposit entry could not be written"
-                       : "the employee's bank account is not set up and pre-noted for Direct Deposit";
+                !waiting.empty() ? waiting
+                : usable         ? "its Direct Deposit entry could not be written"
+                                 : "the employee's bank account is not set up and pre-noted for Direct Deposit";
             undo("The direct deposit of " + Str255(Master().name).utf8() + " was not posted: " + why +
                  "",
                  false);

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -234,6 +236,39 @@ std::string Utf8ToMacRoman(std::string_view utf8) {
 uint8_t MacRomanUpper(uint8_t c) { return T().upper[c]; }
 
 uint8_t MacRomanStripDiacritic(uint8_t c) { return T().strip[c]; }
+
+namespace {
+// The ASCII spelling of the MacRoman bytes 0x80..0xFF ("": none).
+constexpr std::array<const char*, 128> kMacRomanAscii = {
+    "A", "A", "C", "E", "N", "O", "U", "a", "a", "a", "a", "a", "a", "c", "e", "e",     // 80
+    "e", "e", "i", "i", "i", "i", "n", "o", "o", "o", "o", "o", "u", "u", "u", "u",     // 90
+    "",  "",  "",  "",  "",  "",  "",  "ss", "", "",  "",  "'", "",  "",  "AE", "O",    // A0
+    "",  "",  "",  "",  "",  "",  "",  "",  "",  "",  "",  "a", "o", "",  "ae", "o",    // B0
+    "",  "",  "",  "",  "",  "",  "",  "",  "",  "",  "",  "A", "A", "O", "OE", "oe",   // C0
+    "-", "-", "\"", "\"", "'", "'", "", "",  "y", "Y", "/", "",  "",  "",  "fi", "fl",  // D0
+    "",  "",  "",  "",  "",  "A", "E", "A", "E", "E", "I", "I", "I", "I", "O", "O",     // E0
+    "",  "O", "U", "U", "U", "i", "",  "",  "",  "",  "",  "",  "",  "",  "",  "",      // F0
+};
+}  // namespace
+
+std::string MacRomanToAscii(std::string_view macRoman, bool upper, char noSpelling) {
+    std::string out;
+    out.reserve(macRoman.size());
+    for (unsigned char ch : macRoman) {
+        const char* spelt = ch >= 0x80 ? kMacRomanAscii[ch - 0x80] : "";
+        if (*spelt) {
+            out += spelt;
+        } else if (ch >= 0x20 && ch < 0x7F) {
+            out += char(ch);
+        } else if (noSpelling != '\0') {
+            out += noSpelling;
+        }
+    }
+    if (upper)
+        for (char& ch : out)
+            if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+    return out;
+}
 
 bool EqualString(const Str255& a, const Str255& b, bool caseSens, bool diacSens) {
     if (a.size() != b.size()) return false;

@@ -3,6 +3,9 @@
 // (MacRomanToUtf8 and Utf8ToMacRoman are declared in MacTypes.h.)
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "MacTypes.h"
 
 // Equal texts; caseSens false ignores case, diacSens false ignores diacritical marks.
@@ -23,3 +26,9 @@ void StringToNum(const Str255& s, long* n);
 // One MacRoman character upper-cased, and with its diacritical mark removed.
 uint8_t MacRomanUpper(uint8_t c);
 uint8_t MacRomanStripDiacritic(uint8_t c);
+
+// A MacRoman text spelt in plain ASCII, as the files other programs read
+// take names: letters with marks lose them (é -> e, Ñ -> N, Æ -> AE, ß -> ss,
+// "fi" for its ligature); a character with no ASCII spelling, or a control
+// character, becomes noSpelling ('\0': left out); upper-cased when asked.
+std::string MacRomanToAscii(std::string_view macRoman, bool upper, char noSpelling = '\0');

@@ -188,6 +188,7 @@ struct PrintingState {
     std::function<void(const std::string&)> sink;
     std::string lastPDF;
     std::vector<std::string> printed;  // every PDF that took its name, in order
+    std::vector<platform::UnprintedDocument> notPrinted;  // those a print command or printer did not take
     std::set<PMPrintSession> sessions;
     platform::DocumentPages lastPages;  // of the last document ended
 };
@@ -195,6 +196,11 @@ struct PrintingState {
 PrintingState& S() {
     static PrintingState s;
     return s;
+}
+
+std::function<void(const std::string&)>& PrintedPDFWatcher() {
+    static std::function<void(const std::string&)> watcher;
+    return watcher;
 }
 
 void Diagnose(const std::string& message) {
@@ -330,22 +336,65 @@ std::string PrintCommandFor(platform::PrintDestination destination) {
     return platform::ProgramOfCommand("lp");
 }
 
-// Hands the PDF to program; true when it took it (ended with status 0).
-bool RunPrintCommand(const std::string& program, const std::string& pdfPath) {
+// The media name a system print queue knows for paper of width x height
+// points (either way round): the three papers of the page setup dialog by
+// name, any other as its own size in points.
+std::string MediaOfPaper(double width, double height) {
+    const long shorter = std::lround(std::min(width, height)), longer = std::lround(std::max(width, height));
+    if (shorter == 612 && longer == 792) return "Letter";
+    if (shorter == 612 && longer == 1008) return "Legal";
+    if (shorter == 595 && longer == 842) return "A4";
+    return "Custom." + std::to_string(shorter) + "x" + std::to_string(longer);
+}
+
+}  // namespace
+
+namespace platform {
+std::vector<std::string> PrintCommandArguments(const std::string& program, const std::string& pdfPath,
+                                               double paperWidth, double paperHeight) {
+    std::vector<std::string> args{program};
+    const std::string base = program.substr(program.rfind('/') == std::string::npos ? 0 : program.rfind('/') + 1);
+    if (base == "lp" || base == "lpr") {
+        // The system's print queue lays the document out on its own paper
+        // and fits it there unless told otherwise: a check and its MICR line
+        // must come out at the size they were drawn.
+        for (const std::string& option :
+             {"media=" + MediaOfPaper(paperWidth, paperHeight), std::string("print-scaling=none"),
+              std::string("fit-to-page=false")}) {
+            args.push_back("-o");
+            args.push_back(option);
+        }
+    }
+    args.push_back(pdfPath);
+    return args;
+}
+}  // namespace platform
+
+namespace {
+
+// Hands the PDF to program; true when it took it (ended with status 0), else
+// *why says what went wrong.
+bool RunPrintCommand(const std::string& program, const std::string& pdfPath, const PMRect& paper, std::string* why) {
     if (program.empty()) return false;
     // A bare name is found in the full-path folders of PATH only, never in
     // the folder the program was started in.
     const std::string found = platform::ProgramOfCommand(program);
     if (found.empty()) {
+        *why = "the print command \"" + program + "\" could not be started";
         Diagnose("Printing: the print command \"" + program +
                  "\" could not be started (no such program in the folders of PATH given by full paths); the "
                  "document stays in " + pdfPath);
         return false;
     }
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(pdfPath.c_str()), nullptr};
+    std::vector<std::string> args =
+        platform::PrintCommandArguments(program, pdfPath, paper.right - paper.left, paper.bottom - paper.top);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, found.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
+        *why = "the print command \"" + program + "\" could not be started";
         Diagnose("Printing: the print command \"" + program + "\" could not be started (" + std::strerror(rc) +
                  "); the document stays in " + pdfPath);
         return false;
@@ -353,6 +402,7 @@ bool RunPrintCommand(const std::string& program, const std::string& pdfPath) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
+            *why = "the print command \"" + program + "\" could not be waited for";
             Diagnose("Printing: the print command \"" + program + "\" could not be waited for (" +
                      std::strerror(errno) + ")");
             return false;
@@ -361,6 +411,7 @@ bool RunPrintCommand(const std::string& program, const std::string& pdfPath) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
                                         : "was stopped by signal " + std::to_string(WTERMSIG(status));
+    *why = "the print command \"" + program + "\" " + how;
     Diagnose("Printing: the print command \"" + program + "\" " + how + " for " + pdfPath);
     return false;
 }
@@ -674,12 +725,19 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     platform::durable::Sync(doc->dirFd);  // the new name reaches the disk; the PDF is there either way
     S().lastPDF = path;
     S().printed.push_back(path);
+    if (PrintedPDFWatcher()) PrintedPDFWatcher()(path);
     const std::string command = PrintCommandFor(doc->destination);
     const bool toPrinter = doc->destination == platform::PrintDestination::Printer;
     const int runs = toPrinter ? doc->copies : 1;
     bool taken = !command.empty();
-    for (int copy = 0; copy < runs && taken; ++copy) taken = RunPrintCommand(command, path);
-    if (toPrinter && !taken) TellNotPrinted(!command.empty(), path);
+    std::string why = "no printer was found";
+    for (int copy = 0; copy < runs && taken; ++copy) taken = RunPrintCommand(command, path, doc->paper, &why);
+    // A document meant for a printer that none took is named (the closing
+    // lines of a run) and, where a person watches, told.
+    if (!taken && (toPrinter || !command.empty())) {
+        S().notPrinted.push_back(platform::UnprintedDocument{path, why});
+        if (toPrinter || platform::CurrentFrontEnd().live()) TellNotPrinted(!command.empty(), path);
+    }
     return noErr;
 }
 
@@ -726,6 +784,8 @@ void SetPrintDiagnosticSink(std::function<void(const std::string&)> sink) { S().
 
 std::string LastPrintedPDF() { return S().lastPDF; }
 const std::vector<std::string>& PrintedPDFs() { return S().printed; }
+const std::vector<UnprintedDocument>& DocumentsNotPrinted() { return S().notPrinted; }
+void SetPrintedPDFWatcher(std::function<void(const std::string&)> watcher) { PrintedPDFWatcher() = std::move(watcher); }
 
 void ResetPrintingForTesting() {
     for (PMPrintSession s : S().sessions) {
@@ -737,6 +797,7 @@ void ResetPrintingForTesting() {
     S().sink = nullptr;
     S().lastPDF.clear();
     S().printed.clear();
+    S().notPrinted.clear();
     S().lastPages = DocumentPages{};
 }
 

@@ -11,9 +11,12 @@
 // taken); it is written beside under a hidden temporary name and only takes
 // its name when the document has ended well. A document that ended without a
 // page leaves no file. When PAYROLL_PRINT_COMMAND names a program (a program
-// name or path, no arguments), the finished PDF is handed to it as its one
-// argument (the program is started with an argument vector and waited for);
-// a failure is reported to the print diagnostics, never to the caller.
+// name or path, no arguments), the finished PDF is handed to it as its last
+// argument (the program is started with an argument vector and waited for;
+// the system's print queue, "lp" or "lpr", is also given the paper and no
+// scaling, see PrintCommandArguments). A failure goes to the print
+// diagnostics and to the documents not printed (DocumentsNotPrinted), and a
+// person who chose the printer or watches the window is told by an alert.
 //
 // Rectangles of a page format are in page coordinates: (0, 0) is the top-left
 // corner of the area the printer can mark; the paper rectangle lies around it
@@ -161,7 +164,26 @@ void SetPrintDiagnosticSink(std::function<void(const std::string&)> sink);
 std::string LastPrintedPDF();
 // Every PDF that took its name since the last reset, in order.
 const std::vector<std::string>& PrintedPDFs();
-// Forgets the answerer, the print folder, the sink and the last PDF, and
-// discards a document still open.
+// Called with the path of every PDF as it takes its name, before it goes to
+// a print command (the test programs read each one with an outside reader);
+// kept across ResetPrintingForTesting. nullptr: none.
+void SetPrintedPDFWatcher(std::function<void(const std::string&)> watcher);
+// A document meant for a printer (the print command, or the printer chosen in
+// the print dialog) that none took: its PDF (which was written) and why.
+struct UnprintedDocument {
+    std::string path;
+    std::string why;  // e.g. the print command "lp" ended with status 1
+};
+// Every such document since the last reset, in order.
+const std::vector<UnprintedDocument>& DocumentsNotPrinted();
+// The argument vector a print command is started with for a PDF whose paper
+// is width x height points: the program and the PDF's path; for the system's
+// print queue ("lp" or "lpr", by any path) also the paper by name or size and
+// no scaling ("-o media=Letter -o print-scaling=none -o fit-to-page=false"),
+// so that the page is printed at the size it was laid out on.
+std::vector<std::string> PrintCommandArguments(const std::string& program, const std::string& pdfPath,
+                                               double paperWidth, double paperHeight);
+// Forgets the answerer, the print folder, the sink, the last PDF and the
+// documents not printed, and discards a document still open.
 void ResetPrintingForTesting();
 }  // namespace platform

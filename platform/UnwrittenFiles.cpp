@@ -1,5 +1,7 @@
 #include "platform/UnwrittenFiles.h"
 
+#include <algorithm>
+
 
 namespace platform {
 namespace {
@@ -7,6 +9,11 @@ namespace {
 std::vector<UnwrittenFile>& Files() {
     static std::vector<UnwrittenFile> files;
     return files;
+}
+
+std::vector<std::string>& ToBeRefused() {
+    static std::vector<std::string> texts;
+    return texts;
 }
 
 }  // namespace
@@ -27,6 +34,16 @@ void NoteFileWritten(const std::string& path) {
 
 const std::vector<UnwrittenFile>& FilesNotWritten() { return Files(); }
 
-void ForgetFilesNotWritten() { Files().clear(); }
+void ForgetFilesNotWritten() {
+    Files().clear();
+    ToBeRefused().clear();
+}
+
+void NoteMadeToBeRefused(const std::string& text) {
+    if (std::find(ToBeRefused().begin(), ToBeRefused().end(), text) == ToBeRefused().end())
+        ToBeRefused().push_back(text);
+}
+
+const std::vector<std::string>& MadeToBeRefused() { return ToBeRefused(); }
 
 }  // namespace platform

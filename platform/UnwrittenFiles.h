@@ -21,7 +21,15 @@ void NoteFileNotWritten(const std::string& path, OSErr err, const std::string& w
 void NoteFileWritten(const std::string& path);
 // In the order they were first noted.
 const std::vector<UnwrittenFile>& FilesNotWritten();
-// Part of ResetForTesting: a new run starts with none.
+// Part of ResetForTesting: a new run starts with none (and with nothing
+// noted by NoteMadeToBeRefused).
 void ForgetFilesNotWritten();
+
+// What a run made although the party it goes to will refuse it (W-2s printed
+// with an employer ID that is no EIN, a bank file whose company ID comes from
+// one): nothing stops the run, and its closing lines name each, once, in the
+// order noted.
+void NoteMadeToBeRefused(const std::string& text);
+const std::vector<std::string>& MadeToBeRefused();
 
 }  // namespace platform

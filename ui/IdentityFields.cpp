@@ -81,11 +81,8 @@ bool utilities::IdentityFieldAcceptable(IdentityField kind, const Str255& text) 
     case IdentityField::Box12Code: {
         const std::size_t from = s.find_first_not_of(' ');
         if (from == std::string_view::npos) return true;
-        // Read as the filing file reads it: in capitals.
-        std::string code(s.substr(from, s.find_last_not_of(' ') + 1 - from));
-        for (char& ch : code)
-            if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-        return KnownBox12Code(code);
+        const std::string_view code = s.substr(from, s.find_last_not_of(' ') + 1 - from);
+        return KnownBox12Code(code) && UpperCaseCode(code);
     }
     case IdentityField::ControlNumber: {
         const std::size_t from = s.find_first_not_of(' ');
@@ -121,12 +118,15 @@ Str255 utilities::IdentityRefusedText(IdentityField kind, const Str255& typed) {
                               ".  Please type the number on the employee's card, or leave it empty.");
         return Str255("The social security number must be nine digits, typed as 123-45-6789, or left empty.");
     case IdentityField::State:
-        if (KnownStateCode(typed.bytes()))
+        if (CodeTypedInSmallLetters(kind, typed))
             return Str255("The state " + quoted + " is typed in small letters.  Please type the state's code in "
                           "capitals, such as IL, as the filings take it.");
         return Str255("The state " + quoted +
                       " is not a two-letter state code.  Please type the state's code such as IL, or leave it empty.");
     case IdentityField::Box12Code:
+        if (CodeTypedInSmallLetters(kind, typed))
+            return Str255("The box 12 code " + quoted + " is typed in small letters.  Please type the code in "
+                          "capitals, such as DD, as the filings take it.");
         return Str255("The box 12 code " + quoted +
                       " is not a code of the W-2 instructions.  Please type a code such as D, DD or W, or leave it "
                       "empty.");
@@ -138,6 +138,15 @@ Str255 utilities::IdentityRefusedText(IdentityField kind, const Str255& typed) {
                       " is not an address such as name@example.com.  Please type the whole address.");
     }
     return Str255();
+}
+
+bool utilities::CodeTypedInSmallLetters(IdentityField kind, const Str255& typed) {
+    if (kind != IdentityField::State && kind != IdentityField::Box12Code) return false;
+    if (IdentityFieldAcceptable(kind, typed)) return false;
+    std::string upper(typed.bytes());
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+    return IdentityFieldAcceptable(kind, Str255::fromBytes(upper));
 }
 
 std::string utilities::EmployerIDPrefixRefused(const Str255& typed) {

@@ -17,12 +17,16 @@ enum class IdentityField {
     SocialSecurityNumber,  // nine digits, typed as 123456789 or 123-45-6789
     State,                 // the postal code of a state, DC or a territory, in capitals
     ControlNumber,         // up to eight digits
-    Box12Code,             // a code of the W-2 instructions for box 12 (any case, as the filing file reads it)
+    Box12Code,             // a code of the W-2 instructions for box 12, in capitals
     EmailAddress,          // name@domain.tld, without blanks
 };
 bool IdentityFieldAcceptable(IdentityField kind, const Str255& text);
 // The message naming what was typed and what the field takes.
 Str255 IdentityRefusedText(IdentityField kind, const Str255& typed);
+// Whether a code (a state, a box 12 code) is refused only for its small
+// letters: in capitals the field would take it. Codes are taken in capitals
+// or refused, never changed.
+bool CodeTypedInSmallLetters(IdentityField kind, const Str255& typed);
 // For nine digits whose prefix the IRS never assigns: the words that name
 // the prefix and ask for the ID as given ("begins with 07, a prefix ...",
 // without a full stop); empty for any other text.

@@ -318,6 +318,23 @@ bool Box12CodesRead() {
     return true;
 }
 
+// The box 14 codes as typed: each no longer than the mapping holds. The
+// first refused is named with the limit, and selected: false.
+bool Box14CodesRead() {
+    constexpr std::size_t kRoom = sizeof(W2MatchRec{}.box14Codes[0].text);
+    for (int k = 0; k < 3; ++k) {
+        const DialogItemIndex item = DialogItemIndex(kFirstBox14Code + k);
+        const Str255 text = utilities::DialogItemString(g.dialog, item);
+        if (text.size() <= kRoom) continue;
+        utilities::StopMessage(Str255("The box 14 code \"" + text.utf8() + "\" is longer than " +
+                                      std::to_string(kRoom) + " characters, the most a code holds.  Please type a "
+                                      "shorter code, such as " + std::string(kRoom, 'A') + ", or leave it empty."));
+        SelectDialogItemText(g.dialog, item, 0, 32767);
+        return false;
+    }
+    return true;
+}
+
 // OK: every entry of the dialog into the mapping.
 void TakeMappingEntries() {
     W2MatchRec& m = W2REPORTUTILS_THEW2MATCH;
@@ -580,7 +597,7 @@ Boolean W2REPORTUTILS_SELECTVARIABLES(Boolean /*is1099*/) {
         }
         hit = utilities::HandleModalDialogEvent(g.dialog, event);
         LongInt typed = 0;
-        if (hit == kOK && (!ReadControlNumber(typed) || !Box12CodesRead())) hit = 0;
+        if (hit == kOK && (!ReadControlNumber(typed) || !Box12CodesRead() || !Box14CodesRead())) hit = 0;
         if (hit == kStateRow1 || hit == kStateRow2) {
             UpdateStateID(hit);
         } else if (hit == kHelpItem) {

@@ -94,6 +94,8 @@
 // tips above Medicare wages and tips.
 #include "yearend/EFileW2s.h"
 
+#include "platform/MacText.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -132,18 +134,6 @@ FSSpec EFILEW2S_G_LASTFILE{};
 namespace yearend::efile {
 
 namespace {
-
-// ASCII for the MacRoman bytes 0x80..0xFF ("" becomes one blank).
-constexpr std::array<const char*, 128> kMacRomanAscii = {
-    "A", "A", "C", "E", "N", "O", "U", "a", "a", "a", "a", "a", "a", "c", "e", "e",     // 80
-    "e", "e", "i", "i", "i", "i", "n", "o", "o", "o", "o", "o", "u", "u", "u", "u",     // 90
-    "",  "",  "",  "",  "",  "",  "",  "ss", "", "",  "",  "'", "",  "",  "AE", "O",    // A0
-    "",  "",  "",  "",  "",  "",  "",  "",  "",  "",  "",  "a", "o", "",  "ae", "o",    // B0
-    "",  "",  "",  "",  "",  "",  "",  "",  "",  "",  "",  "A", "A", "O", "OE", "oe",   // C0
-    "-", "-", "\"", "\"", "'", "'", "", "",  "y", "Y", "/", "",  "",  "",  "fi", "fl",  // D0
-    "",  "",  "",  "",  "",  "A", "E", "A", "E", "E", "I", "I", "I", "I", "O", "O",     // E0
-    "",  "O", "U", "U", "U", "i", "",  "",  "",  "",  "",  "",  "",  "",  "",  "",      // F0
-};
 
 constexpr int64_t kTooBig = 100000000000000000;  // 10^17 cents: fits no field
 
@@ -487,23 +477,7 @@ void W2Problems(const W2QData& w2, const EmployeeFields& f, std::vector<std::str
 
 std::string BlankRecord() { return std::string(kRecordLength, ' '); }
 
-std::string ToAscii(std::string_view macRoman, bool upper) {
-    std::string out;
-    out.reserve(macRoman.size());
-    for (unsigned char ch : macRoman) {
-        if (ch >= 0x80) {
-            const char* t = kMacRomanAscii[ch - 0x80];
-            out += *t ? t : " ";
-        } else if (ch < 0x20 || ch == 0x7F) {
-            out += ' ';
-        } else {
-            out += char(ch);
-        }
-    }
-    if (upper)
-        for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return out;
-}
+std::string ToAscii(std::string_view macRoman, bool upper) { return MacRomanToAscii(macRoman, upper, ' '); }
 
 void PutText(std::string& record, std::string_view macRoman, int first, int last, bool upper) {
     if (first < 1 || last > int(record.size()) || last < first) return;
@@ -928,12 +902,15 @@ bool ConfirmEmployee(const W2QData& w2, EmployeeFields& f) {
 // whole items (an item too long for one alert is cut); the heading of each
 // says which alert of how many it is.
 void ShowInPages(utilities::MessageIcon icon, const std::string& heading, const std::vector<std::string>& items) {
+    // Each item on a line of its own, after a blank: the text reads as words
+    // where the line ends are not shown (a log, a transcript of the alert).
+    constexpr const char* kBreak = " \r";
     const std::size_t room = 250 - std::min<std::size_t>(heading.size(), 150) - 10;  // " (nn/nn)"
     std::vector<std::string> pages;
     for (const std::string& whole : items) {
-        const std::string item = whole.size() + 1 > room ? whole.substr(0, room - 4) + "..." : whole;
-        if (pages.empty() || pages.back().size() + 1 + item.size() > room) pages.emplace_back();
-        pages.back() += "\r" + item;
+        const std::string item = whole.size() + 2 > room ? whole.substr(0, room - 5) + "..." : whole;
+        if (pages.empty() || pages.back().size() + 2 + item.size() > room) pages.emplace_back();
+        pages.back() += kBreak + item;
     }
     for (std::size_t k = 0; k < pages.size(); ++k) {
         std::string text = heading;

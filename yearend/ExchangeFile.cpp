@@ -8,6 +8,7 @@
 #include "company/EditCompInfo.h"
 #include "platform/Dates.h"
 #include "platform/Folders.h"
+#include "platform/MacText.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
 #include "yearend/ExchangeExport.h"
@@ -80,8 +81,8 @@ std::string EscapeExchangeField(std::string_view macRoman) {
             out += "\\r";
         } else if (b == 9) {
             out += "\\t";
-        } else if (b >= 32 && b <= 126) {
-            out += c;
+        } else {
+            out += MacRomanToAscii(std::string_view(&c, 1), false);  // letters with marks without them
         }
     }
     if (out.size() > kMaxField) out.resize(kMaxField);

@@ -115,7 +115,8 @@ namespace yearend {
 std::string ExchangeMoney(int64_t cents);
 std::string ExchangeHours(int64_t thousandths);
 std::string ExchangeDate(LongWord seconds);  // "MM/DD/YY"
-// The escaping of one field (MacRoman bytes in and out, cut to 255).
+// The escaping of one field (MacRoman bytes in, plain ASCII out as
+// MacRomanToAscii spells it, cut to 255).
 std::string EscapeExchangeField(std::string_view macRoman);
 // Writes the fields as one line.
 void WriteExchangeRecord(SmallInt refNum, const std::vector<std::string>& fields);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/UnwrittenFiles.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
+#include "ui/IdentityFields.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 #include "yearend/BoxMapping.h"
@@ -211,6 +214,19 @@ private:
     bool active_;
     Str255 saved_;
 };
+
+// W-2s printed with an employer ID the W-2 file refuses are named in the
+// run's closing lines: the forms are printed all the same.
+void NameEmployerIDsThatAreNoEIN(const std::vector<W2QData>& records) {
+    for (const W2QData& record : records) {
+        const std::string ein = FormFromW2QData(record).text[kW2EmployerID];
+        std::string digits;
+        std::copy_if(ein.begin(), ein.end(), std::back_inserter(digits), [](char c) { return c >= '0' && c <= '9'; });
+        if (utilities::EmployerIDPrefixAssigned(digits)) continue;
+        platform::NoteMadeToBeRefused("W-2 forms printed with the employer ID (EIN) \"" + ein +
+                                      "\", which is not a valid EIN of nine digits (the W-2 file refuses it)");
+    }
+}
 
 class PrintQueueRun {
 public:
@@ -578,6 +594,7 @@ private:
         if (!is1099_) yearend::ReadW2QueueFile(queueName_, records);
         CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(settings);
         const SmallInt pass = W2REPORTS_G_PRINTPASS;
+        if (pass <= 3) NameEmployerIDsThatAreNoEIN(records);
         const bool employeeCopy = pass == 3;
         std::size_t next = 0;
         LongInt formsSoFar = 0;

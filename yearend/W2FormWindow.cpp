@@ -241,8 +241,13 @@ bool IdentityBoxesRead(const Run& run) {
         const std::string prefix = b.kind == utilities::IdentityField::EmployerID
                                        ? utilities::EmployerIDPrefixRefused(text)
                                        : std::string();
-        utilities::StopMessage(Str255("The box \"" + std::string(b.box) + "\" holds \"" + text.utf8() + "\", which " +
-                                      (prefix.empty() ? "is not " + std::string(b.takes) : prefix + ".")));
+        // A code is taken in capitals only, as the box mapping and the Company tab take it.
+        const std::string why =
+            !prefix.empty() ? prefix + "."
+            : utilities::CodeTypedInSmallLetters(b.kind, text)
+                ? std::string("is typed in small letters.  Please type the code in capitals, as the filings take it.")
+                : "is not " + std::string(b.takes);
+        utilities::StopMessage(Str255("The box \"" + std::string(b.box) + "\" holds \"" + text.utf8() + "\", which " + why));
         Activate(Byte(b.field), true);
         return false;
     }

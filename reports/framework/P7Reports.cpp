@@ -32,6 +32,7 @@ RListHndl P7REPORTS_FIRSTEXCEPTION = nullptr;
 namespace {
 
 constexpr SmallInt kBuiltInReportList = 133;
+constexpr SmallInt kFormerReportTitles = 13592;
 constexpr SmallInt kFormsNeverListed = 13591;
 constexpr SmallInt kCategoryHeadings = 143;
 constexpr SmallInt kCategoryExplanations = 144;
@@ -176,6 +177,19 @@ LongInt StringNumber(const Str255& s) {
     return LongInt(n);
 }
 
+// The number of the built-in report listed with the title (case and marks
+// ignored) in `list`, whose items are the number in four digits, a blank and
+// the title; 0 for none.
+SmallInt ListedReportNumber(SmallInt list, const Str255& title) {
+    for (SmallInt index = 1;; ++index) {
+        const Str255 item = IndString(list, index);
+        const std::string_view bytes = item.bytes();
+        const Str255 itemTitle = Str255::fromBytes(bytes.size() > 5 ? bytes.substr(5) : std::string_view());
+        if (itemTitle.empty()) return 0;
+        if (SameText(itemTitle, title)) return SmallInt(StringNumber(Str255::fromBytes(bytes.substr(0, 4))));
+    }
+}
+
 }  // namespace
 
 // ---- Building -----------------------------------------------------------------------------------
@@ -195,7 +209,7 @@ bool P7REPORTS_NOTONEXCLUSIONLIST(const Str255& name, SmallInt number) {
     }
     const SmallInt kind = KindOf(number);
     for (RListHndl e = P7REPORTS_FIRSTEXCEPTION; e; e = (**e).next)
-        if ((**e).kind == kind && SameText(Str255((**e).name), name)) return false;
+        if (p7reports::SavedReportIs(Str255((**e).name), (**e).kind, name, kind)) return false;
     return true;
 }
 
@@ -423,7 +437,19 @@ void P7REPORTS_BUILDREPORTSLIST(SmallInt category) {
 SmallInt P7REPORTS_LOOKUPSCRIPTREPORTNAME() {
     for (ReportCacheHndl e = GLOBALVARIABLES_G_FIRSTREPORTCACHE; e; e = (**e).next)
         if (SameText(Str255((**e).name), P7REPORTS_G_SCRIPTREPORTNAME)) return (**e).number;
+    if (const SmallInt former = p7reports::FormerReportNumber(P7REPORTS_G_SCRIPTREPORTNAME); former != 0)
+        return former;
     return -1;
+}
+
+SmallInt p7reports::FormerReportNumber(const Str255& title) { return ListedReportNumber(kFormerReportTitles, title); }
+
+bool p7reports::SavedReportIs(const Str255& saved, SmallInt savedKind, const Str255& title, SmallInt kind) {
+    if (savedKind != kind) return false;
+    if (SameText(saved, title)) return true;
+    if (kind != 1) return false;
+    const SmallInt former = FormerReportNumber(saved);
+    return former != 0 && former == ListedReportNumber(kBuiltInReportList, title);
 }
 
 bool P7REPORTS_RETURNREPORT(Str255& name, SmallInt& number) {

@@ -135,6 +135,15 @@ bool RunListedReport(SmallInt number, uint8_t where, const FSSpec& list, bool op
 // removed: the catalogue, once built, is built again, and the Reports tab,
 // when it is shown, lists its category from it.
 void ReportFilesChanged();
+// The number of the built-in report that had the title (case and marks
+// ignored) before it was named for the report it prints, so that what was
+// saved with that title (a bundle, a script) still names it; 0 for none.
+SmallInt FormerReportNumber(const Str255& title);
+// Whether a report saved by its title and kind (in the list of hidden
+// reports, in a bundle) is the report listed by `title` with `kind`: the
+// same title (case and marks ignored), or for a built-in report (kind 1)
+// the title it had before it was named for what it prints.
+bool SavedReportIs(const Str255& saved, SmallInt savedKind, const Str255& title, SmallInt kind);
 }  // namespace p7reports
 
 // ---- The Reports tab ---------------------------------------------------------------------------

@@ -170,7 +170,7 @@ void RLISTCUSTOM_DLBNDLBITS(const Str255& name, bool& printAtClosing) {
     ReadBundle(name, records);
     for (const RList& record : records)
         for (RListHndl r = RLISTCUSTOM_FIRSTDOWNLOAD; r; r = (**r).next)
-            if ((**r).kind == record.kind && SameName(Str255((**r).name), Str255(record.name)))
+            if (p7reports::SavedReportIs(Str255(record.name), record.kind, Str255((**r).name), (**r).kind))
                 (**r).flags |= kRListInBundle;
 }
 
@@ -373,6 +373,8 @@ void RLISTCUSTOM_PRINTFROMBUNDLE(const Str255& title, SmallInt kind) {
             StringToNum(Str255::fromBytes(bytes.substr(0, 4)), &code);
             number = SmallInt(code);
         }
+        // A bundle saved before a report was named for what it prints.
+        if (number == 0) number = p7reports::FormerReportNumber(title);
     } else {
         const bool shared = kind == 6 || kind == 7;
         const LongInt folder = GLOBALVARIABLES_ALTVREFS[shared ? 17 : 3];

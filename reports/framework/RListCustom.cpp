@@ -206,7 +206,7 @@ RListHndl RLISTCUSTOM_BUILDEXCEPTIONLIST() {
 void RLISTCUSTOM_DOWNLOADEXCLUSIONS() {
     ReadExclusions([](const RList& record) {
         for (RListHndl r = RLISTCUSTOM_FIRSTDOWNLOAD; r; r = (**r).next)
-            if ((**r).kind == record.kind && EqualString(Str255((**r).name), Str255(record.name), false, false))
+            if (p7reports::SavedReportIs(Str255(record.name), record.kind, Str255((**r).name), (**r).kind))
                 (**r).flags |= kRListExcluded;
     });
 }

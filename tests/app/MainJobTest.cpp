@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -769,6 +770,139 @@ TEST_F(MainJob, ALinkedPrintedFolderIsNamedAndTheRunEndsWithStatus7AskingToVoidN
     ASSERT_FALSE(next.checks.empty()) << again.shown;
     EXPECT_EQ(next.checks.front().employee, "Carter, James");
     EXPECT_EQ(next.checks.front().checkNumber, 102);
+}
+
+// A print command that refuses the run's documents: every PDF is still
+// written, each is named "Not printed:" with why in the closing lines instead
+// of "Printed:", and the run ends with status 9, not "normally". A print
+// command that takes them leaves status 0 and names them "Printed:".
+TEST_F(MainJob, DocumentsThePrintCommandRefusedAreNamedAndTheRunEndsWithStatus9) {
+    const struct {
+        const char* script;
+        int status;
+    } cases[] = {
+        {"#!/bin/sh\necho 'lp: Error - No default destination.' >&2\nexit 1\n", mainjob::kStatusNotPrinted},
+        {"#!/bin/sh\nexit 0\n", mainjob::kStatusOK},
+    };
+    const char* dates[] = {"12/04/26", "12/11/26"};
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].script);
+        const std::string program = home() + "/print-" + std::to_string(k) + ".sh";
+        writeFile("print-" + std::to_string(k) + ".sh", cases[k].script);
+        fs::permissions(program, fs::perms::owner_all);
+        setenv("PAYROLL_PRINT_COMMAND", program.c_str(), 1);
+        mainjob::Summary summary;
+        const Told told = runMainJobTelling(&summary, dates[k]);
+        unsetenv("PAYROLL_PRINT_COMMAND");
+        EXPECT_EQ(told.status, cases[k].status) << told.shown << told.said;
+        EXPECT_FALSE(summary.checks.empty());
+        const std::string notPrinted = "Not printed:      ";
+        const std::string why = " (the print command \"" + program + "\" ended with status 1; the PDF was written)";
+        std::size_t named = 0;
+        for (std::size_t at = told.shown.find(notPrinted); at != std::string::npos;
+             at = told.shown.find(notPrinted, at + 1)) {
+            ++named;
+            const std::string line = told.shown.substr(at, told.shown.find('\n', at) - at);
+            const std::string pdf = line.substr(notPrinted.size(), line.size() - notPrinted.size() - why.size());
+            EXPECT_EQ(line, notPrinted + pdf + why);
+            EXPECT_TRUE(fs::is_regular_file(pdf)) << pdf;
+            EXPECT_EQ(told.shown.find("Printed:          " + pdf), std::string::npos) << told.shown;
+        }
+        if (cases[k].status == mainjob::kStatusNotPrinted) {
+            EXPECT_GT(named, 0u) << told.shown;
+            EXPECT_NE(told.shown.find("The run ended without printing "), std::string::npos) << told.shown;
+            EXPECT_EQ(told.shown.find("The run ended normally"), std::string::npos) << told.shown;
+        } else {
+            EXPECT_EQ(named, 0u) << told.shown;
+            EXPECT_NE(told.shown.find("Printed:          "), std::string::npos) << told.shown;
+            EXPECT_NE(told.shown.find("The run ended normally"), std::string::npos) << told.shown;
+        }
+    }
+}
+
+// The sample company's employer ID is nine zeros, which is no EIN: the bank
+// file of a run (its company ID 1000000000 comes from it) and the W-2s of the
+// year end are made all the same, and the closing lines name each.
+TEST_F(MainJob, WhatIsMadeWithAnEmployerIDThatIsNoEINIsNamedAndTheRunsEndNormally) {
+    mainjob::Summary summary;
+    const Told told = runMainJobTelling(&summary, "06/19/26");
+    ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+    const std::regex bank("\nTo be refused: +/[^\n]*/ACH Transmit File[^\n]* carries the company ID 1000000000 "
+                          "made from the employer ID \\(EIN\\) \"00-0000000\", which is not a valid EIN of nine "
+                          "digits \\(the bank refuses it\\)\n");
+    EXPECT_TRUE(std::regex_search(told.shown, bank)) << told.shown;
+    EXPECT_NE(told.shown.find("The run ended normally"), std::string::npos) << told.shown;
+
+    testing::internal::CaptureStdout();
+    const int status = runYearEnd();
+    const std::string shown = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, mainjob::kStatusOK) << shown;
+    const std::string w2 = "\nTo be refused:    W-2 forms printed with the employer ID (EIN) \"00-0000000\", which "
+                           "is not a valid EIN of nine digits (the W-2 file refuses it)\n";
+    EXPECT_NE(shown.find(w2), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(w2, shown.find(w2) + 1), std::string::npos) << "named once";
+}
+
+// A pre-note made on the run's day marks the account pre-noted at once, but
+// a live deposit may follow it only three banking days after it settles:
+// until then the run pays the account as one not yet pre-noted (no deposit
+// is posted), and says why; everyone else is paid. Once the wait is over the
+// deposit goes out.
+TEST_F(MainJob, ADepositToAnAccountPrenotedThatDayWaitsThreeBankingDays) {
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    // The pre-note file of Maria Lopez's account, as made on 12/18 (her
+    // account, marked pre-noted, is the one the last deposit went to).
+    const fs::path folder = fs::path(home()) / kPayrollFolder / "Sample Company" / "Employee Files \xC6\x92";
+    std::string deposit;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("ACH Transmit File", 0) == 0) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            deposit.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    ASSERT_EQ(deposit.size() % 96, 0u) << deposit;
+    std::string prenote;
+    for (std::size_t at = 0; at < deposit.size(); at += 96) {
+        std::string line = deposit.substr(at, 96);
+        if (line[0] == '5') line.replace(69, 6, "261218");
+        if (line[0] == '6') line.replace(1, 2, "23").replace(29, 10, "0000000000");
+        prenote += line;
+    }
+    ASSERT_NE(prenote.find("\r\n6"), std::string::npos) << deposit;
+    std::ofstream(folder / "ACH Prenote File.txt", std::ios::binary) << prenote;
+
+    // The week of 12/11 (Carter) and then that of 12/18 (Carter and Lopez).
+    const std::string changed =
+        installationWith({{"# An employee given a pension plan since his last check has no pension",
+                           "if alert \"was not posted\"\nalert button 1\nend\n"
+                           "# An employee given a pension plan since his last check has no pension"}});
+    mainjob::Summary waiting;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    NewProcess();
+    setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+    const int status = mainjob::Run(changed, &waiting);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string shown = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, mainjob::kStatusOK) << shown << said;
+    EXPECT_EQ(Names(waiting.checks), (std::vector<std::string>{"Carter, James", "Carter, James"})) << shown;
+    EXPECT_EQ(PostedChecks("Lopez, Maria").size(), 1u) << "her check of 12/04 alone";
+    const std::regex why("Answered: +The direct deposit of Maria Lopez was not posted: its account's pre-note "
+                         "settles on 12/18/(20)?26; a deposit may follow from 12/23/(20)?26, three banking days later");
+    EXPECT_TRUE(std::regex_search(shown, why)) << shown;
+
+    // A pre-note of 12/10 has settled three banking days before 12/18 (12/15):
+    // the next run pays her period of 12/18 first, and its deposit goes out.
+    const std::size_t batch = prenote.find("\r\n5") + 2;
+    prenote.replace(batch + 69, 6, "261210");
+    std::ofstream(folder / "ACH Prenote File.txt", std::ios::binary | std::ios::trunc) << prenote;
+    mainjob::Summary later;
+    const Told told = runMainJobTelling(&later, "12/25/26");
+    ASSERT_EQ(told.status, mainjob::kStatusOK) << told.shown << told.said;
+    EXPECT_NE(std::find_if(later.checks.begin(), later.checks.end(),
+                           [](const RecordedCheck& c) { return c.employee == "Lopez, Maria" && c.checkNumber == 0; }),
+              later.checks.end())
+        << told.shown;
 }
 
 // A run dated past a week in which somebody was due (the run of 12/18 after

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,71 @@ TEST_F(EveryReportSession, EveryReportOfTheTabRunsToThePreviewAPDFAndAText) {
             EXPECT_GE(info->pages, 1);
         }
     }
+    // The census: every row that prints is listed with its name and the
+    // title the report its number runs prints on its first page (among its
+    // heading lines). The payroll summary (8) heads each employee's pages
+    // with the pay history they list; the detail hours reports (48-50) print
+    // the title of their kind of hours. A row that prints another report
+    // than the one it is named for fails here.
+    const std::map<int, std::pair<std::string, std::string>> census = {
+        {1, {"941 Quarterly Summary", "941 Information for the 4th quarter, 2026"}},
+        {4, {"Employee Data Summary", "Employee Data Summary"}},
+        {5, {"Contributions Report", "Contributions Report"}},
+        {6, {"Deductions Report", "Deductions Report"}},
+        {7, {"Regular Income Report", "Regular Income Report"}},
+        {8, {"Payroll Summary", "Pay History Detail"}},
+        {9, {"Year-to-Date Line Report", "Pay History Summary Report"}},
+        {10, {"Personal Data", "Personal Data Summary"}},
+        {11, {"Cost Centre Report", "Cost Center Analysis"}},
+        {12, {"Federal Tax Report", "Federal Tax Summary Report"}},
+        {13, {"Unemployment Summary", "Unemployment Summary Report"}},
+        {14, {"Income History", "Income History Report"}},
+        {15, {"Time Card Detail", "TimeCard Detail"}},
+        {16, {"Time Card Summary", "TimeCard Summary"}},
+        {23, {"Flexible Plan Summary", "Flexible Plan Account Summary"}},
+        {24, {"Flexible Plan Detail", "Flexible Plan Register Detail"}},
+        {25, {"New Employee Settings Summary", "New Employee Settings Summary"}},
+        {26, {"Tax Deposit Summary", "Federal 941 Tax Deposit Summary"}},
+        {29, {"Estimated Wages", "Estimated Annual Wage Report"}},
+        {30, {"New Hire Report", "New Hire Report"}},
+        {31, {"Accounting Posting Summary", "Export to Brovik Report"}},
+        {32, {"Pension Detail", "Pension Detail Report"}},
+        {33, {"Pension Summary", "Pension Summary Report"}},
+        {34, {"Certified Payroll", "Certified Payroll Report"}},
+        {37, {"Vacation Hours Report", "Vacation Hours Report"}},
+        {38, {"Sick Hours Report", "Sick Hours Report"}},
+        {39, {"Holiday Hours Report", "Holiday Hours Report"}},
+        {41, {"Job Cost Pay Detail", "Job Costing Report"}},
+        {42, {"Departmental Breakout", "Department Report"}},
+        {43, {"Tax Payment Report", "Tax Payment Report"}},
+        {44, {"Liability Report", "Liability Report"}},
+        {45, {"Employee Data Detail", "Employee Data Detail"}},
+        {46, {"Loan Detail", "Loan History Report"}},
+        {47, {"Loan Summary", "Employee Loan Report"}},
+        {48, {"Vacation Hours Detail", "Vacation Hours Report"}},
+        {49, {"Sick Hours Detail", "Sick Hours Report"}},
+        {50, {"Holiday Hours Detail", "Holiday Hours Report"}},
+    };
+    std::set<int> printedRows;
+    for (const auto& [n, pdf] : printed) {
+        printedRows.insert(n);
+        SCOPED_TRACE("row " + std::to_string(n) + " \"" + listNames[n] + "\"");
+        ASSERT_TRUE(census.count(n)) << "a row the census does not know";
+        EXPECT_EQ(listNames[n], census.at(n).first);
+        const auto text = pdfprobe::Text(pdf);
+        if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the titles were not read";
+        std::istringstream lines(*text);
+        std::vector<std::string> heading;
+        for (std::string line; heading.size() < 12 && std::getline(lines, line);) {
+            if (line.find('\f') != std::string::npos) break;  // the first page only
+            line.erase(0, line.find_first_not_of(" \t"));
+            line.erase(line.find_last_not_of(" \t") + 1);
+            if (!line.empty()) heading.push_back(line);
+        }
+        EXPECT_NE(std::find(heading.begin(), heading.end(), census.at(n).second), heading.end())
+            << "it prints another report: " << ::testing::PrintToString(heading);
+    }
+    EXPECT_EQ(printedRows.size(), census.size()) << "every row of the census printed";
     // The posting summary's split is on the page whole, its debit too.
     if (const auto text = pdfprobe::Text(printed[31])) {
         EXPECT_NE(text->find("Debit $ 602.66"), std::string::npos) << *text;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/Platform.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
+#include "platform/UnwrittenFiles.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/EmployeeFixture.h"
@@ -331,6 +333,42 @@ TEST_F(ACHTest, CreditsOnlyFileHasNoOffsetEntry) {
     EXPECT_EQ(Field(f.batchHeader, 2, 4), "220");
     EXPECT_EQ(Field(f.batchControl, 21, 44), "000000000000000000003500");
     EXPECT_EQ(f.records.size(), 10u);
+}
+
+// The company ID is "1" and the employer ID's digits: an employer ID that is
+// no EIN makes a file the bank refuses, named when the file is made (the
+// file is made all the same).
+TEST_F(ACHTest, AFileWhoseCompanyIDComesFromNoEINIsNamedWhenItIsMade) {
+    const struct {
+        const char* ein;
+        const char* companyID;  // "" for a file not named
+    } cases[] = {{"00-0000000", "1000000000"}, {"", "1"}, {"12-3456789", ""}};
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ein);
+        platform::ForgetFilesNotWritten();
+        (**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).ein = PStr<15>(c.ein);
+        ACHSUPPORT_ACHINITIALIZE();
+        Load(kAnn, 1000);
+        ACHSUPPORT_ACHWRITEINFO();
+        ACHSUPPORT_ACHSHUTDOWN(false);
+        const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+        ASSERT_FALSE(f.records.empty());
+        const std::string path = platform::PathOfSpec(SpecOf(kACHTransmitFileName));
+        const std::vector<std::string> named = platform::MadeToBeRefused();
+        std::filesystem::remove(path);  // the next case makes its own
+        if (*c.companyID == 0) {
+            EXPECT_TRUE(named.empty()) << ::testing::PrintToString(named);
+            continue;
+        }
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(named);
+        EXPECT_EQ(named[0].rfind(path + " carries the company ID " + std::string(c.companyID) + " made from the employer ID (EIN) \"" +
+                                                 c.ein + "\", which is not a valid EIN of nine digits (the bank refuses it)",
+                                 0),
+                  0u)
+            << named[0];
+    }
 }
 
 TEST_F(ACHTest, ElevenEntriesTakeTwoBlocks) {
@@ -906,8 +944,8 @@ TEST(ACHText, FieldsHoldUpperCasePrintableAscii) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"José Nuñez", "JOSE NUNEZ"}, {"Zoë Ærøskøbing", "ZOE ROSKOBING"}, {"Ann\tB\x01", "ANNB"},
-        {"a–b “c” ƒ", "AB C "},       {"tabs & 100%", "TABS & 100%"},
+        {"José Nuñez", "JOSE NUNEZ"}, {"Zoë Ærøskøbing", "ZOE AEROSKOBING"}, {"Ann\tB\x01", "ANNB"},
+        {"a–b “c” ƒ", "A-B \"C\" "},  {"tabs & 100%", "TABS & 100%"},
     };
     for (const Case& c : cases) EXPECT_EQ(achsupport::PrintableUpper(Str255(c.in)), c.out) << c.in;
 

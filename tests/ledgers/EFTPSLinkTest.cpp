@@ -139,7 +139,7 @@ TEST_F(EFTPSLink, CompanyFieldsAreEscapedAndKeepTheirPlaces) {
     EXPECT_EQ(lines[1].substr(0, 4), "DAT\t");
     const std::vector<std::string> cmp = Split(lines[2] + "\t", '\t');
     ASSERT_EQ(cmp.size(), 30u);
-    EXPECT_EQ(cmp[1], "Tab\\tand Caf");
+    EXPECT_EQ(cmp[1], "Tab\\tand Cafe");  // the letter with a mark spelt without it, never dropped
     EXPECT_EQ(cmp[20], std::string(company.ein.bytes()));
     EXPECT_EQ(cmp[21], "000-0000");
     EXPECT_EQ(cmp[28], "0");

@@ -392,7 +392,8 @@ TEST_F(BrovikExchange, SplitsKeepAccountBytesAndFieldsAreCleaned) {
 
     const std::string head = links::brovik::RecordHead(-111, Day(12, 11), -5, Str255::fromBytes("Jos\x8e\rA"),
                                                        Str255("1010"));
-    EXPECT_EQ(head, "-111\t" + ShortDate(Day(12, 11)) + "\t-0.05\tJos\\rA\t\t1010\t");
+    // The name's accented letter spelt without its mark, never dropped.
+    EXPECT_EQ(head, "-111\t" + ShortDate(Day(12, 11)) + "\t-0.05\tJose\\rA\t\t1010\t");
 }
 
 // ---- Liability checks ---------------------------------------------------------------------------

@@ -209,6 +209,21 @@ TEST_F(IIFPaychecks, PayRunBecomesBalancedTransactionsInThePublicFormat) {
     EXPECT_EQ(std::set<std::string>(docs.begin(), docs.end()), (std::set<std::string>{"1001", "1002", "1003"}));
 }
 
+// Names with marks are spelt without them, every letter kept.
+TEST_F(IIFPaychecks, NamesWithMarksAreSpeltWithoutThem) {
+    for (const linkstest::NameAsTyped& n : linkstest::kNamesWithMarks) rename(n.file, n.typed);
+    ASSERT_TRUE(exportDay(payDay()));
+    bool crlf = false;
+    std::set<std::string> names, expected;
+    for (const Fields& f : IIFLines(read(exportPath()), crlf))
+        if (f[0] == "TRNS" && f.size() > 10) {
+            names.insert(f[4]);
+            EXPECT_EQ(f[10], f[4]);
+        }
+    for (const linkstest::NameAsTyped& n : linkstest::kNamesWithMarks) expected.insert(n.ascii);
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(IIFPaychecks, PostingDateOverridesEveryLineAndOtherDaysOrListsExportNothing) {
     const LongWord posted = LongWord(platform::MacSeconds(2027, 1, 4, 1, 1, 1));
     ASSERT_TRUE(exportDay(payDay(), posted, true));

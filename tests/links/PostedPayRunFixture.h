@@ -11,11 +11,26 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
+#include "platform/MacTypes.h"
+#include "storage/PayrollVariables.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 
 namespace linkstest {
 
 inline constexpr const char* kPaidEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+
+// Names with marks given to the paid employees, and as the exports that take
+// plain ASCII spell them (as the bank file does: the letters without marks).
+struct NameAsTyped {
+    const char* file;
+    const char* typed;
+    const char* ascii;
+};
+inline constexpr NameAsTyped kNamesWithMarks[] = {
+    {"Lopez, Maria", "José Núñez", "Jose Nunez"},
+    {"Carter, James", "María López-Fernández Peña", "Maria Lopez-Fernandez Pena"},
+    {"Shah, Priya", "Zoë Ærøe-Straße", "Zoe AEroe-Strasse"},
+};
 
 class PostedPayRun : public payruntest::SampleCompany {
 protected:
@@ -41,6 +56,20 @@ protected:
     }
     // The pay day of the sample company's checks.
     static LongWord payDay() { return LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1)); }
+    // Gives a paid employee the name (UTF-8) in the record of the employee
+    // file, as the exports read it.
+    static void rename(const char* file, const std::string& utf8Name) {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(file), fsRdWrPerm, &ref), noErr) << file;
+        NewRecord employee{};
+        LongInt count = LongInt(sizeof employee);
+        EXPECT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &employee, Str255("NewRecord")), noErr);
+        employee.name = decltype(employee.name)(utf8Name);
+        count = LongInt(sizeof employee);
+        EXPECT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
+        EXPECT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &employee, Str255("NewRecord")), noErr);
+        FSClose(ref);
+    }
     // The bytes of a Linux file ("" when it cannot be read).
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

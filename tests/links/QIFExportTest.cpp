@@ -9,6 +9,7 @@
 #include <fstream>
 #include <locale>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -275,6 +276,21 @@ TEST_F(QIFExport, ThePayRunReadsBackBalanced) {
                                                     chain));
     EXPECT_EQ(lastAlertText().rfind("Warning:  No records were exported.", 0), 0u) << lastAlertText();
     EXPECT_EQ(bytes(path), last);
+}
+
+// Names with marks are spelt without them, every letter kept, as the QIF
+// reader reads the payees.
+TEST_F(QIFExport, NamesWithMarksAreSpeltWithoutThem) {
+    for (const linkstest::NameAsTyped& n : linkstest::kNamesWithMarks) rename(n.file, n.typed);
+    user.alertButton(1);
+    ASSERT_TRUE(QUICKENSUPPORT_EXPORTQUICKENPAYROLL(Str255(kMasterListName), GLOBALVARIABLES_TODAYSDATE,
+                                                    GLOBALVARIABLES_TODAYSDATE, false, false, Str255(), chain));
+    const std::vector<ReadBack> all = readBack(payrollFile(links::qif::kPaycheckFile));
+    if (readerMissing) GTEST_SKIP() << qifreader::kReaderMissing;
+    std::set<std::string> payees, expected;
+    for (const ReadBack& r : all) payees.insert(r.payee);
+    for (const linkstest::NameAsTyped& n : linkstest::kNamesWithMarks) expected.insert(n.ascii);
+    EXPECT_EQ(payees, expected);
 }
 
 TEST_F(QIFExport, AGermanLocaleChangesNothing) {

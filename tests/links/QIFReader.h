@@ -23,7 +23,9 @@ struct ReadBack {
 
 // The Perl program: one line per transaction,
 // header|date|number|total|payee|split count|split sum|split categories.
+// A warning of the reader (a line it does not take) ends it with an error.
 inline constexpr const char* kReader = R"(use strict; use Finance::QIF;
+$SIG{__WARN__} = sub { die "refused: @_" };
 my $q = Finance::QIF->new(file => $ARGV[0], record_separator => "\r\n");
 while (my $r = $q->next) {
   my ($n, $sum, @a) = (0, 0);
@@ -32,12 +34,15 @@ while (my $r = $q->next) {
     $r->{transaction} // '', $r->{payee} // '', $n, $sum, join(';', @a);
 })";
 
-// The transactions of a QIF file; nothing when Perl or its QIF module is not installed.
+// The transactions of a QIF file; nothing when Perl or its QIF module is not
+// installed. A file the reader refuses fails the test.
 inline std::optional<std::vector<ReadBack>> Read(const std::string& path) {
     int exitCode = 0;
-    const auto out = pdfprobe::Run({"perl", "-e", kReader, path}, &exitCode);
-    if (!out || exitCode == 2) return std::nullopt;
-    EXPECT_EQ(exitCode, 0) << *out;
+    const auto installed = pdfprobe::Run({"perl", "-MFinance::QIF", "-e", "1"}, &exitCode);
+    if (!installed || exitCode != 0) return std::nullopt;
+    const auto out = pdfprobe::Run({"perl", "-e", kReader, path}, &exitCode, true);
+    if (!out) return std::nullopt;
+    EXPECT_EQ(exitCode, 0) << "the QIF reader refused " << path << ": " << *out;
     std::vector<ReadBack> all;
     std::istringstream lines(*out);
     for (std::string line; std::getline(lines, line);) {

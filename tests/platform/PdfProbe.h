@@ -26,13 +26,15 @@ struct PdfInfo {
 };
 
 // Runs a program by argument vector and gives what it wrote to standard
-// output; nullopt when it cannot be started or exits with 127, *exitCode its status.
-inline std::optional<std::string> Run(std::vector<std::string> args, int* exitCode) {
+// output (and standard error, when asked); nullopt when it cannot be started
+// or exits with 127, *exitCode its status.
+inline std::optional<std::string> Run(std::vector<std::string> args, int* exitCode, bool withErrors = false) {
     int fds[2];
     if (::pipe(fds) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (withErrors) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -75,6 +77,19 @@ inline std::optional<PdfInfo> Probe(const std::string& path) {
         if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &page, &w, &h) == 3) info.sizes.emplace_back(w, h);
     }
     return info;
+}
+
+// What qpdf, a reader nobody in this project wrote, says of the PDF's
+// structure (qpdf --check): "" when it finds the file whole and sound, else
+// its report; nullopt when qpdf is not installed. program: qpdf by name (on
+// PATH) or by path.
+inline std::optional<std::string> QpdfRefusal(const std::string& path, const std::string& program = "qpdf") {
+    int exitCode = 0;
+    auto out = Run({program, "--check", path}, &exitCode, true);
+    if (!out) return std::nullopt;
+    // 0: no errors; 3: warnings only (qpdf repaired something), a damaged file too.
+    if (exitCode == 0 && out->find("WARNING") == std::string::npos) return std::string();
+    return "qpdf --check ended with status " + std::to_string(exitCode) + ":\n" + *out;
 }
 
 // The text of the PDF's pages, pages separated by form feeds (pdftotext);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/FrontEnd.h"
 #include "platform/PrintDialogs.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
@@ -410,10 +411,135 @@ TEST_F(PrintingTest, PrintCommandFailuresGoToTheDiagnostics) {
             fs::permissions(program, fs::perms::owner_all);
         }
         setenv("PAYROLL_PRINT_COMMAND", program.c_str(), 1);
+        const std::size_t unprinted = platform::DocumentsNotPrinted().size();
         EXPECT_EQ(PrintPages(1), noErr);  // the document itself was printed
         EXPECT_TRUE(fs::exists(platform::LastPrintedPDF()));
         ASSERT_EQ(diagnostics_.size(), 1u);
         EXPECT_NE(diagnostics_[0].find(c.expected), std::string::npos) << diagnostics_[0];
+        // The document is among those not printed, with why.
+        ASSERT_EQ(platform::DocumentsNotPrinted().size(), unprinted + 1);
+        EXPECT_EQ(platform::DocumentsNotPrinted().back().path, platform::LastPrintedPDF());
+        EXPECT_EQ(platform::DocumentsNotPrinted().back().why, "the print command \"" + program + "\" " + c.expected);
+    }
+    // No print command: the PDF alone was asked for, and nothing is missing.
+    unsetenv("PAYROLL_PRINT_COMMAND");
+    const std::size_t unprinted = platform::DocumentsNotPrinted().size();
+    EXPECT_EQ(PrintPages(1), noErr);
+    EXPECT_EQ(platform::DocumentsNotPrinted().size(), unprinted);
+}
+
+// A front end on a display, as far as the printing layer asks: a person
+// watches the window. Each wait gives the Return key (the alert's OK).
+class WatchedFrontEnd final : public platform::FrontEnd {
+public:
+    bool live() const override { return true; }
+    void present() override {}
+    bool waitForInput(UInt32) override {
+        if (++waits > 20) return false;
+        platform::Input key;
+        key.kind = platform::Input::Kind::KeyDown;
+        key.charCode = 13;
+        platform::DeliverInput(key);
+        return true;
+    }
+    void idle(UInt32) override {}
+    bool pollButton() override { return false; }
+    int waits = 0;
+};
+
+// A document sent to the print command without the print dialog (the
+// printer not chosen there) that the command refuses: a person who watches
+// the window is told; a scripted run is not asked, and the document is named
+// among those not printed either way.
+TEST_F(PrintingTest, AFailedPrintWithoutThePrintDialogIsToldWhereAPersonWatches) {
+    writeFile("fail.sh", "#!/bin/sh\nexit 1\n");
+    fs::permissions(home() + "/fail.sh", fs::perms::owner_all);
+    setenv("PAYROLL_PRINT_COMMAND", (home() + "/fail.sh").c_str(), 1);
+    ASSERT_NE(settings_->destination, platform::PrintDestination::Printer);
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "scripted");
+        WatchedFrontEnd frontEnd;
+        if (watched) platform::SetFrontEnd(&frontEnd);
+        const std::size_t alerts = platform::ShownAlerts().size();
+        const std::size_t unprinted = platform::DocumentsNotPrinted().size();
+        const OSStatus ended = PrintPages(1);
+        if (watched) platform::SetFrontEnd(nullptr);
+        ASSERT_EQ(ended, noErr);
+        ASSERT_EQ(platform::DocumentsNotPrinted().size(), unprinted + 1);
+        EXPECT_EQ(platform::DocumentsNotPrinted().back().path, platform::LastPrintedPDF());
+        if (!watched) {
+            EXPECT_EQ(platform::ShownAlerts().size(), alerts);
+            continue;
+        }
+        ASSERT_EQ(platform::ShownAlerts().size(), alerts + 1);
+        const platform::ShownAlert& told = platform::ShownAlerts().back();
+        std::string text;
+        for (const std::string& t : told.texts) text += t + "\n";
+        EXPECT_NE(text.find("The document could not be sent to the printer."), std::string::npos) << text;
+        EXPECT_NE(text.find("The document was saved as a PDF file: " + platform::LastPrintedPDF()), std::string::npos)
+            << text;
+    }
+    unsetenv("PAYROLL_PRINT_COMMAND");
+}
+
+// The outside reader every printed PDF goes through (qpdf --check) finds a
+// printed document whole and refuses one that is damaged.
+TEST_F(PrintingTest, TheOutsideReaderTakesAPrintedPdfAndRefusesADamagedOne) {
+    ASSERT_EQ(PrintPages(2), noErr);
+    const std::string pdf = platform::LastPrintedPDF();
+    const std::optional<std::string> whole = pdfprobe::QpdfRefusal(pdf);
+    ASSERT_TRUE(whole) << "qpdf is not installed (scripts/deps.sh installs it)";
+    EXPECT_EQ(*whole, "");
+    std::string bytes = readFile(fs::path(pdf).lexically_relative(home()).string());
+    bytes.resize(bytes.size() / 2);  // cut short, as a write that stopped leaves it
+    writeFile("cut.pdf", bytes);
+    const std::optional<std::string> cut = pdfprobe::QpdfRefusal(home() + "/cut.pdf");
+    ASSERT_TRUE(cut);
+    EXPECT_NE(*cut, "");
+}
+
+// The system's print queue ("lp" or "lpr", found on PATH or named by a path)
+// is given the paper the document was laid out on and no scaling, so that a
+// queue whose own paper is another prints the page at its size; any other
+// print command gets the PDF alone.
+TEST_F(PrintingTest, ThePrintQueueIsGivenTheDocumentsPaperAndNoScaling) {
+    for (const char* name : {"lp", "lpr", "myprint"}) {
+        writeFile(std::string("bin/") + name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + home() + "/args.txt'\n");
+        fs::permissions(home() + "/bin/" + name, fs::perms::owner_all);
+    }
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string options = "-o\nprint-scaling=none\n-o\nfit-to-page=false\n";
+    const struct {
+        const char* command;  // PAYROLL_PRINT_COMMAND; nullptr: none (the printer chosen: the queue "lp")
+        PMRect paper;
+        std::string before;  // the arguments before the PDF's path
+    } cases[] = {
+        {nullptr, {-18, -18, 774, 594}, "-o\nmedia=Letter\n" + options},
+        {"lp", {-18, -18, 824, 577}, "-o\nmedia=A4\n" + options},
+        {"lpr", {-18, -18, 990, 594}, "-o\nmedia=Legal\n" + options},
+        {"bin/lp", {-18, -18, 594, 774}, "-o\nmedia=Letter\n" + options},  // landscape: the same paper
+        {"lp", {-18, -18, 414, 270}, "-o\nmedia=Custom.288x432\n" + options},  // 4 x 6 in
+        {"myprint", {-18, -18, 824, 577}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command ? c.command : "(printer)") + " " + std::to_string(c.paper.bottom));
+        fs::remove(home() + "/args.txt");
+        setenv("PATH", (home() + "/bin").c_str(), 1);
+        settings_->destination = platform::PrintDestination::Printer;
+        if (!c.command)
+            unsetenv("PAYROLL_PRINT_COMMAND");
+        else if (c.command[0] == 'b')
+            setenv("PAYROLL_PRINT_COMMAND", (home() + "/" + c.command).c_str(), 1);
+        else
+            setenv("PAYROLL_PRINT_COMMAND", c.command, 1);
+        format_->paperRect = c.paper;
+        format_->pageRect = PMRect{0, 0, c.paper.bottom - 18, c.paper.right - 18};
+        const OSStatus ended = PrintPages(1);
+        setenv("PATH", oldPath.c_str(), 1);
+        ASSERT_EQ(ended, noErr);
+        EXPECT_EQ(readFile("args.txt"), c.before + platform::LastPrintedPDF() + "\n");
+        EXPECT_TRUE(diagnostics_.empty()) << diagnostics_[0];
+        EXPECT_TRUE(platform::DocumentsNotPrinted().empty());
     }
 }
 

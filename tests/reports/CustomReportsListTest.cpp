@@ -132,6 +132,19 @@ TEST_F(CustomReportsList, UncheckingACompanyEZReportExcludesOnlyIt) {
     EXPECT_EQ(readExclusions(), (Records{{"Sales", 3}}));
 }
 
+TEST_F(CustomReportsList, AReportHiddenUnderTheTitleItHadBeforeIsUncheckedAndSavedByItsTitle) {
+    writeExclusions({{"Paycheck Register", 1}, {"Hours Detail", 1}});
+    std::vector<std::string> unchecked;
+    user.waitDialog(412).then([&] {
+        for (RListHndl r = RLISTCUSTOM_FIRSTDOWNLOAD; r; r = (**r).next)
+            if ((**r).flags & kRListExcluded) unchecked.push_back(Str255((**r).name).utf8());
+    });
+    user.clickItem(1);
+    EXPECT_TRUE(RLISTCUSTOM_CONFIGUREREPORTSLIST(Str255(), false));
+    EXPECT_EQ(unchecked, (std::vector<std::string>{"Regular Income Report", "Vacation Hours Detail"}));
+    EXPECT_EQ(readExclusions(), (Records{{"Regular Income Report", 1}, {"Vacation Hours Detail", 1}}));
+}
+
 TEST_F(CustomReportsList, CancelEscapeAndCommandWWriteNothing) {
     writeExclusions({{"Payroll Summary", 1}});
     const std::vector<std::function<void()>> endings = {

@@ -164,6 +164,26 @@ TEST_F(ReportBuilders, ANewBundleIsWrittenWithItsReportsAndItsMarkAndListed) {
     EXPECT_EQ(info.fdType, FourCC("Bndl"));
 }
 
+TEST_F(ReportBuilders, ABundleSavedUnderATitleAReportHadBeforeMarksItsRowAndIsSavedByItsTitle) {
+    writeBundle("Month End", {{"Paycheck Register", 1}, {"hours detail", 1}, {"Gone", 1}}, false);
+    user.alertButton(1);  // the forms program is not installed
+    RLISTCUSTOM_DOWNLOADREPORTS(false);
+    bool atClosing = true;
+    RLISTCUSTOM_DLBNDLBITS(Str255("Month End"), atClosing);
+    EXPECT_FALSE(atClosing);
+    std::vector<std::string> marked;
+    for (RListHndl r = RLISTCUSTOM_FIRSTDOWNLOAD; r; r = (**r).next)
+        if ((**r).flags & kRListInBundle) marked.push_back(Str255((**r).name).utf8());
+    EXPECT_EQ(marked, (std::vector<std::string>{"Regular Income Report", "Vacation Hours Detail"}));
+    // Saved again, it names the rows by their titles.
+    ASSERT_EQ(RLISTCUSTOM_SAVEBNDLBITS(Str255("Month End"), false), noErr);
+    std::ifstream in(platform::PathOfDirID(reports_) + "/Month End", std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored, rlistcustom::StoredRecord(PStr<32>("Regular Income Report"), 1, 0) +
+                          rlistcustom::StoredRecord(PStr<32>("Vacation Hours Detail"), 1, 0));
+    RLISTCUSTOM_KILLEXCLUSIONS();
+}
+
 TEST_F(ReportBuilders, TheStoredKindDecidesBetweenACompanyReportAndASharedOne) {
     addEmployee("Ann", "Ann", {});
     WriteEmployeeList("Master List", {"Ann"});

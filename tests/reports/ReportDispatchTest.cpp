@@ -170,7 +170,7 @@ TEST_F(ReportDispatch, EveryBuiltInReportHasARow) {
     } named[] = {{"Pension Detail", 32}, {"Pension Summary", 33}, {"Job Costing Summary", 35},
                  {"Job Costing Detail", 36}, {"Tax Payment Report", 43}, {"Liability Report", 44},
                  {"Vacation Hours Report", 37}, {"Sick Hours Report", 38}, {"Holiday Hours Report", 39},
-                 {"Hours Detail", 48}, {"Sick Hours Detail", 49}, {"Holiday Hours Detail", 50}};
+                 {"Vacation Hours Detail", 48}, {"Sick Hours Detail", 49}, {"Holiday Hours Detail", 50}};
     for (const auto& n : named) {
         SCOPED_TRACE(n.title);
         selectRow(rowOf(n.title));

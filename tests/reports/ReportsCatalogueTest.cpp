@@ -114,6 +114,27 @@ TEST_F(ReportsCatalogue, AnExclusionHidesOnlyTheReportOfItsKind) {
     EXPECT_EQ(P7REPORTS_NOTONEXCLUSIONLIST(Str255("Sales"), 1111), true);
 }
 
+TEST_F(ReportsCatalogue, AReportHiddenUnderTheTitleItHadBeforeStaysHidden) {
+    // Hidden before the rows were named for the reports they print; a file
+    // report that bears such a title is another report and stays listed.
+    addReportFile(3, "Paycheck Summary", "PyRP");
+    writeExclusions({{"Paycheck Register", 1}, {"HOURS DETAIL", 1}, {"Paycheck Summary", 1}});
+    CacheReports();
+    const Entries entries = catalogue();
+    auto has = [&](SmallInt number, const std::string& title) {
+        return std::find(entries.begin(), entries.end(), std::make_pair(number, title)) != entries.end();
+    };
+    const struct {
+        SmallInt number;
+        const char* title;
+        bool listed;
+    } rows[] = {{7, "Regular Income Report", false}, {48, "Vacation Hours Detail", false},
+                {5, "Contributions Report", false},  {6, "Deductions Report", true},
+                {49, "Sick Hours Detail", true},     {8, "Payroll Summary", true},
+                {2222, "Paycheck Summary", true}};
+    for (const auto& r : rows) EXPECT_EQ(has(r.number, r.title), r.listed) << r.title;
+}
+
 TEST_F(ReportsCatalogue, FormsIndexGivesGovernmentFormsButNotHRForms) {
     writeFormsIndex(
         "941\tForm 941\t-\tFederal\t-\t0\t3\r"
@@ -323,11 +344,21 @@ TEST_F(ReportsCatalogue, TheHRFormsCategoryListsTheFormsAndHandsThemOver) {
 TEST_F(ReportsCatalogue, AScriptNamesItsReport) {
     CacheReports();
     GLOBALVARIABLES_G_SCRIPTINGON = true;
-    P7REPORTS_G_SCRIPTREPORTNAME = Str255("PAYROLL summary");
     Str255 name;
     SmallInt number = 0;
-    EXPECT_TRUE(P7REPORTS_RETURNREPORT(name, number));
-    EXPECT_EQ(number, 8);
+    // By its title, or by the one it had before it was named for what it
+    // prints (a script written then).
+    const struct {
+        const char* title;
+        SmallInt number;
+    } titles[] = {{"PAYROLL summary", 8}, {"regular INCOME report", 7}, {"Paycheck Register", 7},
+                  {"hours detail", 48}, {"Vacation Hours Detail", 48}};
+    for (const auto& t : titles) {
+        P7REPORTS_G_SCRIPTREPORTNAME = Str255(t.title);
+        number = 0;
+        EXPECT_TRUE(P7REPORTS_RETURNREPORT(name, number)) << t.title;
+        EXPECT_EQ(number, t.number) << t.title;
+    }
     P7REPORTS_G_SCRIPTREPORTNAME = Str255("No Such Report");
     EXPECT_FALSE(P7REPORTS_RETURNREPORT(name, number));
     EXPECT_EQ(number, -1);

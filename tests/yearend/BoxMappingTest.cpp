@@ -157,8 +157,8 @@ TEST_F(BoxMapping, OKStoresTheChoicesAndWholeCodes) {
             }
         })
         .clickItem(51).type("DD")
-        .clickItem(52).type("e")
-        .clickItem(55).type("XYZ")
+        .clickItem(52).type("E")
+        .clickItem(55).type("XY")
         .screenshot(testsupport::ScreensFolder("yearend") + "/w2-box-mapping.png")
         .clickItem(1);
     EXPECT_TRUE(W2REPORTUTILS_SELECTVARIABLES(false));
@@ -180,7 +180,7 @@ TEST_F(BoxMapping, OKStoresTheChoicesAndWholeCodes) {
         std::string (*code)(int);
         int slot;
         const char* expected;
-    } codes[] = {{&Box12Code, 1, "DD"}, {&Box12Code, 2, "e"}, {&Box12Code, 3, ""}, {&Box14Code, 1, "XY"},
+    } codes[] = {{&Box12Code, 1, "DD"}, {&Box12Code, 2, "E"}, {&Box12Code, 3, ""}, {&Box14Code, 1, "XY"},
                  {&Box14Code, 2, ""},   {&Box12Code, 5, ""},  {&Box14Code, 0, ""}};
     for (const auto& c : codes) EXPECT_EQ(c.code(c.slot), c.expected) << c.slot;
 }

@@ -577,6 +577,17 @@ TEST_F(EFileRun, TheSampleCompanyAsItIsIsRefusedWithEveryProblemThenWrittenOnceF
         EXPECT_NE(said.find(listed), std::string::npos) << listed << "\n" << said;
     EXPECT_EQ(said.find("written to"), std::string::npos);
     EXPECT_EQ(readTarget(), kOld);
+    // Page by page, the heading and every problem end with a blank before
+    // the line end: without line ends the text still reads as words.
+    const std::size_t pages = platform::ShownAlerts().size() - shownBefore;
+    ASSERT_GT(pages, 1u);
+    for (std::size_t k = shownBefore; k < platform::ShownAlerts().size(); ++k) {
+        const std::string& text = platform::ShownAlerts()[k].texts.front();
+        const std::string page = " (" + std::to_string(k - shownBefore + 1) + "/" + std::to_string(pages) + "):";
+        EXPECT_NE(text.find("and write it again" + page + " \r"), std::string::npos) << text;
+        for (std::size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 1))
+            EXPECT_EQ(text[at - 1], ' ') << text;
+    }
 
     // Fixed (the company completed, Carla's W-2 taken out of the queue): written.
     std::vector<W2QData> queue;

@@ -103,8 +103,8 @@ TEST_F(ExchangeFile, FieldWriterEscapesCutsAndEndsLines) {
     } cases[] = {
         {"a\tb", false, false, "a\\tb\t"},
         {"Line 1\rLine 2", false, false, "Line 1\\rLine 2\t"},
-        {"\x8e\x01\n", false, false, "\t"},                      // nothing printable: empty, TAB still written
-        {"Caf\x8e", true, false, "Caf\r"},                       // accented letter dropped, CR alone
+        {"\x8e\x01\n", false, false, "e\t"},                     // the letter without its mark, the rest left out
+        {"Caf\x8e", true, false, "Cafe\r"},                      // the accented letter without its mark, CR alone
         {"end", true, true, "end\r\n"},                          // CR LF for the other system
         {longText, false, false, std::string(255, 'x') + "\t"},  // cut at 255 after escaping
     };

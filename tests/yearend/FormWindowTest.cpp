@@ -182,23 +182,44 @@ TEST_F(FormWindow, WithoutControlNumbersARunToTheEndCountsNoneUp) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
 }
 
-// A box 12 code that the W-2 instructions do not give ("ZZ") is refused in
-// the box mapping where it is typed, named, and the dialog stays with it
-// selected; a code they give is kept.
-TEST_F(FormWindow, TheBoxMappingTakesOnlyTheBox12CodesOfTheW2Instructions) {
+// A box 12 code that the W-2 instructions do not give ("ZZ"), one typed in
+// small letters ("d": codes are taken in capitals, as the states are) and a
+// box 14 code longer than the mapping holds ("S125", which would print as
+// "S1") are each refused in the box mapping where they are typed, named,
+// and the dialog stays with the text selected; codes it takes are kept.
+TEST_F(FormWindow, TheBoxMappingTakesOnlyCodesTheFormsTakeAsTyped) {
+    const struct {
+        DialogItemIndex item;  // 51: box 12 code 1; 55: box 14 code 1
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {51, "ZZ",
+         "The box 12 code \"ZZ\" is not a code of the W-2 instructions.  Please type a code such as D, DD or W, or "
+         "leave it empty."},
+        {51, "d",
+         "The box 12 code \"d\" is typed in small letters.  Please type the code in capitals, such as DD, as the "
+         "filings take it."},
+        {55, "S125",
+         "The box 14 code \"S125\" is longer than 2 characters, the most a code holds.  Please type a shorter code, "
+         "such as AA, or leave it empty."},
+    };
     const std::size_t alertsBefore = platform::ShownAlerts().size();
-    user.waitDialog(kMappingDialog).clickItem(51).key("cmd-a").type("ZZ").clickItem(1);
-    user.waitAlert().alertButton(1);
-    user.waitDialog(kMappingDialog).type("DD").clickItem(1);
+    for (const auto& c : cases) {
+        user.waitDialog(kMappingDialog).clickItem(c.item).key("cmd-a").type(c.typed).clickItem(1);
+        user.waitAlert().alertButton(1);
+        // The refused text is selected: typing replaces it.
+        user.waitDialog(kMappingDialog).type(c.item == 51 ? "DD" : "S1");
+    }
+    user.waitDialog(kMappingDialog).clickItem(1);
     user.menu(kFormReportMenu, kFormExitItem);
     W2REPORTS_PRINTW2(false, kYear, false, false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
-    ASSERT_GT(platform::ShownAlerts().size(), alertsBefore);
-    EXPECT_EQ(platform::ShownAlerts()[alertsBefore].texts.back(),
-              "The box 12 code \"ZZ\" is not a code of the W-2 instructions.  Please type a code such as D, DD or W, "
-              "or leave it empty.");
+    ASSERT_GE(platform::ShownAlerts().size(), alertsBefore + std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(platform::ShownAlerts()[alertsBefore + k].texts.back(), cases[k].refusal);
     ASSERT_TRUE(yearend::LoadW2Match());
     EXPECT_EQ(yearend::Box12Code(1), "DD");
+    EXPECT_EQ(yearend::Box14Code(1), "S1");
 }
 
 // The form window's period is the year of the forms: Get Value names the year
@@ -575,30 +596,50 @@ TEST_F(FormWindow, TheControlNumberAndEINBoxesTakeWhatTheFormAllows) {
 }
 
 // Box 15's state takes the code of a state, as the filing file is checked:
-// two letters that are no state's code are named and nothing is queued.
+// two letters that are no state's code are named and nothing is queued. A
+// state or a box 12 code is taken in capitals, never changed: one typed in
+// small letters is named as such.
 TEST_F(FormWindow, TheStateBoxTakesTheCodeOfAState) {
-    for (const char* typed : {"XX", "IL"}) {
-        SCOPED_TRACE(typed);
+    const struct {
+        int field;
+        const char* typed;
+        const char* refusal;  // nullptr: queued
+    } cases[] = {
+        {yearend::kW2State1, "XX",
+         "The box \"15 State\" holds \"XX\", which is not the code of a state.  Please type the state's two-letter "
+         "code, such as IL, or leave it empty."},
+        {yearend::kW2State1, "il",
+         "The box \"15 State\" holds \"il\", which is typed in small letters.  Please type the code in capitals, "
+         "as the filings take it."},
+        {yearend::kW2Box12aCode, "d",
+         "The box \"12a Code\" holds \"d\", which is typed in small letters.  Please type the code in capitals, as "
+         "the filings take it."},
+        {yearend::kW2State1, "IL", nullptr},
+        {yearend::kW2Box12aCode, "DD", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(yearend::kW2QueueName));
         const std::size_t alerts = platform::ShownAlerts().size();
-        const bool refused = std::string(typed) == "XX";
-        user.waitDialog(kMappingDialog).clickItem(1).then([typed] {
-            TESetText(typed, 2, W2REPORTUTILS_THETEXTS[yearend::kW2State1]);
+        const int field = c.field;
+        const std::string typed = c.typed;
+        user.waitDialog(kMappingDialog).clickItem(1).then([field, typed] {
+            TESetText(typed.data(), LongInt(typed.size()), W2REPORTUTILS_THETEXTS[field]);
         });
         user.menu(kFormReportMenu, kFormAddToQueueItem);
-        if (refused) user.alertButton(1);
+        if (c.refusal) user.alertButton(1);
         user.menu(kFormReportMenu, kFormExitItem);
         W2REPORTS_PRINTW2(false, kYear, false, false);
         EXPECT_TRUE(user.finished()) << user.describeScreen();
-        if (refused) {
-            EXPECT_EQ(testsupport::AlertTextsSince(alerts),
-                      std::vector<std::string>{"The box \"15 State\" holds \"XX\", which is not the code of a state.  "
-                                               "Please type the state's two-letter code, such as IL, or leave it "
-                                               "empty."});
+        if (c.refusal) {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{c.refusal});
             EXPECT_FALSE(yearend::QueueExists(yearend::kW2QueueName));
         } else {
             EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{});
-            EXPECT_TRUE(yearend::QueueExists(yearend::kW2QueueName));
+            std::vector<yearend::W2QData> queue;
+            ASSERT_TRUE(yearend::ReadW2Queue(queue));
+            ASSERT_EQ(queue.size(), 1u);
+            EXPECT_EQ(yearend::W2QField(queue[0], c.field), c.typed);
         }
         user.clear();
     }
