@@ -22,6 +22,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainJob.h"
+#include "app/MainLoops.h"
 #include "company/CompanyWizard.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
@@ -1199,11 +1200,14 @@ bool MakeRestoreAllCompany(const Str255& name) {
 
 // Whether the last restore run restored its members (for RestoreAll).
 bool gRunRestored = false;
+// The names the last restore run put in place, in the order restored.
+std::vector<std::string> gRestoredNames;
 
 void ResetRunGlobals() {
     gNewCompany = NewCompanyTargets();
     gRunChanges = RunChanges();
     gRunRestored = false;
+    gRestoredNames.clear();
 }
 const GlobalReset kResetRunGlobals(&ResetRunGlobals);
 
@@ -1666,8 +1670,10 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
             err != noErr)
             fail(member, err);
         // (Its commit ends the run's journal.)
-        else
+        else {
             gRunChanges.journal.reset();
+            for (const RestoredMember& w : written) gRestoredNames.push_back(w.name.utf8());
+        }
     }
     // A run that restores nothing leaves nothing of its members.
     if (!failed.empty())
@@ -1699,6 +1705,29 @@ void BACKUPRESTORE_REBUILDEMPLOYEELIST() {
     }
 }
 
+namespace {
+
+// After a restore into the open company the person sees what was restored,
+// not what the window held: an employee shown on the Employees tab is read
+// again from the restored files (its edits were of the file the restore
+// replaced and are let go, so that no save can write them over it), and the
+// person is told which files were restored.
+void ShowTheRestoredFiles() {
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    const bool employeesTab = mode == kModeEmployees || mode == kModeStationery || mode == kModeMCStationery;
+    const bool reread = employeesTab && GLOBALVARIABLES_EZWINDOW && GLOBALVARIABLES_EZDATAHANDLE;
+    if (reread) {
+        TheTabData().changed = false;
+        HandleModeSwitch(mode, 1);
+    }
+    Tell(utilities::MessageIcon::Note,
+         utilities::NamesWithin("Restored ", QuotedNames(gRestoredNames),
+                                reread ? ".  The Employees tab shows the restored files." : ".",
+                                utilities::kAlertTextRoom, ", "));
+}
+
+}  // namespace
+
 void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
     Window w;
     w.restoreAll = restoreAll;
@@ -1709,6 +1738,7 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
     if (!OpenWindow(w)) return;
     const bool accepted = RunWindow(w);
     bool restored = false;
+    bool intoNewCompanyRun = false;
     if (accepted) {
         HideWindow(GetDialogWindow(w.dialog));
         // The whole archive is checked before anything is made, moved or written.
@@ -1733,6 +1763,7 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         // out since the backup are kept outside it, never handed out again.
         const bool intoOpenCompany = !restoreAll && !(newFolder && w.newCompany);
         const bool intoNewCompany = newFolder && w.newCompany;
+        intoNewCompanyRun = intoNewCompany;
         const LongInt givenOut = goOn && !restoreAll ? checknumbers::HighestGivenOut() : 0;
         // A fresh employee folder takes the place of the one that holds the
         // open period's transmit file: that file is completed where it is.
@@ -1797,6 +1828,7 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
     // A run that restored nothing changed no employee file: the lists stand as they were.
     if (restored && !restoreAll && GLOBALVARIABLES_G_CURRENTMODE != 7) BACKUPRESTORE_REBUILDEMPLOYEELIST();
     CloseWindow(w);
+    if (restored && !restoreAll && !intoNewCompanyRun) ShowTheRestoredFiles();
 }
 
 bool RestoreAll(Str255& companyName) {

@@ -768,7 +768,9 @@ TEST_F(Backup, ACompanyOfMoreFilesThanOneMapReferencesIsBackedUpAndRestoredWhole
         .clickItem(23)  // sorted by category
         .clickItem(5)   // Mark All
         .then([&] { EXPECT_EQ(std::size_t(BACKUPRESTORE_RESTOREFILECOUNT), members.size()); })
-        .clickItem(1);
+        .clickItem(1)
+        .waitAlert()
+        .alertButton(1);  // the files restored
     BACKUPRESTORE_RESTORERECORDS(false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     const auto slotOf = [](const Member& m, std::size_t position) {

@@ -682,13 +682,19 @@ TEST_F(Restore, TheWindowRestoresTheMembersClickedInItsList) {
             .then([&] { EXPECT_EQ(BACKUPRESTORE_RESTOREFILECOUNT, 2); })
             .pause(1)
             .screenshot(testsupport::ScreensFolder("company") + "/restore-window.png")
-            .clickItem(1);
+            .clickItem(1)
+            .waitAlert()
+            .alertButton(1);  // the files restored
     });
     BACKUPRESTORE_RESTORERECORDS(false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     expectRestored(kPayroll + "/Beta/Employee Files ƒ", "Smith, Ann", kMembers[1]);
     expectRestored(kPayroll + "/Beta/Employee Files ƒ", "Smith, Ann Hist", kMembers[2]);
     EXPECT_EQ(readFile(kPayroll + "/Beta/Registers ƒ/Check Register"), registerBefore);
+    bool told = false;
+    for (const auto& alert : platform::ShownAlerts())
+        for (const std::string& text : alert.texts) told |= text == "Restored \"Smith, Ann\", \"Smith, Ann Hist\".";
+    EXPECT_TRUE(told) << "the person is told which files were restored";
     EXPECT_EQ(others("Acme"), acme);
 }
 
@@ -722,7 +728,7 @@ TEST_F(Restore, TheNextCheckNumberStaysAboveTheNumbersGivenOutSinceTheBackup) {
         return p;
     };
     user.waitDialog(11115).popup(3, 1).answerOpen("~/" + kArchives + "/Beta").then([&] {
-        user.clickAt(firstRow()).clickItem(1);
+        user.clickAt(firstRow()).clickItem(1).waitAlert().alertButton(1);  // the files restored
     });
     BACKUPRESTORE_RESTORERECORDS(false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
@@ -822,7 +828,9 @@ TEST_F(Restore, ADatedBackupIsChosenFromThePopup) {
         .popup(3, "05-13-26")
         .then([] { EXPECT_EQ(BACKUPRESTORE_RESTOREFILECOUNT, 0); })
         .clickItem(5)  // Mark All
-        .clickItem(1);
+        .clickItem(1)
+        .waitAlert()
+        .alertButton(1);  // the files restored
     BACKUPRESTORE_RESTORERECORDS(false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     expectRestored(kPayroll + "/Beta/Employee Files ƒ", "Smith, Ann", kMembers[1]);

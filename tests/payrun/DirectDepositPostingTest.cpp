@@ -901,7 +901,8 @@ TEST_F(DirectDepositPosting, ARestoreSetsAsideDepositsItTookOutAndNamesTheChecks
     std::vector<std::string> told;
     for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
         told.push_back(platform::ShownAlerts()[a].texts.front());
-    ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
+    ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
+    EXPECT_EQ(told[2].rfind("Restored \"", 0), 0u) << "last, which files the restore put back";
     Str255 lopezText, carterText;
     UTILITIES_DOLLARTOSTRING(LongInt(lopez), lopezText, 2);
     UTILITIES_DOLLARTOSTRING(LongInt(carter), carterText, 2);
