@@ -327,9 +327,9 @@ void V95UTILITIES_UPDATERATES() {
     now.day = 1;
     unsigned long january = 0;
     DateToSeconds(&now, &january);
-    Str255 dateText;
-    UTILITIES_DATESTRINGWRAPPER(LongWord(january), 0, dateText, nullptr);
-    utilities::SetDialogItemString(d, kDateItem, dateText);
+    Str255 january1st;
+    UTILITIES_DATESTRINGWRAPPER(LongWord(january), 0, january1st, nullptr);
+    utilities::SetDialogItemString(d, kDateItem, january1st);
     SelectDialogItemText(d, kRateItem, 0, 32767);
     ShowWindow(GetDialogWindow(d));
 
