@@ -226,8 +226,9 @@ std::string LineProblem(const processpayroll::ImportLine& line) {
 // damage): each line is parsed as a tab-separated line (or a comma-separated
 // one, csv) and handed to each, which answers false to end the reading. An
 // ETX ends a line as a line end does. Comma-separated reading passes over
-// empty lines. False when the file cannot be read, is too long or the
-// reading was stopped (the person is told; nothing more is imported then).
+// empty lines. False when the file cannot be read, is too long (the person
+// is told) or the reading was stopped (the diagnostic log says where);
+// nothing more is imported then.
 bool ForEachChosenLine(bool csv, outsidetext::Damage& damage,
                        const std::function<bool(const processpayroll::ImportLine&)>& each) {
     if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() == 0) return false;
@@ -276,8 +277,8 @@ bool ForEachChosenLine(bool csv, outsidetext::Damage& damage,
         PAYROLLVARIABLES_CONSOLEWRITE(Str255("The hours-import file is larger than an hours file may be"));
         return false;
     case outsidetext::Ending::Stopped:
-        utilities::StopMessage(Str255(result.message + "."));
-        PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import: " + result.message));
+        // No alert waits: the program is ending. The lines before the stop were imported whole.
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import stopped: " + result.message + "."));
         return false;
     case outsidetext::Ending::Unreadable: break;
     }
