@@ -9,7 +9,9 @@
 // nothing and is reported to the user with its line number.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "storage/PayrollVariables.h"
 #include "timecards/ImportEmployees.h"
 #include "timecards/TimeCard.h"
+#include "ui/OutsideText.h"
 #include "ui/Utilities.h"
 
 FSSpec processpayroll::gImportHoursSpec{};
@@ -38,7 +41,6 @@ constexpr SmallInt kEmployeeFolderSlot = 1;
 constexpr OSType kTextFileType = FourCC("TEXT");
 constexpr OSType kK7HoursFileType = FourCC("K7Tx");
 constexpr OSType kCreatorDivA = FourCC("DivA");
-constexpr LongInt kMaxImportFileSize = 16L * 1024 * 1024;
 constexpr int kMaxFields = 10;
 
 void ResetImport() { processpayroll::gImportHoursSpec = FSSpec{}; }
@@ -218,41 +220,77 @@ std::string LineProblem(const processpayroll::ImportLine& line) {
     return {};
 }
 
-// The whole chosen import file; false when it cannot be read.
-bool ReadChosenFile(std::string& data) {
-    data.clear();
+// The chosen import file line by line, read through the reader of outside
+// files (within its bound, a stop looked for between lines, a record a line
+// end inside quotes splits and text that is no UTF-8 refused and counted in
+// damage): each line is parsed as a tab-separated line (or a comma-separated
+// one, csv) and handed to each, which answers false to end the reading. An
+// ETX ends a line as a line end does. Comma-separated reading passes over
+// empty lines. False when the file cannot be read, is too long (the person
+// is told) or the reading was stopped (the diagnostic log says where);
+// nothing more is imported then.
+bool ForEachChosenLine(bool csv, outsidetext::Damage& damage,
+                       const std::function<bool(const processpayroll::ImportLine&)>& each) {
     if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() == 0) return false;
     FSSpec spec{};
     if (FSMakeFSSpec(processpayroll::gImportHoursSpec.vRefNum, processpayroll::gImportHoursSpec.parID,
                      IMPORTEMPLOYEES_IMPORTHOURSFROM, &spec) != noErr)
         return false;
-    SmallInt ref = 0;
-    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return false;
-    LongInt length = 0;
-    OSErr err = GetEOF(ref, &length);
-    if (err == noErr && (length < 0 || length > kMaxImportFileSize)) {
-        // Read whole, a file is held at most at this size.
-        utilities::StopMessage(Str255("The hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() + "\" holds " +
-                                      std::to_string(length) + " bytes, more than the " +
-                                      std::to_string(kMaxImportFileSize) +
+    const std::string file = "The hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() + "\"";
+    LongInt extra = 0;  // the lines an ETX began before this one
+    processpayroll::ImportLine blank;  // an empty line, made once: a file of line ends is read fast
+    blank.fieldCount = 1;
+    blank.ended = true;
+    const outsidetext::Result result = outsidetext::ReadFile(
+        spec.parID, Str255(spec.name), outsidetext::kHoursFile, file, damage, [&](const outsidetext::Line& whole) {
+            std::string_view rest = whole.text;
+            for (bool first = true, last = false; !last; first = false) {
+                const std::size_t etx = rest.find('\x03');
+                last = etx == std::string_view::npos;
+                const std::string_view text = rest.substr(0, etx);
+                if (!last) rest.remove_prefix(etx + 1);
+                const LongInt number = LongInt(whole.number) + extra;
+                if (!last) ++extra;
+                // Empty lines are passed over in a report, and so is the file's end right after an ETX.
+                if (text.empty() && (csv || (last && !first && !whole.ended))) continue;
+                if (text.empty()) {
+                    blank.lineNumber = number;
+                    if (!each(blank)) return false;
+                    continue;
+                }
+                processpayroll::ImportLine line;
+                line.lineNumber = number;
+                line.ended = whole.ended || !last;
+                MemoryBytes src{text};
+                if (csv) ReadCsvLine(src, line.fields);
+                else ReadTabLine(src, line.fields, &line.fieldCount);
+                if (!each(line)) return false;
+            }
+            return true;
+        });
+    switch (result.ending) {
+    case outsidetext::Ending::Read: return true;
+    case outsidetext::Ending::TooLong:
+        utilities::StopMessage(Str255(file + " holds " + std::to_string(result.length) + " bytes, more than the " +
+                                      std::to_string(outsidetext::kHoursFile.mostBytes) +
                                       " an hours file may hold; nothing was imported from it."));
-        FSClose(ref);
         PAYROLLVARIABLES_CONSOLEWRITE(Str255("The hours-import file is larger than an hours file may be"));
         return false;
-    }
-    if (err == noErr && length > 0) {
-        data.resize(std::size_t(length));
-        LongInt count = length;
-        err = FSRead(ref, &count, data.data());
-        data.resize(std::size_t(std::max<LongInt>(count, 0)));
-        if (err == eofErr) err = noErr;
-    }
-    FSClose(ref);
-    if (err != noErr) {
-        PAYROLLVARIABLES_CONSOLEWRITE(Str255("The hours-import file could not be read"));
+    case outsidetext::Ending::Stopped:
+        // No alert waits: the program is ending. The lines before the stop were imported whole.
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import stopped: " + result.message + "."));
         return false;
+    case outsidetext::Ending::Unreadable: break;
     }
-    return true;
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255("The hours-import file could not be read"));
+    return false;
+}
+
+// The lines the reader refused, as the refusals of an import name them (each
+// also goes whole to the diagnostic log).
+void AddDamage(const outsidetext::Damage& damage, std::vector<std::string>& refused) {
+    if (damage.empty()) return;
+    refused.push_back(damage.Named());
 }
 
 // Tells the user which lines of the file were not imported: those whose
@@ -406,32 +444,47 @@ std::vector<ImportLine> ParseCsvText(std::string_view text) {
 }
 
 bool FindImportLine(const Str255& name, ImportLine& found) {
-    std::string data;
-    if (name.size() == 0 || !ReadChosenFile(data)) return false;
-    for (ImportLine& line : ParseTabText(data)) {
-        if (line.fieldCount < 2) continue;  // a line without a tab names nobody
-        if (EqualString(line.fields[1], name, false, true)) {
-            found = std::move(line);
-            return true;
-        }
-    }
-    return false;
+    if (name.size() == 0) return false;
+    outsidetext::Damage damage;
+    bool any = false;
+    ForEachChosenLine(false, damage, [&](const ImportLine& line) {
+        // A line without a tab names nobody.
+        if (line.fieldCount < 2 || !EqualString(line.fields[1], name, false, true)) return true;
+        found = line;
+        any = true;
+        return false;
+    });
+    return any;
 }
 
 bool ImportValuesFor(const std::vector<Str255>& names, const Str255& employee, LongInt values[5]) {
-    std::string data;
-    if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() == 0 || !ReadChosenFile(data)) return false;
-    const std::vector<ImportLine> lines = ParseTabText(data);
+    if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() == 0) return false;
     const std::string file = "The hours file \"" + IMPORTEMPLOYEES_IMPORTHOURSFROM.utf8() + "\"";
+    // The first line under each name, and the first line that cannot be read.
+    std::vector<std::optional<ImportLine>> under(names.size());
+    std::string firstProblem;
+    bool anyLine = false;
+    outsidetext::Damage damage;
+    if (!ForEachChosenLine(false, damage, [&](const ImportLine& line) {
+            anyLine = true;
+            for (std::size_t k = 0; k < names.size(); ++k)
+                if (!under[k] && names[k].size() > 0 && line.fieldCount >= 2 &&
+                    EqualString(line.fields[1], names[k], false, true))
+                    under[k] = line;
+            if (const std::string problem = LineProblem(line); firstProblem.empty() && !problem.empty())
+                firstProblem = " (line " + std::to_string(line.lineNumber) + " cannot be read: " + problem + ")";
+            // The first name's line ends the looking: no later line can come before it.
+            return names.empty() || !under[0];
+        }))
+        return false;
 
     // The first line under the first name that has one.
     const ImportLine* found = nullptr;
-    for (const Str255& name : names) {
-        for (const ImportLine& line : lines)
-            if (!found && name.size() > 0 && line.fieldCount >= 2 && EqualString(line.fields[1], name, false, true))
-                found = &line;
-        if (found) break;
-    }
+    for (const auto& line : under)
+        if (line) {
+            found = &*line;
+            break;
+        }
     if (found) {
         const std::string where = LineOf(found->lineNumber, found->fields[1]);
         std::string refused = LineProblem(*found);
@@ -446,13 +499,9 @@ bool ImportValuesFor(const std::vector<Str255>& names, const Str255& employee, L
     }
     // None: the person is told, with the first line that could not be
     // read (it may have been the employee's).
-    std::string why = lines.empty() ? " is empty" : " has no line for " + employee.utf8();
-    for (const ImportLine& line : lines) {
-        if (const std::string problem = LineProblem(line); !problem.empty()) {
-            why += " (line " + std::to_string(line.lineNumber) + " cannot be read: " + problem + ")";
-            break;
-        }
-    }
+    std::string why = !anyLine && damage.empty() ? " is empty" : " has no line for " + employee.utf8();
+    if (!firstProblem.empty()) why += firstProblem;
+    else if (!damage.empty()) why += " (not read: " + damage.Named() + ")";
     utilities::StopMessage(Str255(importemployees::NoHoursText(file, why, employee.utf8())));
     return false;
 }
@@ -483,26 +532,25 @@ OSErr PROCESSPAYROLL_V17READCSVBUILDINGBLOCK(SmallInt refNum, V17BBlockArray& fi
 }
 
 void PROCESSPAYROLL_V17READIMPORTFILE() {
-    std::string data;
-    if (!ReadChosenFile(data)) return;
     std::vector<LongInt> bad;
     std::vector<std::string> tooLarge;
-    for (const processpayroll::ImportLine& line : processpayroll::ParseTabText(data)) {
+    outsidetext::Damage damage;
+    const bool read = ForEachChosenLine(false, damage, [&](const processpayroll::ImportLine& line) {
         const Str255& name = line.fields[1];
         if (const std::string problem = LineProblem(line); !problem.empty()) {
             tooLarge.push_back("line " + std::to_string(line.lineNumber) + ": " + problem);
-            continue;
+            return true;
         }
-        if (name.size() == 0) continue;  // an empty line
+        if (name.size() == 0) return true;  // an empty line
         LongInt v[5] = {};
         std::string refused;
         if (line.fieldCount < 2 || !ReadLineValues(line.fields, v, refused)) {
             bad.push_back(line.lineNumber);
-            continue;
+            return true;
         }
         if (!refused.empty()) {
             tooLarge.push_back(LineOf(line.lineNumber, name) + ": " + refused);
-            continue;
+            return true;
         }
         UpdateQueuedChecks(name, [&](QueueRec& row) {
             if (row.kind != kItemGeneral) return false;
@@ -521,7 +569,10 @@ void PROCESSPAYROLL_V17READIMPORTFILE() {
             default: return false;
             }
         });
-    }
+        return true;
+    });
+    if (!read) return;
+    AddDamage(damage, tooLarge);
     ReportBadLines(bad, tooLarge);
 }
 
@@ -551,9 +602,6 @@ void PROCESSPAYROLL_ADDINCOMESOURCEHOURS(const Str255& employee, const Str255& i
 
 void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
     PAYROLLVARIABLES_CONSOLEWRITE(Str255("*** Reading CSV ***"));
-    std::string data;
-    if (!ReadChosenFile(data)) return;
-    std::vector<processpayroll::ImportLine> lines = processpayroll::ParseCsvText(data);
     std::vector<LongInt> bad;
     std::vector<std::string> tooLarge;
     LongInt counter = -99;
@@ -565,8 +613,11 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
     };
     std::vector<CsvSum> sums;
     auto is = [](const Str255& a, const char* b) { return EqualString(a, Str255(b), false, false); };
-    for (std::size_t r = 3; r < lines.size(); ++r) {
-        const V17BBlockArray& f = lines[r].fields;
+    std::size_t r = 0;  // the rows before this one (empty lines aside)
+    outsidetext::Damage damage;
+    const bool read = ForEachChosenLine(true, damage, [&](const processpayroll::ImportLine& row) {
+        if (r++ < 3) return true;  // the report's headings
+        const V17BBlockArray& f = row.fields;
         bool import = false;
         if (is(f[1], "uiBookmark")) {
             counter = 0;
@@ -577,13 +628,13 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
             import = true;
         }
         ++counter;
-        if (!import) continue;
+        if (!import) return true;
         int64_t h = 0, ot = 0, dot = 0;
         const bool ok = ReadFigure(f[3], 3, h) && (is(f[4], "-") || ReadFigure(f[4], 3, ot)) &&
                         (is(f[6], "-") || ReadFigure(f[6], 3, dot));
         if (!ok) {
-            bad.push_back(lines[r].lineNumber);
-            continue;
+            bad.push_back(row.lineNumber);
+            return true;
         }
         // The rows of one employee and income add up (a row per job, say).
         auto same = [&](const CsvSum& s) {
@@ -593,8 +644,11 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
         if (sum == sums.end()) sum = sums.insert(sums.end(), CsvSum{employee, f[2]});
         // Each figure is below 10^17: the sums stay far inside 64 bits.
         sum->hours += h, sum->overtime += ot, sum->doubleOvertime += dot;
-        sum->lines.push_back(lines[r].lineNumber);
-    }
+        sum->lines.push_back(row.lineNumber);
+        return true;
+    });
+    if (!read) return;
+    AddDamage(damage, tooLarge);
     // The sums replace the queued checks' hours; a sum beyond the hours one
     // check can carry is refused, naming its lines, and changes nothing.
     for (const CsvSum& s : sums) {

@@ -16,8 +16,12 @@ namespace outsidetext {
 const Reader kEmployeeImport{"employee import", int64_t(1) << 20, true, true};
 const Reader kEmployeeExchange{"employee exchange file", int64_t(1) << 20, true, true};
 
+// Hours files and time reports: up to 16 MB. Their readers split a line at
+// an ETX and look at the employee name's bytes themselves.
+const Reader kHoursFile{"hours file", int64_t(16) << 20, true, false};
+
 const std::vector<const Reader*>& Readers() {
-    static const std::vector<const Reader*> all{&kEmployeeImport, &kEmployeeExchange};
+    static const std::vector<const Reader*> all{&kEmployeeImport, &kEmployeeExchange, &kHoursFile};
     return all;
 }
 

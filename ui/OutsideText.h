@@ -42,6 +42,7 @@ struct Reader {
 // The readers of outside files, each with its bound and checks.
 extern const Reader kEmployeeImport;    // the tab-separated employee import and the accounting program's export
 extern const Reader kEmployeeExchange;  // the exchange file another program leaves in the defaults folder
+extern const Reader kHoursFile;         // the hours files and time reports of Process Payroll's import
 
 // Every reader of outside files that reads through this layer.
 const std::vector<const Reader*>& Readers();

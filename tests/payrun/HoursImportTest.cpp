@@ -5,6 +5,10 @@
 // be read is reported by its number and changes nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,9 +19,12 @@
 #include "payrun/QueueUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/StopSignals.h"
+#include "storage/PayrollVariables.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "timecards/ImportEmployees.h"
+#include "ui/OutsideText.h"
 
 namespace {
 
@@ -337,6 +344,60 @@ TEST_F(HoursImport, CsvReportStoresHoursOfTheNamedIncomeItem) {
         ASSERT_FALSE(alerts().empty());
         EXPECT_NE(alerts().back().texts[0].find(": 5."), std::string::npos) << alerts().back().texts[0];
     }
+}
+
+// A stop (^C, SIGTERM) ends the reading of an hours file between two lines:
+// the lines before it are imported, none after, and the person is told where
+// it ended. A record that a line end inside quotes splits is refused whole
+// and named, by the tab-separated reader and the report reader alike.
+TEST_F(HoursImport, AStopEndsTheImportBetweenLinesAndASplitRecordIsRefusedWhole) {
+    const std::vector<QueueRec> rows = {Row(kItemGeneral, 1, 1000)};
+    const SmallInt bob = queue("Bob Ross", rows);
+    const SmallInt cy = queue("Cy Young", rows);
+    {
+        choose("hours.txt", "Bob Ross\t10\rCy Young\t20\r");
+        PAYROLLVARIABLES_INITCONSOLELOGFILE();
+        const FSSpec log = PAYROLLVARIABLES_LOGFILESPEC;
+        const platform::StopSignalsCaught caught;
+        outsidetext::SetLineHookForTesting([](long line) {
+            if (line == 2) std::raise(SIGTERM);
+        });
+        const std::size_t before = alerts().size();
+        PROCESSPAYROLL_V17READIMPORTFILE();
+        outsidetext::SetLineHookForTesting(nullptr);
+        EXPECT_TRUE(platform::StopRequested());
+        platform::ClearStopRequestForTesting();
+        EXPECT_EQ(Packed(Queued(bob).rows[0].hours), 10000);
+        EXPECT_EQ(Packed(Queued(cy).rows[0].hours), 1000);
+        EXPECT_EQ(alerts().size(), before);  // no alert waits while the program ends
+        std::ifstream in(std::filesystem::path(platform::PathOfDirID(log.parID)) / log.name.utf8(), std::ios::binary);
+        const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(logged.find("Hours import stopped: The hours file \"hours.txt\" was read only up to line 1: the "
+                              "program was asked to stop."),
+                  std::string::npos)
+            << logged;
+    }
+    const struct {
+        const char* file;
+        std::string bytes;
+        void (*import)();
+        const char* told;
+    } cases[] = {
+        {"hours.txt", "Bob Ross\t30\r\"Cy\rYoung\"\t40\r", PROCESSPAYROLL_V17READIMPORTFILE, "lines 2 to 3"},
+        {"report.csv", "a\rb\rc\ruiBookmark\r\"Cy\rYoung\",\"Hourly\",6,1,,-\r", PROCESSPAYROLL_V17READCSVIMPORTFILE,
+         "lines 5 to 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        choose(c.file, c.bytes);
+        user.alertButton(1);
+        c.import();
+        EXPECT_EQ(Packed(Queued(cy).rows[0].hours), 1000);
+        ASSERT_FALSE(alerts().empty());
+        EXPECT_EQ(alerts().back().texts[0], std::string("Not imported from the hours file \"") + c.file + "\": " +
+                                                c.told + " (a line end inside quotes splits its record).");
+    }
+    EXPECT_EQ(Packed(Queued(bob).rows[0].hours), 30000);  // the good line of the tab-separated file is taken
 }
 
 // The commands: the main window's import remembers the chosen file (a

@@ -13,8 +13,13 @@
 #include <sstream>
 
 #include "platform/Files.h"
+#include "company/DiskUtils.h"
+#include "payrun/ProcessPayrollHours.h"
+#include "payrun/QueueUtils.h"
 #include "platform/StopSignals.h"
+#include "storage/PayrollVariables.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/Packed.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/GroupedCount.h"
 #include "ui/OutsideText.h"
@@ -185,7 +190,8 @@ void WriteWithJunk(const fs::path& path, const std::string& head, std::size_t ju
     }
 }
 
-// How a reader is reached the way a person (or the other program) reaches it.
+// How a reader is reached the way a person (or the other program) reaches it,
+// and what it takes from a good record and the damaged ones.
 struct Door {
     const outsidetext::Reader* reader;
     const char* fileName;                   // as the messages name it
@@ -193,11 +199,60 @@ struct Door {
     std::function<fs::path()> where;
     std::function<void(const fs::path&)> open;  // hands the file to the reader
     int passes;                             // the times the door reads its file through
+    std::string good;                       // a good record
+    std::string split, control, badUtf8;    // damaged records after it
+    std::string controlWhy;                 // why the record with NUL and control bytes is refused
+    std::function<std::string(int64_t)> tooLong;  // what a file of that many bytes is told
+    std::function<bool()> taken;            // the good record was taken
+    std::function<std::vector<std::string>()> halfTaken;  // what a damaged record made
+    std::function<void()> undo;             // forgets the good record
+    std::function<std::string()> log;       // the log its refusals are written to
 };
 
 TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
+    std::set<std::string> before;  // the employee files before a case
+    const auto madeEmployees = [this, &before] {
+        std::vector<std::string> made;
+        for (const std::string& name : employeeFiles())
+            if (!before.count(name) && name.find("Good, Ann") == std::string::npos &&
+                name.find("Payroll Log") == std::string::npos)
+                made.push_back(name);
+        return made;
+    };
+    const auto forgetAnn = [this] {
+        for (const std::string& name : employeeFiles())
+            if (name.find("Good, Ann") != std::string::npos) fs::remove(employees() / name);
+    };
+    const auto tooLongOfImports = [](const char* file) {
+        return [file](int64_t bytes) {
+            return std::string("The file \"") + file + "\" holds " + utilities::GroupedCount(bytes) +
+                   " bytes, more than the 1,048,576 bytes it may hold";
+        };
+    };
+    PAYROLLVARIABLES_INITCONSOLELOGFILE();
+    ASSERT_FALSE(PAYROLLVARIABLES_LOGFILESPEC.name.empty());
+    // The hours file: a queued check of Ann Good's takes her hours; the damaged records name queued employees too.
+    QueueRec regular{};
+    regular.kind = kItemGeneral;
+    regular.item = 1;
+    regular.hours = 1000;
+    const std::vector<QueueRec> rows = {regular};
+    std::vector<std::pair<std::string, SmallInt>> queued;
+    const auto queuedHours = [](SmallInt id) {
+        queueutils::QueuedCheck check;
+        EXPECT_EQ(queueutils::ReadQueueEntry(GLOBALVARIABLES_ALTVREFS[1], id, check), noErr);
+        return check.rows.empty() ? LongInt(-1) : LongInt(Packed(check.rows[0].hours));
+    };
+    for (const char* name : {"Ann Good", "Jane", "Bo Lee", "Ren X"}) {
+        QueueIndexRec entry{};
+        entry.employee = PStr<32>(name);
+        SmallInt id = 0;
+        ASSERT_EQ(queueutils::AppendQueueEntry(GLOBALVARIABLES_ALTVREFS[1], entry, rows, nullptr, id), noErr);
+        queued.emplace_back(name, id);
+    }
+
     const std::vector<Door> doors = {
-        {&outsidetext::kEmployeeImport, "import.txt", "",
+        {&outsidetext::kEmployeeImport, "import.txt", "Name:\tAddress\r",
          [this] { return fs::path(home()) / "import.txt"; },
          [this](const fs::path& path) {
              FSSpec spec{};
@@ -206,22 +261,64 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
              user.alertButton(1);
              IMPORTEMPLOYEES_IMPORTTEXT(spec);
          },
-         1},
+         1, "Ann Good\t1 Elm St\r", "\"Jane\rDoe\"\t2 Oak St\r", std::string("Bo\0 Lee\x01\r", 9),
+         "Ren\xFF\xFE X\r\xC0\xAFx Y\r", "it holds a control byte (0) at character 3, which is no text",
+         tooLongOfImports("import.txt"), [this] { return fs::exists(employees() / "Good, Ann"); }, madeEmployees,
+         forgetAnn, [this] { return payrollLog(); }},
         {&outsidetext::kEmployeeExchange, importemployees::kExchangeFileName, "1\t150107\t1\r",
          [this] { return defaultsFolder() / importemployees::kExchangeFileName; },
          [this](const fs::path&) {
              user.alertButton(1).alertButton(1);
              IMPORTEMPLOYEES_IMPORTFAFILE();
          },
-         2},  // a look at its version and records, then the import
+         2,  // a look at its version and records, then the import
+         "Ann\t\tGood\t\r", "\"Jane\r\tx\"\tDoe\t\r", std::string("Bo\0\t\tLee\x01\t\r", 11),
+         "Ren\xFF\xFE\t\tX\t\r\xC0\xAFx\t\tY\t\r", "it holds a control byte (0) at character 3, which is no text",
+         tooLongOfImports(importemployees::kExchangeFileName), [this] { return fs::exists(employees() / "Good, Ann"); },
+         madeEmployees, forgetAnn, [this] { return payrollLog(); }},
+        {&outsidetext::kHoursFile, "hours.txt", "",
+         [this] { return defaultsFolder() / "hours.txt"; },
+         [this](const fs::path& path) {
+             FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(path.parent_path().string()),
+                          Str255(path.filename().string()), &processpayroll::gImportHoursSpec);
+             IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255(path.filename().string());
+             user.alertButton(1);
+             PROCESSPAYROLL_V17READIMPORTFILE();
+         },
+         1, "Ann Good\t40\r", "\"Jane\rDoe\"\t2\r", std::string("Bo\0 Lee\t3\r", 10), "Ren X\xFF\xFE\t4\r",
+         "its employee name holds a character that is no text (code 0)",
+         [](int64_t bytes) {
+             return "The hours file \"hours.txt\" holds " + std::to_string(bytes) +
+                    " bytes, more than the 16777216 an hours file may hold";
+         },
+         [&] { return queuedHours(queued[0].second) == 40000; },
+         [&] {
+             std::vector<std::string> made;
+             for (std::size_t k = 1; k < queued.size(); ++k)
+                 if (queuedHours(queued[k].second) != 1000) made.push_back(queued[k].first);
+             return made;
+         },
+         [&] {
+             queueutils::UpdateQueuedRows(
+                 GLOBALVARIABLES_ALTVREFS[1], [](const QueueIndexRec&) { return true; },
+                 [](QueueRec& row) {
+                     row.hours = 1000;
+                     return true;
+                 });
+         },
+         [] {  // the diagnostic log
+             const FSSpec& spec = PAYROLLVARIABLES_LOGFILESPEC;
+             std::ifstream in(fs::path(platform::PathOfDirID(spec.parID)) / spec.name.utf8(), std::ios::binary);
+             std::stringstream ss;
+             ss << in.rdbuf();
+             return ss.str();
+         }},
     };
     // The census: a reader the layer knows that this table lacks fails here.
     for (const outsidetext::Reader* reader : outsidetext::Readers())
         EXPECT_TRUE(std::any_of(doors.begin(), doors.end(), [reader](const Door& d) { return d.reader == reader; }))
             << "no door of the census reaches the reader \"" << reader->name << "\"";
 
-    const std::string good = "Ann\t\tGood\t\r";  // the exchange file's name columns
-    const std::string goodRow = "Ann Good\t1 Elm St\r";
     enum class Expect { kTaken, kTooLong, kLineRefused };
     struct Case {
         const char* name;
@@ -230,23 +327,24 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
         bool toLimit;         // padded with blank lines to the reader's bound exactly
         Expect expect;
         const char* line;     // the line a refusal names
-        const char* why;
+        std::string why;
     };
     for (const Door& door : doors) {
-        const bool exchange = door.reader == &outsidetext::kEmployeeExchange;
-        const std::string record = exchange ? good : goodRow;
+        const std::string& record = door.good;
+        // The damaged record's first line: after the head's lines and the good record's.
+        const long first = long(std::count(door.head.begin(), door.head.end(), '\r')) + 2;
+        const std::string lines = "lines " + std::to_string(first) + " to " + std::to_string(first + 1);
+        const std::string one = "line " + std::to_string(first);
         const Case cases[] = {
-            {"a file at its limit", record, 0, true, Expect::kTaken, nullptr, nullptr},
-            {"one byte past it", record, 1, true, Expect::kTooLong, nullptr, nullptr},
-            {"100 MB of junk after a good file", record, std::size_t(100) << 20, false, Expect::kTooLong, nullptr, nullptr},
-            {"a record split by a line end inside quotes",
-             record + (exchange ? "\"Jane\r\tx\"\tDoe\t\r" : "\"Jane\rDoe\"\t2 Oak St\r"), 0, false,
-             Expect::kLineRefused, "lines 3 to 4", "a line end inside quotes splits its record"},
-            {"NUL and control bytes in a name",
-             record + (exchange ? std::string("Bo\0\t\tLee\x01\t\r", 11) : std::string("Bo\0 Lee\x01\r", 9)), 0,
-             false, Expect::kLineRefused, "line 3", "it holds a control byte (0) at character 3, which is no text"},
-            {"invalid UTF-8 in a name", record + (exchange ? "Ren\xFF\xFE\t\tX\t\r\xC0\xAFx\t\tY\t\r" : "Ren\xFF\xFE X\r\xC0\xAFx Y\r"),
-             0, false, Expect::kLineRefused, "line 3", "it holds bytes that are no UTF-8 text"},
+            {"a file at its limit", record, 0, true, Expect::kTaken, nullptr, ""},
+            {"one byte past it", record, 1, true, Expect::kTooLong, nullptr, ""},
+            {"100 MB of junk after a good file", record, std::size_t(100) << 20, false, Expect::kTooLong, nullptr, ""},
+            {"a record split by a line end inside quotes", record + door.split, 0, false, Expect::kLineRefused,
+             lines.c_str(), "a line end inside quotes splits its record"},
+            {"NUL and control bytes in a name", record + door.control, 0, false, Expect::kLineRefused, one.c_str(),
+             door.controlWhy},
+            {"invalid UTF-8 in a name", record + door.badUtf8, 0, false, Expect::kLineRefused, one.c_str(),
+             "it holds bytes that are no UTF-8 text"},
         };
         // A good file first: the lists and the log an import writes are there before the cases.
         {
@@ -254,20 +352,19 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
             WriteWithJunk(path, door.head + record, 0);
             user.clear();
             door.open(path);
-            ASSERT_TRUE(fs::exists(employees() / "Good, Ann"));
-            for (const std::string& name : employeeFiles())
-                if (name.find("Good, Ann") != std::string::npos) fs::remove(employees() / name);
+            ASSERT_TRUE(door.taken()) << door.reader->name;
+            door.undo();
             fs::remove(path);
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << door.reader->name << ": " << c.name);
-            const std::string head = door.head + (exchange ? "" : "Name:\tAddress\r") + c.record;
+            const std::string head = door.head + c.record;
             std::string text = head;
             if (c.toLimit) text += std::string(std::size_t(door.reader->mostBytes) - head.size(), '\r');
             const fs::path path = door.where();
             WriteWithJunk(path, text, c.junk);
-            const std::set<std::string> before = employeeFiles();
-            const std::string logBefore = payrollLog();
+            before = employeeFiles();
+            const std::string logBefore = door.log();
             user.clear();
             const std::size_t alertsBefore = platform::ShownAlerts().size();
             outsidetext::ClearCounters();
@@ -276,46 +373,40 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
             std::string told;
             for (std::size_t k = alertsBefore; k < platform::ShownAlerts().size(); ++k)
                 for (const std::string& t : platform::ShownAlerts()[k].texts) told += t + "\n";
-            const std::string logged = payrollLog().substr(std::min(logBefore.size(), payrollLog().size()));
-            // Nothing half-taken: no employee file but the good record's (the log aside).
-            std::vector<std::string> made;
-            for (const std::string& name : employeeFiles())
-                if (!before.count(name) && name.find("Good, Ann") == std::string::npos &&
-                    name.find("Payroll Log") == std::string::npos)
-                    made.push_back(name);
-            EXPECT_TRUE(made.empty()) << testing::PrintToString(made);
+            const std::string logAfter = door.log();
+            const std::string logged = logAfter.substr(std::min(logBefore.size(), logAfter.size()));
+            // Nothing half-taken: nothing of a damaged record is taken.
+            EXPECT_TRUE(door.halfTaken().empty()) << testing::PrintToString(door.halfTaken());
             // Memory and work within bounds: a piece and a line held, never more than the file's bound read.
             EXPECT_LE(counters.mostHeld, kHeldBound);
             EXPECT_LE(counters.bytesRead, uint64_t(door.passes * door.reader->mostBytes));
             switch (c.expect) {
             case Expect::kTaken:
-                EXPECT_TRUE(fs::exists(employees() / "Good, Ann"));
+                EXPECT_TRUE(door.taken());
                 EXPECT_EQ(counters.bytesRead, uint64_t(door.passes * door.reader->mostBytes));
                 EXPECT_EQ(told.find("skipped"), std::string::npos) << told;
-                EXPECT_EQ(told.find("could not be imported"), std::string::npos) << told;
+                EXPECT_EQ(told.find("could not be"), std::string::npos) << told;
+                EXPECT_EQ(told.find("Not imported"), std::string::npos) << told;
                 break;
             case Expect::kTooLong:
                 EXPECT_EQ(counters.bytesRead, 0u);
-                EXPECT_NE(told.find(std::string("The file \"") + door.fileName + "\" holds " +
-                                    utilities::GroupedCount(int64_t(head.size() + c.junk) +
-                                                            (c.toLimit ? door.reader->mostBytes - int64_t(head.size()) : 0)) +
-                                    " bytes, more than the 1,048,576 bytes it may hold"),
+                EXPECT_NE(told.find(door.tooLong(int64_t(head.size() + c.junk) +
+                                                 (c.toLimit ? door.reader->mostBytes - int64_t(head.size()) : 0))),
                           std::string::npos)
                     << told;
-                EXPECT_FALSE(fs::exists(employees() / "Good, Ann"));
+                EXPECT_FALSE(door.taken());
                 break;
             case Expect::kLineRefused:
-                EXPECT_TRUE(fs::exists(employees() / "Good, Ann"));
+                EXPECT_TRUE(door.taken());
                 EXPECT_NE(told.find(door.fileName), std::string::npos) << told;
-                // (The exchange file's message begins "Lines 3 to 4: ", the import's note "line 3 (".)
+                // (The exchange file's message begins "Lines 3 to 4: ", the imports' notes "line 3 (".)
                 EXPECT_NE(told.find(std::string(c.line).substr(1)), std::string::npos) << told;
                 EXPECT_NE(told.find(c.why), std::string::npos) << told;
                 EXPECT_NE(logged.find(c.why), std::string::npos) << logged;
                 break;
             }
             fs::remove(path);
-            for (const std::string& name : employeeFiles())
-                if (name.find("Good, Ann") != std::string::npos) fs::remove(employees() / name);
+            door.undo();
         }
     }
 }
