@@ -725,7 +725,11 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     platform::durable::Sync(doc->dirFd);  // the new name reaches the disk; the PDF is there either way
     S().lastPDF = path;
     S().printed.push_back(path);
-    if (PrintedPDFWatcher()) PrintedPDFWatcher()(path);
+    // The watcher reads the document in the folder it was written in, through
+    // that folder's descriptor (the folder may have been moved meanwhile).
+    if (PrintedPDFWatcher())
+        PrintedPDFWatcher()("/proc/self/fd/" + std::to_string(doc->dirFd) + "/" +
+                            path.substr(path.find_last_of('/') + 1));
     const std::string command = PrintCommandFor(doc->destination);
     const bool toPrinter = doc->destination == platform::PrintDestination::Printer;
     const int runs = toPrinter ? doc->copies : 1;

@@ -55,7 +55,7 @@ TEST_F(RestoreOnScreen, TheEmployeesTabShowsTheRestoredFileAndASaveKeepsIt) {
             ASSERT_EQ(Text(20), "James Carter");
             phone = Text(kPhoneItem);
             backedUp = readFile(kCarterFile);
-            user.menu(kFileMenu, kBackupItem).waitWindowStarting("Sample Company");
+            user.menu(kFileMenu, kBackupItem).alertButton(1).waitWindowStarting("Sample Company");  // "The backup was written…"
         },
         [&] {
             user.clickItem(kPhoneItem).type("(312) 555-0199");

@@ -339,7 +339,7 @@ TEST_F(RunEnd, AStopAtTheQueueReportOrTheRecordDialogEndsWithoutWaiting) {
     struct Case {
         const char* dialog;
         int sig;
-    } cases[] = {{"wait dialog 138\n", SIGTERM}, {"wait dialog 677\n", SIGINT}};
+    } cases[] = {{"if dialog 138\n", SIGTERM}, {"wait dialog 677\n", SIGINT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         wipeHome();

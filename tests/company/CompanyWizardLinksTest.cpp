@@ -262,7 +262,7 @@ TEST_F(ChartFiles, TheLinkSubPagesKeepTheKindAndTheAccountChoices) {
 // chart is valid only when an account came, and a cancelled choice keeps the
 // chart read before.
 TEST_F(ChartFiles, TheSubWizardReadsTheChartOfItsLinkKind) {
-    chart("qb.iif", "!HDR\r\nHDR\r\n!ACCNT\r\nACCNT\tChecking\tBANK\r\nACCNT\tWages\tEXP\r\n");
+    chart("qb.iif", "!HDR\r\nHDR\r\n!ACCNT\tNAME\tACCNTTYPE\r\nACCNT\tChecking\tBANK\r\nACCNT\tWages\tEXP\r\n");
     chart("quicken.qif", "!Type:Cat\r\nNWages\r\nNTaxes\r\n");
     chart("zarb.txt", "1000\tChecking\r\n5000\tWages\r\n");
     struct Case {

@@ -187,7 +187,9 @@ TEST_F(SealedFiles, AChangedBitIsNamedAndNothingOfItsBlockIsRead) {
                   "\"Carter, James\" does not match its seal: block " + std::to_string(block + 1) + " (bytes " +
                       std::to_string(block * seal::kBlockSize) + "-" +
                       std::to_string(std::min<uint64_t>(bytes.size(), (block + 1) * seal::kBlockSize) - 1) + ")");
-        if (block > 0) EXPECT_EQ(Read(spec, 0, long(block * seal::kBlockSize)), noErr) << "the blocks before it";
+        if (block > 0) {
+            EXPECT_EQ(Read(spec, 0, long(block * seal::kBlockSize)), noErr) << "the blocks before it";
+        }
         Flip(spec, offset);  // (put back)
         EXPECT_EQ(ReadAll(spec), noErr);
     }
