@@ -728,7 +728,7 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     // The watcher reads the document in the folder it was written in, through
     // that folder's descriptor (the folder may have been moved meanwhile).
     if (PrintedPDFWatcher())
-        PrintedPDFWatcher()("/proc/self/fd/" + std::to_string(doc->dirFd) + "/" +
+        PrintedPDFWatcher()("/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(doc->dirFd) + "/" +
                             path.substr(path.find_last_of('/') + 1));
     const std::string command = PrintCommandFor(doc->destination);
     const bool toPrinter = doc->destination == platform::PrintDestination::Printer;

@@ -336,12 +336,17 @@ TEST_F(RunEnd, AStopAtTheQueueReportOrTheRecordDialogEndsWithoutWaiting) {
         std::ifstream in(beside / "payrun.script");
         payrun.assign(std::istreambuf_iterator<char>(in), {});
     }
+    // The script's lines up to the first of `at` (with it when `through`),
+    // then `wait` and the ends of the blocks it stands in.
     struct Case {
-        const char* dialog;
+        const char* at;
+        bool through;
+        const char* wait;
         int sig;
-    } cases[] = {{"if dialog 138\n", SIGTERM}, {"wait dialog 677\n", SIGINT}};
+    } cases[] = {{"if dialog 138\n", false, "wait dialog 138\nend\n", SIGTERM},
+                 {"wait dialog 677\n", true, "end\nend\n", SIGINT}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dialog);
+        SCOPED_TRACE(c.at);
         wipeHome();
         NewProcess();
         setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
@@ -349,9 +354,9 @@ TEST_F(RunEnd, AStopAtTheQueueReportOrTheRecordDialogEndsWithoutWaiting) {
         user.loadFile((beside / "start-first.script").string());
         PayEveryFrequency(user);
         // The main job's pay run up to that dialog, inside the block of the check queue (671).
-        const std::size_t at = payrun.find(c.dialog);
+        const std::size_t at = payrun.find(c.at);
         ASSERT_NE(at, std::string::npos);
-        user.parse(payrun.substr(0, at + std::strlen(c.dialog)) + "end\n");
+        user.parse(payrun.substr(0, at + (c.through ? std::strlen(c.at) : 0)) + c.wait);
         user.then([&c] { std::raise(c.sig); });
         StopWaitCounter counter;
         platform::SetFrontEnd(&counter);

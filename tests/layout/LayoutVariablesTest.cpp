@@ -271,6 +271,12 @@ TEST_F(LayoutVariables, EveryMenuItemMakesAFieldThatPrintsWhatItsTitleNames) {
         field.rec.fontSize = 7;
         field.rec.top = SmallInt(20 + 10 * (row % 70));
         field.rec.left = SmallInt(20 + 200 * (row / 70));
+        // A check shows its net pay in figures once beside the amount in
+        // words: the check amount's other field prints at the page's foot.
+        if (field.rec.group == 4 && field.rec.itemNumber == 13) {
+            field.rec.top = 1000;
+            field.rec.left = 20;
+        }
         ++row;
         doc.fields.push_back(field);
     }
