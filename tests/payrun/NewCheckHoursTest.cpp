@@ -134,6 +134,18 @@ protected:
         MULTIMAINDLOGS_IMPORTTCFROMQB = false;
         payruntest::SampleCompany::TearDown();
     }
+    // The employee's pay history holds one check of 40.0 regular hours.
+    static void PostALastCheckOfFortyRegularHours() {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+        ASSERT_EQ(setprintunit::CreatePayHistory(Str255(kFile), folder), noErr);
+        YTDRecord last{};
+        last.kind = ytdGeneral;
+        last.item = ytdCodeRegular;
+        last.hours = 40000;
+        YTDIndexRec index{};
+        SmallInt id = 0;
+        ASSERT_EQ(setprintunit::AppendPostedCheck(Str255(kFile), folder, {last}, index, id), noErr);
+    }
     static RecInMemHndl Entry(SmallInt kind, SmallInt index) {
         for (RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME; i; i = (**i).next)
             if ((**i).rec.kind == kind && (**i).rec.itemIndex == index) return i;
@@ -291,15 +303,8 @@ TEST_F(NewCheckHours, HoursOfTheLastCheckThenOfTheImportFile) {
 TEST_F(NewCheckHours, AnHoursFileThatGivesNoHoursForTheEmployeeSaysSo) {
     open(kFile);
     ASSERT_FALSE(HasFatalFailure());
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-    ASSERT_EQ(setprintunit::CreatePayHistory(Str255(kFile), folder), noErr);
-    YTDRecord last{};
-    last.kind = ytdGeneral;
-    last.item = ytdCodeRegular;
-    last.hours = 40000;
-    YTDIndexRec index{};
-    SmallInt id = 0;
-    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255(kFile), folder, {last}, index, id), noErr);
+    PostALastCheckOfFortyRegularHours();
+    ASSERT_FALSE(HasFatalFailure());
     RecInMemHndl regular = Entry(kItemGeneral, ytdCodeRegular);
     RecInMemHndl overtime = Entry(kItemGeneral, ytdCodeOvertime);
     ASSERT_TRUE(regular && overtime);
@@ -355,15 +360,8 @@ TEST_F(NewCheckHours, AnHoursFileThatGivesNoHoursForTheEmployeeSaysSo) {
 TEST_F(NewCheckHours, AnEmptyTimeCardAndAnEmptyHoursFileSayTheSame) {
     open(kFile);
     ASSERT_FALSE(HasFatalFailure());
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-    ASSERT_EQ(setprintunit::CreatePayHistory(Str255(kFile), folder), noErr);
-    YTDRecord last{};
-    last.kind = ytdGeneral;
-    last.item = ytdCodeRegular;
-    last.hours = 40000;
-    YTDIndexRec index{};
-    SmallInt id = 0;
-    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255(kFile), folder, {last}, index, id), noErr);
+    PostALastCheckOfFortyRegularHours();
+    ASSERT_FALSE(HasFatalFailure());
     RecInMemHndl regular = Entry(kItemGeneral, ytdCodeRegular);
     ASSERT_TRUE(regular);
     SetHourly(true);
@@ -386,7 +384,7 @@ TEST_F(NewCheckHours, AnEmptyTimeCardAndAnEmptyHoursFileSayTheSame) {
         MULTIMAINDLOGS_IMPORTFROMTC = c.timeCard;
         IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
         if (!c.timeCard) chooseImport("");
-        const std::string cardPath = platform::PathOfDirID(folder) + "/" + card;
+        const std::string cardPath = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]) + "/" + card;
         if (c.cardThere) std::ofstream(cardPath, std::ios::binary).flush();
         else std::remove(cardPath.c_str());
         (**regular).rec.extra = 1;

@@ -82,6 +82,14 @@ protected:
             outsideAtSwap_ = Contents(outside());
         });
     }
+    // The folder made anew and empty, nothing moved or outside, no swap made yet.
+    void emptyFolder() {
+        swapped_ = false;
+        fs::remove_all(moved());
+        fs::remove_all(outside());
+        fs::remove(folder());
+        fs::create_directories(folder());
+    }
     // Whether the swap was made, and nothing where the link leads changed since.
     void expectOutsideUntouched() {
         EXPECT_TRUE(swapped_) << "the step was never reached";
@@ -100,11 +108,7 @@ TEST_F(NameChanges, TheJournalStaysInTheFolderItBeganIn) {
     } cases[] = {{"journal start", false}, {"journal clean-up", false}, {"journal undo", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
-        swapped_ = false;
-        fs::remove_all(moved());
-        fs::remove_all(outside());
-        fs::remove(folder());
-        fs::create_directories(folder());
+        emptyFolder();
         std::ofstream(folder() + "/history") << "one line\r";
         swapAt(c.step);
         {
@@ -196,11 +200,7 @@ TEST_F(NameChanges, AnArchiveIsRenamedAndRemovedInTheFolderItWasWrittenIn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        swapped_ = false;
-        fs::remove_all(moved());
-        fs::remove_all(outside());
-        fs::remove(folder());
-        fs::create_directories(folder());
+        emptyFolder();
         std::ofstream(folder() + "/Backup (writing)") << "the new archive";
         LongInt dirID = platform::DirIDOfPath(folder());
         ASSERT_NE(dirID, 0);
