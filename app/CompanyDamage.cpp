@@ -10,6 +10,7 @@
 #include "company/EditCompInfo.h"
 #include "items/V11VEAssistant.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/AppleDouble.h"
 #include "platform/Files.h"
 #include "platform/FolderNames.h"
 #include "platform/Resources.h"
@@ -26,6 +27,10 @@ std::string CompanionDamage(LongInt folder, const Str255& name) {
     const std::string companion = "\"._" + name.utf8() + "\"";
     struct stat st{};
     if (!platform::StatCompanionOfName(folder, name, &st)) return companion + " holding its resource fork is missing";
+    // (Refused unread: the resource layer reads none longer.)
+    if (uint64_t(st.st_size) > platform::appledouble::kMostCompanionBytes)
+        return utilities::FileTooLongText(companion, int64_t(st.st_size),
+                                          int64_t(platform::appledouble::kMostCompanionBytes));
     FSSpec spec{};
     if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, name, &spec) != noErr) return "";
     if (platform::ResourceForkDamaged(spec)) return companion + " holding its resource fork is damaged";

@@ -20,6 +20,7 @@
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
 #include "timecards/ImportEmployees.h"
+#include "ui/OutsideText.h"
 #include "ui/Utilities.h"
 
 Str32 QUICKBOOKSLINK_LINKTOAPPNAME;
@@ -334,7 +335,8 @@ bool KnownAccountType(const Str255& type) {
 // column gives a type QuickBooks knows. A heading that names columns but not
 // those, or none at all (a bare heading: its list would have no types), is
 // damaged: the accounts of its list cannot be trusted, so they are left out
-// (a heading of names alone checks no type). A line of its list that is no
+// (a heading of names alone checks no type), as are accounts before any
+// heading (a chart without its types). A line of its list that is no
 // account line (another kind, a line garbled) is named.
 std::string QuickBooksRefuses(const BuildingBlock& line, bool taken, ChartState& state) {
     ++state.line;
@@ -368,6 +370,8 @@ std::string QuickBooksRefuses(const BuildingBlock& line, bool taken, ChartState&
         return "it is no account line of the list that " + heading + " begins (it starts \"" +
                MacRomanToUtf8(kind.bytes().substr(0, 20)) + "\")";
     }
+    // Without a heading (none, or one refused) the columns, and so the types, are unknown.
+    if (state.headingLine == 0) return "it lies before any \"!ACCNT\" heading, in a chart without its types";
     if (!state.headingDamage.empty()) return heading + " is damaged (" + state.headingDamage + ")";
     if (state.typeColumn < 0) return {};  // no type to check by
     const Str255& type = line.fields[state.typeColumn];
@@ -454,90 +458,133 @@ const ChartFormat kBrovikChart{1, [](const BuildingBlock&) { return true; },
 const ChartFormat kZeruvuAcctChart{1, [](const BuildingBlock&) { return true; },
                                    [](const BuildingBlock& l) { return Field(l, 2) + "\t" + Field(l, 3); }};
 
-bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::size_t maxLength,
-                       std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut) {
-    accounts.clear();
-    message.clear();
-    BuildingBlock line;
-    ChartState state;
-    std::vector<std::string> ownList;
-    std::vector<std::string>& refused = leftOut ? *leftOut : ownList;
-    refused.clear();
-    std::map<std::string, long> seen;  // each account upper-cased, with its line
-    std::size_t at = 0;
-    long number = 0;
-    SmallInt err = noErr;
-    while ((err = ReadBuildingBlock(text, at, line)) == noErr) {
-        ++number;
+namespace {
+
+// The accounts of a chart, from its lines as the reader of outside text hands
+// them on; the lines it refuses (a record split by quotes, bytes that are no
+// text) are left out and named with the others.
+class ChartReading {
+public:
+    ChartReading(const ChartFormat& format, std::size_t maxLength, std::vector<std::string>& accounts,
+                 std::vector<std::string>& refused)
+        : format_(format), maxLength_(maxLength), accounts_(accounts), refused_(refused) {
+        accounts_.clear();
+        refused_.clear();
+        damage.onAdd = [this](long first, long last, const std::string& why) {
+            refused_.push_back(outsidetext::LinesText(first, last) + ": " + why);
+        };
+    }
+    // One line: cut at an ETX too, as the line reader cuts a file.
+    bool Take(const outsidetext::Line& line) {
+        std::string text(line.text);
+        if (line.ended) text += '\r';
+        std::size_t at = 0;
+        BuildingBlock block;
+        while (ReadBuildingBlock(text, at, block) == noErr) Block(block, line.number);
+        return true;
+    }
+    // What the chart gave: false with message when no account.
+    bool Finish(std::string& message) const {
+        if (accounts_.empty()) {
+            message = refused_.empty() ? "No accounts were found in this file. Please choose the chart of accounts "
+                                         "that the accounting program exported."
+                                       : "No account of this file could be taken, so the chart was not read: " +
+                                             RefusedLines(refused_) + ".";
+            return false;
+        }
+        if (!refused_.empty())
+            message = std::to_string(accounts_.size()) + (accounts_.size() == 1 ? " account was" : " accounts were") +
+                      " read; " + std::to_string(refused_.size()) +
+                      (refused_.size() == 1 ? " line was" : " lines were") + " left out: " + RefusedLines(refused_) +
+                      ".";
+        return true;
+    }
+    outsidetext::Damage damage;
+
+private:
+    void Block(const BuildingBlock& line, long number) {
+        const std::string lineName = "line " + std::to_string(number);
         // A line needs its line end: one the end of the text cut off may be any part of a line.
         if (!line.ended) {
-            refused.push_back("line " + std::to_string(number) + ": the file ends inside it, before its line end");
-            continue;
+            refused_.push_back(lineName + ": the file ends inside it, before its line end");
+            return;
         }
-        const bool taken = number > format.skipLines && format.takes(line);
-        std::string why = format.refuses ? format.refuses(line, taken, state) : std::string();
+        state_.line = number - 1;  // (the format counts the lines it sees; refused ones it never sees)
+        const bool taken = number > format_.skipLines && format_.takes(line);
+        std::string why = format_.refuses ? format_.refuses(line, taken, state_) : std::string();
         if (!taken) {
-            if (!why.empty() && number > format.skipLines) refused.push_back("line " + std::to_string(number) + ": " + why);
-            continue;
+            if (!why.empty() && number > format_.skipLines) refused_.push_back(lineName + ": " + why);
+            return;
         }
-        std::string account = format.account(line);
+        std::string account = format_.account(line);
         // A blank line of a chart that takes every line names no account.
-        if (account.find_first_not_of('\t') == std::string::npos) continue;
+        if (account.find_first_not_of('\t') == std::string::npos) return;
         // A field cut at 255 characters is longer than any account kept, so it is refused here too.
-        if (account.size() > maxLength)
-            why = "the account \"" + Shown(account) + "\" is longer than " + std::to_string(maxLength) + " characters";
+        if (account.size() > maxLength_)
+            why = "the account \"" + Shown(account) + "\" is longer than " + std::to_string(maxLength_) + " characters";
         else if (std::any_of(account.begin(), account.end(), [](char c) { return uint8_t(c) < 32 ? c != '\t' : c == 127; }))
             why = "the account \"" + Shown(account) + "\" holds characters that are no text";
         if (why.empty()) {
             Str255 key = Str255::fromBytes(account);
             UpperString(key, true);
-            const auto [earlier, fresh] = seen.emplace(std::string(key.bytes()), number);
+            const auto [earlier, fresh] = seen_.emplace(std::string(key.bytes()), number);
             if (!fresh) why = "it repeats the account \"" + Shown(account) + "\" of line " + std::to_string(earlier->second);
         }
         if (!why.empty()) {
-            refused.push_back("line " + std::to_string(number) + ": " + why);
-            continue;
+            refused_.push_back(lineName + ": " + why);
+            return;
         }
-        accounts.push_back(std::move(account));
+        accounts_.push_back(std::move(account));
     }
-    if (err != eofErr) {
-        message = "The chart of accounts could not be read (error #" + std::to_string(err) + ").";
+
+    const ChartFormat& format_;
+    const std::size_t maxLength_;
+    std::vector<std::string>& accounts_;
+    std::vector<std::string>& refused_;
+    ChartState state_;
+    std::map<std::string, long> seen_;  // each account upper-cased, with its line
+};
+
+}  // namespace
+
+bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::size_t maxLength,
+                       std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut) {
+    message.clear();
+    std::vector<std::string> ownList;
+    ChartReading reading(format, maxLength, accounts, leftOut ? *leftOut : ownList);
+    const outsidetext::Result result =
+        outsidetext::ReadBytes(text, outsidetext::kChartFile, "The chart of accounts", reading.damage,
+                               [&reading](const outsidetext::Line& line) { return reading.Take(line); });
+    if (result.ending != outsidetext::Ending::Read) {
+        accounts.clear();
+        message = result.message + ", so it was not read.";
         return false;
     }
-    if (accounts.empty()) {
-        message = refused.empty() ? "No accounts were found in this file. Please choose the chart of accounts that "
-                                    "the accounting program exported."
-                                  : "No account of this file could be taken, so the chart was not read: " +
-                                        RefusedLines(refused) + ".";
-        return false;
-    }
-    if (!refused.empty())
-        message = std::to_string(accounts.size()) + (accounts.size() == 1 ? " account was" : " accounts were") +
-                  " read; " + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
-                  " left out: " + RefusedLines(refused) + ".";
-    return true;
+    return reading.Finish(message);
 }
 
 bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
                    std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut) {
-    if (leftOut) leftOut->clear();
-    std::string bytes;
-    LongInt tooLong = 0;
-    const OSErr err = KeepTheErr(
-        carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes, kMostChartBytes, &tooLong));
-    accounts.clear();
-    if (err != noErr) {
+    message.clear();
+    std::vector<std::string> ownList;
+    ChartReading reading(format, maxLength, accounts, leftOut ? *leftOut : ownList);
+    const std::string what = "The chart of accounts \"" + file.name.utf8() + "\"";
+    const outsidetext::Result result =
+        outsidetext::ReadFile(file.parID, Str255(file.name), outsidetext::kChartFile, what, reading.damage,
+                              [&reading](const outsidetext::Line& line) { return reading.Take(line); });
+    if (result.ending == outsidetext::Ending::Unreadable) {
+        KeepTheErr(result.err);
+        accounts.clear();
         message = "The chart of accounts \"" + file.name.utf8() + "\" could not be opened (error #" +
-                  std::to_string(err) + ").";
+                  std::to_string(result.err) + ").";
         return false;
     }
-    if (tooLong > 0) {
-        message = utilities::FileTooLongText("The chart of accounts \"" + file.name.utf8() + "\"", tooLong,
-                                             kMostChartBytes) + ", so it was not read.";
+    if (result.ending != outsidetext::Ending::Read) {
+        accounts.clear();
+        message = result.message + ", so it was not read.";
         return false;
     }
-    // A chart written as UTF-8 keeps its accented names.
-    return ReadChartAccounts(importemployees::AsMacRoman(bytes), format, maxLength, accounts, message, leftOut);
+    return reading.Finish(message);
 }
 
 bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,

@@ -212,7 +212,10 @@ extern const ChartFormat kQuickBooksChart, kBigBusinessChart, kQuickenChart, kFo
 constexpr std::size_t kChartAccountMax = 91;
 constexpr std::size_t kChainAccountMax = 90;
 
-// Reads the accounts of a chart's text (MacRoman). A last line that the end
+// Reads the accounts of a chart's text, line by line through the reader of
+// outside text (UTF-8 or MacRoman; a record split by a line end inside
+// quotes, a line holding bytes that are no text or no UTF-8 text where the
+// chart is UTF-8, are left out and named). A last line that the end
 // of the text cuts off before its line end is left out and named. A line
 // taken is left out, and named by its number, when its account is longer than maxLength, holds
 // characters that are no text, repeats an earlier account (case ignored) or
@@ -224,9 +227,10 @@ bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::si
                        std::vector<std::string>& accounts, std::string& message,
                        std::vector<std::string>* leftOut = nullptr);
 // The most bytes a chart file may hold: tens of thousands of accounts.
+// (The reader of outside text outsidetext::kChartFile has this bound.)
 constexpr LongInt kMostChartBytes = 1 << 20;
-// The same on a file (UTF-8 text converted); false also when it cannot be
-// read or holds more than kMostChartBytes (then it is not read at all).
+// The same on a file, read in pieces; false also when it cannot be read or
+// holds more than kMostChartBytes (then it is not read at all).
 bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
                    std::vector<std::string>& accounts, std::string& message,
                    std::vector<std::string>* leftOut = nullptr);

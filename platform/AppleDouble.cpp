@@ -16,7 +16,6 @@ namespace platform::appledouble {
 namespace {
 
 constexpr int64_t kSecondsFrom1904To2000 = 3029529600;  // 35064 days
-constexpr off_t kLargestCompanion = off_t(1) << 30;
 
 uint32_t Get32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 uint16_t Get16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
@@ -169,7 +168,7 @@ std::vector<uint8_t> Serialize(const Companion& c) {
     uint64_t total = kHeaderSize + EntriesToWrite(c.hasDates, c.otherEntries.size()) * kEntryDescriptorSize;
     total += finderInfo.size() + (c.hasDates ? sizeof dates : 0) + c.resourceFork.size();
     for (const auto& e : c.otherEntries) total += e.bytes.size();
-    if (total > UINT32_MAX) return {};
+    if (total > kMostCompanionBytes) return {};
 
     std::vector<Piece> pieces;
     pieces.reserve(EntriesToWrite(c.hasDates, c.otherEntries.size()));
@@ -200,15 +199,16 @@ OSErr ReadCompanion(const std::string& path, Companion& out) { return ReadCompan
 
 namespace {
 // The companion at path opened for reading, its size into size; -1 with err
-// set (fnfErr for none, ioErr for what is no companion file) otherwise.
-int OpenCompanion(int dirFd, const std::string& path, off_t& size, OSErr& err) {
+// set (fnfErr for none, ioErr for what is no companion file, or for one
+// longer than kMostCompanionBytes when it is to be read whole) otherwise.
+int OpenCompanion(int dirFd, const std::string& path, off_t& size, OSErr& err, bool whole) {
     const int fd = platform::sys::OpenAt(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         err = errno == ENOENT || errno == ENOTDIR ? fnfErr : ioErr;
         return -1;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestCompanion) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (whole && uint64_t(st.st_size) > kMostCompanionBytes)) {
         ::close(fd);
         err = ioErr;
         return -1;
@@ -219,32 +219,77 @@ int OpenCompanion(int dirFd, const std::string& path, off_t& size, OSErr& err) {
 }
 }  // namespace
 
+namespace {
+
+// The count bytes of fd from at into bytes; false when the file holds fewer.
+bool ReadAt(int fd, uint64_t at, std::size_t count, std::vector<uint8_t>& bytes) {
+    bytes.resize(count);
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, count - done, off_t(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// The header and entry table of the companion open at fd (size bytes) into
+// head, usually inside the first sector, with the Finder info and dates after
+// them; the entries it keeps into kept (see ReadTable).
+OSErr ReadHead(int fd, std::size_t size, std::vector<uint8_t>& head, std::vector<Kept>& kept, std::size_t& others) {
+    if (!ReadAt(fd, 0, std::min<std::size_t>(size, 4096), head)) return ioErr;
+    if (head.size() >= kHeaderSize) {
+        const std::size_t table = kHeaderSize + std::size_t(Get16(head.data() + 24)) * kEntryDescriptorSize;
+        if (table > head.size() && table <= size && !ReadAt(fd, 0, table, head)) return ioErr;
+    }
+    return ReadTable(head.data(), size, kept, others);
+}
+
+// The bytes of entry k (held bytes of it) into bytes, from head when it lies there.
+bool EntryBytes(int fd, const std::vector<uint8_t>& head, const Kept& k, std::size_t held, std::vector<uint8_t>& bytes) {
+    if (k.offset + held <= head.size()) {
+        bytes.assign(head.begin() + std::ptrdiff_t(k.offset), head.begin() + std::ptrdiff_t(k.offset + held));
+        return true;
+    }
+    return ReadAt(fd, k.offset, held, bytes);
+}
+
+}  // namespace
+
 OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out) {
     out = Companion{};
     off_t length = 0;
-    OSErr opened = noErr;
-    const int fd = OpenCompanion(dirFd, path, length, opened);
-    if (fd < 0) return opened;
-    // Read whole, asking for one byte more than its size: a read of a regular
-    // file that comes back short has met its end, so a companion that kept its
-    // size takes one read. One that grew meanwhile is read on to its end.
+    OSErr err = noErr;
+    const int fd = OpenCompanion(dirFd, path, length, err, true);
+    if (fd < 0) return err;
+    // Entry by entry: what lies past the entries (a companion that grew
+    // junk) is never read.
+    std::vector<uint8_t> head;
+    std::vector<Kept> kept;
+    std::size_t others = 0;
+    err = ReadHead(fd, std::size_t(length), head, kept, others);
+    Companion c;
+    c.otherEntries.reserve(others);
     std::vector<uint8_t> bytes;
-    std::size_t want = std::size_t(length) + 1;
-    for (;;) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + want);
-        const ssize_t n = ::read(fd, bytes.data() + at, want);
-        bytes.resize(at + std::size_t(std::max<ssize_t>(n, 0)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || bytes.size() > std::size_t(kLargestCompanion)) {
-            ::close(fd);
-            return ioErr;
+    for (const Kept& k : kept) {
+        if (err != noErr) break;
+        const std::size_t held = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
+        if (!EntryBytes(fd, head, k, held, bytes)) {
+            err = ioErr;
+        } else if (k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
+            TakeInfo(k, bytes.data(), c);
+        } else if (k.id == kResourceForkEntry) {
+            c.resourceFork = std::move(bytes);
+            bytes = {};
+        } else {
+            c.otherEntries.push_back({k.id, std::move(bytes)});
+            bytes = {};
         }
-        if (std::size_t(n) < want) break;
-        want = std::size_t(1) << 16;
     }
     ::close(fd);
-    return Parse(bytes, out);
+    if (err != noErr) return err;
+    out = std::move(c);
+    return noErr;
 }
 
 OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, uint64_t& resourceLength) {
@@ -252,48 +297,23 @@ OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, ui
     resourceLength = 0;
     off_t length = 0;
     OSErr err = noErr;
-    const int fd = OpenCompanion(dirFd, path, length, err);
+    const int fd = OpenCompanion(dirFd, path, length, err, false);
     if (fd < 0) return err;
-    const std::size_t size = std::size_t(length);
-    // The bytes from at (count of them) into out; false when the file holds fewer.
-    const auto readAt = [&](uint64_t at, std::size_t count, std::vector<uint8_t>& bytes) {
-        bytes.resize(count);
-        for (std::size_t done = 0; done < count;) {
-            const ssize_t n = ::pread(fd, bytes.data() + done, count - done, off_t(at + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += std::size_t(n);
-        }
-        return true;
-    };
-    // The header and entry table, usually inside the first sector, with the
-    // Finder info and dates after them.
     std::vector<uint8_t> head;
-    err = readAt(0, std::min<std::size_t>(size, 4096), head) ? noErr : ioErr;
-    if (err == noErr && head.size() >= kHeaderSize) {
-        const std::size_t table = kHeaderSize + std::size_t(Get16(head.data() + 24)) * kEntryDescriptorSize;
-        if (table > head.size() && table <= size && !readAt(0, table, head)) err = ioErr;
-    }
     std::vector<Kept> kept;
     std::size_t others = 0;
-    if (err == noErr) err = ReadTable(head.data(), size, kept, others);
+    err = ReadHead(fd, std::size_t(length), head, kept, others);
     Companion c;
     std::vector<uint8_t> bytes;
     for (const Kept& k : kept) {
         if (err != noErr) break;
         if (k.id == kResourceForkEntry) {
             resourceLength = k.length;
-        } else if (k.id == kSealEntry) {
-            if (readAt(k.offset, std::size_t(k.length), bytes)) c.otherEntries.push_back({k.id, bytes});
-            else err = ioErr;
-        } else if (k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
+        } else if (k.id == kSealEntry || k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
             const std::size_t held = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
-            if (k.offset + held <= head.size())
-                TakeInfo(k, head.data() + k.offset, c);
-            else if (readAt(k.offset, held, bytes))
-                TakeInfo(k, bytes.data(), c);
-            else
-                err = ioErr;
+            if (!EntryBytes(fd, head, k, held, bytes)) err = ioErr;
+            else if (k.id == kSealEntry) c.otherEntries.push_back({k.id, bytes});
+            else TakeInfo(k, bytes.data(), c);
         }
     }
     ::close(fd);

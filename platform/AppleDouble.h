@@ -32,6 +32,12 @@ constexpr std::size_t kHeaderSize = 26;
 constexpr std::size_t kEntryDescriptorSize = 12;
 constexpr std::size_t kMaxEntries = 0xFFFF;  // the entry count is 16 bits
 constexpr int32_t kUnknownDate = int32_t(0x80000000u);  // a date the format marks as unknown
+// The most bytes a companion may hold. A resource fork's data begins within
+// the 16 MiB its three-byte offsets reach and a fork grown in place holds at
+// most as many unused bytes as used ones, so a sound companion stays well
+// below this; a longer one is refused unread (ioErr) and none longer is
+// written.
+constexpr uint64_t kMostCompanionBytes = uint64_t(64) << 20;
 
 // The contents of a companion.
 struct Companion {
@@ -63,12 +69,14 @@ struct Companion {
 OSErr Parse(const std::vector<uint8_t>& bytes, Companion& out);
 // The stored bytes of a companion: header, entry table, then Finder info,
 // dates when present, other entries, and the resource fork last. Empty when
-// the companion cannot be written exactly: more than kMaxEntries entries, or
-// more than 4 GB in all.
+// the companion cannot be written exactly or read back: more than kMaxEntries
+// entries, or more than kMostCompanionBytes in all.
 std::vector<uint8_t> Serialize(const Companion& c);
 
 // Reads the companion at path. fnfErr when there is none (out is then the
-// empty companion); ioErr when it cannot be read or is damaged (see Parse).
+// empty companion); ioErr when it cannot be read, is damaged (see Parse) or
+// is longer than kMostCompanionBytes. Only the header, the entry table and
+// the entries' own bytes are read: bytes past the last entry are never held.
 OSErr ReadCompanion(const std::string& path, Companion& out);
 // The same for a path taken from an open folder (openat's dirFd and path).
 OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out);
@@ -76,7 +84,9 @@ OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out);
 // kinds (only the fork's length, into resourceLength): the Finder info and
 // dates, read from the companion's first bytes, and the seal entry (in
 // otherEntries) when there is one. The same errors as
-// ReadCompanionAt, for the same companions.
+// ReadCompanionAt, for the same companions, except that one longer than
+// kMostCompanionBytes is read too (what is read of it is bounded): a listing
+// shows the file, and the reading of its fork refuses it.
 OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, uint64_t& resourceLength);
 // Writes the companion into a scratch file beside path (mode 0600), flushes
 // it and renames it over path only when the write is complete, then flushes

@@ -2509,7 +2509,7 @@ OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::ar
     // in one write inside one sector, so the companion holds the old fork or
     // the new one at every moment.
     const uint64_t newLength = uint64_t(forkLength) + tail.size();
-    if (newLength > 0xFFFFFFFFull || forkOffset + newLength > 0xFFFFFFFFull) return noErr;
+    if (forkOffset + newLength > ad::kMostCompanionBytes) return noErr;  // (then written whole, or refused)
     const std::size_t first = forkDescriptor + 8;
     const std::size_t last = std::size_t(forkOffset) + 16;
     const std::vector<uint8_t> before = head;

@@ -1,5 +1,7 @@
 #include "taxtables/RivodadiSupportOpen.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "app/InitUtils.h"
 #include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
+#include "platform/AppleDouble.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -20,6 +23,7 @@
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiLibraryWrapper.h"
 #include "taxtables/engine/RBTaxFile.h"
+#include "ui/Utilities.h"
 
 bool RIVODADISUPPORT_G_RIVODADIVALID = false;
 bool RIVODADISUPPORT_G_STORERUNNING = false;
@@ -308,10 +312,19 @@ void RIVODADISUPPORT_INITIALIZERIVODADI(bool& installed) {
                                               RBCheckTablesChecksum(userSpec) == ioErr);
     if (damaged) {
         LogFailure("The tax-table file is damaged: " + platform::CompanionPathOfSpec(userSpec), ioErr);
-        ShowAlert("stop",
-                  "The tax-table file \"Zeruvu Rivodadi.tax\" in the Tax Tables \xC6\x92 folder is damaged and cannot "
-                  "be read.  It is replaced by the program's copy and kept as \"" +
-                      std::string(kRivodadiDamagedName) + "\"; your company's own rates are not changed.");
+        // One longer than a companion may be is refused unread, by its length.
+        struct stat st{};
+        const std::string file = "The tax-table file \"Zeruvu Rivodadi.tax\" in the Tax Tables \xC6\x92 folder";
+        const std::string what =
+            platform::StatCompanionOfName(userSpec.parID, Str255(userSpec.name), &st) &&
+                    uint64_t(st.st_size) > platform::appledouble::kMostCompanionBytes
+                ? utilities::FileTooLongText(file, int64_t(st.st_size),
+                                             int64_t(platform::appledouble::kMostCompanionBytes)) +
+                      " and cannot be read.  "
+                : file + " is damaged and cannot be read.  ";
+        ShowAlert("stop", what,
+                  "It is replaced by the program's copy and kept as \"" + std::string(kRivodadiDamagedName) +
+                      "\"; your company's own rates are not changed.");
     }
     if (userErr == fnfErr || damaged || RIVODADISUPPORT_RIVODADIUPDATEREQUIRED()) {
         FSSpec delivered{};

@@ -154,8 +154,12 @@ bool PunchOf(const TCExchangeRec& rec, P7TCRec& punch) {
 Result ImportExport(const FSSpec& file, const std::vector<Str255>& employees) {
     Result result;
     std::string bytes;
-    if (const OSErr err = carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes); err != noErr) {
+    LongInt tooLong = 0;
+    if (const OSErr err = carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes,
+                                                           LongInt(kMostExportBytes), &tooLong);
+        err != noErr || tooLong > 0) {
         result.readError = err;
+        result.tooLong = tooLong;
         result.failed = 1;
         return result;
     }
@@ -266,6 +270,12 @@ void RemoteTimeCard() {
     const remotetc::Result r = remotetc::ImportExport(file, employees);
     InitCursor();
     const std::string name = utilities::Quoted(Str255(file.name)).utf8();
+    if (r.tooLong > 0) {
+        utilities::StopMessage(Str255(utilities::FileTooLongText("The time-clock export " + name, r.tooLong,
+                                                                 remotetc::kMostExportBytes) +
+                                      ", so nothing was imported."));
+        return;
+    }
     if (r.readError != noErr) {
         utilities::StopMessage(Str255("The time-clock export " + name + " could not be read (error #" +
                                       std::to_string(r.readError) + "), so nothing was imported."));

@@ -45,8 +45,12 @@ std::vector<TCExchangeRec> ParseExport(std::string_view bytes);
 // time in or out is 0, the time out is not after the time in, or the punch
 // lasts more than 24 hours.
 bool PunchOf(const TCExchangeRec& rec, P7TCRec& punch);
+// The most bytes an export may hold: 349,525 punches, a month's of 8,000
+// employees. A longer one is refused unread.
+constexpr int64_t kMostExportBytes = int64_t(8) << 20;
 struct Result {
     OSErr readError = noErr;  // the export could not be read: nothing else was done
+    int64_t tooLong = 0;      // the length of an export longer than kMostExportBytes (unread): nothing was done
     long records = 0;   // whole records of the export
     long tailBytes = 0; // bytes after the last whole record, not read
     int added = 0;      // punches written

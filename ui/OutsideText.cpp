@@ -20,8 +20,12 @@ const Reader kEmployeeExchange{"employee exchange file", int64_t(1) << 20, true,
 // an ETX and look at the employee name's bytes themselves.
 const Reader kHoursFile{"hours file", int64_t(16) << 20, true, false};
 
+// Charts of accounts: up to 1 MB (tens of thousands of accounts). Their
+// reader cuts a line at an ETX too, as the accounting programs end lines.
+const Reader kChartFile{"chart of accounts", int64_t(1) << 20, true, true, false};
+
 const std::vector<const Reader*>& Readers() {
-    static const std::vector<const Reader*> all{&kEmployeeImport, &kEmployeeExchange, &kHoursFile};
+    static const std::vector<const Reader*> all{&kEmployeeImport, &kEmployeeExchange, &kHoursFile, &kChartFile};
     return all;
 }
 
@@ -201,15 +205,22 @@ std::string Damage::Named(std::size_t room) const {
     return utilities::NamesWithin("", first_, "", room, "; ", count_ - first_.size());
 }
 
+std::string ControlByteWhy(std::string_view raw, std::string_view allowed) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if ((c < 0x20 || c == 0x7F) && allowed.find(raw[i]) == std::string_view::npos)
+            return "it holds a control byte (" + std::to_string(c) + ") at character " + std::to_string(i + 1) +
+                   ", which is no text";
+    }
+    return {};
+}
+
 std::string LineText(std::string_view raw, bool& utf8, const Reader& reader, std::string& text) {
     text.clear();
     if (reader.takesNames)
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            const auto c = static_cast<unsigned char>(raw[i]);
-            if ((c < 0x20 && c != '\t' && !(c == 3 && !reader.etxIsText)) || c == 0x7F)
-                return "it holds a control byte (" + std::to_string(c) + ") at character " + std::to_string(i + 1) +
-                       ", which is no text";
-        }
+        if (std::string why = ControlByteWhy(raw, reader.etxIsText ? std::string_view("\t") : std::string_view("\t\x03"));
+            !why.empty())
+            return why;
     bool nonAscii = false, valid = true, malformed = false;
     for (std::size_t i = 0; i < raw.size();) {
         if (static_cast<unsigned char>(raw[i]) < 0x80) {

@@ -43,6 +43,7 @@ struct Reader {
 extern const Reader kEmployeeImport;    // the tab-separated employee import and the accounting program's export
 extern const Reader kEmployeeExchange;  // the exchange file another program leaves in the defaults folder
 extern const Reader kHoursFile;         // the hours files and time reports of Process Payroll's import
+extern const Reader kChartFile;         // the charts of accounts (IIF, QIF and the others) that the links read
 
 // Every reader of outside files that reads through this layer.
 const std::vector<const Reader*>& Readers();
@@ -100,6 +101,11 @@ Result ReadFile(LongInt folder, const Str255& name, const Reader& reader, const 
 // The same for bytes already in memory (their length is checked too).
 Result ReadBytes(std::string_view bytes, const Reader& reader, const std::string& what, Damage& damage,
                  const std::function<bool(const Line&)>& each);
+
+// Why bytes that are to be a name are no text (empty when they are): the
+// first NUL or other control byte (or DEL) among them, by its code and
+// place, other than those allowed (a TAB between fields, say).
+std::string ControlByteWhy(std::string_view raw, std::string_view allowed);
 
 // Why one line's bytes cannot be taken as text (empty when they can), and
 // the line as MacRoman; utf8 tells (and learns) whether the file is UTF-8.

@@ -17,8 +17,9 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
-#include "ui/Utilities.h"
 #include "ui/GroupedCount.h"
+#include "ui/OutsideText.h"
+#include "ui/Utilities.h"
 #include "yearend/FormData.h"
 #include "yearend/W2ReportUtils.h"
 
@@ -102,6 +103,26 @@ std::string Check1099Block(const Zeruvu1099ExchangeBlock& block) {
         if (t.length > t.capacity)
             return "the length of " + std::string(t.name) + " (" + std::to_string(t.length) +
                    ") is beyond its field of " + std::to_string(t.capacity);
+    // Texts hold no NUL or other control byte (a CR would split a name over
+    // two lines of the form); only the payer's lines are parted by CRs.
+    const struct {
+        const char* name;
+        std::string_view bytes;
+        std::string_view allowed;
+    } names[] = {
+        {"the payer", block.payer.bytes(), "\r"},
+        {"the payer's ID", block.payerID.bytes(), ""},
+        {"the recipient's ID", block.recipientID.bytes(), ""},
+        {"the recipient's name", block.recipientName.bytes(), ""},
+        {"the street", block.street.bytes(), ""},
+        {"the city, state and ZIP", block.cityStateZip.bytes(), ""},
+        {"the account number", block.account.bytes(), ""},
+        {"box 17", block.stateNumber.bytes(), ""},
+    };
+    for (const auto& n : names)
+        if (const std::string why = outsidetext::ControlByteWhy(n.bytes, n.allowed); !why.empty())
+            return std::string(n.name) + why.substr(2);  // "... holds a control byte (0) at character 4, ..."
+
     static constexpr const char* kBoxes[] = {"box 1", "box 2", "box 3", "box 4", "box 5",
                                              "box 6", "box 7", "box 8", "box 10"};
     for (int k = 0; k < 9; ++k)

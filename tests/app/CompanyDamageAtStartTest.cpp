@@ -1,7 +1,7 @@
 // Damage to the files of a company that its opening does not read whole is
 // named as the company is opened at start, with the file and what is wrong,
 // before anything is paid: the companion of an item file missing or
-// damaged, the company file cut short (or emptied, when its backup shows it had
+// damaged, a pay history's companion longer than a companion may be, the company file cut short (or emptied, when its backup shows it had
 // a record), the companion of a pay history missing, a pay history whose
 // employee file is gone.
 // The runs are the program's own start under
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AppleDouble.h"
 #include "platform/Dialogs.h"
 #include "tests/app/ProgramRunFixture.h"
 
@@ -126,6 +127,13 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
          [&] { fs::remove(home() + "/" + employees + "/._Carter, James.RECS"); },
          "\"Carter, James.RECS\": the pay history's file \"._Carter, James.RECS\" holding its resource fork is "
          "missing"},
+        // (Refused unread: its length is all that is looked at.)
+        {"100 MB of junk appended to the companion of a pay history",
+         [&] {
+             const fs::path companion = home() + "/" + employees + "/._Carter, James.RECS";
+             fs::resize_file(companion, fs::file_size(companion) + (std::uintmax_t(100) << 20));
+         },
+         "\"Carter, James.RECS\": the pay history's file \"._Carter, James.RECS\" holds "},
         // (He would be gone from every list without a word.)
         {"an employee's file and its companion deleted, his pay history left",
          [&] {
@@ -151,6 +159,10 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
     // company file that no backup shows had a record (as the new-company
     // wizard leaves it until departments or groups are saved).
     putBackBase();
+    for (const std::string& s : startAndQuit(false)) EXPECT_EQ(s.find("damaged"), std::string::npos) << s;
+    // A pay history's companion at its bound (zeros after its entries) is no damage.
+    putBackBase();
+    fs::resize_file(home() + "/" + employees + "/._Carter, James.RECS", platform::appledouble::kMostCompanionBytes);
     for (const std::string& s : startAndQuit(false)) EXPECT_EQ(s.find("damaged"), std::string::npos) << s;
     putBackBase();
     fs::resize_file(home() + "/" + kDefaults + "/Sample Company", 0);

@@ -224,8 +224,8 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
          "From \"chart.txt\": 2 accounts were read; 6 lines were left out: line 5: its account type \"FOO\"",
          {"line 5: its account type \"FOO\" is none that QuickBooks knows", "line 6: it gives no account type",
           "line 7: it repeats the account \"CHECKING\" of line 4", "line 8: the account \"" + std::string(40, 'L') + "...\" is longer than 91 characters",
-          "line 9: the account \"" + std::string(40, 'M') + "...\" is longer than 91 characters", "line 10: the account \"Bad?Name\" holds "
-          "characters that are no text"}},
+          "line 9: the account \"" + std::string(40, 'M') + "...\" is longer than 91 characters", "line 10: it holds a control byte (1) at "
+          "character 10, which is no text"}},
         {"QIF", quicken,
          "\xEF\xBB\xBFNFirst\r\n!Type:Cat\r\nNPayroll Expenses\r\nE\r\n^\r\nNpayroll expenses\r\n^\r\n!Type:Bank\r\n"
          "D12/01/26\r\nT-100.00\r\nN1001\r\n^\r\n!Type:Foo\r\nNWeird\r\n^\r\n!Account\r\nNSavings\r\nTBank\r\n^\r\n",
@@ -236,6 +236,14 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
           "line 6: it repeats the account \"payroll expenses\" of line 3",
           "line 11: it lies in a \"!Type:Bank\" list, which holds no categories",
           "line 14: it lies in a \"!Type:Foo\" list"}},
+        // A name split by a line end inside its quotes is refused whole, not taken as "Two; so is one whose
+        // bytes are no text.
+        {"QIF with a split name", quicken,
+         "!Type:Cat\r\nNPayroll\r\nN\"Two\r\nLines\"\r\n^\r\nNRen\xFF\xFE\r\n^\r\nNBo\x01Lee\r\n",
+         {"Payroll"},
+         "1 account was read; 3 lines were left out: lines 3 to 4: a line end inside quotes splits its record",
+         {"lines 3 to 4: a line end inside quotes splits its record", "line 6: it holds bytes that are no UTF-8 text",
+          "line 8: it holds a control byte (1) at character 4, which is no text"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +268,7 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
 }
 
 // A chart damaged as files are: cut in the middle of a line, its heading
-// without its columns (or bare: a chart without types), lines of other kinds inside its list of accounts,
+// without its columns (or bare, or none: a chart without types), lines of other kinds inside its list of accounts,
 // zeroed at its own length, longer than a chart may be. No damaged line
 // gives an account, and the message names the file and each line left out;
 // a chart that gives none leaves the saved list as it was.
@@ -282,8 +290,12 @@ TEST_F(Charts, DamagedChartsNameTheLinesLeftOut) {
          "From \"chart.txt\": 1 account was read; 1 line was left out: line 5: the file ends inside it, before its "
          "line end."},
         {"a heading without its type column", head + "!ACCNT\tNAME\tREFNUM\tACCNTTYP\x01\r\n" + accounts, {},
-         "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 4: the "
-         "\"!ACCNT\" heading of line 3 is damaged (it names no ACCNTTYPE column); line 5: "},
+         "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 3: it holds a "
+         "control byte (1) at character 28, which is no text; line 4: it lies before any \"!ACCNT\" heading, in a "
+         "chart without its types; "},
+        {"accounts without a heading", head + accounts, {},
+         "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 4: it lies "
+         "before any \"!ACCNT\" heading, in a chart without its types; "},
         {"a bare heading", head + "!ACCNT\r\n" + accounts, {},
          "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 4: the "
          "\"!ACCNT\" heading of line 3 is damaged (it names no ACCNTTYPE column); line 5: "},
@@ -294,8 +306,8 @@ TEST_F(Charts, DamagedChartsNameTheLinesLeftOut) {
          "From \"chart.txt\": 1 account was read; 2 lines were left out: line 5: it is no account line of the list "
          "that the \"!ACCNT\" heading of line 3 begins (it starts \"ACCN\")"},
         {"zeroed", std::string(chart.size(), '\0'), {},
-         "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 1: the file "
-         "ends inside it, before its line end."},
+         "From \"chart.txt\": No account of this file could be taken, so the chart was not read: line 1: it holds a "
+         "control byte (0) at character 1, which is no text."},
         {"too long", std::string(std::size_t(links::kMostChartBytes) + 1, '\n'), {},
          "The chart of accounts \"chart.txt\" holds 1,048,577 bytes, more than the 1,048,576 bytes it may hold, so "
          "it was not read."},
@@ -409,7 +421,7 @@ TEST_F(Charts, HandOffReplacesTheChartAndIsDeletedOnlyWhenRead) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/COA987654321"));
 
     // A chart outside the hand-off folder is read but never deleted.
-    writeFile("COA123456789", "h\nh\nh\nACCNT\tSavings\n");
+    writeFile("COA123456789", "h\nh\n!ACCNT\tNAME\nACCNT\tSavings\n");
     FSSpec elsewhere{};
     ASSERT_EQ(FSMakeFSSpec(0, platform::DirIDOfPath(home()), Str255("COA123456789"), &elsewhere), noErr);
     ASSERT_TRUE(QUICKBOOKSLINK_QBREADCOA(elsewhere));

@@ -270,6 +270,44 @@ TEST_F(AppleDoubleFile, WriteReplacesWholeAndLeavesNoTemporary) {
     EXPECT_EQ(ad::ReadCompanion(home(), c), ioErr);  // a folder is no companion
 }
 
+// A companion is read entry by entry: bytes past its last entry are never
+// taken, up to its bound; a longer one is refused unread (its Finder info
+// is still read for a listing), and none longer is written.
+TEST_F(AppleDoubleFile, ACompanionLongerThanItsBoundIsRefusedAndJunkAfterItsEntriesIsNotTaken) {
+    const std::vector<uint8_t> good = ad::Serialize(Sample());
+    const std::string path = home() + "/._doc";
+    const struct {
+        const char* what;
+        uint64_t length;
+        OSErr expected;
+    } cases[] = {
+        {"junk after the entries, at the bound", ad::kMostCompanionBytes, noErr},
+        {"one byte past the bound", ad::kMostCompanionBytes + 1, ioErr},
+        {"100 MB of junk after the entries", good.size() + (uint64_t(100) << 20), ioErr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("._doc", std::string(good.begin(), good.end()));
+        fs::resize_file(path, c.length);  // (zeros)
+        ad::Companion whole, info;
+        uint64_t forkLength = 0;
+        EXPECT_EQ(ad::ReadCompanion(path, whole), c.expected);
+        ASSERT_EQ(ad::ReadCompanionInfoAt(AT_FDCWD, path, info, forkLength), noErr);
+        EXPECT_EQ(info.finderInfo, Sample().finderInfo);
+        EXPECT_EQ(forkLength, Sample().resourceFork.size());
+        if (c.expected == noErr) {
+            EXPECT_EQ(whole.resourceFork, Sample().resourceFork);
+            EXPECT_EQ(ad::Serialize(whole), good);
+        } else {
+            EXPECT_TRUE(whole.resourceFork.empty() && whole.otherEntries.empty());
+        }
+    }
+    ad::Companion tooLong = Sample();
+    tooLong.resourceFork.assign(std::size_t(ad::kMostCompanionBytes), 0x5A);
+    EXPECT_TRUE(ad::Serialize(tooLong).empty());
+    EXPECT_EQ(ad::WriteCompanion(path, tooLong), dskFulErr);
+}
+
 // Reading only a companion's Finder info, dates and fork length (a listing)
 // gives what the whole read gives, also when they lie past its first 4 KB or
 // its entry table is longer than that, and refuses the same damaged ones.

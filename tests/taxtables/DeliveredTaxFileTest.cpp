@@ -23,6 +23,7 @@
 #include "taxtables/engine/RivodadiEngine.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/taxtables/TaxFileBuilder.h"
+#include "ui/GroupedCount.h"
 
 using taxtest::TaxFileBuilder;
 
@@ -145,11 +146,13 @@ TEST_F(DeliveredTaxFile, AnOlderUserCopyIsUpdatedAndTheSameBuildIsKept) {
 }
 
 // A user's copy whose fork is damaged (a companion cut short, one that is no
-// companion, a fork whose map is gone) is named as damaged before the
+// companion, a fork whose map is gone, 100 MB of junk after it) is named as
+// damaged (the one too long by its length and bound, unread) before the
 // program's copy replaces it, and is kept beside it, not deleted.
 TEST_F(DeliveredTaxFile, ADamagedUserCopyIsNamedAndKeptBeforeItIsReplaced) {
     const std::string companionPath = platform::CompanionPathOfSpec(user());
-    for (const char* damage : {"cut short", "no companion", "no map"}) {
+    const uint64_t junk = uint64_t(100) << 20;
+    for (const char* damage : {"cut short", "no companion", "no map", "100 MB of junk"}) {
         SCOPED_TRACE(damage);
         RIVODADISUPPORT_RESETOPENGLOBALS();
         platform::ResetDialogsForTesting();
@@ -161,8 +164,10 @@ TEST_F(DeliveredTaxFile, ADamagedUserCopyIsNamedAndKeptBeforeItIsReplaced) {
         }
         if (std::string(damage) == "cut short") companion.resize(companion.size() / 2);
         else if (std::string(damage) == "no companion") companion = "damaged";
-        else companion.resize(companion.size() - 40);
+        else if (std::string(damage) == "no map") companion.resize(companion.size() - 40);
         std::ofstream(companionPath, std::ios::binary | std::ios::trunc) << companion;
+        const bool tooLong = std::string(damage) == "100 MB of junk";
+        if (tooLong) std::filesystem::resize_file(companionPath, companion.size() + junk);  // (zeros)
         const std::vector<uint8_t> delivered = deliver(File(6));
         bool installed = false;
         platform::ScriptedUser::Get().alertButton(1);  // the damage
@@ -173,12 +178,22 @@ TEST_F(DeliveredTaxFile, ADamagedUserCopyIsNamedAndKeptBeforeItIsReplaced) {
         const std::vector<std::string> told = alertTexts();
         ASSERT_EQ(told.size(), 2u);
         EXPECT_NE(told[0].find("stop: The tax-table file \"Zeruvu Rivodadi.tax\""), std::string::npos) << told[0];
-        EXPECT_NE(told[0].find("is damaged"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(tooLong ? "folder holds " + utilities::GroupedCount(int64_t(companion.size() + junk)) +
+                                             " bytes, more than the 67,108,864 bytes it may hold and cannot be read"
+                                       : std::string("is damaged")),
+                  std::string::npos)
+            << told[0];
+        EXPECT_NE(told[0].find("It is replaced by the program's copy"), std::string::npos) << told[0];
         EXPECT_EQ(userFork(), delivered);
         // The damaged file is kept as it was.
         const FSSpec kept = taxtest::Spec(userDir_, "Damaged Zeruvu Rivodadi.tax");
-        std::ifstream in(platform::CompanionPathOfSpec(kept), std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), companion);
+        const std::string keptPath = platform::CompanionPathOfSpec(kept);
+        if (tooLong) {
+            EXPECT_EQ(std::filesystem::file_size(keptPath), companion.size() + junk);
+        } else {
+            std::ifstream in(keptPath, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), companion);
+        }
         RIVODADISUPPORT_SHUTDOWNRIVODADI();
     }
 }

@@ -247,6 +247,48 @@ TEST_F(RemoteImport, MalformedExportsAreRefusedRecordByRecord) {
     GLOBALVARIABLES_TODAYSDATE2 = 0;
 }
 
+// An export longer than its bound is refused unread, named with its length
+// and the bound, and nothing of it is added; one at its bound is read through.
+TEST_F(RemoteImport, AnExportLongerThanItsBoundIsRefusedUnreadByName) {
+    GLOBALVARIABLES_TODAYSDATE2 = At(2026, 12, 11, 1, 1, 1);
+    GLOBALVARIABLES_EZEMPLIST = LNewSimple(1, 1);
+    LSetCell("Ross, Bob", 9, Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);
+    const LongWord mon = At(2026, 12, 7, 8);
+    const uint64_t bound = uint64_t(remotetc::kMostExportBytes);
+    const struct {
+        const char* what;
+        uint64_t length;  // a good record, then zeros
+        std::string said;
+        std::size_t bobPunches;
+    } cases[] = {
+        {"at its bound", bound, "1 punch was added", 1},
+        {"one byte past it", bound + 1,
+         "The time-clock export \"clock.tcx\" holds 8,388,609 bytes, more than the 8,388,608 bytes it may hold, so "
+         "nothing was imported.",
+         0},
+        {"100 MB of junk after a good record", 24 + (uint64_t(100) << 20),
+         "holds 104,857,624 bytes, more than the 8,388,608 bytes it may hold", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"Employees/Ross, Bob.Logs", "Employees/Payroll Log"}) std::filesystem::remove(home() + "/" + f);
+        writeExport({Clock("987-65-4321", mon, mon + 8 * 3600)});
+        std::filesystem::resize_file(home() + "/clock.tcx", c.length);
+        user.clear();
+        user.answerOpen(home() + "/clock.tcx").waitAlert().alertButton(1);
+        RemoteTimeCard();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_TRUE(user.finished());
+        std::string said;
+        for (const std::string& t : user.lastAlert()->texts) said += t;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(exists("Employees/Ross, Bob.Logs") ? punches("Ross, Bob").size() : 0u, c.bobPunches);
+    }
+    LDispose(GLOBALVARIABLES_EZEMPLIST);
+    GLOBALVARIABLES_EZEMPLIST = nullptr;
+    GLOBALVARIABLES_TODAYSDATE2 = 0;
+}
+
 TEST_F(RemoteImport, TheMessageSaysWhatHappened) {
     GLOBALVARIABLES_EZEMPLIST = LNewSimple(1, 1);
     LSetCell("Ross, Bob", 9, Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);

@@ -14,8 +14,10 @@
 
 #include "platform/Files.h"
 #include "company/DiskUtils.h"
+#include "links/QuickBooksLink.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
+#include "platform/Lists.h"
 #include "platform/StopSignals.h"
 #include "storage/PayrollVariables.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -251,6 +253,13 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
         queued.emplace_back(name, id);
     }
 
+    // The chart door's list and the accounts it saved.
+    ListHandle chartList = LNewSimple(0, 1);
+    const auto savedChart = [] {
+        std::vector<std::string> accounts;
+        links::ReadChartList(accounts);
+        return accounts;
+    };
     const std::vector<Door> doors = {
         {&outsidetext::kEmployeeImport, "import.txt", "Name:\tAddress\r",
          [this] { return fs::path(home()) / "import.txt"; },
@@ -313,6 +322,30 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
              ss << in.rdbuf();
              return ss.str();
          }},
+        // A chart of accounts chosen for the links (an IIF chart): its accounts become "Link Chart List".
+        {&outsidetext::kChartFile, "chart.txt", "!HDR\tPROD\rHDR\tAccounting\r!ACCNT\tNAME\tACCNTTYPE\r",
+         [this] { return fs::path(home()) / "chart.txt"; },
+         [this, &chartList](const fs::path& path) {
+             user.answerOpen(path.string()).alertButton(1);
+             ReadQuickBooksList(chartList, nullptr, false);
+         },
+         1, "ACCNT\tAnn Good\tBANK\r", "ACCNT\t\"Jane\rDoe\"\tBANK\r", std::string("ACCNT\tBo\0 Lee\x01\tBANK\r", 20),
+         "ACCNT\tRen\xFF\xFE X\tBANK\rACCNT\t\xC0\xAFx Y\tBANK\r",
+         "it holds a control byte (0) at character 9, which is no text",
+         [](int64_t bytes) {
+             return "The chart of accounts \"chart.txt\" holds " + utilities::GroupedCount(bytes) +
+                    " bytes, more than the 1,048,576 bytes it may hold";
+         },
+         [&savedChart] {
+             const std::vector<std::string> saved = savedChart();
+             return std::find(saved.begin(), saved.end(), "Ann Good") != saved.end();
+         },
+         [&savedChart] {
+             std::vector<std::string> made = savedChart();
+             made.erase(std::remove(made.begin(), made.end(), "Ann Good"), made.end());
+             return made;
+         },
+         [this] { fs::remove(employees() / "Link Chart List"); }, [this] { return payrollLog(); }},
     };
     // The census: a reader the layer knows that this table lacks fails here.
     for (const outsidetext::Reader* reader : outsidetext::Readers())
@@ -409,6 +442,7 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
             door.undo();
         }
     }
+    LDispose(chartList);
 }
 
 }  // namespace

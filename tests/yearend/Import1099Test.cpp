@@ -194,6 +194,13 @@ TEST_F(Import1099, AFileThatIsNotFormsIsRefusedWholeBeforeAnythingIsQueued) {
         b.recipientID = PStr<21>(text);
         return b;
     };
+    // A text with a byte that is no text in it (each would split a printed line or end a name).
+    const auto named = [](std::string recipient, std::string street) {
+        Zeruvu1099ExchangeBlock b = Block("B");
+        b.recipientName = PStr<51>::fromBytes(recipient);
+        b.street = PStr<51>::fromBytes(street);
+        return b;
+    };
     Zeruvu1099ExchangeBlock zero = Block("Z");
     for (auto& box : zero.boxes) box = PStr<21>("0.00");
     zero.stateTax = PStr<21>("");
@@ -214,6 +221,12 @@ TEST_F(Import1099, AFileThatIsNotFormsIsRefusedWholeBeforeAnythingIsQueued) {
          "form 2 of 2: the recipient's ID (\"ABC-DE-FGHI\") is not a TIN of nine digits"},
         {"a TIN too short", Bytes({tin("12-345")}), "is not a TIN of nine digits"},
         {"an all-zero form", Bytes({Block("A"), zero}), "form 2 of 2: it holds no amount at all"},
+        {"a NUL in the recipient's name", Bytes({Block("A"), named(std::string("Bo\0 Lee", 7), "1 Elm St")}),
+         "form 2 of 2: the recipient's name holds a control byte (0) at character 3, which is no text"},
+        {"a CR in the recipient's name", Bytes({named("Two\rLines", "1 Elm St")}),
+         "form 1 of 1: the recipient's name holds a control byte (13) at character 4, which is no text"},
+        {"a control byte in the street", Bytes({named("Bo Lee", "1 Elm\x01St")}),
+         "form 1 of 1: the street holds a control byte (1) at character 6, which is no text"},
         {"several refused forms", Bytes({zero, Block("A"), tin("x"), zero}),
          "form 1 of 4: it holds no amount at all (3 forms are refused; the Payroll Log lists each)"},
     };
