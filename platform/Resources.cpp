@@ -1122,7 +1122,13 @@ SmallInt OpenApplicationResFile(const std::string& linuxPath) {
         SetErr(fnfErr);
         return -1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in large pieces: through the stream's iterator each byte was a call
+    // of its own, and every start of the program (every test too) read the
+    // whole file that way.
+    std::vector<uint8_t> bytes;
+    std::vector<char> piece(64 * 1024);
+    while (in.read(piece.data(), std::streamsize(piece.size())) || in.gcount() > 0)
+        bytes.insert(bytes.end(), piece.begin(), piece.begin() + in.gcount());
     if (in.bad()) {
         SetErr(ioErr);
         return -1;

@@ -3,8 +3,9 @@
 # program, the tools, the tests and the fuzz harnesses) with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer (alignment checks included)
 # and the coverage instrumentation libFuzzer needs, warnings as errors, linked
-# with lld; the test sources themselves are compiled unoptimized and without
-# the coverage instrumentation. Extra arguments are build targets.
+# with lld at a fixed address (see CMakeLists.txt); the test sources
+# themselves are compiled unoptimized and without the coverage
+# instrumentation. Extra arguments are build targets.
 # scripts/test.sh runs its tests and its fuzz harnesses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
