@@ -257,7 +257,8 @@ LongInt EmployeeFolder() {
 Str255 ErrorText(OSErr err, const char* rest) {
     Str255 number;
     NumToString(err, number);
-    return Str255("Error #") + number + rest;
+    // (A full disk is named: the person can free room and try again.)
+    return Str255("Error #") + number + (err == dskFulErr ? " (the disk is full)" : "") + rest;
 }
 
 // The entry of the loaded check, as the queue keeps it.

@@ -438,6 +438,7 @@ bool KeepOwnersAlone(const std::string& path) {
     const unsigned mode = unsigned(st.st_mode) & 0700u;
     if ((st.st_mode & 07777) == mode) return true;
     // (Should a link take its place meanwhile, it is not followed: EOPNOTSUPP.)
+    JournalBatch::NoteOwnWrite(path);
     return ::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 

@@ -342,6 +342,7 @@ void ForgetRunNames();
 // Sets a file's modification date to the platform clock.
 void TouchPath(const std::string& path) {
     ForgetRunNames();
+    platform::JournalBatch::NoteOwnWrite(path);
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;

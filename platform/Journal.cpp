@@ -34,6 +34,8 @@ constexpr std::size_t kFlushMark = 5;
 // The shortest record: its flush mark, kind, path length and number.
 constexpr std::size_t kShortestRecord = kFlushMark + 1 + 2 + 8;
 constexpr char kGrow = 'g', kNew = 'n', kRange = 'r', kWhole = 'w', kMoved = 'm', kFolder = 'd';
+// The changes recorded before it are complete and stay (markComplete).
+constexpr char kKept = 'k';
 // The longest payload a record may declare (a whole before-image included).
 constexpr std::uint32_t kLargestPayload = 0x7FFFFFFF;
 // A commit of this many files flushes the file system they lie on once.
@@ -369,6 +371,25 @@ bool Journal::put(const std::string& records) {
         if (!durable::Sync(dirFd_)) return false;
     }
     durable_ = true;
+    return true;
+}
+
+bool Journal::markComplete() {
+    if (fd_ < 0) return true;
+    // (The record names the journal itself, which no undo touches and no
+    // watch of the files the journal names needs.)
+    const std::string self = Join(folder_, kJournalName);
+    const std::size_t newFolders = newFolders_.size();
+    std::string record;
+    const bool framed = frame(kKept, self, 0, {}, record);
+    named_.erase(self);
+    if (newFolders_.size() > newFolders) {
+        folders_.erase(newFolders_.back());
+        newFolders_.pop_back();
+    }
+    if (!framed || !put(record)) return false;
+    // Nothing recorded before it is put back any more.
+    putBack_.clear();
     return true;
 }
 
@@ -715,7 +736,7 @@ Recovery Recover(const std::string& folderPath) {
         }
         if (r.path.empty() ||
             (r.kind != kGrow && r.kind != kNew && r.kind != kRange && r.kind != kWhole && r.kind != kMoved &&
-             r.kind != kFolder))
+             r.kind != kFolder && r.kind != kKept))
             return 2;
         return 0;
     };
@@ -767,9 +788,29 @@ Recovery Recover(const std::string& folderPath) {
     }
 
     if (records.empty()) result.whole = false;
-    // Undone newest first.
+    // The changes recorded before the last mark that they are complete stay
+    // as they stand: their files are flushed, never put back.
     std::vector<std::string> folders;
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    const auto lastKept = std::find_if(records.rbegin(), records.rend(), [](const Record& r) { return r.kind == kKept; });
+    if (lastKept != records.rend()) {
+        result.kept = true;
+        std::vector<std::string> kept;
+        for (auto it = lastKept + 1; it != records.rend(); ++it) {
+            if (it->kind == kKept) continue;
+            kept.push_back(it->path);
+            folders.push_back(FolderOf(it->path));
+        }
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        for (const std::string& file : kept) {
+            const int fd = platform::sys::Open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0) continue;  // (gone, or a folder's record: its folder is flushed below)
+            durable::Sync(fd);
+            ::close(fd);
+        }
+    }
+    // Undone newest first.
+    for (auto it = records.rbegin(); it != lastKept; ++it) {
         if (!Undo(*it, folders)) {
             result.outcome = Outcome::kFailed;
             result.failedPath = it->path;

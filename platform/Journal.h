@@ -18,6 +18,8 @@
 //                             "._", companions of files gone and scratch
 //                             copies, go with it); a folder that holds
 //                             anything else stays as it is.
+//   kept                    - the changes recorded before it are complete:
+//                             they stay as they stand, their files flushed.
 // Each record carries its length, the number of the flush it goes to disk
 // with, and a CRC-32 sealed with the journal's own number (in its header),
 // and is flushed to disk (the folder too, after the journal is made) before
@@ -112,6 +114,13 @@ public:
                      const std::vector<std::pair<std::string, std::uint64_t>>& toRead = {});
     void flushAtCommit(const std::string& path);
 
+    // The changes recorded so far are complete, and a file they name was
+    // changed by another program since: a record, flushed before returning,
+    // that keeps them all as they stand (a start that finds the journal
+    // flushes their files and puts none of them back, so that the other
+    // program's change is never undone; records written after it are undone
+    // as usual). False (errno set) when it could not be written.
+    bool markComplete();
     // Flushes every file that was grown (the files rewritten whole are
     // flushed by their writers; many files at once, with the file system
     // that holds them), then removes the journal and flushes its folder. False (errno set) when something failed: the journal then
@@ -196,6 +205,10 @@ struct Recovery {
     // journal before it touches a file, but so does a journal cut or emptied
     // afterwards: the files are then to be checked against each other.
     bool whole = true;
+    // Whether the journal marked the changes recorded before its last mark
+    // complete (markComplete): those stay as they stand and only the records
+    // after it were undone.
+    bool kept = false;
 };
 // Applies the journal of a folder, if there is one.
 Recovery Recover(const std::string& folderPath);

@@ -105,7 +105,7 @@ constexpr std::uint32_t kWatchedEvents = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_
                                          IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 }  // namespace
 
-bool JournalBatch::readWatch() {
+bool JournalBatch::readWatch(const std::unordered_set<std::string>* own) {
     if (watch_ < 0) return false;
     bool named = false;
     alignas(struct inotify_event) char buffer[16 * 1024];
@@ -128,7 +128,8 @@ bool JournalBatch::readWatch() {
                 continue;
             }
             if (event->len == 0 || folder == watched_.end()) continue;
-            if (journal_.open() && journal_.names(folder->second + "/" + event->name)) named = true;
+            const std::string path = folder->second + "/" + event->name;
+            if (journal_.open() && journal_.names(path) && !(own && own->count(path))) named = true;
         }
         // A read with room left for the longest event took all there was.
         if (std::size_t(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer) break;
@@ -147,12 +148,30 @@ void JournalBatch::changeEnded() {
         }
         watched_[wd] = folder;
     }
-    readWatch();  // (the change's own writes)
+    // The change's own writes are let go; anything else done to a file the
+    // journal names while the change ran was done by another program: the
+    // run commits at once, its changes so far marked complete first, so
+    // that no stop from now on undoes that program's change.
+    const bool outside = readWatch(&ownWrites_);
+    ownWrites_.clear();
+    if (outside && journal_.open() && !abandoned_) commitAfterOutsideChange();
 }
 
 bool JournalBatch::changedSinceLastChange() {
-    const bool named = readWatch();
+    const bool named = readWatch(nullptr);
+    ownWrites_.clear();
     return journal_.open() && (named || watchLost_);
+}
+
+bool JournalBatch::commitAfterOutsideChange() {
+    // (When the mark cannot be written the commit is still the best left.)
+    if (journal_.open()) journal_.markComplete();
+    return commitNow();
+}
+
+void JournalBatch::NoteOwnWrite(const std::string& path) {
+    JournalBatch* batch = CurrentBatch();
+    if (batch && batch->watch_ >= 0) batch->ownWrites_.insert(path);
 }
 
 bool FileChangeUnderWay() {
@@ -229,7 +248,7 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
         // A file the run's journal names that another program changed since
         // the run's last change: the run commits first, so that undoing it
         // never puts back bytes over that change.
-        if (batch->changedSinceLastChange() && !batch->commitNow()) return false;
+        if (batch->changedSinceLastChange() && !batch->commitAfterOutsideChange()) return false;
         firstOfJournal = !batch->journal_.open();
         if (firstOfJournal && !batch->journal_.begin(folderPath, batch->operation_, batch->subject_)) return false;
         j = &batch->journal_;
@@ -352,6 +371,7 @@ bool CommitRunBeforeOutsideChange(const std::string& path) {
 
 bool FileSnapshot::NoteChangeComing(const std::string& path, const std::vector<char>* bytesNow) {
     if (!CommitRunBeforeOutsideChange(path)) return false;
+    JournalBatch::NoteOwnWrite(path);
     bool ok = true;
     // (Read once for all the snapshots that keep it.)
     std::optional<std::vector<char>> read;
@@ -364,6 +384,7 @@ bool FileSnapshot::NoteChangeComing(const std::string& path, const std::vector<c
 
 bool FileSnapshot::NoteAppendComing(const std::string& path) {
     if (!CommitRunBeforeOutsideChange(path)) return false;
+    JournalBatch::NoteOwnWrite(path);
     bool ok = true;
     for (FileSnapshot* s : Live())
         if (!s->restoring_ && s->remembers(path) && !s->keep(path, true)) ok = false;
@@ -385,6 +406,7 @@ bool FileSnapshot::InsideRun() {
 }
 
 void FileSnapshot::NoteWrittenInPlace(const std::string& path) {
+    JournalBatch::NoteOwnWrite(path);
     for (FileSnapshot* s : Live())
         if (!s->restoring_ && s->journal_ && s->journal_->open() && s->remembers(path)) s->journal_->flushAtCommit(path);
 }
@@ -392,6 +414,7 @@ void FileSnapshot::NoteWrittenInPlace(const std::string& path) {
 bool FileSnapshot::NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
                                    std::uint64_t length) {
     if (!CommitRunBeforeOutsideChange(path)) return false;
+    JournalBatch::NoteOwnWrite(path);
     bool ok = true;
     for (FileSnapshot* s : Live()) {
         if (s->restoring_ || !s->remembers(path)) continue;
@@ -409,6 +432,7 @@ bool FileSnapshot::keepRange(const std::string& path, std::uint64_t offset, std:
 bool FileSnapshot::NoteRangesComing(const std::string& path,
                                     const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
                                     std::uint64_t length) {
+    JournalBatch::NoteOwnWrite(path);
     std::vector<std::pair<std::uint64_t, std::uint64_t>> inside;
     inside.reserve(ranges.size());
     for (const auto& [offset, size] : ranges)

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Files.h"
@@ -192,7 +193,11 @@ private:
 // file layer tells the run before it writes), or by another program (the
 // folders of the files the journal names are watched from the end of the
 // change that named them, and whatever was done to one of those files since
-// the run's last change is looked at before its next change joins).
+// the run's last change is looked at before its next change joins; what was
+// done during a change to a file the change itself did not write makes the
+// run commit at that change's end). A run that commits for another
+// program's change first marks its journal complete, so that a stop during
+// that commit keeps the run's changes and the other program's as they stand.
 class JournalBatch {
 public:
     JournalBatch(std::string folderPath, std::string operation, std::string subject);
@@ -254,6 +259,11 @@ public:
     // file so recorded that the run never changes is left as it was when the
     // run is undone.
     void expectChanges(std::vector<FSSpec> specs) { expectedChanges_ = std::move(specs); }
+    // The program is about to change the file at path (its bytes, its date
+    // or its mode): while a run watches, what the watch then sees of it is
+    // the program's own doing. The file layer's writers tell the run through
+    // FileSnapshot; a writer that changes only a date or a mode tells it here.
+    static void NoteOwnWrite(const std::string& path);
 
 private:
     friend class FileSnapshot;
@@ -279,8 +289,15 @@ private:
     bool changedSinceLastChange();
     // Reads what happened in the watched folders since the last reading:
     // true when it touched a file the open journal names.
-    bool readWatch();
+    // Events of the files in own (written by the program during the change
+    // just ended) are let go.
+    bool readWatch(const std::unordered_set<std::string>* own);
     void stopWatching();
+    // The run's changes so far are complete and a file its journal names was
+    // changed from outside: the journal marks them complete (so that a stop
+    // during the commit keeps them and that change), then the run commits.
+    bool commitAfterOutsideChange();
+    std::unordered_set<std::string> ownWrites_;  // since the last reading of the watch
     std::string folder_, operation_, subject_;
     journal::Journal journal_;
     bool finished_ = false;

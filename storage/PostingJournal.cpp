@@ -237,6 +237,16 @@ bool Recover(const std::string& companyPath, const std::string& companyName, boo
             return true;
         case Outcome::kUndone: {
             const std::string what = r.operation + (r.subject.empty() ? "" : " (" + r.subject + ")");
+            if (r.kept) {
+                // The change had ended and another program had changed one of
+                // its files since: both stand.
+                Log(companyPath, "Kept after the program stopped: " + what +
+                                     "; it was complete, and another program had changed one of its files since");
+                utilities::NoteMessage(Str255("The program stopped while " + what + " of \"" + companyName +
+                                               "\".  That change was complete and is kept, with what another "
+                                               "program changed in its files."));
+                return true;
+            }
             Log(companyPath, "Undone after the program stopped: " + what);
             utilities::NoteMessage(Str255("The program stopped while " + what + " of \"" + companyName +
                                            "\".  That change was undone: its files are as they were before it."));

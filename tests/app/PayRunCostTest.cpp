@@ -6,7 +6,8 @@
 // that looked through the employee folder, or read a file of every employee,
 // would cost four times as much in the larger company. The start-up and the
 // quit, which go through the employee folder, cost a few looks at each
-// employee's files.
+// employee's files. The same generated company shows Process All whole or
+// refused on a nearly full disk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,9 +25,13 @@
 #include "bench/BenchCompany.h"
 #include "company/DiskUtils.h"
 #include "payrun/ProcessPayrollHours.h"
+#include "payrun/QueueUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/FileCounts.h"
+#include "platform/Journal.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/Seal.h"
@@ -461,6 +466,106 @@ TEST(PostingCost, TheBytesSealedForAPostedCheckAreTheSameInAShortAndALongYear) {
     DISKUTILS_NEWCLOSEFILE();
     DisposeMenu(GLOBALVARIABLES_NEWP7MENUS[8]);
     DisposeMenu(GLOBALVARIABLES_THEMENU[10]);
+}
+
+
+// Process All for a generated company of 24 employees on a disk that has
+// room for a few more kilobytes, at every size left in steps of 2 KB until
+// the whole run fits: each run adds all 24 checks to the payroll queue or
+// none of them, leaves no journal for the next start, and a run that added
+// none says that the disk is full, in each of its messages.
+TEST(ProcessAllOnAFullDisk, AllChecksOrNoneAreQueuedAtEverySizeLeftAndTheFullDiskIsNamed) {
+    constexpr std::size_t kEmployees = 24;
+    const HomeBack homeBack;
+    benchcompany::Company c;
+    ASSERT_TRUE(benchcompany::InstallStartingData(c) && benchcompany::OpenForPayRun(c)) << c.error;
+    GLOBALVARIABLES_CHECKNUMBER = benchcompany::kFirstCheckNumber;
+    ASSERT_TRUE(benchcompany::MakeEmployees(c, int(kEmployees))) << c.error;
+    DISKUTILS_NEWCLOSEFILE();
+    DisposeMenu(GLOBALVARIABLES_NEWP7MENUS[8]);
+    DisposeMenu(GLOBALVARIABLES_THEMENU[10]);
+    c.pristine = benchcompany::TakeSnapshot(c);
+    struct Outcome {
+        std::size_t queued = 0;
+        bool journal = false;
+        std::string told;  // the alerts of Process All
+    };
+    // Process All with room bytes left on the disk (-1: no limit).
+    const auto processAll = [&](long long room) {
+        Outcome out;
+        benchcompany::PutBack(c);
+        if (!NewProcessOn(LongWord(platform::MacSeconds(2026, 1, 2, 1, 1, 1)))) {
+            ADD_FAILURE() << "no resource file";
+            return out;
+        }
+        platform::ScriptedUser& user = platform::ScriptedUser::Get();
+        user.clear();
+        user.setIdleLimit(10000000);
+        user.parse(benchcompany::kStartScript);
+        user.waitWindow("Sample Company [ Employees ]");
+        const std::string process(kProcessAll);
+        const std::size_t menu = process.find("menu 15007 11");
+        user.parse(process.substr(0, menu).c_str());
+        std::size_t shown = 0;
+        user.then([&] {
+            shown = platform::ShownAlerts().size();
+            platform::test::FillDiskAfterBytes(room);
+        });
+        user.parse("menu 15007 11\nwait alert\nalert button 1\n"
+                   "if alert\nalert button 1\nend\nif alert\nalert button 1\nend\n"
+                   "wait window \"Sample Company [ Process Payroll ]\"\n");
+        user.then([&] {
+            platform::test::FillDiskAfterBytes(-1);
+            out.queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).size();
+            const std::filesystem::path company =
+                std::filesystem::path(platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1])).parent_path();
+            out.journal = std::filesystem::exists(company / platform::journal::kJournalName) ||
+                          std::filesystem::exists(company / platform::journal::kOpenMarkName);
+            for (std::size_t k = shown + 1; k < platform::ShownAlerts().size(); ++k)
+                for (const std::string& t : platform::ShownAlerts()[k].texts) out.told += t + "\n";
+        });
+        // (The quit asks whether to leave the queued checks unprinted.)
+        std::string quit(kQuit);
+        quit.insert(quit.find("menu 15001 20\n") + 14, "if alert 1017\nalert button 1\nend\n");
+        user.parse(quit.c_str());
+        try {
+            EXPECT_EQ(RunPayroll(), 0);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << user.describeScreen();
+        }
+        EXPECT_TRUE(user.finished());
+        platform::ResetForTesting();
+        unsetenv("PAYROLL_RUN_DATE");
+        return out;
+    };
+    const Outcome whole = processAll(-1);
+    ASSERT_EQ(whole.queued, kEmployees) << whole.told;
+    EXPECT_EQ(whole.told, "");
+    int refused = 0, toldByTheQueue = 0;
+    for (long long room = 2048;; room += 2048) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+        const Outcome run = processAll(room);
+        if (HasFatalFailure()) return;
+        EXPECT_FALSE(run.journal);
+        EXPECT_TRUE(run.queued == 0 || run.queued == kEmployees) << run.queued << " checks queued\n" << run.told;
+        if (run.queued == kEmployees) {
+            EXPECT_EQ(run.told, "");
+            break;
+        }
+        ++refused;
+        EXPECT_NE(run.told.find("The disk is full: the checks of this Process All could not all be written, so none "
+                                "of them was added: the payroll queue is as it was before Process All."),
+                  std::string::npos)
+            << run.told;
+        // Every message of the run names the full disk.
+        if (run.told.find("Error #-34 (the disk is full) while writing the queue file.") != std::string::npos)
+            ++toldByTheQueue;
+        for (std::size_t at = 0; (at = run.told.find("Error #", at)) != std::string::npos; ++at)
+            EXPECT_EQ(run.told.compare(at, 36, "Error #-34 (the disk is full) while "), 0) << run.told;
+        ASSERT_LT(room, 1024 * 1024) << "the run fits in a megabyte";
+    }
+    EXPECT_GT(refused, 8) << "the sizes that refuse the run reach past 16 KB";
+    EXPECT_GT(toldByTheQueue, 0) << "some runs stop at the write of the queue's file";
 }
 
 }  // namespace

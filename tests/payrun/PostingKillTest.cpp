@@ -8,6 +8,7 @@
 // its ordinary action); the parent then recovers the company folder as a
 // start does and compares every file. Nothing waits on time.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/CalcUtils.h"
@@ -187,6 +189,43 @@ protected:
         return posted;
     }
 
+    // The companion of the employee file (or pay history) `file` with a
+    // Finder label, as another program gives it one.
+    std::string LabelledCompanion(const std::string& file) {
+        namespace ad = platform::appledouble;
+        const std::string companion = home() + "/Employee Files/._" + file;
+        std::ifstream in(companion, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ad::Companion c;
+        EXPECT_EQ(ad::Parse(bytes, c), noErr) << companion;
+        ad::FinderFields fields = ad::GetFinderFields(c);
+        fields.flags = uint16_t((fields.flags & ~0x0E) | (6 << 1));
+        ad::SetFinderFields(c, fields);
+        const std::vector<uint8_t> labelled = ad::Serialize(c);
+        return {labelled.begin(), labelled.end()};
+    }
+    // Gives the file's companion a Finder label: rewritten in place, or
+    // written beside and renamed over it.
+    void Label(const std::string& file, bool renamed) {
+        const std::string folder = home() + "/Employee Files/";
+        const std::string companion = folder + "._" + file;
+        const std::string labelled = LabelledCompanion(file);
+        const std::string target = renamed ? folder + "labelled copy" : companion;
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << labelled;
+        if (renamed) {
+            ASSERT_EQ(::rename(target.c_str(), companion.c_str()), 0);
+        }
+    }
+    // The files the record pass expects its checks to change: each
+    // employee's file and pay history.
+    std::vector<FSSpec> PassFiles() {
+        std::vector<FSSpec> files;
+        for (const char* name : kEmployees)
+            for (const std::string& file : {std::string(name), std::string(name) + ".RECS"})
+                files.push_back(SpecOf(file));
+        return files;
+    }
+
     // Kills the pay run at every disk step with sig and checks each start.
     void KillAtEveryStep(int sig) {
         const Expected expected = Reference();
@@ -251,27 +290,8 @@ TEST_F(PostingKill, AKillAtAnyDiskStepOfARunUndoesEveryCheckOfIt) {
 // change (as the record pass names them: each employee's file and pay
 // history, their companions kept whole at the first check).
 TEST_F(PostingKill, AFileChangedFromOutsideBetweenTwoChecksOfARunIsKeptAfterAKill) {
-    namespace ad = platform::appledouble;
     const std::string folder = home() + "/Employee Files/";
-    // Gives the file's companion a Finder label: rewritten in place, or
-    // written beside and renamed over it.
-    const auto label = [folder](const std::string& file, bool renamed) {
-        const std::string companion = folder + "._" + file;
-        std::ifstream in(companion, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        ad::Companion c;
-        ASSERT_EQ(ad::Parse(bytes, c), noErr) << companion;
-        ad::FinderFields fields = ad::GetFinderFields(c);
-        fields.flags = uint16_t((fields.flags & ~0x0E) | (6 << 1));
-        ad::SetFinderFields(c, fields);
-        const std::vector<uint8_t> labelled = ad::Serialize(c);
-        const std::string target = renamed ? folder + "labelled copy" : companion;
-        std::ofstream(target, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(labelled.data()), std::streamsize(labelled.size()));
-        if (renamed) {
-            ASSERT_EQ(::rename(target.c_str(), companion.c_str()), 0);
-        }
-    };
+    const auto label = [this](const std::string& file, bool renamed) { Label(file, renamed); };
     const auto rewrite = [this, folder](const std::string& file, bool newFile) {
         std::string bytes = readFile("Employee Files/" + file);
         ASSERT_GT(bytes.size(), 40u);
@@ -298,9 +318,7 @@ TEST_F(PostingKill, AFileChangedFromOutsideBetweenTwoChecksOfARunIsKeptAfterAKil
     };
     const Files before = FilesBelow(home());
     const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
-    std::vector<FSSpec> files;
-    for (const char* name : kEmployees)
-        for (const std::string& file : {std::string(name), std::string(name) + ".RECS"}) files.push_back(SpecOf(file));
+    const std::vector<FSSpec> files = PassFiles();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GLOBALVARIABLES_CHECKNUMBER = firstNumber;
@@ -325,6 +343,193 @@ TEST_F(PostingKill, AFileChangedFromOutsideBetweenTwoChecksOfARunIsKeptAfterAKil
         EXPECT_EQ(Differences(FilesBelow(home()), between), std::vector<std::string>{});
         PutBack(before);
     }
+}
+
+// The states of a run's files that a start may find: erased of the journal
+// and its mark (a copy taken while the run was open holds them).
+Files WithoutJournal(Files files) {
+    files.erase(platform::journal::kJournalName);
+    files.erase(platform::journal::kOpenMarkName);
+    return files;
+}
+
+// Another program changes a file of the run between its two checks, and the
+// process is killed at each disk step from then on: first the commit that
+// the change sets off before the second check joins (the journal's record
+// that the run's changes so far are complete, then the flush of every file
+// the run wrote and the removal of the journal and its mark), then the
+// second check and the run's end. Once that record is written, every start
+// finds the other program's change as it made it, with the first check
+// posted and the second in all of its files or none. A kill at the record's
+// own write, the one step at which the program has seen the change and
+// recorded nothing yet, undoes the run whole.
+TEST_F(PostingKill, AKillAtEachStepOfTheCommitAnOutsideChangeSetsOffKeepsThatChange) {
+    const std::vector<FSSpec> files = PassFiles();
+    const std::string folder = home() + "/Employee Files/";
+    const struct {
+        const char* what;
+        std::string file;  // the file changed, in the employees' folder
+        std::function<void()> change;
+    } cases[] = {
+        {"the Finder label of a posted employee's file", "._Doe, Jane", [&] { Label(kEmployees[0], false); }},
+        {"a posted pay history's companion replaced by a renamed copy", "._Doe, Jane.RECS",
+         [&] { Label(std::string(kEmployees[0]) + ".RECS", true); }},
+        {"50 bytes appended to a posted pay history", "Doe, Jane.RECS",
+         [&] { std::ofstream(folder + "Doe, Jane.RECS", std::ios::binary | std::ios::app) << std::string(50, 'x'); }},
+    };
+    const Files before = FilesBelow(home());
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
+    const std::string side = home() + "-states";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The run in a child killed at the k-th disk step after the change
+        // (0: never; the files between the checks and after the run are
+        // then kept beside).
+        const auto runKilledAt = [&](long k) {
+            GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+            return killtest::RunChild(0, [&] {
+                postingjournal::Run run;
+                run.expectChanges(files);
+                if (!PostOne(kEmployees[0])) return false;
+                c.change();
+                if (k == 0) fs::copy(home(), side + "/between", fs::copy_options::recursive);
+                killtest::KillAtStep(k);
+                const bool posted = PostOne(kEmployees[1]);
+                const bool whole = run.finish();
+                if (k == 0) fs::copy(home(), side + "/after", fs::copy_options::recursive);
+                return posted && whole && run.commits() == 2;
+            }, k == 0 ? side + "/steps" : "");
+        };
+        fs::remove_all(side);
+        fs::create_directories(side);
+        const int reference = runKilledAt(0);
+        ASSERT_TRUE(WIFEXITED(reference) && WEXITSTATUS(reference) == 0) << reference;
+        long steps = 0;
+        std::ifstream(side + "/steps") >> steps;
+        const Files between = WithoutJournal(FilesBelow(side + "/between"));
+        const Files after = FilesBelow(side + "/after");
+        const std::string changed = "Employee Files/" + c.file;
+        ASSERT_TRUE(between.count(changed));
+        ASSERT_EQ(between.at(changed), after.at(changed)) << "the second check leaves the changed file alone";
+        fs::remove_all(side);
+        PutBack(before);
+        ASSERT_GT(steps, 10);
+        int kept = 0;
+        for (long k = 1; k <= steps; ++k) {
+            SCOPED_TRACE("killed at disk step " + std::to_string(k) + " of " + std::to_string(steps));
+            const int status = runKilledAt(k);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            const platform::journal::Recovery r = platform::journal::Recover(home());
+            ASSERT_TRUE(r.outcome == platform::journal::Outcome::kNone ||
+                        r.outcome == platform::journal::Outcome::kUndone);
+            if (r.kept) ++kept;
+            const Files now = FilesBelow(home());
+            if (k == 1) {
+                EXPECT_EQ(Differences(now, before), std::vector<std::string>{});
+            } else {
+                ASSERT_TRUE(now.count(changed));
+                EXPECT_EQ(now.at(changed), between.at(changed)) << "the other program's change stands";
+                if (!Differences(now, between).empty()) {
+                    EXPECT_EQ(Differences(now, after), std::vector<std::string>{});
+                }
+            }
+            PutBack(before);
+        }
+        EXPECT_GT(kept, 3) << "kills inside the commit find the journal marked complete";
+        if (&c != &cases[0]) continue;
+        // The start says that the run was kept, and why.
+        const int status = runKilledAt(2);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        user.clear();
+        user.alertButton(1);
+        EXPECT_TRUE(postingjournal::RecoverCompanyFolder(home(), "Test Company"));
+        EXPECT_TRUE(user.finished());
+        const std::string told = LastAlertText();
+        EXPECT_NE(told.find("The program stopped while recording checks from the payroll queue of \"Test Company\".  "
+                            "That change was complete and is kept"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(readFile("Employee Files/Payroll Log").find("Kept after the program stopped: recording checks"),
+                  std::string::npos);
+        EXPECT_EQ(FilesBelow(home()).at(changed), between.at(changed));
+        PutBack(before);
+    }
+}
+
+// Another program changes a file of the run while the run's second check is
+// being posted (after the check looked for changes, at each of the check's
+// disk steps in turn): the check's end tells that change from its own
+// writes and the run commits there, so that a kill before the run's end
+// (the files as the check leaves them, started on) keeps it. A run that no
+// other program touches commits only at its end.
+int gOutsideFd = -1;  // the file the other program writes, open
+const std::string* gOutsideBytes = nullptr;
+void ChangeFromOutside(int) {
+    if (gOutsideFd < 0 || !gOutsideBytes) return;
+    [[maybe_unused]] const ssize_t n = ::pwrite(gOutsideFd, gOutsideBytes->data(), gOutsideBytes->size(), 0);
+    ::close(std::exchange(gOutsideFd, -1));
+}
+
+TEST_F(PostingKill, AFileChangedFromOutsideWhileACheckIsPostedIsKeptAfterAKill) {
+    const std::vector<FSSpec> files = PassFiles();
+    const std::string changed = "Employee Files/._Doe, Jane";
+    const Files before = FilesBelow(home());
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
+    struct sigaction action {}, old {};
+    action.sa_handler = ChangeFromOutside;
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &old), 0);
+    // The run, another program's change of Jane Doe's companion made at the
+    // k-th disk step of the second check (0: none). The files as the first
+    // check and as the second leave them, and the second check's disk steps.
+    std::string labelled;
+    struct States {
+        Files first, second;
+        long steps = 0;
+    };
+    const auto run = [&](long k, States& states) {
+        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+        postingjournal::Run pass;
+        pass.expectChanges(files);
+        ASSERT_TRUE(PostOne(kEmployees[0]));
+        states.first = WithoutJournal(FilesBelow(home()));
+        labelled = LabelledCompanion(kEmployees[0]);
+        gOutsideBytes = &labelled;
+        gOutsideFd = k > 0 ? ::open((home() + "/" + changed).c_str(), O_WRONLY | O_CLOEXEC) : -1;
+        platform::test::SignalAtNthWrite(k, SIGUSR1);
+        ASSERT_TRUE(PostOne(kEmployees[1]));
+        states.steps = platform::test::WriteSteps();
+        platform::test::SignalAtNthWrite(0, 0);
+        EXPECT_EQ(gOutsideFd, -1) << "the change was made";
+        states.second = FilesBelow(home());  // as a kill before the run's end leaves them
+        EXPECT_EQ(pass.commits(), k > 0 ? 1 : 0) << "the run committed for the other program's change alone";
+    };
+    States untouched;
+    run(0, untouched);
+    const std::string original = untouched.second.at(changed);
+    // The files a start may find, but for the changed one: with the second
+    // check undone or posted.
+    std::vector<Files> whole = {untouched.first, WithoutJournal(untouched.second)};
+    for (Files& state : whole) state.erase(changed);
+    PutBack(before);
+    ASSERT_GT(untouched.steps, 2);
+    for (long k = 1; k <= untouched.steps; ++k) {
+        SCOPED_TRACE("changed at the second check's disk step " + std::to_string(k) + " of " +
+                     std::to_string(untouched.steps));
+        States changedAt;
+        run(k, changedAt);
+        ASSERT_NE(labelled, original);
+        PutBack(changedAt.second);
+        const platform::journal::Recovery r = platform::journal::Recover(home());
+        ASSERT_TRUE(r.outcome == platform::journal::Outcome::kNone ||
+                    r.outcome == platform::journal::Outcome::kUndone);
+        Files now = FilesBelow(home());
+        EXPECT_EQ(now.at(changed), labelled) << "the other program's change stands";
+        now.erase(changed);
+        EXPECT_TRUE(Differences(now, whole[0]).empty() || Differences(now, whole[1]).empty())
+            << "the first check posted, the second in all of its files or none";
+        PutBack(before);
+    }
+    ::sigaction(SIGUSR1, &old, nullptr);
 }
 
 // A run whose end fails at any of its disk steps (the flushes of its files,

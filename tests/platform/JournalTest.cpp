@@ -115,6 +115,48 @@ TEST_F(Journal, EachRecordUndoesItsChangeNewestFirst) {
     EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kNone);
 }
 
+// A journal marked complete (a file it names was changed by another program
+// since) keeps every change recorded before the mark as the files stand, the
+// other program's change with them; only the records after the mark are
+// undone. A journal cut inside the mark's record undoes everything.
+TEST_F(Journal, ChangesMarkedCompleteStayAndOnlyTheLaterOnesAreUndone) {
+    for (const bool torn : {false, true}) {
+        SCOPED_TRACE(torn ? "the mark cut short" : "the mark whole");
+        writeFile("grown", "0123");
+        writeFile("companion", "old whole");
+        writeFile("later", "abcdefgh");
+        {
+            journal::Journal j;
+            ASSERT_TRUE(j.begin(home(), "recording checks", ""));
+            ASSERT_TRUE(j.recordGrow(path("grown"), 4));
+            ASSERT_TRUE(j.recordWhole(path("companion"), V("old whole")));
+            ASSERT_TRUE(j.recordNew(path("made")));
+            writeFile("grown", "0123456789");
+            writeFile("companion", "posted, then labelled by another program");
+            writeFile("made", "new file");
+            const std::uintmax_t unmarked = fs::file_size(path(journal::kJournalName));
+            ASSERT_TRUE(j.markComplete());
+            if (torn) {
+                fs::resize_file(path(journal::kJournalName), unmarked + 6);
+            } else {
+                ASSERT_TRUE(j.recordRange(path("later"), 2, V("cd")));
+                writeFile("later", "abXXefgh");
+            }
+            // The process ends here: the journal stays.
+            j.abandon();
+        }
+        const journal::Recovery r = journal::Recover(home());
+        EXPECT_EQ(r.outcome, journal::Outcome::kUndone);
+        EXPECT_EQ(r.kept, !torn);
+        EXPECT_EQ(bytesAt("grown"), torn ? "0123" : "0123456789");
+        EXPECT_EQ(bytesAt("companion"), torn ? "old whole" : "posted, then labelled by another program");
+        EXPECT_EQ(exists("made"), !torn);
+        EXPECT_EQ(bytesAt("later"), "abcdefgh");
+        EXPECT_FALSE(exists(journal::kJournalName));
+        fs::remove(path("made"));
+    }
+}
+
 // A link put in a changed file's place before its change is undone (to a
 // file another program is writing): every undo works on the name alone, a
 // link refused or taken away, never written through, from the journal and in
