@@ -1658,7 +1658,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 // A file of the books that does not match its seal is offered back at the
 // start, once the login has signed in, from the newest backup that holds a
 // whole copy of it (an older whole one is passed by for a newer; a newer
-// whose copy is itself damaged is passed by for an older). Yes puts that copy
+// whose copy is itself damaged is passed by for an older; a backup made
+// since the damage holds no copy of it). Yes puts that copy
 // in its place, its seal matching, and says so; No leaves every file as it
 // is; with no backup that holds it whole the file is named with what to do.
 TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThatHoldsItWhole) {
@@ -1682,10 +1683,10 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
 
-    // The start as the main job plays it, with the offer answered by answer;
-    // then the quit.
+    // The start as the main job plays it on day, with the offer answered by
+    // answer; then File > Backup… when backUp, and the quit.
     const std::string installed = installation();
-    const auto startAnswering = [&](int answer) {
+    const auto startAnswering = [&](int answer, const Day& day, bool backUp = false) {
         std::ifstream in(installed + "/start-again.script");
         std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string offer = "if alert \"Put it back from the backup of\"\nalert button 2\n";
@@ -1695,6 +1696,7 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
             script.replace(at, offer.size(),
                            "if alert \"Put it back from the backup of\"\nalert button " + std::to_string(answer) +
                                "\nend\nif alert \"were put back from their backups\"\nalert button 1\n");
+        if (backUp) script += "menu 15001 18\nif alert 1045 \"ackup\"\nalert button 1\nend\n";
         script += "menu 15001 20\nif alert 1017\nalert button 1\nend\nif alert \"ACH File IDs\"\nalert button 1\nend\n"
                   "if alert \"Your Direct Deposit file (\"\nalert button 1\nend\n"
                   "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n"
@@ -1702,8 +1704,8 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
         const std::string path = home() + "/offer.script";
         std::ofstream(path) << script;
         NewProcess();
-        setenv(mainjob::kRunDateVariable, "12/11/26", 1);
-        mainjob::SetRunClock(Day{2026, 12, 11});
+        setenv(mainjob::kRunDateVariable, mainjob::RunDateText(day).c_str(), 1);
+        mainjob::SetRunClock(day);
         const int status = mainjob::RunSession({path});
         return std::pair{status, Joined(AlertsAnswered())};
     };
@@ -1713,6 +1715,7 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
         std::string file;
         long offset;
         bool newerCopyDamaged, noBackups;
+        bool backedUpSince;  // File > Backup… on 12/12, after the damage (the offer answered No)
         int answer;  // 1 Yes, 2 No
         std::string told;
         const fs::path* putBackFrom;  // nullptr: the damaged file stays
@@ -1721,21 +1724,25 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
     const std::string offered = "\"Carter, James\" does not match its seal (block 1, bytes 0-511), and nothing of it "
                                 "is used.  Put it back from the backup of ";
     const Case cases[] = {
-        {"an employee file, from the newest backup", carter, 343, false, false, 1,
+        {"an employee file, from the newest backup", carter, 343, false, false, false, 1,
          offered + "12/11/26?\nThese files were put back from their backups, and their seals match: \"Carter, "
                    "James\" (12/11/26).",
          &after11},
-        {"the newest backup's copy damaged, from the one before", carter, 343, true, false, 1,
+        {"a backup made since the damage holds no copy of it", carter, 343, false, false, true, 1,
+         offered + "12/11/26?\nThese files were put back from their backups, and their seals match: \"Carter, "
+                   "James\" (12/11/26).",
+         &after11},
+        {"the newest backup's copy damaged, from the one before", carter, 343, true, false, false, 1,
          offered + "12/04/26?\nThese files were put back from their backups, and their seals match: \"Carter, "
                    "James\" (12/04/26).",
          &after04},
-        {"a pay history", history, 137, false, false, 1,
+        {"a pay history", history, 137, false, false, false, 1,
          "\"Carter, James.RECS\" does not match its seal (block 1, bytes 0-511), and nothing of it is used.  Put it "
          "back from the backup of 12/11/26?\nThese files were put back from their backups, and their seals match: "
          "\"Carter, James.RECS\" (12/11/26).",
          &after11},
-        {"No", carter, 343, false, false, 2, offered + "12/11/26?", nullptr},
-        {"no backup", carter, 343, false, true, 1,
+        {"No", carter, 343, false, false, false, 2, offered + "12/11/26?", nullptr},
+        {"no backup", carter, 343, false, true, false, 1,
          "No backup holds a whole copy of a file that does not match its seal: \"Carter, James\" (block 1, bytes "
          "0-511).  It was left as it is, and nothing of it is used: put it back with File > Restore\xE2\x80\xA6 from "
          "a copy you trust, or enter it again.",
@@ -1755,7 +1762,17 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
         }
         if (c.noBackups) fs::remove_all(documents / "Payroll Backups");
         const std::string damaged = bytesOf(c.file.c_str()), other = bytesOf(c.file == carter ? history.c_str() : carter.c_str());
-        const auto [status, told] = startAnswering(c.answer);
+        if (c.backedUpSince) {
+            const std::string backupTold = startAnswering(2, Day{2026, 12, 12}, true).second;
+            EXPECT_TRUE(backupTold.find("Some files could not be copied into the backup.") != std::string::npos ||
+                        backupTold.find("The backup could not be completed.") != std::string::npos)
+                << backupTold;
+            bool attempted = false;  // (its folder made)
+            for (const auto& f : fs::recursive_directory_iterator(documents / "Payroll Backups"))
+                attempted = attempted || f.path().filename() == "12:12:26 backup";
+            EXPECT_TRUE(attempted);
+        }
+        const auto [status, told] = startAnswering(c.answer, Day{2026, 12, 11});
         EXPECT_EQ(status, mainjob::kStatusOK) << told;
         EXPECT_NE(told.find(c.told), std::string::npos) << told;
         mainjob::Books books;
