@@ -47,6 +47,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/StopSignals.h"
 #include "platform/UnwrittenFiles.h"
+#include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/engine/RBTypes.h"
 #include "ui/GroupedCount.h"
@@ -383,22 +384,6 @@ std::optional<Day> Books::lastCheckDate() const {
 }
 
 namespace {
-// Reads a file whole through the file layer, a block at a time, as its
-// readers will: a part that does not match the file's seal is found before
-// anything starts. The error, noErr when the file reads to its end.
-OSErr ReadWholeChecked(LongInt folder, const Str255& name) {
-    SmallInt ref = 0;
-    OSErr err = HOpenDF(0, folder, name, fsRdPerm, &ref);
-    if (err != noErr) return err;
-    std::vector<char> buffer(64 * 1024);
-    do {
-        LongInt count = LongInt(buffer.size());
-        err = FSRead(ref, &count, buffer.data());
-    } while (err == noErr);
-    FSClose(ref);
-    return err == eofErr ? OSErr(noErr) : err;
-}
-
 // The registers of the company (the check register and the liability
 // registers) read whole: false with why naming the first that cannot be.
 bool RegistersRead(const fs::path& companyPath, std::string* why) {
@@ -412,7 +397,7 @@ bool RegistersRead(const fs::path& companyPath, std::string* why) {
         if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
         if (info.isFolder || !platform::seal::SealsType(info.finderInfo.fdType)) continue;
         const Str255 name(info.name);
-        if (const OSErr err = ReadWholeChecked(folder, name); err != noErr) {
+        if (const OSErr err = carbonsupport::ReadThroughDataFork(folder, name); err != noErr) {
             *why = "the register \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
                    platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";
             return false;
@@ -459,7 +444,7 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
             FSClose(ref);
         }
         // With seals on, what follows the record is read through its seal too.
-        if (err == noErr && platform::seal::Enabled()) err = ReadWholeChecked(folder, name);
+        if (err == noErr && platform::seal::Enabled()) err = carbonsupport::ReadThroughDataFork(folder, name);
         if (err != noErr) {
             *why = "the employee file \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
                    platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";
@@ -857,7 +842,18 @@ constexpr const char* kQuitSteps =
     "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n"
     "if alert 1045 \"ackup\"\nalert button 1\nend\n";
 
-// A start of the program and its quit, which undoes what a stop left unfinished.
+// A question a script answered, as the closing lines name it: its texts and
+// the button ("… (No)").
+std::string AnsweredText(const platform::ShownAlert& alert) {
+    std::string asked;
+    for (const std::string& text : alert.texts) asked += (asked.empty() ? "" : " ") + text;
+    const std::size_t button = std::size_t(alert.answer);
+    if (button >= 1 && button <= alert.buttons.size()) asked += " (" + alert.buttons[button - 1] + ")";
+    return asked;
+}
+
+// A start of the program and its quit, which undoes what a stop left
+// unfinished and offers to put back a file of the books from a backup.
 int StartAndQuit(const std::string& installation) {
     return PlayScripts({ScriptPath(installation, "start-again.script")}, kQuitSteps);
 }
@@ -882,32 +878,56 @@ int Run(const std::string& installation, Summary* summary) {
     // A change of the company's files that a stop left unfinished: the
     // program's start undoes it (and says so) before the books are read.
     std::error_code ec;
-    if (fs::exists(fs::path(payrollFolder) / kMainJobCompany / platform::journal::kJournalName, ec)) {
+    // A start of the program and its quit on the day of the last run, before
+    // the run: the questions its script answered.
+    const auto startOnce = [&](const char* toDo) {
         Record noted;
         std::string unread;
         const Day day = ReadRecord(recordPath, &noted, &unread) ? noted.lastRun().value_or(Today()) : Today();
-        std::printf("Unfinished:       a change of \"%s\" was left unfinished by a stop; a start of the program "
-                    "undoes it first\n",
-                    kMainJobCompany);
         std::optional<std::string> given;
         if (const char* set = std::getenv(kRunDateVariable)) given = set;
         ::setenv(kRunDateVariable, RunDateText(day).c_str(), 1);
         SetRunClock(day);
         const int status = StartAndQuit(installation);
+        std::vector<std::string> asked;
+        for (const platform::ShownAlert& alert : platform::ScriptedUser::Get().questionsAnswered())
+            asked.push_back(AnsweredText(alert));
         if (given)
             ::setenv(kRunDateVariable, given->c_str(), 1);
         else
             ::unsetenv(kRunDateVariable);
         FreshProgramState(installation);
         if (!RanToItsEnd(status))
-            std::fprintf(stderr, "payroll: the start that was to undo the unfinished change did not end normally.\n");
+            std::fprintf(stderr, "payroll: the start that was to %s did not end normally.\n", toDo);
+        return asked;
+    };
+    if (fs::exists(fs::path(payrollFolder) / kMainJobCompany / platform::journal::kJournalName, ec)) {
+        std::printf("Unfinished:       a change of \"%s\" was left unfinished by a stop; a start of the program "
+                    "undoes it first\n",
+                    kMainJobCompany);
+        startOnce("undo the unfinished change");
     }
     // The books decide the run's date and who is due; the record is the person's note.
     Books books;
     std::string why;
     if (!ReadBooks(payrollFolder, kMainJobCompany, &books, &why)) {
-        std::fprintf(stderr, "payroll: the pay histories cannot be read: %s. Nothing was started.\n", why.c_str());
-        return kStatusFailed;
+        // A file of the books that does not match its seal: a start of the
+        // program offers to put it back from a backup, and its script
+        // answers; the books are read again after it.
+        const std::optional<platform::seal::Damage> damage = platform::seal::LastDamage();
+        const std::string company = (fs::path(payrollFolder) / kMainJobCompany).string() + "/";
+        bool mended = false;
+        if (damage && damage->path.compare(0, company.size(), company) == 0) {
+            std::printf("Damaged:          %s; a start of the program offers to put it back from a backup\n",
+                        platform::seal::DescribeDamage(*damage).c_str());
+            for (const std::string& asked : startOnce("offer to put it back"))
+                std::printf("Answered:         %s\n", asked.c_str());
+            mended = ReadBooks(payrollFolder, kMainJobCompany, &books, &why);
+        }
+        if (!mended) {
+            std::fprintf(stderr, "payroll: the pay histories cannot be read: %s. Nothing was started.\n", why.c_str());
+            return kStatusFailed;
+        }
     }
     Record record;
     if (!ReadRecord(recordPath, &record, &why)) {
@@ -1004,13 +1024,7 @@ int Run(const std::string& installation, Summary* summary) {
         sessionRan = true;
         prepare();
         const int status = RunSession(scripts);
-        for (const platform::ShownAlert& alert : user.questionsAnswered()) {
-            std::string asked;
-            for (const std::string& text : alert.texts) asked += (asked.empty() ? "" : " ") + text;
-            const std::size_t button = std::size_t(alert.answer);
-            if (button >= 1 && button <= alert.buttons.size()) asked += " (" + alert.buttons[button - 1] + ")";
-            answered.push_back(asked);
-        }
+        for (const platform::ShownAlert& alert : user.questionsAnswered()) answered.push_back(AnsweredText(alert));
         for (const std::string& due : reminders::DueAtStartUp())
             if (std::find(reminders.begin(), reminders.end(), due) == reminders.end()) reminders.push_back(due);
         printed = GLOBALVARIABLES_ALTVREFS[1] != 0 ? queueutils::PrintedChecksWaiting(GLOBALVARIABLES_ALTVREFS[1])

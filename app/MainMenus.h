@@ -24,6 +24,8 @@ constexpr SmallInt kReportsPrintItem = 7;
 constexpr SmallInt kActivitiesMenuNumber = 15003, kActivitiesRemindersDueItem = 6;
 // File > Create Direct Deposit File… (the late file of a payroll date's deposits).
 constexpr SmallInt kFileMenuLateDirectDepositItem = 16;
+// File > Restore… (puts files of the books back from a backup).
+constexpr SmallInt kFileMenuRestoreItem = 19;
 // Edit > Bonus Tax Rates… (the flat rates of bonus wages of the employee shown,
 // or of the new-employee settings).
 constexpr SmallInt kEditBonusTaxRatesItem = 15;

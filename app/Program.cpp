@@ -19,6 +19,7 @@
 #include "app/NewPrefsDialog.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ProgramSupport.h"
+#include "app/SealedPutBack.h"
 #include "app/Scripting.h"
 #include "app/ToolbarSupport.h"
 #include "app/WebSupport.h"
@@ -129,6 +130,9 @@ bool StartUp(GrafPtr basePort) {
     // cards: the mends wait for another login's start).
     if (!GLOBALVARIABLES_SECONDARYSEC.signedIn) {
         GLOBALVARIABLES_MENDSHELDFORLOGIN = false;
+        // Files of the books whose seal does not match come first: a file
+        // put back is whole before anything is checked against it.
+        sealedputback::OfferToPutBack(mainloops::CommandAllowed(kFileMenu, kFileMenuRestoreItem));
         achsupport::CheckWaitingTransmitFiles();
         checknumbers::KeepHeldCounter();
         printrunnotes::AfterInterruptedRun();

@@ -26,6 +26,7 @@
 #include "platform/DurableScratch.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/Seal.h"
 #include "platform/Folders.h"
 #include "platform/Journal.h"
 #include "platform/MacText.h"
@@ -612,17 +613,21 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
 
     // One fork of the member read into the archive's block, which goes onto
     // the end of the archive whenever it is full; only a failed write to the
-    // archive counts, a failed read ends the fork. The archive being written
-    // is no one's file until it is swapped in, so it grows in place; the run
-    // flushes it before the swap.
+    // archive counts, a failed read ends the fork; but a file of the books
+    // whose bytes do not match its seal is never copied (a copy of it cut
+    // short at the damage would pass for whole later): the member fails.
+    // The archive being written is no one's file until it is swapped in, so
+    // it grows in place; the run flushes it before the swap.
     uLong crc = crc32(0L, Z_NULL, 0);
+    platform::seal::ForgetDamage();
     const auto copyFork = [&tome, &crc](SmallInt memberRef) -> OSErr {
         for (;;) {
             if (tome.used == tome.block.size())
                 if (const OSErr err = tome.AppendBlock(); err != noErr) return err;
             const LongInt wanted = LongInt(tome.block.size() - tome.used);
             LongInt count = wanted;
-            FSRead(memberRef, &count, tome.block.data() + tome.used);
+            const OSErr read = FSRead(memberRef, &count, tome.block.data() + tome.used);
+            if (read != noErr && read != eofErr && platform::seal::LastDamage()) return read;
             if (count > 0) {
                 if (tome.position > INT32_MAX - count) return dskFulErr;  // the index's offsets are 32-bit
                 crc = crc32(crc, tome.block.data() + tome.used, uInt(count));

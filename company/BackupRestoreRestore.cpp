@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -893,6 +894,65 @@ bool MemberCrc(SmallInt archiveRef, const BackupIndex& e, uLong& crc, std::vecto
     return true;
 }
 }  // namespace
+
+std::optional<BackupCopy> NewestWholeCopy(const Str255& company, const Str255& name, SmallInt category) {
+    const LongInt backups = DocumentsBackupFolder(false, company);
+    if (backups == 0) return std::nullopt;
+    // The dated folders ("12/04/26 backup"), newest first.
+    struct Dated {
+        int year = 0, month = 0, day = 0;
+        LongInt dirID = 0;
+        std::string text;
+    };
+    std::vector<Dated> folders;
+    for (SmallInt n = 1; n > 0; ++n) {
+        CatInfo folder;
+        if (GetCatInfo(0, backups, n, Str255(), &folder) != noErr) break;
+        if (!folder.isFolder) continue;
+        const std::string text = Str255(folder.name).utf8();
+        Dated d;
+        char slash1 = 0, slash2 = 0;
+        if (std::sscanf(text.c_str(), "%d%c%d%c%d", &d.month, &slash1, &d.day, &slash2, &d.year) != 5 ||
+            slash1 != '/' || slash2 != '/')
+            continue;
+        if (d.year < 100) d.year += d.year < 40 ? 2000 : 1900;
+        d.dirID = folder.dirID;
+        d.text = text.substr(0, text.find(' '));
+        folders.push_back(d);
+    }
+    std::stable_sort(folders.begin(), folders.end(), [](const Dated& a, const Dated& b) {
+        return std::tie(a.year, a.month, a.day) > std::tie(b.year, b.month, b.day);
+    });
+    std::vector<uint8_t> buffer(64 * 1024);
+    for (const Dated& d : folders) {
+        ArchiveIndex index;
+        if (!ReadIndex(BackupArchiveName(), d.dirID, index)) continue;
+        for (const BackupIndex& entry : index.entries) {
+            if (entry.category != category || !EqualString(Str255(entry.name), name, false, false)) continue;
+            // Only a copy the archive's checksum vouches for.
+            if (entry.reserved76 == 0) continue;
+            SmallInt ref = 0;
+            if (HOpenDF(0, d.dirID, BackupArchiveName(), fsRdPerm, &ref) != noErr) continue;
+            uLong crc = 0;
+            const bool whole = MemberCrc(ref, entry, crc, buffer) && crc == uLong(LongWord(entry.reserved76));
+            FSClose(ref);
+            if (whole) return BackupCopy{d.dirID, entry, d.text};
+        }
+    }
+    return std::nullopt;
+}
+
+OSErr PutBackFromCopy(const BackupCopy& copy, LongInt dirID) {
+    Str255 work;
+    if (const OSErr err = RetrieveMemberBeside(BackupArchiveName(), copy.archiveDirID, 0, dirID, copy.entry, work);
+        err != noErr)
+        return err;
+    Str255 failed;
+    const OSErr err = PlaceRestoredMembers(postingjournal::CompanyFolderPath(), BackupArchiveName(),
+                                           {RestoredMember{dirID, work, Str255(copy.entry.name)}}, failed);
+    if (err != noErr) HDelete(0, dirID, work);
+    return err;
+}
 
 std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID, bool* verified) {
     if (verified) *verified = false;

@@ -3,6 +3,7 @@
 // can make (a new company, a fresh employee folder) and the restore run.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "company/BackupRestore.h"
@@ -32,6 +33,24 @@ Str255 BackupArchiveName();
 // ("12/11/26"). False when the company has no backup, its newest archive's
 // index cannot be read or holds no company file of that name.
 bool CompanyFileInNewestBackup(const Str255& company, LongInt* dataLength, std::string* dated);
+
+// A copy of a file of a company in one of its backups.
+struct BackupCopy {
+    LongInt archiveDirID = 0;  // the dated folder that holds the archive
+    BackupIndex entry{};
+    std::string dated;  // the date the folder is named with ("12/04/26")
+};
+// The copy of the file name (of backup category `category`) in the newest
+// backup of the company (company file named company) that holds it whole:
+// the archive's own checksum of the copy matches its bytes. An archive
+// written before those checksums proves nothing and is passed by, as is a
+// copy whose bytes do not match. Nothing when no backup holds such a copy.
+std::optional<BackupCopy> NewestWholeCopy(const Str255& company, const Str255& name, SmallInt category);
+// Puts the file back from the copy into folder dirID of the open company:
+// written beside under a passing name, then in the place of the file as
+// one change of the company (its journal). On an error the folder is as
+// it was.
+OSErr PutBackFromCopy(const BackupCopy& copy, LongInt dirID);
 
 void BACKUPRESTORE_DOWNLOADRESTORERECORDS(const Str255& archiveName, SmallInt vRefNum, LongInt dirID,
                                           SmallInt& count);

@@ -265,6 +265,37 @@ public:
         return std::nullopt;
     }
 
+    // What is wrong with an employee's file, which keeps her accounts: its
+    // bytes do not match its seal, it cannot be read, or its companion (the
+    // accounts themselves) is damaged. Nothing when it is whole. A waiting
+    // file is never judged on the word of a damaged one.
+    const std::optional<std::string>& damageOf(const Str255& employee) {
+        for (const Damage& d : damages_)
+            if (EqualString(d.file, employee, false, false)) return d.what;
+        Damage d;
+        d.file = employee;
+        const LongInt folder = CompanyFolder();
+        FSSpec spec{};
+        const OSErr found = FSMakeFSSpec(kVolumeRefNum, folder, employee, &spec);
+        if (const std::optional<std::string> seal = carbonsupport::SealDamageOf(folder, employee))
+            d.what = "its bytes do not match its seal: " + *seal;
+        else if (const OSErr err = found == noErr ? carbonsupport::ReadThroughDataFork(folder, employee) : found;
+                 err != noErr && err != fnfErr)
+            d.what = "it cannot be read (error " + DecimalText(err) + ")";
+        else if (found == noErr && platform::ResourceForkDamaged(spec))
+            d.what = "its companion, which keeps the accounts, is damaged";
+        damages_.push_back(d);
+        return damages_.back().what;
+    }
+    // A waiting file left as it is because an employee file it pays is
+    // damaged: named once.
+    bool firstNamed(const std::string& file, const Str255& employee) {
+        for (const auto& [f, e] : named_)
+            if (f == file && EqualString(e, employee, false, false)) return false;
+        named_.emplace_back(file, employee);
+        return true;
+    }
+
     // The entry fields of an employee's accounts: the main one first.
     const std::vector<ACHEmployeeRec>& accountsOf(const Str255& employee) {
         for (Accounts& a : accounts_)
@@ -294,8 +325,14 @@ private:
         SmallInt id = 0;
         std::string file;
     };
+    struct Damage {
+        Str255 file;
+        std::optional<std::string> what;
+    };
     std::deque<Employee> employees_;  // (what was handed out stays where it is)
     std::deque<Accounts> accounts_;
+    std::deque<Damage> damages_;
+    std::vector<std::pair<std::string, Str255>> named_;
     std::vector<Claim> claims_;
 };
 
@@ -357,6 +394,18 @@ std::string BooksProblem(const std::string& name, const LeftFile& f, const std::
                 return which + " is in it twice";
         claims.emplace_back(l.employee, check->id);
         if (f.effective < PaydayText(l.postingDate)) return which + " is dated before its payday";
+        // Where the deposit goes is compared with the employee's file only
+        // when that is whole: a damaged one says nothing, and the waiting
+        // file is left as it is, with the damage named.
+        if (const std::optional<std::string>& damage = books.damageOf(l.employee)) {
+            if (books.firstNamed(name, l.employee))
+                Tell("The Direct Deposit file " + Quoted(name) + " was left as it is: the employee file " +
+                         Quoted(l.employee.utf8()) + " is damaged (" + *damage +
+                         "), so where its deposit goes was not compared with it.  Do not send the file before "
+                         "the employee file is put back from a backup.",
+                     true);
+            continue;
+        }
         const std::vector<ACHEmployeeRec>& accounts = books.accountsOf(l.employee);
         for (LongInt e = l.first - 1; e < l.first - 1 + l.count; ++e) {
             const std::string& entry = f.entries[std::size_t(e)];

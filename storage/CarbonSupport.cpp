@@ -12,6 +12,7 @@
 #include "platform/PrintedPages.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "platform/Seal.h"
 #include "storage/PayrollVariables.h"
 
 SmallInt CARBONSUPPORT_ORIGINALVOLUME = 0;
@@ -236,6 +237,33 @@ OSErr WalkFolders(SmallInt vRefNum, LongInt dirID, const std::vector<Str255>& pa
 
 namespace carbonsupport {
 void SetCopyWriteHookForTesting(CopyWriteHook hook) { gCopyWriteHook = hook; }
+
+OSErr ReadThroughDataFork(LongInt dirID, const Str255& name) {
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(kVolumeRefNum, dirID, name, fsRdPerm, &ref);
+    if (err != noErr) return err;
+    std::vector<char> buffer(64 * 1024);
+    do {
+        LongInt count = LongInt(buffer.size());
+        err = FSRead(ref, &count, buffer.data());
+    } while (err == noErr);
+    FSClose(ref);
+    return err == eofErr ? OSErr(noErr) : err;
+}
+
+std::optional<std::string> SealDamageOf(LongInt dirID, const Str255& name) {
+    if (!platform::seal::Enabled()) return std::nullopt;
+    platform::seal::ForgetDamage();
+    if (ReadThroughDataFork(dirID, name) == noErr) return std::nullopt;
+    const std::optional<platform::seal::Damage> d = platform::seal::LastDamage();
+    if (!d) return std::nullopt;
+    const std::size_t slash = d->path.rfind('/');
+    if ((slash == std::string::npos ? d->path : d->path.substr(slash + 1)) != platform::DiskNameOf(name))
+        return std::nullopt;
+    if (d->lengthWrong) return std::string("its length");
+    return "block " + std::to_string(d->block + 1) + ", bytes " + std::to_string(d->from) + "-" +
+           std::to_string(d->to > d->from ? d->to - 1 : d->from);
+}
 }  // namespace carbonsupport
 
 // ---- File wrappers ----------------------------------------------------------

@@ -10,6 +10,8 @@
 // reference as their second argument; the others address the default volume.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/Files.h"
@@ -74,6 +76,16 @@ namespace carbonsupport {
 // destination is written into before it takes the destination's name: a
 // change that must be able to take back a copy cut short names it first.
 OSErr CopyScratchSpec(const FSSpec& destination, FSSpec* scratch);
+// Reads the whole data fork of name in folder dirID through the file layer,
+// a piece at a time, as its readers do: a part that does not match the
+// file's seal is found (seal::LastDamage names it). noErr when it reads to
+// its end, else the error.
+OSErr ReadThroughDataFork(LongInt dirID, const Str255& name);
+// What of the file name in folder dirID does not match its seal, read
+// through as above: "block 2, bytes 512-1023" or "its length"; nothing when
+// it matches, carries no seal, cannot be read for another reason, or seals
+// are off.
+std::optional<std::string> SealDamageOf(LongInt dirID, const Str255& name);
 // The whole data fork of name in folder dirID of the program's volume into
 // bytes: noErr, fnfErr for a missing file, eofErr when it reads short.
 // A file from outside may give a limit: one of more than limit bytes is

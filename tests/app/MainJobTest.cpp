@@ -1621,4 +1621,239 @@ TEST_F(MainJob, OneChangedBitInAFileOfTheBooksIsNamedAndNothingIsPaid) {
     }
 }
 
+// Seals switched on for one test, whatever the setting says.
+struct SealsOn {
+    SealsOn() { platform::seal::SetEnabledForTesting(true); }
+    ~SealsOn() { platform::seal::SetEnabledForTesting(false); }
+};
+
+// One bit of the file at home-relative path flipped at offset.
+void FlipBit(const std::string& path, long offset) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(offset);
+    char b = 0;
+    ASSERT_TRUE(f.get(b)) << path << " at " << offset;
+    f.seekp(offset);
+    f.put(char(b ^ 0x04));
+}
+
+// The questions and messages a session's "if alert" blocks answered, each
+// its texts joined.
+std::vector<std::string> AlertsAnswered() {
+    std::vector<std::string> shown;
+    for (const platform::ShownAlert& alert : platform::ScriptedUser::Get().questionsAnswered()) {
+        std::string text;
+        for (const std::string& t : alert.texts) text += (text.empty() ? "" : " ") + t;
+        shown.push_back(text);
+    }
+    return shown;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+// A file of the books that does not match its seal is offered back at the
+// start, once the login has signed in, from the newest backup that holds a
+// whole copy of it (an older whole one is passed by for a newer; a newer
+// whose copy is itself damaged is passed by for an older; a backup made
+// since the damage holds no copy of it). Yes puts that copy
+// in its place, its seal matching, and says so; No leaves every file as it
+// is; with no backup that holds it whole the file is named with what to do.
+TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThatHoldsItWhole) {
+    const SealsOn sealing;
+    mainjob::Summary run;
+    ASSERT_EQ(runMainJob(&run, "12/04/26"), mainjob::kStatusOK);
+    const fs::path documents = home() + "/Documents";
+    const fs::path after04 = home() + "/after-12-04", after11 = home() + "/after-12-11";
+    fs::copy(documents, after04, fs::copy_options::recursive);
+    ASSERT_EQ(runMainJob(&run, "12/11/26"), mainjob::kStatusOK);
+    fs::copy(documents, after11, fs::copy_options::recursive);
+    const std::string employees = std::string(kPayrollFolder) + "/Sample Company/Employee Files \xC6\x92/";
+    // The archives of the two quits.
+    std::string archive11;
+    for (const auto& f : fs::recursive_directory_iterator(after11 / "Payroll Backups"))
+        if (f.path().filename() == kBackupArchiveName && f.path().parent_path().filename() == "12:11:26 backup")
+            archive11 = "Documents/" + fs::relative(f.path(), after11).string();
+    ASSERT_FALSE(archive11.empty());
+    const auto keptBytes = [&](const fs::path& kept, const std::string& file) {
+        std::ifstream in(kept / fs::path(file).lexically_relative("Documents"), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+
+    // The start as the main job plays it on day, with the offer answered by
+    // answer; then File > Backup… when backUp, and the quit.
+    const std::string installed = installation();
+    const auto startAnswering = [&](int answer, const Day& day, bool backUp = false) {
+        std::ifstream in(installed + "/start-again.script");
+        std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string offer = "if alert \"Put it back from the backup of\"\nalert button 2\n";
+        const std::size_t at = script.find(offer);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+            script.replace(at, offer.size(),
+                           "if alert \"Put it back from the backup of\"\nalert button " + std::to_string(answer) +
+                               "\nend\nif alert \"were put back from their backups\"\nalert button 1\n");
+        if (backUp) script += "menu 15001 18\nif alert 1045 \"ackup\"\nalert button 1\nend\n";
+        script += "menu 15001 20\nif alert 1017\nalert button 1\nend\nif alert \"ACH File IDs\"\nalert button 1\nend\n"
+                  "if alert \"Your Direct Deposit file (\"\nalert button 1\nend\n"
+                  "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n"
+                  "if alert 1045 \"ackup\"\nalert button 1\nend\n";
+        const std::string path = home() + "/offer.script";
+        std::ofstream(path) << script;
+        NewProcess();
+        setenv(mainjob::kRunDateVariable, mainjob::RunDateText(day).c_str(), 1);
+        mainjob::SetRunClock(day);
+        const int status = mainjob::RunSession({path});
+        return std::pair{status, Joined(AlertsAnswered())};
+    };
+
+    struct Case {
+        const char* what;
+        std::string file;
+        long offset;
+        bool newerCopyDamaged, noBackups;
+        bool backedUpSince;  // File > Backup… on 12/12, after the damage (the offer answered No)
+        int answer;  // 1 Yes, 2 No
+        std::string told;
+        const fs::path* putBackFrom;  // nullptr: the damaged file stays
+    };
+    const std::string carter = employees + "Carter, James", history = employees + "Carter, James.RECS";
+    const std::string offered = "\"Carter, James\" does not match its seal (block 1, bytes 0-511), and nothing of it "
+                                "is used.  Put it back from the backup of ";
+    const Case cases[] = {
+        {"an employee file, from the newest backup", carter, 343, false, false, false, 1,
+         offered + "12/11/26?\nThese files were put back from their backups, and their seals match: \"Carter, "
+                   "James\" (12/11/26).",
+         &after11},
+        {"a backup made since the damage holds no copy of it", carter, 343, false, false, true, 1,
+         offered + "12/11/26?\nThese files were put back from their backups, and their seals match: \"Carter, "
+                   "James\" (12/11/26).",
+         &after11},
+        {"the newest backup's copy damaged, from the one before", carter, 343, true, false, false, 1,
+         offered + "12/04/26?\nThese files were put back from their backups, and their seals match: \"Carter, "
+                   "James\" (12/04/26).",
+         &after04},
+        {"a pay history", history, 137, false, false, false, 1,
+         "\"Carter, James.RECS\" does not match its seal (block 1, bytes 0-511), and nothing of it is used.  Put it "
+         "back from the backup of 12/11/26?\nThese files were put back from their backups, and their seals match: "
+         "\"Carter, James.RECS\" (12/11/26).",
+         &after11},
+        {"No", carter, 343, false, false, false, 2, offered + "12/11/26?", nullptr},
+        {"no backup", carter, 343, false, true, false, 1,
+         "No backup holds a whole copy of a file that does not match its seal: \"Carter, James\" (block 1, bytes "
+         "0-511).  It was left as it is, and nothing of it is used: put it back with File > Restore\xE2\x80\xA6 from "
+         "a copy you trust, or enter it again.",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(documents);
+        fs::copy(after11, documents, fs::copy_options::recursive);
+        FlipBit(home() + "/" + c.file, c.offset);
+        if (c.newerCopyDamaged) {
+            // Carter's copy in the archive of 12/11, found by its bytes.
+            const std::string archive = bytesOf(archive11.c_str());
+            const std::size_t member = archive.find(keptBytes(after11, carter));
+            ASSERT_NE(member, std::string::npos);
+            FlipBit(home() + "/" + archive11, long(member + 343));
+        }
+        if (c.noBackups) fs::remove_all(documents / "Payroll Backups");
+        const std::string damaged = bytesOf(c.file.c_str()), other = bytesOf(c.file == carter ? history.c_str() : carter.c_str());
+        if (c.backedUpSince) {
+            const std::string backupTold = startAnswering(2, Day{2026, 12, 12}, true).second;
+            EXPECT_TRUE(backupTold.find("Some files could not be copied into the backup.") != std::string::npos ||
+                        backupTold.find("The backup could not be completed.") != std::string::npos)
+                << backupTold;
+            bool attempted = false;  // (its folder made)
+            for (const auto& f : fs::recursive_directory_iterator(documents / "Payroll Backups"))
+                attempted = attempted || f.path().filename() == "12:12:26 backup";
+            EXPECT_TRUE(attempted);
+        }
+        const auto [status, told] = startAnswering(c.answer, Day{2026, 12, 11});
+        EXPECT_EQ(status, mainjob::kStatusOK) << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        mainjob::Books books;
+        std::string why;
+        const bool whole = mainjob::ReadBooks(home() + "/" + kPayrollFolder, "Sample Company", &books, &why);
+        if (c.putBackFrom) {
+            // The copy is in place and its seal matches: the books read whole.
+            EXPECT_EQ(bytesOf(c.file.c_str()), keptBytes(*c.putBackFrom, c.file));
+            EXPECT_TRUE(whole) << why;
+        } else {
+            EXPECT_EQ(bytesOf(c.file.c_str()), damaged);
+            EXPECT_FALSE(whole);
+            EXPECT_NE(why.find("does not match the file's seal"), std::string::npos) << why;
+        }
+        // The other file of the employee is untouched.
+        EXPECT_EQ(bytesOf(c.file == carter ? history.c_str() : carter.c_str()), other);
+    }
+}
+
+// The main job answers the start's offer to put back a file that does not
+// match its seal: No, the books stay as they are; the closing lines name the
+// file and the question, and the run starts nothing (status 1).
+TEST_F(MainJob, TheMainJobAnswersTheOfferToPutBackADamagedFileAndNamesIt) {
+    const SealsOn sealing;
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    const std::string carter = std::string(kPayrollFolder) + "/Sample Company/Employee Files \xC6\x92/Carter, James";
+    FlipBit(home() + "/" + carter, 343);
+    const std::string damaged = bytesOf(carter.c_str());
+    mainjob::Summary next;
+    const Told told = runMainJobTelling(&next);
+    EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.shown << told.said;
+    EXPECT_NE(told.shown.find("Damaged:          \"Carter, James\" does not match its seal: block 1 (bytes 0-511); "
+                              "a start of the program offers to put it back from a backup\n"),
+              std::string::npos)
+        << told.shown;
+    EXPECT_NE(told.shown.find("Answered:         \"Carter, James\" does not match its seal (block 1, bytes 0-511), "
+                              "and nothing of it is used.  Put it back from the backup of 12/04/26? (No)\n"),
+              std::string::npos)
+        << told.shown;
+    EXPECT_NE(told.said.find("does not match the file's seal). Nothing was started."), std::string::npos) << told.said;
+    EXPECT_TRUE(next.checks.empty());
+    EXPECT_EQ(bytesOf(carter.c_str()), damaged);
+}
+
+// A waiting bank file whose deposit goes to an account the employee file no
+// longer holds is not set aside when that employee file is damaged: it is
+// left as it is, byte for byte, and the damage is named.
+TEST_F(MainJob, AWaitingBankFileIsNotJudgedOnTheWordOfADamagedEmployeeFile) {
+    const SealsOn sealing;
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    const fs::path employees = home() + "/" + kPayrollFolder + "/Sample Company/Employee Files \xC6\x92";
+    std::vector<fs::path> waiting;
+    for (const auto& f : fs::directory_iterator(employees))
+        if (f.path().filename().string().rfind("ACH Transmit File", 0) == 0) waiting.push_back(f.path());
+    ASSERT_EQ(waiting.size(), 1u);
+    std::ifstream in(waiting.front(), std::ios::binary);
+    const std::string bankFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Her stored account changed by one bit, and her file's bytes no longer
+    // match its seal.
+    const fs::path companion = employees / "._Lopez, Maria";
+    std::ifstream cin(companion, std::ios::binary);
+    const std::string companionBytes((std::istreambuf_iterator<char>(cin)), std::istreambuf_iterator<char>());
+    const std::size_t account = companionBytes.find("4417001234");
+    ASSERT_NE(account, std::string::npos);
+    FlipBit(companion.string(), long(account + 5));
+    FlipBit((employees / "Lopez, Maria").string(), 343);
+
+    mainjob::Summary next;
+    const Told told = runMainJobTelling(&next);
+    EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.shown << told.said;
+    EXPECT_NE(told.shown.find("was left as it is: the employee file \"Lopez, Maria\" is damaged (its bytes do not "
+                              "match its seal: block 1, bytes 0-511)"),
+              std::string::npos)
+        << told.shown;
+    std::ifstream again(waiting.front(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), bankFile);
+    for (const auto& f : fs::directory_iterator(employees))
+        EXPECT_EQ(f.path().filename().string().find("DO NOT SEND"), std::string::npos) << f.path();
+    EXPECT_TRUE(next.checks.empty());
+}
+
 }  // namespace
