@@ -34,6 +34,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 #include "platform/UnwrittenFiles.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
@@ -792,8 +793,8 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool automatic) {
                                                 " (the earlier backup for this date, not written over: it holds "
                                                 "nothing done since it was made)");
         if (!automatic)
-            utilities::NoteMessage(Str255("No backup was written: the backup already made for this date was kept, and it holds "
-                               "nothing done since it was made."));
+            utilities::TellNotWritten("backup", "the backup already made for this date was kept, and it holds nothing "
+                                                "done since it was made");
         return;
     } else if (built != noErr) {
         fail("The backup could not be made: its archive could not be created.  Any earlier backup for this date was "
@@ -876,8 +877,8 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool automatic) {
     platform::NoteFileWritten(archivePath);
     backuprestore::ClosingLines().push_back("Backup:           " + archivePath);
     if (!automatic)
-        utilities::NoteMessage(Str255("The backup was written: \"" + archiveName.utf8() + "\" in the folder \"" +
-                           dateText.utf8() + "\" of \"Payroll Backups\" in your Documents folder."));
+        utilities::TellWritten("The backup", "\"" + archiveName.utf8() + "\" in the folder \"" + dateText.utf8() +
+                                                 "\" of \"Payroll Backups\" in your Documents folder");
 }
 
 void BACKUPRESTORE_LOADBUPREFS() {

@@ -14,6 +14,7 @@
 #include "links/ExportOptions.h"
 #include "links/ExportUpdate.h"
 #include "links/ExportUpdateUtils.h"
+#include "links/ExportedFiles.h"
 #include "links/K7Export.h"
 #include "links/LinkListReport.h"
 #include "links/OlderQIFExport.h"
@@ -649,12 +650,16 @@ FSSpec EmployeeListSpec() {
 void RunWriters(SmallInt kind) {
     const FSSpec list = EmployeeListSpec();
     const LongWord date = EXPORTUPDATEUTILS_EXPORTDATE;
+    // The text and K7 writers do not tell their file themselves: it is told here.
+    const std::size_t before = links::ExportsNoted();
     if (kind == kTextLinkKind) {
         EXPORTUPDATEUTILS_EXPORTTEXT(list, date);
+        links::TellExported(before);
         return;
     }
     if (kind == kK7LinkKind) {
         EXPORTUPDATEUTILS_EXPORTK7(list, date, 0);
+        links::TellExported(before);
         return;
     }
     NEWPREFS_LINKUSING = PStr<32>(MarkedFormatName());

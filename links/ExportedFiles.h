@@ -2,6 +2,7 @@
 // were written; the program names them when it ends.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace links {
 void NoteExportedFile(const FSSpec& file);
 const std::vector<FSSpec>& ExportedFiles();
 void ForgetExportedFiles();
+// How many times a file was noted exported in this run, and the last one.
+std::size_t ExportsNoted();
+// The command a person gave to export: the file the export wrote is told
+// (see utilities::TellWritten) when one was noted since the count was
+// before; an export that wrote none has told why already, or was cancelled.
+void TellExported(std::size_t before);
 
 // Records that an export refused to write its file (a check that does not
 // balance, a list or history it could not read): the run names the file

@@ -15,6 +15,7 @@
 #include "links/BrovikDateDialog.h"
 #include "links/BrovikLink.h"
 #include "links/ExportUpdateUtils.h"
+#include "links/ExportedFiles.h"
 #include "links/IIFExport.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -295,7 +296,9 @@ void PostK7() {
     list.vRefNum = kVolumeRefNum;
     list.parID = GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
     list.name = Str63::fromBytes(listName.bytes());
+    const std::size_t before = links::ExportsNoted();
     EXPORTUPDATEUTILS_EXPORTK7(list, checkDate, postDate);
+    links::TellExported(before);
 }
 
 }  // namespace
@@ -459,6 +462,7 @@ bool EXPORTUPDATEUTILS_EXPORTK7(const FSSpec& list, LongWord date, LongWord name
                                              .c_str());
         return false;
     }
+    links::NoteExportedFile(file);
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include "ui/RCNFUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 BassTextHndl TIMECARD_FIRSTTCTEXT = nullptr;
 BassTextHndl TIMECARD_CURRTCTEXT = nullptr;
@@ -467,10 +468,16 @@ bool LoadEmployee(const Str255& name) {
     return true;
 }
 
+// The punches shown written to the employee's punch file, and that told (a
+// file that could not be written is told by the writer).
 bool Save() {
     if (!DumpScreen()) return false;
     if (!TIMECARD_SAVETCRECORDS()) return false;
     MakeDirty(false);
+    FSSpec file{};
+    FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], TIMECARD_TCCURFILE, &file);
+    utilities::TellWritten("The time card of " + utilities::DialogItemString(g.dialog, kNameItem).utf8(),
+                           utilities::WrittenWhere(file));
     return true;
 }
 

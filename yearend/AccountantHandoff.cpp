@@ -22,6 +22,7 @@
 #include "storage/PayrollVariables.h"
 #include "ui/IdentityFields.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 #include "yearend/Des.h"
 #include "yearend/ExchangeExport.h"
 #include "yearend/FormsLauncher.h"
@@ -368,7 +369,10 @@ void P7REPORTS_FILEREPORTSTOACCOUNTANT() {
                                               : "The payroll data could not be written."));
         return;
     }
-    if (mailing) P7REPORTS_PASSOFFTOAPPLEMAIL(spec, info, password);
+    if (mailing)
+        P7REPORTS_PASSOFFTOAPPLEMAIL(spec, info, password);
+    else
+        utilities::TellWritten("The payroll data for your accountant", utilities::WrittenWhere(spec));
 }
 
 namespace yearend {

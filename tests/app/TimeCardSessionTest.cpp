@@ -91,7 +91,7 @@ TEST_F(TimeCardSession, AWeekOfPunchesIsPaidAndReported) {
             for (int day = 7; day <= 11; ++day)
                 user.type("12/" + std::to_string(day) + "/26").key("tab").type("8").key("tab").type("5").key("tab");
             user.screenshot(pictures + "/session-week.png");
-            user.clickItem(24).clickItem(4);
+            user.clickItem(24).waitAlert().alertButton(1).clickItem(4);  // Save, its note, Close
         },
         [&] {
             // The Process Payroll tab; File > hours from time cards, for the
@@ -174,7 +174,7 @@ TEST_F(TimeCardSession, AnEmployeeWithoutATimeCardKeepsHisOwnHours) {
             user.waitDialog(9000).expectItemText(6, "Carter, James");
             for (int day = 7; day <= 9; ++day)
                 user.type("12/" + std::to_string(day) + "/26").key("tab").type("8").key("tab").type("4").key("tab");
-            user.clickItem(24).clickItem(4);
+            user.clickItem(24).waitAlert().alertButton(1).clickItem(4);  // Save, its note, Close
         },
         [&] { user.clickAt(ToolbarTabPoint(5)); },
         // Priya Shah's check before any import: her own hours.

@@ -645,10 +645,16 @@ TEST_F(ExportSetup, TheTextListingIsWrittenForTheChosenListAndDate) {
         .clickItem(esListPopup)
         .clickItem(esExport)
         .answerSave(file)
+        .waitAlert()
+        .then([&] {
+            // The export says what it wrote where.
+            EXPECT_EQ(LastAlertText(), "The export file was written: \"listing.txt\" in the folder \"" + home() + "\".");
+        })
+        .alertButton(1)
         .expectDialog(kExportSetupDialogID)
         .clickItem(esDone);
     EXPORTUPDATE_SETUPEXPORT();
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
     ASSERT_TRUE(std::filesystem::exists(file));
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;

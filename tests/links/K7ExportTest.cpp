@@ -374,14 +374,20 @@ TEST_F(K7Export, OldK7PostingAsksForTheDatesAndExports) {
         .waitDialog(platform::kNavSaveDialogID)
         .expectItemText(3, "Save export file as:")
         .expectItemText(7, "12/14/26 Export.K7")  // named after the posting date
-        .clickItem(1);
+        .clickItem(1)
+        .waitAlert()
+        .alertButton(1);
     BROVIKLINK_POSTOLDK7PAYROLL();
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
     user.clear();
     std::string saved;
     for (const auto& e : std::filesystem::recursive_directory_iterator(home()))
         if (e.path().filename() == "12:14:26 Export.K7") saved = e.path().string();  // "/" is kept as ":" on disk
     ASSERT_FALSE(saved.empty());
+    // The posting says what it wrote where.
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front(), "The export file was written: \"12/14/26 Export.K7\" in the folder \"" +
+                                                   std::filesystem::path(saved).parent_path().string() + "\".");
     const std::vector<Fields> lines = K7Lines(read(saved));
     ASSERT_EQ(lines.size(), 3u);
     for (const Fields& f : lines) EXPECT_EQ(f[fDate - 1], "12/11/26") << "the check date is exported";

@@ -76,7 +76,7 @@ TEST_F(TimeCardWindow, AWeekTypedInIsSavedWithItsHours) {
     // A click in row 5's Income Source field chooses from its pop-up menu.
     user.then([] { platform::SetNextPopUpChoice(2); }).clickItemAt(kNameItem, Point{kRow5IncomeV, kRow5IncomeH});
     user.screenshot(testsupport::ScreensFolder("timecards") + "/week.png");
-    user.clickItem(kSaveItem).clickItem(kCloseItem);
+    user.clickItem(kSaveItem).waitAlert().alertButton(1).clickItem(kCloseItem);
     TIMECARD_ACCESSTIMECARD(true);
     const auto punches = saved();
     ASSERT_EQ(punches.size(), 5u);
@@ -141,6 +141,55 @@ TEST_F(TimeCardWindow, CommandQClosesTheWindowAndQuits) {
         EXPECT_TRUE(user.finished()) << user.describeScreen();
         EXPECT_EQ(platform::QueuedAppleEventCount(), before + c.quits);
         EXPECT_TRUE(saved().empty()) << "nothing was saved";
+    }
+    GLOBALVARIABLES_SECONDARYSEC = SecurityRec{};
+}
+
+// Save is every login's command in the time-card window, the time-card
+// login's too: its button and Command-S write the card and say what was
+// written where; with nothing to save both are idle and say nothing, as
+// Command-S is in the main window (its Save dimmed for everybody), and no
+// login is refused.
+TEST_F(TimeCardWindow, SaveAndCommandSTellTheTimeCardWrittenToEveryLogin) {
+    struct Case {
+        const char* what;
+        bool timeCardLogin;
+        bool byKey;
+        bool unsaved;
+    };
+    const Case cases[] = {
+        {"time-card login, Command-S", true, true, true},
+        {"time-card login, Save", true, false, true},
+        {"full access, Command-S", false, true, true},
+        {"time-card login, Command-S, nothing to save", true, true, false},
+        {"full access, Command-S, nothing to save", false, true, false},
+    };
+    const std::string told = "The time card of " + std::string(kEmployee) + " was written: \"" +
+                             std::string(kEmployee) + ".Logs\" in the folder \"" +
+                             platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]) + "\".";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLOBALVARIABLES_SECONDARYSEC = SecurityRec{};
+        GLOBALVARIABLES_SECONDARYSEC.signedIn = c.timeCardLogin;
+        writePunches({});
+        select(1);
+        user.clear();
+        std::size_t before = 0;
+        user.waitDialog(9000).then([&] { before = platform::ShownAlerts().size(); });
+        if (c.unsaved) typeRow("12/7/26", "8", "5");
+        if (c.byKey)
+            user.key("cmd-s");
+        else
+            user.clickItem(kSaveItem);
+        if (c.unsaved) user.waitAlert().alertButton(1);
+        user.waitDialog(9000).then([&] {
+            EXPECT_EQ(platform::ShownAlerts().size(), before + (c.unsaved ? 1 : 0));
+            if (c.unsaved) { EXPECT_EQ(lastAlertText(), told); }
+        });
+        user.clickItem(kCloseItem);
+        TIMECARD_ACCESSTIMECARD(true);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(saved().size(), c.unsaved ? 1u : 0u);
     }
     GLOBALVARIABLES_SECONDARYSEC = SecurityRec{};
 }
@@ -241,7 +290,7 @@ TEST_F(TimeCardWindow, AnOutBeforeTheInIsTheNextDaysWithTheHoursBetween) {
         UTILITIES_TEXTFIELDSTRING((**field).te, text, true);
         shownHours = text.utf8();
     });
-    user.clickItem(kSaveItem).clickItem(kCloseItem);
+    user.clickItem(kSaveItem).waitAlert().alertButton(1).clickItem(kCloseItem);
     TIMECARD_ACCESSTIMECARD(true);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ(shownHours, "23.00");
@@ -295,7 +344,7 @@ TEST_F(TimeCardWindow, NegativeHoursAndAnUnknownSourceAreRefused) {
     user.key("backspace");
     user.type("2.50").key("tab").type("Nothing");
     user.clickItem(kSaveItem).waitAlert().alertButton(1);
-    user.waitDialog(9000).key("shift-tab").key("tab").type("Regular OT").clickItem(kSaveItem);
+    user.waitDialog(9000).key("shift-tab").key("tab").type("Regular OT").clickItem(kSaveItem).waitAlert().alertButton(1);
     user.clickItem(kCloseItem);
     TIMECARD_ACCESSTIMECARD(true);
     const platform::ShownAlert* first = nullptr;
@@ -326,7 +375,7 @@ TEST_F(TimeCardWindow, TheIncomeSourceCompletesAndComesFromItsList) {
     user.expectItemText(kNameItem, kEmployee);
     // Command-L: the list in alphabetical order; "Regular OT" is its second row.
     user.key("cmd-l").waitDialog(1551).clickItemAt(4, Point{16, 20}).clickItem(1);
-    user.waitDialog(9000).clickItem(kSaveItem).clickItem(kCloseItem);
+    user.waitDialog(9000).clickItem(kSaveItem).waitAlert().alertButton(1).clickItem(kCloseItem);
     TIMECARD_ACCESSTIMECARD(true);
     const auto punches = saved();
     ASSERT_EQ(punches.size(), 1u);
@@ -342,7 +391,7 @@ TEST_F(TimeCardWindow, ErasingADateRemovesThePunchOnSave) {
     // over row 1's income source and computed hours to its Out, In and Date.
     user.waitDialog(9000).expectItemText(6, kEmployee);
     user.key("shift-tab").key("shift-tab").key("shift-tab");
-    user.key("backspace").clickItem(kSaveItem).clickItem(kCloseItem);
+    user.key("backspace").clickItem(kSaveItem).waitAlert().alertButton(1).clickItem(kCloseItem);
     TIMECARD_ACCESSTIMECARD(true);
     const auto punches = saved();
     ASSERT_EQ(punches.size(), 1u);
@@ -516,7 +565,7 @@ TEST_F(TimeCardWindow, TheGridTakesSelectAllCopyAndPaste) {
     });
     user.key("cmd-a").key("cmd-v");
     user.key("tab").type("8").key("tab").type("5").key("tab");
-    user.clickItem(kSaveItem).clickItem(kCloseItem);
+    user.clickItem(kSaveItem).waitAlert().alertButton(1).clickItem(kCloseItem);
     TIMECARD_ACCESSTIMECARD(true);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     const auto punches = saved();

@@ -278,11 +278,13 @@ TEST_F(AccountantHandoff, AYearWithoutPayIsNamedBeforeTheSaveDialog) {
         .expectItemText(6, "1999")
         .type("2026")
         .clickItem(1)
-        .answerSave(chosen);
+        .answerSave(chosen)
+        .waitAlert()
+        .alertButton(1);  // the note of the file written
     const std::size_t before = platform::ShownAlerts().size();
     P7REPORTS_FILEREPORTSTOACCOUNTANT();
     EXPECT_TRUE(user.finished()) << user.describeScreen();
-    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+    ASSERT_EQ(platform::ShownAlerts().size(), before + 2);
     EXPECT_EQ(platform::ShownAlerts()[before].texts.front(),
               "The year 1999 holds no pay: no employee has a check dated in it, so there is nothing to give your "
               "accountant.  Please type another year.");
@@ -336,10 +338,14 @@ TEST_F(AccountantHandoff, TheMailProgramGetsTheSubjectAndTheFileAsSeparateArgume
 TEST_F(AccountantHandoff, SavingWritesThePlainFileWhereTheUserChoseAndMailsNothing) {
     stubMailProgram();
     const std::string chosen = home() + "/Documents/PayrollData.ouf";
-    user.waitDialog(kAccountantDialog).type("2026").clickItem(1).answerSave(chosen);
+    user.waitDialog(kAccountantDialog).type("2026").clickItem(1).answerSave(chosen).waitAlert().alertButton(1);
     P7REPORTS_FILEREPORTSTOACCOUNTANT();
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_TRUE(platform::Launches().empty());
+    // It says what it wrote where.
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front(), "The payroll data for your accountant was written: \"PayrollData.ouf\" in "
+                                               "the folder \"" + home() + "/Documents\".");
     const std::string data = Slurp(chosen);
     EXPECT_NE(data.find("CMP\t"), std::string::npos) << "the plain exchange data: " << data;
     struct stat st {};

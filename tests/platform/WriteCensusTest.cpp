@@ -1,0 +1,266 @@
+// The census of the commands that write a file: every command of the menu
+// bar (and so every Command key) is listed with what it writes. One that
+// writes a file the person is to find (a backup, a bank file, an export, a
+// filing file, a report saved as text) or the time card names the test that
+// gives it through the person's door and reads the message saying what was
+// written where, or why nothing was; one that prints names the test of the
+// message given when no printer took the document. The menus are read from
+// the program's own resource file, so a command added to a menu and missing
+// here fails the census, and so does a row naming a test that is gone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifndef PAYROLL_SOURCE_DIR
+#error "PAYROLL_SOURCE_DIR names the source tree"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Writes {
+    Nothing,  // the command writes no file (it shows, opens a window or page, or sets a choice)
+    Told,     // it writes a file and a message says what was written where, or why nothing was
+    Printed,  // it prints: a document no printer took is kept as a PDF, and where is told
+    Books,    // it saves the company's records or the program's settings where the program keeps them
+};
+
+struct Command {
+    int menu;
+    const char* item;
+    Writes writes;
+    const char* test;  // Suite.Name of the test that reads its message (Told and Printed)
+};
+
+constexpr const char* kPrintTold = "PrintingTest.AFailedPrintWithoutThePrintDialogIsToldWhereAPersonWatches";
+constexpr const char* kBackupTold = "Backup.FileMenusBackUpTheOpenCompany";
+
+const Command kCommands[] = {
+    {15000, "About Zeruvu Varezev…", Writes::Nothing, nullptr},
+    // File
+    {15001, "New Employee", Writes::Nothing, nullptr},
+    {15001, "Save", Writes::Books, nullptr},
+    {15001, "Save As…", Writes::Books, nullptr},
+    {15001, "Print/View Report Queue", Writes::Printed, kPrintTold},
+    {15001, "Open Liability Register…", Writes::Nothing, nullptr},
+    {15001, "Record Liability Payment…", Writes::Books, nullptr},
+    {15001, "Import Employees…", Writes::Told, "EmployeeImport.ValuesOutOfRangeAreRefusedAndAnUpdateIsAskedAndLogged"},
+    {15001, "Import Hours from Time Cards", Writes::Nothing, nullptr},
+    {15001, "Page Setup…", Writes::Nothing, nullptr},
+    {15001, "Post Payroll Liabilities…", Writes::Books, nullptr},
+    {15001, "Print Mailing Labels…", Writes::Printed, kPrintTold},
+    {15001, "Create Direct Deposit File…", Writes::Told, "ACHTest.TransmitFileOfTwoEmployeesOneSplitAcrossTwoAccounts"},
+    {15001, "Backup…", Writes::Told, kBackupTold},
+    {15001, "Restore…", Writes::Told, "RestoreOnScreen.TheEmployeesTabShowsTheRestoredFileAndASaveKeepsIt"},
+    {15001, "Quit", Writes::Told, "Backup.SecondBackupOfTheDayReplacesOnlyWhenTheQuestionIsAnswered"},
+    // Edit
+    {15002, "Undo", Writes::Nothing, nullptr},
+    {15002, "Cut", Writes::Nothing, nullptr},
+    {15002, "Copy", Writes::Nothing, nullptr},
+    {15002, "Paste", Writes::Nothing, nullptr},
+    {15002, "Clear", Writes::Nothing, nullptr},
+    {15002, "Find and Replace…", Writes::Books, nullptr},
+    {15002, "Update Rates…", Writes::Books, nullptr},
+    {15002, "Error Checking Rules…", Writes::Books, nullptr},
+    {15002, "Direct Deposit Setup…", Writes::Books, nullptr},
+    {15002, "Bonus Tax Rates…", Writes::Books, nullptr},
+    // Activities
+    {15003, "Look-up Tables…", Writes::Books, nullptr},
+    {15003, "Notes…", Writes::Books, nullptr},
+    {15003, "Time Cards…", Writes::Told, "TimeCardWindow.SaveAndCommandSTellTheTimeCardWrittenToEveryLogin"},
+    {15003, "Reminders Calendar…", Writes::Books, nullptr},
+    {15003, "Show Reminders Due", Writes::Nothing, nullptr},
+    {15003, "To-Do List…", Writes::Books, nullptr},
+    {15003, "Year-End Checklist…", Writes::Books, nullptr},
+    // Utilities
+    {15004, "Edit Check Form…", Writes::Books, nullptr},
+    {15004, "Check Stock Setup…", Writes::Books, nullptr},
+    {15004, "Print Time Cards…", Writes::Printed, kPrintTold},
+    {15004, "Import Time Clock File…", Writes::Books, nullptr},
+    {15004, "Close Out Year…", Writes::Books, nullptr},
+    {15004, "Payment History…", Writes::Books, nullptr},
+    {15004, "Employee Evaluations…", Writes::Books, nullptr},
+    // Size
+    {15006, "7", Writes::Nothing, nullptr},
+    {15006, "9", Writes::Nothing, nullptr},
+    {15006, "10", Writes::Nothing, nullptr},
+    {15006, "12", Writes::Nothing, nullptr},
+    {15006, "14", Writes::Nothing, nullptr},
+    {15006, "Other…", Writes::Nothing, nullptr},
+    // Process
+    {15007, "Print Check", Writes::Printed, kPrintTold},
+    {15007, "Record Check Without Printing", Writes::Books, nullptr},
+    {15007, "Add Check to Payroll Queue", Writes::Books, nullptr},
+    {15007, "Check Options…", Writes::Books, nullptr},
+    {15007, "Recording Options…", Writes::Books, nullptr},
+    {15007, "Next Employee", Writes::Nothing, nullptr},
+    {15007, "Previous Employee", Writes::Nothing, nullptr},
+    {15007, "Process All Employees…", Writes::Books, nullptr},
+    // Reports: a report saved as text is followed by the question "Which
+    // program should own the text file you just saved?", or by why it was not.
+    {15008, "New EZ Report…", Writes::Books, nullptr},
+    {15008, "Edit Report…", Writes::Books, nullptr},
+    {15008, "Report to Text File…", Writes::Told, "EveryReportSession.EveryReportOfTheTabRunsToThePreviewAPDFAndAText"},
+    {15008, "Preview Report", Writes::Nothing, nullptr},
+    {15008, "Print Report…", Writes::Printed, kPrintTold},
+    {15008, "Send Reports to Accountant…", Writes::Told,
+     "AccountantHandoff.SavingWritesThePlainFileWhereTheUserChoseAndMailsNothing"},
+    // Pay History
+    {15009, "Enter Check by Hand…", Writes::Nothing, nullptr},
+    {15009, "Duplicate Check", Writes::Nothing, nullptr},
+    {15009, "Save Check", Writes::Books, nullptr},
+    {15009, "Delete Check…", Writes::Books, nullptr},
+    {15009, "Add Pay Item…", Writes::Nothing, nullptr},
+    {15009, "Remove Pay Item…", Writes::Nothing, nullptr},
+    {15009, "Reprint Check…", Writes::Printed, kPrintTold},
+    {15009, "Revert to Saved Check", Writes::Nothing, nullptr},
+    // The accounting links
+    {15010, "Link Accounts…", Writes::Books, nullptr},
+    {15010, "Open Accounting Program", Writes::Nothing, nullptr},
+    {15011, "Link Accounts…", Writes::Books, nullptr},
+    {15011, "Open Accounting Program", Writes::Nothing, nullptr},
+    {15012, "Link Accounts…", Writes::Books, nullptr},
+    {15012, "Open Accounting Program", Writes::Nothing, nullptr},
+    {15013, "Assign Columns…", Writes::Books, nullptr},
+    {15013, "Post Payroll…", Writes::Told, "K7Export.OldK7PostingAsksForTheDatesAndExports"},
+    {15013, "Open Accounting Program", Writes::Nothing, nullptr},
+    {15014, "Link Accounts…", Writes::Books, nullptr},
+    {15014, "Open Accounting Program", Writes::Nothing, nullptr},
+    {15015, "Link Accounts…", Writes::Books, nullptr},
+    {15015, "Open Accounting Program", Writes::Nothing, nullptr},
+    {15016, "Link Accounts…", Writes::Books, nullptr},
+    {15016, "Open Accounting Program", Writes::Nothing, nullptr},
+    {15017, "Posting Setup…", Writes::Told, "ExportSetup.TheTextListingIsWrittenForTheChosenListAndDate"},
+    // Internet, Purchases, Help
+    {16000, "Check for Updates…", Writes::Books, nullptr},
+    {16000, "Request a Webcast…", Writes::Nothing, nullptr},
+    {16000, "Payroll Reports Page", Writes::Nothing, nullptr},
+    {16000, "Support Page", Writes::Nothing, nullptr},
+    {16001, "Order Checks and Forms…", Writes::Nothing, nullptr},
+    {16001, "Renew Support…", Writes::Nothing, nullptr},
+    {16001, "W-2 Electronic Filing…", Writes::Told, "EFileRun.TheFileIsWrittenOwnerOnlyAndTheRunSaysWhere"},
+    {167, "Send Support Request…", Writes::Nothing, nullptr},
+    {167, "E-mail Support…", Writes::Nothing, nullptr},
+    {167, "Support Questions…", Writes::Nothing, nullptr},
+    {167, "Online Documentation…", Writes::Nothing, nullptr},
+    {167, "Manuals", Writes::Nothing, nullptr},
+    {167, "Help Documents", Writes::Nothing, nullptr},
+    {167, "Show Help Captions", Writes::Nothing, nullptr},
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct MenuItem {
+    int menu;
+    std::string item;
+};
+
+// The items of the menu bar's menus (15000 to 15017, Internet, Purchases and
+// Help) in a resource file, separators left out.
+std::vector<MenuItem> MenuBarItems(const std::string& rez) {
+    static const std::regex head(R"re(^resource 'MENU' (\d+) )re");
+    static const std::regex item(R"re(^\s*item "((?:[^"\\]|\\.)*)")re");
+    std::vector<MenuItem> out;
+    int menu = 0;
+    std::size_t at = 0;
+    while (at < rez.size()) {
+        std::size_t end = rez.find('\n', at);
+        if (end == std::string::npos) end = rez.size();
+        const std::string line = rez.substr(at, end - at);
+        at = end + 1;
+        std::smatch m;
+        if (std::regex_search(line, m, head)) {
+            const int id = std::stoi(m[1]);
+            menu = (id >= 15000 && id <= 15017) || id == 16000 || id == 16001 || id == 167 ? id : 0;
+        } else if (line.rfind('}', 0) == 0) {
+            menu = 0;
+        } else if (menu != 0 && std::regex_search(line, m, item) && m[1] != "-") {
+            out.push_back({menu, m[1]});
+        }
+    }
+    return out;
+}
+
+// The names (Suite.Name) of the tests in the test sources.
+std::set<std::string> TestNames(const fs::path& tests) {
+    static const std::regex test(R"(\bTEST(?:_F|_P)?\(\s*(\w+),\s*(\w+)\))");
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(tests)) {
+        if (entry.path().extension() != ".cpp") continue;
+        const std::string text = ReadAll(entry.path());
+        // Each test's head, read where "TEST" starts a line.
+        for (std::size_t at = text.find("TEST"); at != std::string::npos; at = text.find("TEST", at + 4)) {
+            if (at != 0 && text[at - 1] != '\n') continue;
+            const std::string head = text.substr(at, text.find('\n', at) - at);
+            std::smatch m;
+            if (std::regex_search(head, m, test)) names.insert(m[1].str() + "." + m[2].str());
+        }
+    }
+    return names;
+}
+
+// What is wrong with the census against these menus and tests.
+std::vector<std::string> CensusFaults(const std::vector<MenuItem>& items, const std::set<std::string>& tests) {
+    std::vector<std::string> faults;
+    auto listed = [](int menu, const std::string& item) {
+        for (const Command& c : kCommands)
+            if (c.menu == menu && item == c.item) return &c;
+        return static_cast<const Command*>(nullptr);
+    };
+    for (const MenuItem& i : items)
+        if (!listed(i.menu, i.item))
+            faults.push_back("menu " + std::to_string(i.menu) + " \"" + i.item + "\" is not in the census");
+    for (const Command& c : kCommands) {
+        const std::string name = "menu " + std::to_string(c.menu) + " \"" + c.item + "\"";
+        bool onMenu = false;
+        for (const MenuItem& i : items) onMenu = onMenu || (i.menu == c.menu && i.item == c.item);
+        if (!onMenu) faults.push_back(name + " is in the census and on no menu");
+        const bool told = c.writes == Writes::Told || c.writes == Writes::Printed;
+        if (told && !c.test) faults.push_back(name + " writes a file and names no test of its message");
+        if (c.test && !tests.count(c.test)) faults.push_back(name + " names the test " + c.test + ", which is gone");
+    }
+    return faults;
+}
+
+TEST(WriteCensus, EveryMenuCommandIsListedAndEachThatWritesAFileNamesTheTestOfItsMessage) {
+    const fs::path root(PAYROLL_SOURCE_DIR);
+    const std::vector<MenuItem> items = MenuBarItems(ReadAll(root / "resources" / "mainmenus.rez"));
+    EXPECT_GT(items.size(), 80u) << "the census read the menus";
+    for (const std::string& fault : CensusFaults(items, TestNames(root / "tests"))) ADD_FAILURE() << fault;
+}
+
+// The census fails on a command it lacks, on a row no menu holds, on a
+// command that writes a file without a test of its message, and on a test
+// that is gone.
+TEST(WriteCensus, ItFindsACommandItLacksAndATestThatIsGone) {
+    std::vector<MenuItem> items;
+    std::set<std::string> tests;
+    for (const Command& c : kCommands) {
+        items.push_back({c.menu, c.item});
+        if (c.test) tests.insert(c.test);
+    }
+    EXPECT_TRUE(CensusFaults(items, tests).empty());
+
+    items.push_back({15001, "Export Everything…"});
+    items.erase(items.begin());  // the About item leaves its menu
+    tests.erase(kBackupTold);
+    const std::vector<std::string> faults = CensusFaults(items, tests);
+    const std::vector<std::string> expected = {
+        "menu 15001 \"Export Everything…\" is not in the census",
+        "menu 15000 \"About Zeruvu Varezev…\" is in the census and on no menu",
+        "menu 15001 \"Backup…\" names the test Backup.FileMenusBackUpTheOpenCompany, which is gone",
+    };
+    EXPECT_EQ(faults, expected);
+}
+
+}  // namespace
