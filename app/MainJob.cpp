@@ -27,6 +27,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "hr/Reminders.h"
+#include "layout/TemplateFiles.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
 #include "links/ExportedFiles.h"
@@ -55,6 +56,15 @@
 #include "yearend/EFileW2s.h"
 
 namespace mainjob {
+
+namespace {
+std::size_t gBookedChecksHeld = 0;
+}  // namespace
+
+HeldRecord::HeldRecord() noexcept { ++gBookedChecksHeld; }
+HeldRecord::HeldRecord(const HeldRecord&) noexcept { ++gBookedChecksHeld; }
+HeldRecord::~HeldRecord() { --gBookedChecksHeld; }
+std::size_t BookedChecksHeld() { return gBookedChecksHeld; }
 
 namespace {
 
@@ -124,6 +134,34 @@ void PrintMadeToBeRefused(std::size_t before) {
     for (std::size_t k = before; k < made.size(); ++k) std::printf("To be refused:    %s\n", made[k].c_str());
 }
 
+// The check forms (or the forms folder) the run refused, by their paths, one
+// line each: no check was printed on them.
+void PrintCheckFormsNotUsable() {
+    for (const RefusedCheckForm& form : RefusedCheckForms())
+        std::printf("Not usable:       %s: %s; no check was printed on it\n", form.path.c_str(), form.why.c_str());
+}
+
+// Why the company has no check form to print on, naming the folder by its
+// path ("" when it has one): its "CheckForms ƒ" folder holds none, or is
+// missing and the payroll folder's, from which the program makes it, holds
+// none either.
+std::string NoCheckFormFolder(const std::string& payrollFolder, const std::string& company) {
+    const fs::path own = fs::path(payrollFolder) / company / kCheckFormsFolderName;
+    const fs::path shared = fs::path(payrollFolder) / kCheckFormsFolderName;
+    const auto holdsAForm = [](const fs::path& folder) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().filename().string().front() != '.') return true;
+        return false;
+    };
+    std::error_code ec;
+    if (fs::is_directory(own, ec)) return holdsAForm(own) ? "" : "the folder " + own.string() + " holds no check form";
+    if (holdsAForm(shared)) return "";
+    return "the folder " + own.string() + " is missing, and " + shared.string() +
+           (fs::is_directory(shared, ec) ? ", from which it is made, holds no check form"
+                                         : ", from which it is made, is missing too");
+}
+
 // Whether a session ran to its end: normally, or with what its closing lines
 // name (defaults not saved, a file not written, a document not printed).
 bool RanToItsEnd(int status) {
@@ -144,7 +182,12 @@ int Report(std::size_t printedBefore, std::size_t notPrintedBefore, std::size_t 
         std::printf("The run ended without printing %zu document%s it was to print (\"Not printed\" below).\n",
                     unprinted, unprinted == 1 ? "" : "s");
     }
-    if ((unwritten.empty() && unprinted == 0) || DefaultsSaveResult() != noErr)
+    const std::size_t unusable = RefusedCheckForms().size();
+    if (unusable > 0)
+        std::printf("The run could not use %zu check form%s to print checks on (\"Not usable\" below): only what "
+                    "needs no form was paid.\n",
+                    unusable, unusable == 1 ? "" : "s");
+    if ((unwritten.empty() && unprinted == 0 && unusable == 0) || DefaultsSaveResult() != noErr)
         std::printf("%s\n", ClosingLine().c_str());
     std::string company = INITUTILS_COMPANYFOLDER.utf8();
     if (!company.empty() && company.back() == ':') company.pop_back();
@@ -168,6 +211,7 @@ int Report(std::size_t printedBefore, std::size_t notPrintedBefore, std::size_t 
         std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
     PrintFilesNotWritten();
     PrintDocumentsNotPrinted(notPrintedBefore);
+    PrintCheckFormsNotUsable();
     PrintMadeToBeRefused(refusedBefore);
     // Every direct-deposit file waiting to be sent, not only this run's, and
     // those set aside as not to be sent.
@@ -179,6 +223,7 @@ int Report(std::size_t printedBefore, std::size_t notPrintedBefore, std::size_t 
                     path.c_str());
     for (const std::string& path : achsupport::SetAsideTransmitFilePaths())
         std::printf("Not to be sent:   %s\n", path.c_str());
+    if (unusable > 0) return kStatusFailed;
     if (!unwritten.empty()) return kStatusFilesNotWritten;
     if (unprinted > 0) return kStatusNotPrinted;
     return DefaultsSaveResult() == noErr ? kStatusOK : kStatusDefaultsNotSaved;
@@ -774,6 +819,7 @@ int PlayScripts(const std::vector<std::string>& scripts, const std::string& step
         // A stop after a file was not written (a full disk) names the file.
         PrintFilesNotWritten();
         PrintDocumentsNotPrinted(notPrintedBefore);
+        PrintCheckFormsNotUsable();
         PrintMadeToBeRefused(refusedBefore);
         return kStatusScript;
     } catch (const std::exception& failure) {
@@ -926,6 +972,17 @@ int Run(const std::string& installation, Summary* summary) {
         }
         if (!mended) {
             std::fprintf(stderr, "payroll: the pay histories cannot be read: %s. Nothing was started.\n", why.c_str());
+            return kStatusFailed;
+        }
+    }
+    // A pay run prints its checks on the company's check form: without one,
+    // nothing is started (a later start would stop at every print).
+    if (fs::exists(payrollFolder, ec)) {
+        if (const std::string none = NoCheckFormFolder(payrollFolder, kMainJobCompany); !none.empty()) {
+            std::fprintf(stderr,
+                         "payroll: no check can be printed: %s. Nothing was paid; put the company's check forms "
+                         "back (from a backup) and run again.\n",
+                         none.c_str());
             return kStatusFailed;
         }
     }

@@ -67,11 +67,23 @@ std::vector<std::string> DueFrequencies(const Day& run, const Day& firstRun);
 
 // The books: what the pay histories of the company's employees hold. They,
 // not the record below, decide the main job's date and who is due.
+// Counts the records of checks read from the books that are held in memory
+// (BookedChecksHeld): a session plays with none of them held.
+class HeldRecord {
+public:
+    HeldRecord() noexcept;
+    HeldRecord(const HeldRecord&) noexcept;
+    HeldRecord& operator=(const HeldRecord&) noexcept { return *this; }
+    ~HeldRecord();
+};
 struct BookedCheck {
     Day periodEnd;         // the earlier of the check's two dates (check date, period end)
     Day checkDate;         // the later
     long checkNumber = 0;  // 0: a direct deposit
+    [[no_unique_address]] HeldRecord held{};
 };
+// How many records of checks of the books are held in memory now.
+std::size_t BookedChecksHeld();
 struct BookedEmployee {
     std::string employee;             // the employee's file name
     std::string frequency;            // as DueFrequencies names it; empty for a frequency the main job does not pay

@@ -361,9 +361,7 @@ bool REMINDERUTILS_WRITEREMINDERCHECK(LongInt, bool) {
         if (!g.forms || CountMenuItems(g.forms) == 0) {
             if (g.forms) DisposeMenu(g.forms);
             g = Dialog{};
-            utilities::StopMessage(Str255(
-                "There are no checkforms in the folder \"Checkforms ƒ\", in the same folder as Varezev!  You can't "
-                "print until there is a form in there that I can use."));
+            utilities::StopMessage(Str255(NoCheckFormsText()));
             return false;
         }
         formItem = 1;

@@ -11,6 +11,7 @@
 
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
 #include "layout/LayoutWriter.h"
 #include "ledgers/V9CheckEdit.h"
 #include "platform/Files.h"
@@ -164,11 +165,25 @@ Damage ReadLayout(SmallInt ref, Header& header, std::vector<TemplateRec>& record
     return {};
 }
 
-// Tells the user and the diagnostic log that a layout was refused.
+std::vector<RefusedCheckForm> gRefusedCheckForms;
+const GlobalReset kResetRefusedCheckForms([] { gRefusedCheckForms.clear(); });
+
+// Keeps a refused check form (or forms folder) by its path, once.
+void NoteRefusedCheckForm(const std::string& path, const std::string& why) {
+    if (std::none_of(gRefusedCheckForms.begin(), gRefusedCheckForms.end(),
+                     [&](const RefusedCheckForm& f) { return f.path == path; }))
+        gRefusedCheckForms.push_back({path, why});
+}
+
+// Tells the user and the diagnostic log that a layout was refused; a check
+// form is kept among the refused ones by its path.
 void ReportDamage(const Str255& name, LongInt folderId, const Damage& damage) {
     const std::string quoted = "\"" + name.utf8() + "\"";
-    PAYROLLVARIABLES_CONSOLEWRITE(Str255("The layout " + quoted + " was refused: " + damage.why + "."));
     const bool checkForm = folderId != 0 && folderId == GLOBALVARIABLES_ALTVREFS[kCheckFormsSlot];
+    const std::string path = folderId != 0 ? platform::PathOfDirID(folderId) + "/" + platform::DiskNameOf(name) : "";
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255("The layout " + quoted + " was refused: " + damage.why + "." +
+                                         (path.empty() ? "" : "  Its file: " + path)));
+    if (checkForm) NoteRefusedCheckForm(path, damage.why);
     const std::string what = checkForm ? "check form " : "layout ";
     utilities::StopMessage(
         Str255("The " + what + quoted + " is damaged or incomplete and cannot be used: " + damage.why + "."));
@@ -516,6 +531,19 @@ OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc, 
     }
     if (previous > 0 && previous != resRef) UseResFile(previous);
     return noErr;
+}
+
+const std::vector<RefusedCheckForm>& RefusedCheckForms() { return gRefusedCheckForms; }
+
+std::string NoCheckFormsText() {
+    std::string company = INITUTILS_COMPANYFOLDER.utf8();
+    if (!company.empty() && company.back() == ':') company.pop_back();
+    const std::string path = platform::PathOfDirID(GLOBALVARIABLES_ORIGINALVREFNUM) + "/" +
+                             (company.empty() ? "" : company + "/") + kCheckFormsFolderName;
+    NoteRefusedCheckForm(path, "it holds no check form");
+    return std::string("There are no check forms in the folder \"") + kCheckFormsFolderName + "\"" +
+           (company.empty() ? "" : " of the company folder \"" + company + "\"") +
+           ".  You can't print until there is a form in there that I can use.";
 }
 
 bool LoadedCheckFormShowsACheck() {

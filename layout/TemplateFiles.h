@@ -151,6 +151,20 @@ void ReadTemplateFile(const Str255& name, LongInt folderId);
 // field and why, the diagnostic log gets the same line, and false returns.
 bool LoadedCheckFormShowsACheck();
 
+// The check forms refused since the program started (by ReadTemplateFile or
+// LoadedCheckFormShowsACheck), each path once with the first reason: the
+// run's closing lines name them, since no check was printed on them.
+struct RefusedCheckForm {
+    std::string path;
+    std::string why;
+};
+const std::vector<RefusedCheckForm>& RefusedCheckForms();
+
+// The alert of a print that finds no check form in the company's check-forms
+// folder, which it names (the folder is kept among the refused forms by its
+// path).
+std::string NoCheckFormsText();
+
 // How far from the amount in words the amount in figures of the same check
 // may stand (1 3/4 inches: half the shortest check); the stub's net pay of a
 // voucher lies further.

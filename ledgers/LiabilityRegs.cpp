@@ -1003,5 +1003,8 @@ bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row) {
         return false;
     }
     checknumbers::CheckNumberGivenOut(entry.number);
+    // The register's rows are not read for the counter: the number is kept
+    // with the numbers printed, for every later opening of the company.
+    checknumbers::NumberPrinted(entry.number);
     return true;
 }

@@ -39,9 +39,6 @@ enum : DialogItemIndex { kReprintGo = 1, kReprintCancel = 2, kReprintFormPopup =
 constexpr SmallInt kReprintFormMenu = 9818;
 constexpr int kCheckFormsFolderSlot = 4;
 
-inline constexpr const char* kNoFormsText =
-    "You have no checkforms available to reprint the check with.  Checkforms must be stored in the "
-    "\"Checkforms ƒ\" folder, in the same folder as this program.";
 
 MenuRef CheckFormMenu() { return GLOBALVARIABLES_NEWP7MENUS[kCheckFormSlot]; }
 
@@ -174,7 +171,7 @@ LongInt NEWEDITYTD_LOCALRETURNNET(LongInt& gross) {
 void NEWEDITYTD_HANDLEREPRINT() {
     MenuRef formsMenu = CheckFormMenu();
     if (!formsMenu || CountMenuItems(formsMenu) == 0) {
-        utilities::NoteMessage(Str255(kNoFormsText));
+        utilities::NoteMessage(Str255(NoCheckFormsText()));
         return;
     }
     const SmallInt markedBefore = MarkedItem(formsMenu);

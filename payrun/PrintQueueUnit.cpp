@@ -93,9 +93,6 @@ constexpr SmallInt kFirstDirectDepositFormItem = 3;
 constexpr SmallInt kSmallFontSize = 9;
 constexpr SmallInt kNoteLineSpacing = 10;
 
-inline constexpr const char* kNoFormsText =
-    "There are no checkforms in the folder \"Checkforms ƒ\", in the same folder as Varezev!  You can't print "
-    "until there is a form in there that I can use.";
 inline constexpr const char* kOtherYearText =
     "You are about to enter checks for a different year.  Are you sure that you want to do that?";
 
@@ -422,7 +419,7 @@ bool SetUp(OptionsDialog& o, bool showDirectDeposit) {
     MenuRef forms = CheckFormsMenu();
     const SmallInt formCount = forms ? CountMenuItems(forms) : 0;
     if (!o.record && formCount == 0) {
-        utilities::StopMessage(Str255(kNoFormsText));
+        utilities::StopMessage(Str255(NoCheckFormsText()));
         return false;
     }
     const Str255 currentForm = defaults ? Str255(defaults->fileNames[kFileCheckForm]) : Str255();
@@ -1192,6 +1189,14 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                         setprintunit::GiveSameDateAnswer(it->second.replaced);
                 done = SETPRINTUNIT_STUFFTEMPREC(stuffKeep, drawOnly, gQueuePrintSettings);
                 setprintunit::ForgetSameDateAnswer();
+                // A check whose form was refused (or that had none) was not
+                // printed: it is not named as a paper check to void.
+                if (!done && !drawOnly && !keepNumber && setprintunit::CheckFormRefused() &&
+                    (entry.flags & (LongInt(1) << qfPrinted)) != 0) {
+                    entry.flags &= ~(LongInt(1) << qfPrinted);
+                    if (const OSErr err = queueutils::WriteQueueEntry(folder, id, entry); err != noErr)
+                        LogFailure("A queued check's number and dates were not written", err);
+                }
                 if (printedForRecord && done && PRINTQUEUEUNIT_ADVANCECHECKNUMBER())
                     gPassAnswers.byEntry[id].printedNumber = entry.checkNumber;
                 // A check only drawn (the preview) takes no number, nor one

@@ -364,7 +364,8 @@ bool HasSameDateAnswer();
 bool CheckLeftOutBySameDateAnswer();
 void ClearCheckLeftOut();
 // Whether the last check was not drawn because the loaded check form does
-// not show what a check must show (LoadedCheckFormShowsACheck).
+// not show what a check must show (LoadedCheckFormShowsACheck), or because
+// no form could be loaded at all.
 bool CheckFormRefused();
 
 // While one lives, a check posted (SETPRINTUNIT_POSTCHECK) is the check of

@@ -278,6 +278,8 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
             ParamText(Str255(kNoCheckFormText), Str255(), Str255(), Str255());
             if (NoteAlert(kQuestionAlert, nullptr) == 1) ReadTemplateFile(Str255(), CheckFormsFolder());
             if (!GLOBALVARIABLES_FIRSTTEMPLATE) {
+                // No form to draw on: as for a refused one, nothing was printed.
+                gFormRefused = true;
                 SETPRINTUNIT_ABORTED = true;
                 return false;
             }

@@ -17,7 +17,6 @@
 #include "app/GlobalVariables.h"
 #include "app/MendsHeldForLogin.h"
 #include "app/MainJob.h"
-#include "ledgers/LiabilityRegs.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Durable.h"
 #include "platform/Files.h"
@@ -43,7 +42,6 @@ void ResetCheckNumbers() {
     gHeldCounter = HeldCounter{};
 }
 const GlobalReset kResetCheckNumbers(&ResetCheckNumbers);
-constexpr int kRegistersSlot = 2;
 
 std::string KeptPath(bool printed = false) {
     const std::string folder = postingjournal::CompanyFolderPath();
@@ -79,21 +77,6 @@ namespace checknumbers {
 void CheckNumberGivenOut(LongInt number) {
     if (number > 0 && number < INT32_MAX && GLOBALVARIABLES_CHECKNUMBER <= number)
         GLOBALVARIABLES_CHECKNUMBER = number + 1;
-}
-
-LongInt HighestLiabilityNumber() {
-    LongInt highest = 0;
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kRegistersSlot];
-    if (folder == 0) return highest;
-    for (SmallInt index = 1; index > 0; ++index) {
-        CatInfo info;
-        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
-        if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
-        liabilityregs::ForEachRowOf(Str255(info.name), [&](const LiabilityRegister& row) {
-            highest = std::max(highest, LongInt(row.number));  // a copy: the field is packed
-        });
-    }
-    return highest;
 }
 
 KeptNumber ReadKeptNumber(bool printed) {
@@ -243,7 +226,7 @@ LongInt HighestGivenOut() {
     const LongInt counter = LongInt(std::max<int64_t>(int64_t(GLOBALVARIABLES_CHECKNUMBER) - 1, 0));
     return std::max({KeptHighestNumber(), counter,
                      setprintunit::HighestPaidCheckNumber(GLOBALVARIABLES_ALTVREFS[kEmployeeSlot]),
-                     HighestLiabilityNumber(), HighestRecordedNumber(GLOBALVARIABLES_ALTVREFS[kEmployeeSlot])});
+                     HighestRecordedNumber(GLOBALVARIABLES_ALTVREFS[kEmployeeSlot])});
 }
 
 bool KeepAfterRestore(LongInt highest) {

@@ -9,11 +9,14 @@
 //
 // When the company is opened, the counter starts above every number of the
 // books (UTILITIES_GETHIGHCHECKNUM): the check register, the pay histories,
-// the liability registers, the number kept in the company folder before
+// the number kept in the company folder before
 // a restore (KeepAfterRestore), which lies outside every
 // backup, the main job's record of the checks it printed, and the highest
-// number any check was printed with or a restore took out of the books
-// (NumberPrinted, kept beside the counter in a file of its own), so that a restored older set of files
+// number any check was printed with, a restore took out of the books or a
+// payment entered by hand in a liability register carries
+// (NumberPrinted, kept beside the counter in a file of its own; a liability
+// register's rows are never read for it, so that a damaged row cannot move
+// the counter), so that a restored older set of files
 // never hands out again a number printed or posted after the backup was
 // made, even when one of those files is lost.
 #pragma once
@@ -28,9 +31,6 @@ namespace checknumbers {
 // (no number, a direct deposit's -111) change nothing.
 void CheckNumberGivenOut(LongInt number);
 
-// The highest number of the open company's liability registers (0 when none
-// carries a number).
-LongInt HighestLiabilityNumber();
 // The number kept in the open company's folder (KeepAfterRestore, or
 // NumberPrinted with printed): none, read, damaged (anything but a number
 // above 0 written as this program writes it, or one that leaves no next
@@ -42,7 +42,8 @@ struct KeptNumber {
 KeptNumber ReadKeptNumber(bool printed = false);
 // The highest of the two kept numbers (0 when neither can be read).
 LongInt KeptHighestNumber();
-// A check was printed with number, or number was given out before a restore
+// A check was printed with number, a payment was entered by hand in a
+// liability register with it, or number was given out before a restore
 // took it out of the books (above 0; a direct deposit's -111 and 0 change
 // nothing): it is kept, on disk and outside any change of files that may be
 // undone, as the highest number printed when it is above the one kept, so

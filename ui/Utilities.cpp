@@ -937,9 +937,10 @@ LongInt UTILITIES_GETHIGHCHECKNUM(const Str255& registerName, LongInt /*ignored*
             damaged = true;
         FSClose(refNum);
     }
+    // (A liability register's rows do not count: a number entered there by
+    // hand is kept with the numbers printed when it is given out, so that no
+    // damaged row of a register can move the counter.)
     LongInt number = highest > 0 ? highest : 99;
-    // Nor at or below a number of a liability register.
-    number = std::max(number, checknumbers::HighestLiabilityNumber());
     // A number a posted check carries is never handed out again, whatever
     // the register holds (a register cut short or zeroed loses its numbers).
     const LongInt paid = setprintunit::HighestPaidCheckNumber(GLOBALVARIABLES_ALTVREFS[1]);

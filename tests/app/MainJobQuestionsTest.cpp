@@ -77,7 +77,18 @@ TEST(MainJobQuestions, EachAlertOfTheStartAndPayRunIsAnsweredByTheBlockMeantForI
         {"start-again.script", 1045,
          "The payroll queue cannot be read (error -39): it was set aside as \"Payroll Queue (damaged)\".",
          "if alert \"The payroll queue\"", 1},
+        // A damaged check form, named at the start and wherever it is loaded.
+        {"start-again.script", 1045,
+         "The check form \"Voucher Check\" is damaged or incomplete and cannot be used: it ends inside a field "
+         "record (149 bytes of 174).",
+         "if alert \"is damaged or incomplete and cannot be used\"", 1},
         // The pay run: its postings and printing.
+        {"payrun.script", 1045,
+         "The check form \"Voucher Check\" is damaged or incomplete and cannot be used: field 1 is blank (all of "
+         "its 174 bytes are zero).",
+         "if alert \"is damaged or incomplete and cannot be used\"", 1},
+        {"payrun.script", 1041, "There is no current checkform!  Do you want to open one?",
+         "if alert \"There is no current checkform\"", 2},
         {"payrun.script", 9453,
          "Lopez, Maria has pension plans but no pension register. Start the register with opening balances of zero, "
          "or with the contributions found in the pay history?",

@@ -1103,28 +1103,136 @@ TEST_F(MainJob, AQueueFileThatCannotBeReadNeverBlocksThePayRun) {
     }
 }
 
-// The company's check form overwritten with zeros in place: the next run
-// ends naming the file and why, before a check is printed blank or posted.
-TEST_F(MainJob, ACheckFormOverwrittenWithZerosEndsTheRunNamingItAndPostsNothing) {
+// Without a check form the run can use (the company's overwritten with zeros
+// in place or cut in half, or both "CheckForms ƒ" folders gone) the run of
+// 12/18 names the form or the folder by its path and ends with status 1:
+// a damaged form pays what needs none (Maria Lopez's deposit), James
+// Carter's check waits in the queue unprinted (no paper check to void);
+// without the folders nothing is started and the run says nothing was paid.
+// Once the forms are back, the next run pays Carter's week.
+TEST_F(MainJob, WithoutAUsableCheckFormTheRunNamesItPaysOnlyWhatNeedsNoFormAndEndsOne) {
+    mainjob::Summary first, second;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&second, "12/11/26"), mainjob::kStatusOK);
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const std::string payroll = home() + "/" + kPayrollFolder;
+    const std::string forms = payroll + "/Sample Company/CheckForms ƒ";
+    const std::string form = forms + "/Voucher Check";
+    const std::string employees = std::string(kPayrollFolder) + "/Sample Company/Employee Files ƒ/";
+    enum class Damage { kZeros, kHalf, kFoldersGone };
+    const struct Case {
+        Damage damage;
+        const char* named;  // what the run says, after the path
+        std::vector<std::string> paid;
+    } cases[] = {
+        {Damage::kZeros, "/Voucher Check: field 1 is blank (all of its 174 bytes are zero); no check was printed on it",
+         {"Lopez, Maria"}},
+        {Damage::kHalf, "/Voucher Check: it ends inside a field record (149 bytes of 174); no check was printed on it",
+         {"Lopez, Maria"}},
+        {Damage::kFoldersGone, " is missing, and ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        const std::uintmax_t length = fs::file_size(form);
+        if (c.damage == Damage::kZeros)
+            std::ofstream(form, std::ios::binary | std::ios::trunc) << std::string(std::size_t(length), '\0');
+        if (c.damage == Damage::kHalf) fs::resize_file(form, length / 2);
+        if (c.damage == Damage::kFoldersGone) {
+            fs::remove_all(forms);
+            fs::remove_all(payroll + "/CheckForms ƒ");
+        }
+        const std::string carter = bytesOf((employees + "Carter, James.RECS").c_str());
+        const std::string lopez = bytesOf((employees + "Lopez, Maria.RECS").c_str());
+        mainjob::Summary next;
+        const Told told = runMainJobTelling(&next, "12/18/26");
+        EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.said << told.shown;
+        EXPECT_NE((told.said + told.shown).find(forms + c.named), std::string::npos) << told.said << told.shown;
+        EXPECT_EQ(Names(next.checks), c.paid) << told.shown;
+        EXPECT_EQ(bytesOf((employees + "Carter, James.RECS").c_str()), carter);
+        if (c.paid.empty()) {
+            EXPECT_NE(told.said.find("Nothing was paid"), std::string::npos) << told.said;
+            EXPECT_EQ(bytesOf((employees + "Lopez, Maria.RECS").c_str()), lopez);
+        } else {
+            EXPECT_NE(told.shown.find("The run could not use 1 check form to print checks on"), std::string::npos)
+                << told.shown;
+        }
+        // No paper check of Carter was printed: none is named to be voided.
+        EXPECT_EQ((told.said + told.shown).find("not posted"), std::string::npos) << told.said << told.shown;
+
+        // The forms back: the next run pays Carter's week.
+        for (const char* folder : {"Sample Company/CheckForms ƒ", "CheckForms ƒ"}) {
+            fs::remove_all(payroll + "/" + folder);
+            if (fs::exists(kept / "Zeruvu Varezev" / folder))
+                fs::copy(kept / "Zeruvu Varezev" / folder, payroll + "/" + folder, fs::copy_options::recursive);
+        }
+        mainjob::Summary mended;
+        const Told after = runMainJobTelling(&mended);
+        ASSERT_EQ(after.status, mainjob::kStatusOK) << after.said << after.shown;
+        EXPECT_EQ(mended.runDate, (Day{2026, 12, 18}));
+        std::vector<Day> carterPaid;
+        for (const RecordedCheck& k : PostedChecks("Carter, James")) carterPaid.push_back(k.date);
+        EXPECT_EQ(carterPaid, (std::vector<Day>{{2026, 12, 4}, {2026, 12, 11}, {2026, 12, 18}})) << after.shown;
+    }
+}
+
+// A week whose only deposit is a weekly employee's: James Carter, given a
+// bank account after the run of 12/04, is paid by deposit from the queue on
+// 12/11, where the deposit starts the week's own direct-deposit file and asks
+// for its dates; the pay-run script answers them and the run ends normally.
+TEST_F(MainJob, AWeekWhoseOnlyDepositIsAWeeklyEmployeesRunsToItsEnd) {
     mainjob::Summary first;
     ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
-    const std::string form = home() + "/" + kPayrollFolder + "/Sample Company/CheckForms ƒ/Voucher Check";
-    const std::uintmax_t length = fs::file_size(form);
-    std::ofstream(form, std::ios::binary | std::ios::trunc) << std::string(std::size_t(length), '\0');
-    const std::string employees = std::string(kPayrollFolder) + "/Sample Company/Employee Files ƒ/";
-    const std::string carter = bytesOf((employees + "Carter, James.RECS").c_str());
-    const std::string shah = bytesOf((employees + "Shah, Priya.RECS").c_str());
+    const std::string steps = home() + "/carter-deposit.script";
+    std::ofstream(steps) << "wait window \"Sample Company [ Employees ]\"\nclick at 85 181\npopup item 52 choose 2\n"
+                            "wait dialog 11311\nclick item 16\ntype \"021000021\"\nclick item 17\n"
+                            "type \"4417009999\"\nclick item 8\nclick item 1\nmenu 15001 3\nmenu 15001 20\n"
+                            "if alert 1059\nalert button 2\nend\n";
+    NewProcess();
+    setenv(mainjob::kRunDateVariable, "12/04/26", 1);
+    ASSERT_EQ(mainjob::RunSession({installation() + "/start-again.script", steps}), mainjob::kStatusOK);
     mainjob::Summary next;
-    const Told told = runMainJobTelling(&next);
-    EXPECT_NE(told.status, mainjob::kStatusOK) << told.said << told.shown;
-    EXPECT_NE((told.said + told.shown)
-                  .find("The check form \"Voucher Check\" is damaged or incomplete and cannot be used: field 1 is "
-                        "blank (all of its 174 bytes are zero)."),
-              std::string::npos)
-        << told.said << told.shown;
-    EXPECT_TRUE(next.checks.empty());
-    EXPECT_EQ(bytesOf((employees + "Carter, James.RECS").c_str()), carter);
-    EXPECT_EQ(bytesOf((employees + "Shah, Priya.RECS").c_str()), shah);
+    const Told told = runMainJobTelling(&next, "12/11/26");
+    ASSERT_EQ(told.status, mainjob::kStatusOK) << told.said << told.shown;
+    ASSERT_EQ(next.checks.size(), 1u) << told.shown;
+    EXPECT_EQ(next.checks[0].employee, "Carter, James");
+    EXPECT_EQ(next.checks[0].checkNumber, 0) << "a direct deposit";
+    EXPECT_TRUE(fs::exists(home() + "/" + kPayrollFolder +
+                           "/Sample Company/Employee Files ƒ/ACH Transmit File 261211A.txt"))
+        << told.shown;
+}
+
+// A session plays without the books' records of checks in memory: the main
+// job and a dated session read them for the date and the frequencies due
+// and let them go before the session's first step (the records held are
+// counted there, in a session of each kind, on books of three runs).
+TEST_F(MainJob, ASessionPlaysWithNoRecordOfTheBooksHeld) {
+    mainjob::Summary summary;
+    ASSERT_EQ(runMainJob(&summary, "12/04/26"), mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&summary, "12/11/26"), mainjob::kStatusOK);
+    ASSERT_EQ(mainjob::BookedChecksHeld(), 0u);
+    {
+        mainjob::Books books;
+        std::string why;
+        ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why)) << why;
+        EXPECT_EQ(mainjob::BookedChecksHeld(), 4u) << "the books hold four checks: each record is counted";
+    }
+    EXPECT_EQ(mainjob::BookedChecksHeld(), 0u);
+    std::vector<std::size_t> held;
+    NewProcess();
+    setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+    user.then([&] { held.push_back(mainjob::BookedChecksHeld()); });
+    ASSERT_EQ(mainjob::RunDatedSession({installation() + "/start-again.script", installation() + "/payrun.script"}),
+              mainjob::kStatusOK);
+    NewProcess();
+    setenv(mainjob::kRunDateVariable, "12/25/26", 1);
+    user.then([&] { held.push_back(mainjob::BookedChecksHeld()); });
+    ASSERT_EQ(mainjob::Run(installation(), &summary), mainjob::kStatusOK);
+    EXPECT_EQ(held, (std::vector<std::size_t>{0, 0})) << "a dated session, the main job's pay run";
+    EXPECT_EQ(summary.checks.size(), 1u) << "the main job paid its week";
 }
 
 TEST_F(MainJob, SessionScriptsPayABiweeklyEmployeeEveryOtherWeekByHerPayHistory) {

@@ -10,6 +10,7 @@
 #include "company/DiskUtils.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/LiabilityRegs.h"
+#include "ledgers/NewUtilsRegisters.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dialogs.h"
@@ -644,6 +645,9 @@ TEST_F(LiabilityDialogs, EveryNumberEnteredMovesTheCounterPastIt) {
         EXPECT_TRUE(user.finished()) << typed;
         EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, c.next) << typed;
     }
+    // The company opened again: the register's rows are not read for the
+    // counter, the highest number entered is kept for it.
+    EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM(newutils::CurrentRegisterName(), 0), 2002);
 }
 
 // A typed check number is a whole number from 1 to 99,999,999 (or DD, or

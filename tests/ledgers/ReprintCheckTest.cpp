@@ -253,8 +253,9 @@ TEST_F(ReprintCheck, WithoutCheckFormsThePersonIsTold) {
     NEWEDITYTD_HANDLEREPRINT();
     EXPECT_TRUE(user.finished());
     ASSERT_NE(user.lastAlert(), nullptr);
-    EXPECT_NE(user.lastAlert()->texts[0].find("You have no checkforms available to reprint the check with."),
-              std::string::npos);
+    EXPECT_NE(user.lastAlert()->texts[0].find("There are no check forms in the folder \"CheckForms ƒ\""),
+              std::string::npos)
+        << user.lastAlert()->texts[0];
     EXPECT_TRUE(platform::LastPrintedPDF().empty());
 }
 

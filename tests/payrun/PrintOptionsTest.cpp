@@ -10,9 +10,11 @@
 
 #include "app/NewPrefsStorage.h"
 #include "company/EditCompInfo.h"
+#include "layout/TemplateFiles.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/QueueUtils.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Resources.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -222,8 +224,13 @@ TEST_F(PrintOptions, NothingPrintsWithoutACheckForm) {
     EXPECT_FALSE(PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, false, false, true));
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(alertText(),
-              "There are no checkforms in the folder \"Checkforms ƒ\", in the same folder as Varezev!  You can't print "
-              "until there is a form in there that I can use.");
+              "There are no check forms in the folder \"CheckForms ƒ\" of the company folder \"Sample Company\".  You "
+              "can't print until there is a form in there that I can use.");
+    // The run's closing lines name the folder by its path.
+    ASSERT_EQ(RefusedCheckForms().size(), 1u);
+    EXPECT_EQ(RefusedCheckForms()[0].path,
+              platform::PathOfDirID(GLOBALVARIABLES_ORIGINALVREFNUM) + "/Sample Company/CheckForms ƒ");
+    EXPECT_EQ(RefusedCheckForms()[0].why, "it holds no check form");
 }
 
 // The first number typed is the number of the first check printed; each

@@ -71,10 +71,12 @@ TEST_F(UtilitiesFiles, NextCheckNumberFollowsTheHighestNumberedEntry) {
     EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("No Such Register", 0), 100);
 }
 
-// Nor is a number handed out again that a liability register's row carries
-// (a payment entered there) or that was kept in the company folder before a
-// restore put older files back.
-TEST_F(UtilitiesFiles, NextCheckNumberIsAboveTheLiabilityRegistersAndTheKeptNumber) {
+// The next check number follows the books, never a liability register's
+// rows (a number entered there by hand is kept when it is given out; a row
+// damaged by one bit would otherwise renumber the week's checks), and is
+// above the number kept in the company folder before a restore put older
+// files back.
+TEST_F(UtilitiesFiles, NextCheckNumberFollowsTheBooksAndTheKeptNumberNotTheLiabilityRegisters) {
     LongInt company = 0, employees = 0;
     ASSERT_EQ(DirCreate(0, fsRtDirID, "Company", &company), noErr);
     ASSERT_EQ(DirCreate(0, company, "Employee Files", &employees), noErr);
@@ -87,8 +89,10 @@ TEST_F(UtilitiesFiles, NextCheckNumberIsAboveTheLiabilityRegistersAndTheKeptNumb
         for (int i = 0; i < 4; ++i) bytes[std::size_t(i)] = char(uint32_t(n) >> (24 - 8 * i));
         return bytes;
     };
-    writeFile("Registers/FIT", row(1200) + row(-111) + row(1100));
-    EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 1201);
+    for (const int32_t junk : {1200, 1052 | (1 << 10), 2147478979}) {
+        writeFile("Registers/FIT", row(junk) + row(-111) + row(100));
+        EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 1053) << junk;
+    }
     writeFile("Company/.check-numbers", "2000\n");
     EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 2001);
     // A damaged counter counts for nothing: it is rebuilt from the books and
@@ -97,14 +101,14 @@ TEST_F(UtilitiesFiles, NextCheckNumberIsAboveTheLiabilityRegistersAndTheKeptNumb
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     user.clear();
     user.alertButton(1);
-    EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 1201) << "an unreadable kept number is none";
+    EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 1053) << "an unreadable kept number is none";
     EXPECT_TRUE(user.finished());
     ASSERT_FALSE(platform::ShownAlerts().empty());
     ASSERT_FALSE(platform::ShownAlerts().back().texts.empty());
     const std::string told = platform::ShownAlerts().back().texts.front();
     EXPECT_NE(told.find("was damaged; it was rebuilt"), std::string::npos) << told;
-    EXPECT_NE(told.find("The next check number is 1201."), std::string::npos) << told;
-    EXPECT_EQ(readFile("Company/.check-numbers"), "1200\n");
+    EXPECT_NE(told.find("The next check number is 1053."), std::string::npos) << told;
+    EXPECT_EQ(readFile("Company/.check-numbers"), "1052\n");
 }
 
 TEST_F(UtilitiesFiles, FlushKeepsItsResultCode) {
