@@ -1132,9 +1132,6 @@ bool CheckSealed(const FSSpec& spec, DataFile& d, int64_t from, int64_t size) {
     return true;
 }
 
-// Puts a seal entry into the companion of the file at t; noted: its undo
-// noted first, as every change of a companion (a seal written at a commit
-// is not: the seal of the bytes before stays in it, for an undo).
 // The stored bytes of the seal entry in the companion of the file at t, or
 // none when it has none (or no companion).
 std::optional<std::vector<uint8_t>> SealEntryBytes(const Target& t) {
@@ -1160,6 +1157,9 @@ OSErr PutBackSealEntry(const Target& t, const std::optional<std::vector<uint8_t>
     return ad::WriteCompanion(companion, c);
 }
 
+// Puts a seal entry into the companion of the file at t; noted: its undo
+// noted first, as every change of a companion (a seal written at a commit
+// is not: the seal of the bytes before stays in it, for an undo).
 OSErr WriteSeal(const Target& t, const seal::Entry& e, bool noted = true,
                 platform::journal::Journal* committing = nullptr) {
     const std::string companion = CompanionPath(t.dirPath, t.diskName);
