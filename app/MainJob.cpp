@@ -488,8 +488,15 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
             if (err == noErr && count != LongInt(sizeof rec)) err = eofErr;
             FSClose(ref);
         }
-        // With seals on, what follows the record is read through its seal too.
+        // With seals on, what follows the record is read through its seal
+        // too, and so are the resources (items, bank accounts).
         if (err == noErr && platform::seal::Enabled()) err = carbonsupport::ReadThroughDataFork(folder, name);
+        if (err == noErr && platform::seal::Enabled()) {
+            FSSpec spec;
+            std::vector<uint8_t> resources;
+            err = FSMakeFSSpec(0, folder, name, &spec);
+            if (err == noErr) err = platform::ReadResourceFork(spec, resources);
+        }
         if (err != noErr) {
             *why = "the employee file \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
                    platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";

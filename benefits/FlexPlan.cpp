@@ -718,7 +718,7 @@ OSErr CloseOut(const std::vector<Str255>& employees, bool beforeDate, LongWord c
         err = WriteSettings(n, settings);
     }
     if (err == noErr && platform::DiskFailures() != failuresBefore) err = ioErr;
-    if (err == noErr && !snapshot.commit()) err = ioErr;
+    if (err == noErr) err = snapshot.commitErr();
     if (err != noErr) {
         const OSErr restored = snapshot.restore();
         if (restored != noErr) LogFailure("The close-out could not put every file back", restored);

@@ -330,7 +330,7 @@ void FLEXPLAN_MAKEFLEXPAYMENT(const Str255& fileName) {
                                                 number);
                     if (err == noErr && NEWUTILS_INSERTCHECKENTRY(0, entry, false) < 0)
                         err = GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);
-                    if (err == noErr && !snapshot.commit()) err = ioErr;
+                    if (err == noErr) err = snapshot.commitErr();
                     if (err != noErr) snapshot.restore();
                 }
                 if (err != noErr) {
@@ -673,7 +673,7 @@ bool ChangeRegister(const std::string& what, const std::function<OSErr()>& chang
     } else {
         err = change();
         if (err == noErr) err = FLEXPLAN_OPENFLEXREGISTER_BUILDFLEXREGS(w.linkId);
-        if (err == noErr && !snapshot.commit()) err = ioErr;
+        if (err == noErr) err = snapshot.commitErr();
         if (err != noErr) snapshot.restore();
     }
     if (err != noErr)

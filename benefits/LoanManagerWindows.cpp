@@ -630,7 +630,7 @@ void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid) {
                 s->flags = byCheck ? (s->flags | Bit(lmAdvanceByCheck)) : (s->flags & ~Bit(lmAdvanceByCheck));
                 OSErr saved = LOANMANAGER_SAVELOANMANAGER();
                 if (saved == noErr && platform::DiskFailures() != failuresBefore) saved = ioErr;
-                if (saved == noErr && !snapshot.commit()) saved = ioErr;
+                if (saved == noErr) saved = snapshot.commitErr();
                 done = true;
                 if (saved != noErr) {
                     // Nothing of the advance is recorded: the register and the

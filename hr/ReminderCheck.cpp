@@ -473,7 +473,7 @@ bool REMINDERUTILS_POSTTOLEDGER(const FSSpec& reg, const V9Register& entry, std:
         if (err == noErr) err = closed;
     }
     if (err == noErr && (!flushes.finish() || platform::DiskFailures() != failuresBefore)) err = ioErr;
-    if (err == noErr && !snapshot.commit()) err = ioErr;
+    if (err == noErr) err = snapshot.commitErr();
     if (err != noErr) {
         if (const OSErr back = snapshot.restore(); back != noErr) LogFailure("A reminder check could not be undone", back);
         LogFailure("A reminder check was not recorded", err);

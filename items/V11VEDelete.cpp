@@ -689,7 +689,7 @@ bool V11VEASSISTANT_DELETEINCWITHREC(SmallInt kind, SmallInt index) {
     OSErr err = RunStages(kind, index);
     if (err == noErr && platform::DiskFailures() != failuresBefore) err = ioErr;
     // The commit point: every file is written and flushed.
-    if (err == noErr && !snapshot.commit()) err = ioErr;
+    if (err == noErr) err = snapshot.commitErr();
     if (gProgress) DisposeDialog(gProgress);
     gProgress = nullptr;
     InitCursor();

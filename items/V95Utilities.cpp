@@ -277,7 +277,7 @@ OSErr UpdateRate(SmallInt index, double rate, const Str255& rateText, LongWord c
     }
     if (first == noErr && platform::DiskFailures() != failuresBefore) first = ioErr;
     // The commit point: every file is written and flushed.
-    if (first == noErr && !snapshot.commit()) first = ioErr;
+    if (first == noErr) first = snapshot.commitErr();
 
     if (first != noErr) {
         snapshot.restore();

@@ -685,7 +685,7 @@ bool TakeOutDepositsWithoutCheck(const std::string& name, const std::string& byt
         SaveLinks(name, kept);
         if (!SameLinks(LoadLinks(name), kept)) err = ioErr;
     }
-    if (err == noErr && !snapshot.commit()) err = ioErr;
+    if (err == noErr) err = snapshot.commitErr();
     if (err != noErr) {
         snapshot.restore();
         LogFailure("Direct deposit: deposits without a check could not be taken out of " + name, err);

@@ -765,7 +765,7 @@ void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
             payee, employee, folder);
         if (err != noErr) Log("  (Not saved: the registers could not follow, error " + std::to_string(err) + ")");
     }
-    if (err == noErr && !before.commit()) err = ioErr;
+    if (err == noErr) err = before.commitErr();
     if (err != noErr) {
         // Nothing of it stays: the edits are still on screen to be saved again.
         if (const OSErr back = before.restore(); back != noErr) LogFailure("A pay history could not be put back", back);

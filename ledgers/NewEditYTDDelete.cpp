@@ -394,7 +394,7 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     if (!flushes.finish() && err == noErr) err = ioErr;
     if (err == noErr && platform::DiskFailures() != failuresBefore)
         err = GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);
-    if (err == noErr && !snapshot.commit()) err = ioErr;
+    if (err == noErr) err = snapshot.commitErr();
     if (err != noErr) {
         achsupport::RollBackTransmitFile(transmitMark);
         if (const OSErr back = snapshot.restore(); back != noErr)

@@ -310,7 +310,7 @@ void NEWEDITYTD_DUPLICATEPERIOD() {
     rows = ney::StoredRows(check);
     SmallInt id = 0;
     if (err == noErr) err = setprintunit::AppendPostedCheck(employee, folder, rows, index, id);
-    if (err == noErr && !before.commit()) err = ioErr;
+    if (err == noErr) err = before.commitErr();
     if (err != noErr) {
         if (const OSErr back = before.restore(); back != noErr) LogFailure("A pay history could not be put back", back);
         KeepTheErr(err);

@@ -742,7 +742,10 @@ bool SETPRINTUNIT_POSTCHECK() {
     // by anyone on the way.
     if (!flushes.finish()) check(ioErr, Str255("a folder of the company"));
     if (failure == noErr && platform::DiskFailures() != failuresBefore) check(ioErr, Str255("a file of the company"));
-    if (failure == noErr && !snapshot.commit()) check(ioErr, Str255(platform::journal::kJournalName));
+    if (failure == noErr) {
+        if (const OSErr committed = snapshot.commitErr(); committed != noErr)
+            check(committed, Str255(platform::journal::kJournalName));
+    }
     if (failure != noErr) {
         GLOBALVARIABLES_THEERR = failure;
         std::string why;

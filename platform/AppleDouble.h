@@ -28,6 +28,9 @@ constexpr uint32_t kFinderInfoEntry = 9;
 // The seal of the data fork (Seal.h), an entry of this layer's own, kept
 // among the entries of other kinds.
 constexpr uint32_t kSealEntry = 0x5345414C;  // 'SEAL'
+// The seal of the resource fork (the resources' data and map, not the Finder
+// info), in the same stored form.
+constexpr uint32_t kResourceSealEntry = 0x5253454C;  // 'RSEL'
 constexpr std::size_t kHeaderSize = 26;
 constexpr std::size_t kEntryDescriptorSize = 12;
 constexpr std::size_t kMaxEntries = 0xFFFF;  // the entry count is 16 bits

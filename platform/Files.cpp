@@ -895,6 +895,8 @@ OSErr ReadCompanionInfoOf(const Target& t, ad::Companion& c, uint64_t& resourceL
     return err == fnfErr ? OSErr(noErr) : err;
 }
 
+void SealResources(ad::Companion& c);
+
 // Writes a resource fork held in memory back into the companion.
 OSErr WriteForkBack(Fork& f) {
     if (!f.resource || !f.dirty) return noErr;
@@ -906,6 +908,7 @@ OSErr WriteForkBack(Fork& f) {
     ad::Companion c;
     if ((err = ReadCompanionOf(t, c)) != noErr) return err;
     c.resourceFork = f.bytes;
+    SealResources(c);
     if (!c.hasDates) {
         c.hasDates = true;
         c.createDate = ad::FromMacSeconds(MacSecondsOfUnix(t.st.st_mtim.tv_sec));
@@ -983,6 +986,47 @@ std::optional<seal::Entry> SealOf(const ad::Companion& c, bool& damaged) {
         break;
     }
     return std::nullopt;
+}
+
+// The companion's resource fork sealed as it now stands, when the file's
+// resources are sealed (by its type, or they carry a seal already).
+void SealResources(ad::Companion& c) {
+    if (!seal::Enabled()) return;
+    auto it = std::find_if(c.otherEntries.begin(), c.otherEntries.end(),
+                           [](const ad::Companion::Entry& e) { return e.id == ad::kResourceSealEntry; });
+    if (it == c.otherEntries.end() && !seal::SealsResourcesOfType(ad::GetFinderFields(c).type)) return;
+    seal::Entry e;
+    e.current = seal::Seal::Of(c.resourceFork.data(), c.resourceFork.size());
+    std::vector<uint8_t> bytes = seal::Serialize(e);
+    if (it != c.otherEntries.end()) it->bytes = std::move(bytes);
+    else c.otherEntries.push_back({ad::kResourceSealEntry, std::move(bytes)});
+}
+
+// Whether the resource fork of the file at path, in its companion c,
+// matches its seal (a fork without one does); false, the damage noted, when
+// it does not.
+bool ResourcesMatchSeal(const std::string& path, const ad::Companion& c) {
+    if (!seal::Enabled()) return true;
+    for (const auto& entry : c.otherEntries) {
+        if (entry.id != ad::kResourceSealEntry) continue;
+        const std::vector<uint8_t>& fork = c.resourceFork;
+        const uint64_t length = fork.size();
+        seal::Entry e;
+        if (!seal::Parse(entry.bytes, e) || !seal::LengthMatches(e, length)) {
+            seal::NoteDamage({path, 0, 0, length, true, true});
+            return false;
+        }
+        for (uint64_t b = 0; b * seal::kBlockSize < length; ++b) {
+            const uint64_t from = b * seal::kBlockSize;
+            const std::size_t n = std::size_t(std::min<uint64_t>(seal::kBlockSize, length - from));
+            if (!seal::BlockMatches(e, length, b, fork.data() + from, n)) {
+                seal::NoteDamage({path, b, from, from + n, false, true});
+                return false;
+            }
+        }
+        return true;
+    }
+    return true;
 }
 
 // The seals of files written in place under a journaled change (its undo
@@ -1087,6 +1131,31 @@ bool CheckSealed(const FSSpec& spec, DataFile& d, int64_t from, int64_t size) {
         d.checked[std::size_t(b)] = true;
     }
     return true;
+}
+
+// The stored bytes of the seal entry in the companion of the file at t, or
+// none when it has none (or no companion).
+std::optional<std::vector<uint8_t>> SealEntryBytes(const Target& t) {
+    ad::Companion c;
+    uint64_t resourceLength = 0;
+    if (ReadCompanionInfoOf(t, c, resourceLength) != noErr) return std::nullopt;
+    for (const auto& entry : c.otherEntries)
+        if (entry.id == ad::kSealEntry) return entry.bytes;
+    return std::nullopt;
+}
+
+// Puts the seal entry's stored bytes back into the companion of the file at
+// t (removes it for none), as they were before a change that did not happen.
+OSErr PutBackSealEntry(const Target& t, const std::optional<std::vector<uint8_t>>& bytes) {
+    const std::string companion = CompanionPath(t.dirPath, t.diskName);
+    if (!platform::FileSnapshot::NoteChangeComing(companion)) return WriteErr(errno);
+    ad::Companion c;
+    OSErr err = ReadCompanionOf(t, c);
+    if (err != noErr) return err;
+    std::erase_if(c.otherEntries, [](const ad::Companion::Entry& e) { return e.id == ad::kSealEntry; });
+    if (bytes) c.otherEntries.push_back({ad::kSealEntry, *bytes});
+    SameNamesChange change(t.dirPath);
+    return ad::WriteCompanion(companion, c);
 }
 
 // Puts a seal entry into the companion of the file at t; noted: its undo
@@ -1352,7 +1421,19 @@ OSErr PutScratchInPlace(Fork& f) {
     // of the bytes the file holds until the copy takes its place.
     LookUpSeal(f.spec, d);
     std::optional<seal::Entry> sealNow;
+    // A copy that does not take the file's place leaves the file's seal as
+    // it was, matching the bytes it keeps.
+    std::optional<std::vector<uint8_t>> sealBefore;
+    bool sealTouched = false;
+    const auto putBackSeal = [&](OSErr why) {
+        if (sealTouched) {
+            PutBackSealEntry(t, sealBefore);  // (a companion that cannot be put back still matches the old bytes)
+            d.sealLooked = false;
+        }
+        return why;
+    };
     if (d.sealed) {
+        sealBefore = SealEntryBytes(t);
         seal::Entry e;
         err = SealOfFd(d.scratchFd, e.current) ? OSErr(noErr) : OSErr(ioErr);
         // (The seal of the bytes before is kept when they are what the file's
@@ -1366,26 +1447,31 @@ OSErr PutScratchInPlace(Fork& f) {
                 (stored->previous && before == *stored->previous))
                 e.previous = std::move(before);
         }
-        if (err == noErr) err = WriteSeal(t, e);
+        if (err == noErr) {
+            sealTouched = true;
+            err = WriteSeal(t, e);
+        }
         if (err != noErr) {
             d.DropScratch();
-            return err;
+            return putBackSeal(err);
         }
         sealNow = std::move(e);
     }
     if (!platform::FileSnapshot::NoteChangeComing(t.path)) {
         err = WriteErr(errno);
         d.DropScratch();
-        return err;
+        return putBackSeal(err);
     }
     // The copy takes the file's name: the folder's names stay as they were.
-    SameNamesChange change(t.dirPath);
     namespace durable = platform::durable;
-    if (!durable::Sync(d.scratchFd) || !durable::RenameAt(d.dirFd, d.scratchName, t.diskName)) {
-        err = WriteErr(errno);
-        d.DropScratch();
-        return err;
+    {
+        SameNamesChange change(t.dirPath);
+        if (!durable::Sync(d.scratchFd) || !durable::RenameAt(d.dirFd, d.scratchName, t.diskName)) {
+            err = WriteErr(errno);
+            d.DropScratch();
+        }
     }
+    if (err != noErr) return putBackSeal(err);
     // The copy is the file now.
     struct stat st;
     const FolderKey oldKey = d.key;
@@ -1530,6 +1616,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
     } else {
         ad::Companion c;
         if ((err = ReadCompanionOf(t, c)) != noErr) return err;
+        if (!ResourcesMatchSeal(t.path, c)) return ioErr;  // (nothing of them is read)
         if (wantWrite && (::access(t.dirPath.c_str(), W_OK) != 0 || ThroughALink(t))) {
             if (permission != fsCurPerm) return permErr;
             wantWrite = false;
@@ -2352,6 +2439,7 @@ OSErr ReadResourceFork(const FSSpec& spec, std::vector<uint8_t>& bytes) {
     }
     ad::Companion c;
     if ((err = ReadCompanionOf(t, c)) != noErr) return err;
+    if (!ResourcesMatchSeal(t.path, c)) return ioErr;  // (nothing of them is read)
     bytes = std::move(c.resourceFork);
     return noErr;
 }
@@ -2367,6 +2455,7 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
     ad::Companion c;
     if ((err = ReadCompanionOf(t, c)) != noErr) return err;
     c.resourceFork = bytes;
+    SealResources(c);
     if (!c.hasDates) {
         c.hasDates = true;
         c.createDate = ad::FromMacSeconds(MacSecondsOfUnix(t.st.st_mtim.tv_sec));
@@ -2470,6 +2559,11 @@ bool OpenCompanionFork(const FSSpec& spec, std::size_t forkLength, const std::ar
         const std::size_t d = ad::kHeaderSize + i * ad::kEntryDescriptorSize;
         const uint32_t id = get32(d);
         const uint64_t offset = get32(d + 4), length = get32(d + 8);
+        // Sealed resources are written whole, with their seal.
+        if (id == ad::kResourceSealEntry) return false;
+        if (id == ad::kFinderInfoEntry && seal::Enabled() && offset + 4 <= head.size() &&
+            seal::SealsResourcesOfType(get32(std::size_t(offset))))
+            return false;
         if (id == ad::kResourceForkEntry) {
             if (c.forkDescriptor != 0) return false;  // two forks: only the first counts
             c.forkDescriptor = d;
@@ -2767,7 +2861,10 @@ bool WriteWaitingSeals(const std::string& folder, journal::Journal* committing) 
         }
         if ((w.whole || w.entry.current.length != uint64_t(st.st_size)) && !SealOfPath(w.t.path, w.entry.current))
             return false;
-        if (WriteSeal(w.t, w.entry, false, committing) != noErr) return false;
+        if (const OSErr err = WriteSeal(w.t, w.entry, false, committing); err != noErr) {
+            errno = err == dskFulErr ? ENOSPC : EIO;  // (what the commit's caller tells)
+            return false;
+        }
         const std::string path = it->first;
         it = waiting.erase(it);
         ForgetSealOf(path);
@@ -2792,12 +2889,24 @@ bool SealIfUnsealed(const FSSpec& spec) {
     if (!Enabled()) return false;
     Target t;
     if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile || Waiting().count(t.path)) return false;
-    bool sealed = false, damaged = false;
-    if (StoredSeal(t, sealed, damaged) || damaged || !sealed) return false;
-    seal::Entry e;
-    if (!SealOfPath(t.path, e.current) || WriteSeal(t, e) != noErr) return false;
-    ForgetSealOf(t.path);
-    return true;
+    bool sealed = false, damaged = false, did = false;
+    if (!StoredSeal(t, sealed, damaged) && !damaged && sealed) {
+        seal::Entry e;
+        if (!SealOfPath(t.path, e.current) || WriteSeal(t, e) != noErr) return false;
+        ForgetSealOf(t.path);
+        did = true;
+    }
+    // The resources of an employee file, sealed as they stand.
+    ad::Companion c;
+    if (ReadCompanionOf(t, c) != noErr || !SealsResourcesOfType(ad::GetFinderFields(c).type) ||
+        std::any_of(c.otherEntries.begin(), c.otherEntries.end(),
+                    [](const ad::Companion::Entry& e) { return e.id == ad::kResourceSealEntry; }))
+        return did;
+    SealResources(c);
+    const std::string companion = CompanionPath(t.dirPath, t.diskName);
+    if (!platform::FileSnapshot::NoteChangeComing(companion)) return did;
+    SameNamesChange change(t.dirPath);
+    return ad::WriteCompanion(companion, c) == noErr || did;
 }
 
 void ResealWholeAtCommit(const std::string& path) {

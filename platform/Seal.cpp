@@ -193,6 +193,7 @@ bool Enabled() {
 }
 
 void SetEnabledForTesting(bool on) { gEnabledForTesting = on ? 1 : 0; }
+void UseTheSettingForTesting() { gEnabledForTesting = -1; }
 
 bool SealsType(OSType type) {
     // Employee files and pay histories, the check register and the liability
@@ -207,6 +208,8 @@ bool SealsType(OSType type) {
     return false;
 }
 
+bool SealsResourcesOfType(OSType type) { return type == FourCC("Pr01"); }
+
 void NoteDamage(const Damage& d) {
     std::lock_guard<std::mutex> lock(gDamageMutex);
     gDamage = d;
@@ -220,22 +223,34 @@ void ForgetDamage() {
     gDamage.reset();
 }
 
+namespace {
+// "block 2 (bytes 512-1023)"
+std::string BlockOf(const Damage& d) {
+    return "block " + std::to_string(d.block + 1) + " (bytes " + std::to_string(d.from) + "-" +
+           std::to_string(d.to > d.from ? d.to - 1 : d.from) + ")";
+}
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
 std::string DescribeDamage(const Damage& d) {
-    const std::size_t slash = d.path.rfind('/');
-    const std::string name = slash == std::string::npos ? d.path : d.path.substr(slash + 1);
-    if (d.lengthWrong) return "\"" + name + "\" does not match its seal: its length changed";
-    return "\"" + name + "\" does not match its seal: block " + std::to_string(d.block + 1) + " (bytes " +
-           std::to_string(d.from) + "-" + std::to_string(d.to > d.from ? d.to - 1 : d.from) + ")";
+    const std::string name = NameOf(d.path);
+    if (d.resources)
+        return "the resources of \"" + name + "\" (in \"._" + name + "\") do not match their seal: " +
+               (d.lengthWrong ? std::string("their length changed") : BlockOf(d));
+    return "\"" + name + "\" does not match its seal: " + (d.lengthWrong ? std::string("its length changed") : BlockOf(d));
 }
 
 std::string DamageNoteFor(const std::string& fileName) {
     const std::optional<Damage> d = LastDamage();
-    if (!d) return std::string();
-    const std::size_t slash = d->path.rfind('/');
-    if ((slash == std::string::npos ? d->path : d->path.substr(slash + 1)) != fileName) return std::string();
+    if (!d || NameOf(d->path) != fileName) return std::string();
+    if (d->resources)
+        return "; " + (d->lengthWrong ? std::string("the length") : BlockOf(*d)) + " of its resources (in \"._" +
+               fileName + "\") does not match their seal";
     if (d->lengthWrong) return "; the file's length does not match its seal";
-    return "; block " + std::to_string(d->block + 1) + " (bytes " + std::to_string(d->from) + "-" +
-           std::to_string(d->to > d->from ? d->to - 1 : d->from) + ") does not match the file's seal";
+    return "; " + BlockOf(*d) + " does not match the file's seal";
 }
 
 uint64_t BytesSealed() { return gSealed.load(std::memory_order_relaxed); }

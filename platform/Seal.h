@@ -87,6 +87,8 @@ bool LengthMatches(const Entry& e, uint64_t length);
 // seal, and a seal a file carries is kept as it stands.
 bool Enabled();
 void SetEnabledForTesting(bool on);
+// Back to what the setting says.
+void UseTheSettingForTesting();
 
 // Seals a file of the books that carries no seal yet, as it stands (a file
 // of an earlier version, or starting data, found whole by the start's
@@ -96,6 +98,12 @@ bool SealIfUnsealed(const FSSpec& spec);
 
 // Whether files of that Finder type are sealed (the books' types).
 bool SealsType(OSType type);
+// Whether the resource forks of files of that Finder type are sealed too:
+// an employee file's, which hold the employee's items and bank accounts.
+// Their seal lies in the companion beside the fork (kResourceSealEntry) and
+// is written with every write of the fork; a fork is read only when it
+// matches it.
+bool SealsResourcesOfType(OSType type);
 
 // What a reader found that does not match its seal: the file's Linux path,
 // the block and its bytes. Kept until the next damage or ForgetDamage.
@@ -104,6 +112,7 @@ struct Damage {
     uint64_t block = 0;
     uint64_t from = 0, to = 0;  // [from, to) bytes of the data fork
     bool lengthWrong = false;   // the fork's length is none of the seal's
+    bool resources = false;     // the file's resource fork (in its companion), not its data fork
 };
 void NoteDamage(const Damage& d);
 std::optional<Damage> LastDamage();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <cerrno>
 #include <climits>
@@ -330,6 +331,12 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
     ownJournal_ = std::move(own);
     journal_ = j;
     return true;
+}
+
+OSErr FileSnapshot::commitErr() {
+    errno = 0;
+    if (commit()) return noErr;
+    return errno == ENOSPC || errno == EDQUOT ? OSErr(dskFulErr) : OSErr(ioErr);
 }
 
 bool FileSnapshot::commit() {

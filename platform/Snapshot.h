@@ -82,6 +82,9 @@ public:
     // it. A snapshot that dies with its journal open commits, unless an
     // exception unwinds it: then it puts every file back (restore).
     bool commit();
+    // commit(), its failure told as an error: dskFulErr when the disk is
+    // full, ioErr for any other.
+    OSErr commitErr();
     bool journaled() const { return journal_ != nullptr; }
     // Makes this change one change of the live run (JournalBatch) when the
     // file at path lies inside the run's folder and no change of the run is

@@ -8,10 +8,12 @@
 // the scripted user, on the home a pay run of the sample company left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,10 +91,19 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
     keepBase();
 
     // One byte of "._Employer Contributions" changed: the length of its
-    // first resource's data.
-    const auto flip = [&](const std::string& folder, std::streamoff at) {
-        std::fstream f(home() + "/" + folder + "/._Employer Contributions",
-                       std::ios::in | std::ios::out | std::ios::binary);
+    // first resource's data, at `at` in its resource fork (which follows
+    // the companion's other entries, wherever they end).
+    const auto flip = [&](const std::string& folder, std::streamoff inFork) {
+        const std::string path = home() + "/" + folder + "/._Employer Contributions";
+        platform::appledouble::Companion companion;
+        ASSERT_EQ(platform::appledouble::ReadCompanion(path, companion), noErr);
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+        const std::vector<uint8_t>& fork = companion.resourceFork;
+        const std::size_t forkStart = bytes.size() - fork.size();
+        ASSERT_TRUE(std::equal(fork.begin(), fork.end(), bytes.begin() + std::ptrdiff_t(forkStart)));
+        const std::streamoff at = std::streamoff(forkStart) + inFork;
+        f.clear();
         f.seekg(at);
         const char c = char(f.get() ^ 0x20);
         f.seekp(at);
@@ -112,9 +123,9 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
         {"the companion of another item file deleted",
          [&] { fs::remove(home() + "/" + items + "/._Deduction Types"); },
          "\"Deduction Types\": the file \"._Deduction Types\" holding its resource fork is missing"},
-        {"a flipped byte in the resource fork of an item file's companion (offset 366)", [&] { flip(items, 366); },
+        {"a flipped byte in the resource fork of an item file's companion (its byte 256)", [&] { flip(items, 256); },
          kFlippedNamed},
-        {"a flipped byte in the resource fork of an item file's companion (offset 369)", [&] { flip(items, 369); },
+        {"a flipped byte in the resource fork of an item file's companion (its byte 259)", [&] { flip(items, 259); },
          kFlippedNamed},
         {"the company file cut short",
          [&] { fs::resize_file(home() + "/" + kDefaults + "/Sample Company", 100); },

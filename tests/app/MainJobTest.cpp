@@ -40,6 +40,7 @@
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
+#include "platform/AppleDouble.h"
 #include "platform/Seal.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
@@ -1673,7 +1674,7 @@ namespace {
 TEST_F(MainJob, OneChangedBitInAFileOfTheBooksIsNamedAndNothingIsPaid) {
     struct Sealing {
         Sealing() { platform::seal::SetEnabledForTesting(true); }
-        ~Sealing() { platform::seal::SetEnabledForTesting(false); }
+        ~Sealing() { platform::seal::UseTheSettingForTesting(); }
     } sealing;
     mainjob::Summary first;
     ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
@@ -1690,9 +1691,26 @@ TEST_F(MainJob, OneChangedBitInAFileOfTheBooksIsNamedAndNothingIsPaid) {
     struct Case {
         std::string file;
         long offset;
-        const char* named;
+        std::string named;
+        std::string sealSays = " does not match the file's seal";
     };
+    // One bit of Maria Lopez's stored account (4417001234 read as
+    // 4417011234), in her employee file's resources.
+    const std::string lopezCompanion = employees + "._Lopez, Maria";
+    const std::string lopez = bytesOf(lopezCompanion.c_str());
+    const std::size_t account = lopez.find("4417001234");
+    ASSERT_NE(account, std::string::npos);
+    platform::appledouble::Companion lopezEntries;
+    ASSERT_EQ(platform::appledouble::ReadCompanion(home() + "/" + lopezCompanion, lopezEntries), noErr);
+    const std::size_t inFork = account + 5 - (lopez.size() - lopezEntries.resourceFork.size());
+    const std::size_t block = inFork / platform::seal::kBlockSize;
+    const std::string lopezBlock =
+        "block " + std::to_string(block + 1) + " (bytes " + std::to_string(block * platform::seal::kBlockSize) + "-" +
+        std::to_string(std::min(lopezEntries.resourceFork.size(), (block + 1) * platform::seal::kBlockSize) - 1) + ")";
     const Case cases[] = {
+        {lopezCompanion, long(account + 5),
+         "the employee file \"Lopez, Maria\" cannot be read (error -36; " + lopezBlock,
+         " of its resources (in \"._Lopez, Maria\") does not match their seal"},
         {employees + "Carter, James", 343, "the employee file \"Carter, James\" cannot be read (error -36; block 1 (bytes 0-511)"},
         {employees + "Carter, James", 281, "the employee file \"Carter, James\" cannot be read (error -36; block 1 (bytes 0-511)"},
         {employees + "Carter, James", 0, "the employee file \"Carter, James\" cannot be read (error -36; block 1 (bytes 0-511)"},
@@ -1715,17 +1733,26 @@ TEST_F(MainJob, OneChangedBitInAFileOfTheBooksIsNamedAndNothingIsPaid) {
             char b = 0;
             ASSERT_TRUE(f.get(b));
             f.seekp(c.offset);
-            f.put(char(b ^ 0x04));
+            f.put(char(b ^ (c.file == lopezCompanion ? 0x01 : 0x04)));
         }
         const std::string history = bytesOf((employees + "Carter, James.RECS").c_str());
+        const std::string lopezHistory = bytesOf((employees + "Lopez, Maria.RECS").c_str());
+        const auto bankFiles = [&] {
+            std::map<std::string, std::string> files;
+            for (const auto& e : fs::recursive_directory_iterator(home() + "/" + company))
+                if (e.is_regular_file() && e.path().filename().string().find("ACH") != std::string::npos)
+                    files[e.path().string()] = bytesOf(fs::relative(e.path(), home()).c_str());
+            return files;
+        };
+        const std::map<std::string, std::string> banked = bankFiles();
         mainjob::Summary next;
         const Told told = runMainJobTelling(&next);
         EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.said << told.shown;
-        EXPECT_NE(told.said.find(std::string(c.named) + " does not match the file's seal). Nothing was started."),
-                  std::string::npos)
-            << told.said;
+        EXPECT_NE(told.said.find(c.named + c.sealSays + "). Nothing was started."), std::string::npos) << told.said;
         EXPECT_TRUE(next.checks.empty());
         EXPECT_EQ(bytesOf((employees + "Carter, James.RECS").c_str()), history);
+        EXPECT_EQ(bytesOf((employees + "Lopez, Maria.RECS").c_str()), lopezHistory);
+        EXPECT_EQ(bankFiles(), banked) << "no bank file written or set aside";
     }
 }
 

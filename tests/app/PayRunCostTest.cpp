@@ -439,7 +439,7 @@ TEST(StartCost, TheStartReadsTheRegistersABlockAtATime) {
 TEST(PostingCost, TheBytesSealedForAPostedCheckAreTheSameInAShortAndALongYear) {
     struct Sealing {
         Sealing() { platform::seal::SetEnabledForTesting(true); }
-        ~Sealing() { platform::seal::SetEnabledForTesting(false); }
+        ~Sealing() { platform::seal::UseTheSettingForTesting(); }
     } sealing;
     const HomeBack homeBack;
     benchcompany::Company c;

@@ -2,8 +2,8 @@
 // file are each saved once cleanly, counting the disk steps (writes, flushes,
 // renames) the file layer makes, and then once for every one of those steps
 // with that step failing. Afterwards every file is byte for byte either as it
-// was or as the clean save left it (both forks), no scratch file is left, and
-// the save said that it failed.
+// was or as the clean save left it (both forks; a seal by what it seals), no
+// scratch file is left, and the save said that it failed.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -30,6 +30,7 @@
 #include "company/EZEntryEditor.h"
 #include "company/MultiMainDLogs.h"
 #include "items/V11VEAssistant.h"
+#include "platform/AppleDouble.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -38,6 +39,7 @@
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Seal.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/EmployeeFixture.h"
@@ -76,9 +78,40 @@ Snapshot Take(const std::string& home) {
     return s;
 }
 
+using Files = std::map<std::string, std::string>;
+std::optional<std::string> Find(const Files& s, const std::string& path) {
+    auto it = s.find(path);
+    return it == s.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+// A companion's bytes with the seal of its file's data fork (whose stored
+// checksums depend on the folder ids the data holds) told by what it seals
+// in this snapshot: the bytes now, the bytes before, or neither.
+std::string SealTold(const std::string& companion, const std::optional<std::string>& data) {
+    namespace ad = platform::appledouble;
+    ad::Companion c;
+    if (!data || ad::Parse(std::vector<uint8_t>(companion.begin(), companion.end()), c) != noErr) return companion;
+    bool found = false;
+    for (auto& e : c.otherEntries) {
+        if (e.id != ad::kSealEntry) continue;
+        found = true;
+        platform::seal::Entry entry;
+        const platform::seal::Seal bytes = platform::seal::Seal::Of(data->data(), data->size());
+        const std::string told = !platform::seal::Parse(e.bytes, entry) ? "no seal"
+                                 : entry.current == bytes                ? "sealed as it stands"
+                                 : entry.previous == bytes               ? "sealed as it was before a change"
+                                                                         : "sealed as something else";
+        e.bytes.assign(told.begin(), told.end());
+    }
+    if (!found) return companion;
+    const std::vector<uint8_t> out = ad::Serialize(c);
+    return std::string(out.begin(), out.end());
+}
+
 // The files of s with the folder ids of `from` replaced by those of the
 // same folders in `to` (stored big-endian, or in host order in memory images).
-// Salted password hashes, new in every home, and their seal are masked.
+// Salted password hashes, new in every home, and their seal are masked, and
+// so are the checksums of the files' seals (SealTold).
 std::map<std::string, std::string> Translated(const Snapshot& s, const Snapshot& from, const Snapshot& to) {
     std::map<std::string, std::string> ids;  // 4 stored bytes of an id in `from` -> those of `to`
     for (const auto& [folder, id] : from.folders) {
@@ -95,7 +128,11 @@ std::map<std::string, std::string> Translated(const Snapshot& s, const Snapshot&
     }
     std::map<std::string, std::string> out;
     for (const auto& [path, text] : s.files) {
-        std::string t = text;
+        const fs::path p(path);
+        const std::string name = p.filename().string();
+        std::string t = name.rfind("._", 0) == 0
+                            ? SealTold(text, Find(s.files, (p.parent_path() / name.substr(2)).string()))
+                            : text;
         for (std::size_t at = 0; at + 4 <= t.size();) {
             auto id = ids.find(t.substr(at, 4));
             if (id == ids.end()) {
@@ -126,7 +163,6 @@ std::string LogText(const std::string& home) {
 }
 
 // The paths whose bytes differ between two snapshots (or that only one has).
-using Files = std::map<std::string, std::string>;
 std::string Differences(const Files& a, const Files& b) {
     std::string out;
     std::map<std::string, bool> paths;
@@ -139,10 +175,6 @@ std::string Differences(const Files& a, const Files& b) {
     return out;
 }
 
-std::optional<std::string> Find(const Files& s, const std::string& path) {
-    auto it = s.find(path);
-    return it == s.end() ? std::nullopt : std::optional<std::string>(it->second);
-}
 
 // One save of the table, run in a fixture that can start afresh.
 struct SaveRun {
@@ -208,10 +240,17 @@ bool Scripted(F&& save) {
 
 // ---- "Pay Defaults", a company and an item file, in a payroll folder ----
 
+// (With the books sealed: a save that fails leaves each seal matching the
+// bytes its file keeps.)
 class SaveFailure : public ScratchHome {
 protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        platform::seal::SetEnabledForTesting(true);
+    }
     void TearDown() override {
         Release();
+        platform::seal::UseTheSettingForTesting();
         ScratchHome::TearDown();
     }
     void Release() {
@@ -351,6 +390,14 @@ TEST_F(SaveFailure, ItemFile) {
 
 class EmployeeSaveFailure : public employeetest::EmployeeFixture {
 protected:
+    void SetUp() override {
+        employeetest::EmployeeFixture::SetUp();
+        platform::seal::SetEnabledForTesting(true);
+    }
+    void TearDown() override {
+        platform::seal::UseTheSettingForTesting();
+        employeetest::EmployeeFixture::TearDown();
+    }
     ScriptedUser& user = ScriptedUser::Get();
 };
 

@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/AppleDouble.h"
 #include "platform/Files.h"
 #include "platform/Journal.h"
+#include "platform/Memory.h"
 #include "platform/Platform.h"
+#include "platform/Resources.h"
 #include "platform/Snapshot.h"
 #include "tests/support/ScratchHome.h"
 
@@ -100,7 +105,7 @@ protected:
         seal::SetEnabledForTesting(true);
     }
     void TearDown() override {
-        seal::SetEnabledForTesting(false);
+        seal::UseTheSettingForTesting();
         ScratchHome::TearDown();
     }
     FSSpec Make(const char* name, OSType type, const std::vector<uint8_t>& bytes) {
@@ -134,6 +139,16 @@ protected:
     }
     OSErr ReadAll(const FSSpec& spec, std::vector<uint8_t>* out = nullptr) {
         return Read(spec, 0, long(fs::file_size(platform::PathOfSpec(spec))), out);
+    }
+    // The seal entry `id` of the file's companion, when it holds one.
+    std::optional<seal::Entry> StoredEntry(const FSSpec& spec, uint32_t id) {
+        platform::appledouble::Companion c;
+        if (platform::appledouble::ReadCompanion(platform::CompanionPathOfSpec(spec), c) != noErr) return std::nullopt;
+        for (const auto& e : c.otherEntries) {
+            seal::Entry entry;
+            if (e.id == id && seal::Parse(e.bytes, entry)) return entry;
+        }
+        return std::nullopt;
     }
     bool HasSeal(const FSSpec& spec) {
         platform::appledouble::Companion c;
@@ -333,12 +348,20 @@ TEST_F(SealedFiles, TheSealMovesWithTheBytesUnderTheJournal) {
 // A rewrite stopped at any of its disk steps leaves the file's bytes old or
 // new, and the seal matching them: the seal goes into the companion before
 // the bytes take the file's place, with the seal of the bytes before.
+// A copy that does not take the file's place leaves the companion as it was,
+// its seal that of the bytes the file keeps.
 TEST_F(SealedFiles, ARewriteThatFailsAtAnyStepLeavesTheSealMatching) {
     const std::vector<uint8_t> before = Pattern(3000), after = Pattern(3300, 1);
     const FSSpec spec = Make("Carter, James.RECS", FourCC("Pr08"), before);
+    const std::string companion = platform::CompanionPathOfSpec(spec);
+    const auto rawCompanion = [&] {
+        std::ifstream f(companion, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    };
     for (long k = 1; k <= 12; ++k) {
         SCOPED_TRACE(k);
         Write(spec, before);
+        const std::string companionBefore = rawCompanion();
         platform::test::FailNthWrite(k);
         SmallInt ref = 0;
         ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
@@ -349,7 +372,132 @@ TEST_F(SealedFiles, ARewriteThatFailsAtAnyStepLeavesTheSealMatching) {
         std::vector<uint8_t> back;
         EXPECT_EQ(ReadAll(spec, &back), noErr);
         EXPECT_TRUE(back == before || back == after);
+        if (back == before) {
+            EXPECT_EQ(rawCompanion(), companionBefore) << "the seal of the bytes before, as it was";
+        }
+        const std::optional<seal::Entry> e = StoredEntry(spec, platform::appledouble::kSealEntry);
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->current, seal::Seal::Of(back.data(), back.size())) << "sealed as it stands";
     }
+}
+
+// A full disk while a change's seals are written at its commit is told as
+// the full disk, and the change is undone with its seals.
+TEST_F(SealedFiles, AFullDiskWhileTheCommitWritesTheSealsIsTheFullDisk) {
+    const std::vector<uint8_t> start = Pattern(1300);
+    const FSSpec spec = Make("Federal Income Tax", FourCC("Preg"), start);
+    const std::vector<uint8_t> row = Pattern(90, 5);
+    {
+        platform::FileSnapshot snapshot;
+        snapshot.addFolder(fsRtDirID);
+        ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+        ASSERT_EQ(platform::AppendToDataFork(spec, row.data(), row.size()), noErr);
+        platform::test::FillDiskAfterBytes(0);
+        EXPECT_EQ(snapshot.commitErr(), dskFulErr);
+        platform::test::FailNthWrite(0);
+        EXPECT_EQ(snapshot.restore(), noErr);
+    }
+    EXPECT_EQ(Raw(spec), start);
+    EXPECT_EQ(ReadAll(spec), noErr);
+    const std::optional<seal::Entry> e = StoredEntry(spec, platform::appledouble::kSealEntry);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->current, seal::Seal::Of(start.data(), start.size()));
+}
+
+// The resources of an employee file (items, bank accounts) carry a seal of
+// their own beside the fork, written with every write of the fork, by the
+// Resource Manager's rewrite and its change in place alike: one changed bit
+// of them is named with its block and nothing of them is read, by either
+// door to the fork. Finder info is no part of it, and only employee files'
+// resources are sealed.
+TEST_F(SealedFiles, AnEmployeesResourcesAreSealedAndAChangedBitIsNamed) {
+    const FSSpec spec = Make("Lopez, Maria", FourCC("Pr01"), Pattern(700));
+    const FSSpec items = Make("Deduction Types", FourCC("Pr05"), Pattern(300));
+    const std::vector<uint8_t> account = Pattern(900, 7);
+    for (const FSSpec* s : {&spec, &items}) {
+        FSpCreateResFile(s, FourCC("DivA"), FourCC("????"), 0);
+        ASSERT_EQ(ResError(), noErr);
+        const SmallInt ref = FSpOpenResFile(s, fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        Handle h = NewHandle(Size(account.size()));
+        std::memcpy(*h, account.data(), account.size());
+        AddResource(h, FourCC("ACHd"), 128, Str255(""));
+        ASSERT_EQ(ResError(), noErr);
+        CloseResFile(ref);
+        ASSERT_EQ(ResError(), noErr);
+    }
+    EXPECT_TRUE(StoredEntry(spec, platform::appledouble::kResourceSealEntry).has_value());
+    EXPECT_FALSE(StoredEntry(items, platform::appledouble::kResourceSealEntry).has_value());
+    // A change of one resource's bytes (written in place when nothing is sealed).
+    {
+        const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        Handle h = Get1Resource(FourCC("ACHd"), 128);
+        ASSERT_NE(h, nullptr);
+        (*h)[10] = char((*h)[10] ^ 0x01);
+        ChangedResource(h);
+        CloseResFile(ref);
+        ASSERT_EQ(ResError(), noErr);
+    }
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    info.fdFlags |= 0x000E;  // a label
+    ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
+    std::vector<uint8_t> fork;
+    ASSERT_EQ(platform::ReadResourceFork(spec, fork), noErr);
+    ASSERT_GT(fork.size(), 512u + 256u);
+
+    const std::string companion = platform::CompanionPathOfSpec(spec);
+    const auto flip = [&](uint64_t inFork) {
+        const uint64_t at = fs::file_size(companion) - fork.size() + inFork;  // (the fork ends the companion)
+        std::fstream f(companion, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(std::streamoff(at));
+        char c = 0;
+        f.get(c);
+        f.seekp(std::streamoff(at));
+        f.put(char(c ^ 0x04));
+    };
+    for (const uint64_t inFork : {uint64_t(270), uint64_t(600), uint64_t(fork.size() - 1)}) {
+        SCOPED_TRACE(inFork);
+        flip(inFork);
+        const uint64_t block = inFork / seal::kBlockSize;
+        const std::string named = "the resources of \"Lopez, Maria\" (in \"._Lopez, Maria\") do not match their seal: block " +
+                                  std::to_string(block + 1) + " (bytes " + std::to_string(block * seal::kBlockSize) + "-" +
+                                  std::to_string(std::min<uint64_t>(fork.size(), (block + 1) * seal::kBlockSize) - 1) + ")";
+        std::vector<uint8_t> read;
+        seal::ForgetDamage();
+        EXPECT_EQ(platform::ReadResourceFork(spec, read), ioErr);
+        EXPECT_TRUE(read.empty());
+        ASSERT_TRUE(seal::LastDamage().has_value());
+        EXPECT_TRUE(seal::LastDamage()->resources);
+        EXPECT_EQ(seal::DescribeDamage(*seal::LastDamage()), named);
+        EXPECT_EQ(FSpOpenResFile(&spec, fsRdPerm), -1);
+        EXPECT_EQ(ResError(), ioErr);
+        SmallInt ref = 0;
+        EXPECT_EQ(FSpOpenRF(&spec, fsRdPerm, &ref), ioErr);
+        EXPECT_EQ(ReadAll(spec), noErr) << "the data fork is whole";
+        flip(inFork);  // (put back)
+        EXPECT_EQ(platform::ReadResourceFork(spec, read), noErr);
+        EXPECT_EQ(read, fork);
+    }
+}
+
+// Resources of an employee file written before seals are read as they are
+// and sealed once, as they stand.
+TEST_F(SealedFiles, AnEmployeesUnsealedResourcesAreSealedOnce) {
+    seal::SetEnabledForTesting(false);
+    const FSSpec spec = Make("Carter, James", FourCC("Pr01"), Pattern(700));
+    ASSERT_EQ(platform::WriteResourceFork(spec, Pattern(400, 3)), noErr);
+    seal::SetEnabledForTesting(true);
+    EXPECT_FALSE(StoredEntry(spec, platform::appledouble::kResourceSealEntry).has_value());
+    std::vector<uint8_t> fork;
+    EXPECT_EQ(platform::ReadResourceFork(spec, fork), noErr);
+    EXPECT_TRUE(seal::SealIfUnsealed(spec));
+    EXPECT_FALSE(seal::SealIfUnsealed(spec)) << "once";
+    const std::optional<seal::Entry> e = StoredEntry(spec, platform::appledouble::kResourceSealEntry);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->current, seal::Seal::Of(fork.data(), fork.size()));
+    EXPECT_EQ(platform::ReadResourceFork(spec, fork), noErr);
 }
 
 }  // namespace
