@@ -13,6 +13,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
@@ -24,7 +25,18 @@ bool DISKUTILS_REWRITECHECK = false;
 
 namespace {
 
-void ResetCalcUtils() { DISKUTILS_CHECKEDREWRITE = DISKUTILS_REWRITECHECK = false; }
+// The answer to the question, with the check it was given for.
+struct GivenAnswer {
+    calcutils::SameDayAnswer answer = calcutils::SameDayAnswer::NotAsked;
+    Str255 employee;
+    LongWord date = 0;
+};
+GivenAnswer gGivenAnswer;
+
+void ResetCalcUtils() {
+    DISKUTILS_CHECKEDREWRITE = DISKUTILS_REWRITECHECK = false;
+    gGivenAnswer = GivenAnswer{};
+}
 const GlobalReset kResetCalcUtils(&ResetCalcUtils);
 
 inline constexpr const char* kRewriteQuestion =
@@ -139,8 +151,19 @@ LongWord CalcCheckDate() {
 
 bool CALCUTILS_NOTTODAY(LongWord date) { return !UTILITIES_SAMEDAY(date, CalcCheckDate()); }
 
+calcutils::SameDayAnswer calcutils::SameDayAnswerFor(const Str255& employee, LongWord date) {
+    const GivenAnswer& given = gGivenAnswer;
+    if (given.answer == SameDayAnswer::NotAsked || !EqualString(given.employee, employee, false, false) ||
+        !UTILITIES_SAMEDAY(given.date, date))
+        return SameDayAnswer::NotAsked;
+    return given.answer;
+}
+
+void calcutils::ForgetSameDayAnswer() { gGivenAnswer = GivenAnswer{}; }
+
 void CALCUTILS_LOOKFOREXISTING() {
     if (DISKUTILS_CHECKEDREWRITE) return;
+    calcutils::ForgetSameDayAnswer();
     const Str255 name(GLOBALVARIABLES_G_CURRENTFILENAME);
     if (name.empty() || !GLOBALVARIABLES_MAINBLOCK) return;
     const Str255 recsName = DISKUTILS_RECSNAME(name);
@@ -150,6 +173,7 @@ void CALCUTILS_LOOKFOREXISTING() {
                                      [](const YTDIndexRec& c) { return !CALCUTILS_NOTTODAY(c.postingDate); });
     if (!sameDay) return;
     DISKUTILS_CHECKEDREWRITE = true;
+    gGivenAnswer = GivenAnswer{calcutils::SameDayAnswer::Beside, name, CalcCheckDate()};
     if (!GLOBALVARIABLES_G_SCRIPTINGON) {
         // The tab may already show the next employee: the question names
         // the employee and the date of the check it is about.
@@ -160,5 +184,6 @@ void CALCUTILS_LOOKFOREXISTING() {
         if (CautionAlert(kRewriteQuestionAlert, nullptr) != 1) return;
     }
     DISKUTILS_REWRITECHECK = true;
+    gGivenAnswer.answer = calcutils::SameDayAnswer::Rewrite;
     RebuildTotals(recsName, folder, checks);
 }

@@ -30,6 +30,18 @@ void CALCUTILS_LOOKFOREXISTING();
 bool CALCUTILS_NOTTODAY(LongWord date);
 // The check date: the period-ending date when the run posts by it, else the check date.
 LongWord CalcCheckDate();
+namespace calcutils {
+// The answer given to the question above for a check: Rewrite (yes: its
+// totals leave out the checks of its date, which its posting replaces) or
+// Beside (no: its totals count them, and its posting adds it beside them).
+// The posting follows it, so that the stub and the books agree.
+enum class SameDayAnswer : uint8_t { NotAsked, Rewrite, Beside };
+// The answer given for employee's check of the calendar day of date;
+// NotAsked when the question was not put for that check.
+SameDayAnswer SameDayAnswerFor(const Str255& employee, LongWord date);
+// A check loaded anew: no answer yet.
+void ForgetSameDayAnswer();
+}  // namespace calcutils
 
 // ---- Look-up tables --------------------------------------------------------------------
 

@@ -238,6 +238,10 @@ bool PRINTQUEUEUNIT_SAVEEDITTEDCHECK() {
             added.process = c.entry.process;
             added.recalculate = c.entry.recalculate;
             added.incomeChanged = c.entry.incomeChanged;
+            // A check edited where the rewrite question was not put keeps
+            // the answer it was queued with.
+            constexpr LongInt kAnswerBits = (LongInt(1) << qfRewritesItsDate) | (LongInt(1) << qfBesideItsDate);
+            if (!(added.flags & kAnswerBits)) added.flags |= c.entry.flags & kAnswerBits;
             if (queueutils::WriteQueueEntry(folder, c.id, added) != noErr) {
                 ok = false;
                 break;

@@ -14,6 +14,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/NewPrefsStorage.h"
+#include "calc/CalcUtils.h"
 #include "calc/JobCosting.h"
 #include "benefits/PensionPlans.h"
 #include "company/DiskUtils.h"
@@ -1054,6 +1055,19 @@ bool printqueue::RecalculateQueuedCheckOrSay(SmallInt id, const Str255& employee
     return false;
 }
 
+namespace {
+// The posting date a queued check had when it was queued, and the answer to
+// "Are you rewriting an earlier check?" it was queued with.
+LongWord QueuedPostingDate(const QueueIndexRec& entry) {
+    return (entry.flags & (LongInt(1) << qfPostByPeriodEnd)) ? entry.periodEnd : entry.checkDate;
+}
+calcutils::SameDayAnswer QueuedAnswerOf(const QueueIndexRec& entry) {
+    if (entry.flags & (LongInt(1) << qfRewritesItsDate)) return calcutils::SameDayAnswer::Rewrite;
+    if (entry.flags & (LongInt(1) << qfBesideItsDate)) return calcutils::SameDayAnswer::Beside;
+    return calcutils::SameDayAnswer::NotAsked;
+}
+}  // namespace
+
 bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB,
                                   bool keepNumber, bool singlePrint, bool drawOnly) {
     const LongInt folder = CompanyDataFolder();
@@ -1112,6 +1126,9 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
         GLOBALVARIABLES_MAINBLOCK = ReadMasterRecord(name, folder);
 
         if (GLOBALVARIABLES_MAINBLOCK) {
+            // The answer about the checks of its date the check was queued
+            // with decides its posting (entry's dates as queued).
+            const setprintunit::QueuedSameDayAnswer queuedAnswer(name, QueuedPostingDate(entry), QueuedAnswerOf(entry));
             // The lines, in file order.
             for (const QueueRec& q : check.rows) {
                 YTDRecInMemHndl line = printqueue::LineOfRow(q);

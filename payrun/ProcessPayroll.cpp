@@ -502,6 +502,7 @@ SmallInt LoadUpNewPreview(const Str255& name) {
         // The new check has not been looked at as one replacing a check of its date.
         DISKUTILS_REWRITECHECK = false;
         DISKUTILS_CHECKEDREWRITE = false;
+        calcutils::ForgetSameDayAnswer();
         const SmallInt row = SelectedRow();
         if (row < 0) {
             ClearActiveField();

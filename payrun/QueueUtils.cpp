@@ -8,6 +8,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/CalcUtils.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/NewTypes.h"
@@ -305,6 +306,12 @@ QueueIndexRec EntryOfLoadedCheck() {
     // Bit qfRecordOnly follows the record-without-printing state; the Queue
     // commands run with it off, so a queued check normally leaves it clear.
     if (SETPRINTUNIT_JUSTENTER) flags |= LongInt(1) << qfRecordOnly;
+    // The answer its totals were made with goes with the check.
+    switch (calcutils::SameDayAnswerFor(Str255(q.employee), CalcCheckDate())) {
+    case calcutils::SameDayAnswer::Rewrite: flags |= LongInt(1) << qfRewritesItsDate; break;
+    case calcutils::SameDayAnswer::Beside: flags |= LongInt(1) << qfBesideItsDate; break;
+    case calcutils::SameDayAnswer::NotAsked: break;
+    }
     q.flags = flags;
     if (GLOBALVARIABLES_THEDEFAULTS) {
         const DefaultBlock& d = TheDefaults();

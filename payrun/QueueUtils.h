@@ -38,7 +38,11 @@ enum : LongInt { qpNone = 0, qpPrint = 1, qpDirectDeposit = 2, qpRecordOnly = 3 
 // Bits of QueueIndexRec::flags. qfPrinted: the check was given the number
 // in checkNumber to be printed with (a print pass, a single print), and has
 // not been posted since; recording it without printing clears it.
-enum : SmallInt { qfPostByPeriodEnd = 0, qfRecordOnly = 1, qfPrinted = 2 };
+// qfRewritesItsDate and qfBesideItsDate: "Are you rewriting an earlier
+// check?" was answered yes or no for the check (its year-to-date figures
+// leave out or count the checks of its date); its posting replaces them or
+// adds it beside them accordingly, without asking again.
+enum : SmallInt { qfPostByPeriodEnd = 0, qfRecordOnly = 1, qfPrinted = 2, qfRewritesItsDate = 3, qfBesideItsDate = 4 };
 
 #pragma pack(push, 2)
 // One line of a queued check (62 bytes, type name "QueueRec"). In the words

@@ -232,6 +232,10 @@ bool SETPRINTUNIT_NOTTHEAPPLICABLESTATE(RecInMemHndl item, YTDRecInMemHndl line)
 #include <functional>
 #include <vector>
 
+namespace calcutils {
+enum class SameDayAnswer : uint8_t;  // calc/CalcUtils.h
+}  // namespace calcutils
+
 // Removes the check with 'YTDs' id `index` from the current employee's pay
 // history (GLOBALVARIABLES_G_CURRENTFILENAME in GLOBALVARIABLES_MAINVREFNUM,
 // else in the employee-files folder): its rows and index go, the later
@@ -348,6 +352,19 @@ OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id
 // does not ask again; ForgetSameDateAnswer drops an answer not used.
 bool AskAboutSameDateChecks();
 void ForgetSameDateAnswer();
+// The question is not put for a check whose "Are you rewriting an earlier
+// check?" was answered (calcutils::SameDayAnswerFor): yes replaces the
+// checks of its date, no adds it beside them, as its totals were made.
+// While one lives, the check handed on is a queued check of employee whose
+// entry carries that answer for the posting date date (NotAsked: none),
+// instead of the answer given for the check loaded on the tab.
+class QueuedSameDayAnswer {
+public:
+    QueuedSameDayAnswer(const Str255& employee, LongWord date, calcutils::SameDayAnswer answer);
+    ~QueuedSameDayAnswer();
+    QueuedSameDayAnswer(const QueuedSameDayAnswer&) = delete;
+    QueuedSameDayAnswer& operator=(const QueuedSameDayAnswer&) = delete;
+};
 // A pass that prints its checks first and posts them afterwards takes each
 // answer out when its check is drawn (TakeSameDateAnswer: the checks to
 // replace) and gives it back for the check's posting (GiveSameDateAnswer),

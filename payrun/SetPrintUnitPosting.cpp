@@ -17,6 +17,7 @@
 #include "benefits/HoursCalculators.h"
 #include "benefits/LoanManager.h"
 #include "benefits/PensionPlans.h"
+#include "calc/CalcUtils.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/NewTypes.h"
@@ -32,6 +33,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
 #include "platform/Files.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
@@ -100,9 +102,29 @@ std::function<void(const setprintunit::PostedNote&)>& PostingObserver() {
 // The same-date answer given before the check was drawn, for its posting.
 std::optional<std::vector<setprintunit::PostedCheck>> gSameDateAnswer;
 
+// The answer a queued check being handed on was queued with.
+struct QueuedAnswer {
+    bool active = false;
+    Str255 employee;
+    LongWord date = 0;
+    calcutils::SameDayAnswer answer = calcutils::SameDayAnswer::NotAsked;
+};
+QueuedAnswer gQueuedAnswer;
+
+// The answer to "Are you rewriting an earlier check?" that binds the check
+// of fileName posted on date: the queued check's own while one is handed
+// on, else the one given for the check loaded.
+calcutils::SameDayAnswer BoundSameDayAnswer(const Str255& fileName, LongWord date) {
+    if (!gQueuedAnswer.active) return calcutils::SameDayAnswerFor(fileName, date);
+    if (!EqualString(gQueuedAnswer.employee, fileName, false, false) || !UTILITIES_SAMEDAY(gQueuedAnswer.date, date))
+        return calcutils::SameDayAnswer::NotAsked;
+    return gQueuedAnswer.answer;
+}
+
 void ResetPosting() {
     gQueueEntry = {};
     gSameDateAnswer.reset();
+    gQueuedAnswer = QueuedAnswer{};
     SETPRINTUNIT_G_V17DDTHISGUY = false;
     SETPRINTUNIT_LEDGERWARNONCE = false;
 }
@@ -366,14 +388,22 @@ OSErr EnterInRegister(LongWord date) {
 
 // The checks of the loaded employee's pay history with the posting date:
 // for each, Replace, Add or Cancel. replaced: the checks to replace; false
-// when the person cancels or a check cannot be replaced (told why).
+// when the person cancels or a check cannot be replaced (told why). A check
+// whose rewrite question was answered is not asked about again: the answer
+// given there decides, as it decided the check's year-to-date totals.
 bool AskAboutSameDate(const Str255& fileName, LongInt folder, LongWord date, const Str255& recsName,
                       std::vector<setprintunit::PostedCheck>& replaced) {
     replaced.clear();
+    const calcutils::SameDayAnswer bound = BoundSameDayAnswer(fileName, date);
     for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(fileName, folder)) {
         if (!UTILITIES_SAMEDAY(check.index.postingDate, date)) continue;
-        ParamText(DateText(check.index.postingDate), recsName, Str255(), Str255());
-        const DialogItemIndex answer = CautionAlert(kSameDateAlert, nullptr);
+        DialogItemIndex answer = 2;
+        if (bound == calcutils::SameDayAnswer::Rewrite) {
+            answer = 1;
+        } else if (bound == calcutils::SameDayAnswer::NotAsked) {
+            ParamText(DateText(check.index.postingDate), recsName, Str255(), Str255());
+            answer = CautionAlert(kSameDateAlert, nullptr);
+        }
         if (answer == 3) return false;
         if (answer != 1) continue;
         // Its pension contributions cannot be taken back from the register:
@@ -795,6 +825,13 @@ bool setprintunit::AskAboutSameDateChecks() {
 }
 
 void setprintunit::ForgetSameDateAnswer() { gSameDateAnswer.reset(); }
+
+setprintunit::QueuedSameDayAnswer::QueuedSameDayAnswer(const Str255& employee, LongWord date,
+                                                       calcutils::SameDayAnswer answer) {
+    gQueuedAnswer = QueuedAnswer{true, employee, date, answer};
+}
+
+setprintunit::QueuedSameDayAnswer::~QueuedSameDayAnswer() { gQueuedAnswer = QueuedAnswer{}; }
 
 std::vector<setprintunit::PostedCheck> setprintunit::TakeSameDateAnswer() {
     std::vector<PostedCheck> replaced = gSameDateAnswer ? std::move(*gSameDateAnswer) : std::vector<PostedCheck>{};
