@@ -256,37 +256,55 @@ bool EntryBytes(int fd, const std::vector<uint8_t>& head, const Kept& k, std::si
 
 }  // namespace
 
-OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out) {
-    out = Companion{};
+namespace {
+
+// The companion at path opened (refused past kMostCompanionBytes when it is
+// to be read whole), its head read, and each entry it keeps handed to each
+// with the descriptor and the head (each reads what it needs of it through
+// EntryBytes); the first error ends the walk. others: how many entries are
+// kept as others, known before the first is handed over.
+template <typename Each>
+OSErr WalkEntries(int dirFd, const std::string& path, bool whole, std::size_t& others, Each each) {
     off_t length = 0;
     OSErr err = noErr;
-    const int fd = OpenCompanion(dirFd, path, length, err, true);
+    const int fd = OpenCompanion(dirFd, path, length, err, whole);
     if (fd < 0) return err;
     // Entry by entry: what lies past the entries (a companion that grew
     // junk) is never read.
     std::vector<uint8_t> head;
     std::vector<Kept> kept;
-    std::size_t others = 0;
     err = ReadHead(fd, std::size_t(length), head, kept, others);
-    Companion c;
-    c.otherEntries.reserve(others);
-    std::vector<uint8_t> bytes;
     for (const Kept& k : kept) {
         if (err != noErr) break;
-        const std::size_t held = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
-        if (!EntryBytes(fd, head, k, held, bytes)) {
-            err = ioErr;
-        } else if (k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
-            TakeInfo(k, bytes.data(), c);
-        } else if (k.id == kResourceForkEntry) {
-            c.resourceFork = std::move(bytes);
-            bytes = {};
-        } else {
-            c.otherEntries.push_back({k.id, std::move(bytes)});
-            bytes = {};
-        }
+        err = each(fd, head, k);
     }
     ::close(fd);
+    return err;
+}
+
+}  // namespace
+
+OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out) {
+    out = Companion{};
+    Companion c;
+    std::vector<uint8_t> bytes;
+    std::size_t others = 0;
+    const OSErr err =
+        WalkEntries(dirFd, path, true, others, [&](int fd, const std::vector<uint8_t>& head, const Kept& k) {
+            if (c.otherEntries.capacity() < others) c.otherEntries.reserve(others);
+            const std::size_t held = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
+            if (!EntryBytes(fd, head, k, held, bytes)) return OSErr(ioErr);
+            if (k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
+                TakeInfo(k, bytes.data(), c);
+            } else if (k.id == kResourceForkEntry) {
+                c.resourceFork = std::move(bytes);
+                bytes = {};
+            } else {
+                c.otherEntries.push_back({k.id, std::move(bytes)});
+                bytes = {};
+            }
+            return OSErr(noErr);
+        });
     if (err != noErr) return err;
     out = std::move(c);
     return noErr;
@@ -295,28 +313,21 @@ OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out) {
 OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, uint64_t& resourceLength) {
     out = Companion{};
     resourceLength = 0;
-    off_t length = 0;
-    OSErr err = noErr;
-    const int fd = OpenCompanion(dirFd, path, length, err, false);
-    if (fd < 0) return err;
-    std::vector<uint8_t> head;
-    std::vector<Kept> kept;
-    std::size_t others = 0;
-    err = ReadHead(fd, std::size_t(length), head, kept, others);
     Companion c;
     std::vector<uint8_t> bytes;
-    for (const Kept& k : kept) {
-        if (err != noErr) break;
-        if (k.id == kResourceForkEntry) {
-            resourceLength = k.length;
-        } else if (k.id == kSealEntry || k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
-            const std::size_t held = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
-            if (!EntryBytes(fd, head, k, held, bytes)) err = ioErr;
-            else if (k.id == kSealEntry) c.otherEntries.push_back({k.id, bytes});
-            else TakeInfo(k, bytes.data(), c);
-        }
-    }
-    ::close(fd);
+    std::size_t others = 0;
+    const OSErr err =
+        WalkEntries(dirFd, path, false, others, [&](int fd, const std::vector<uint8_t>& head, const Kept& k) {
+            if (k.id == kResourceForkEntry) {
+                resourceLength = k.length;
+            } else if (k.id == kSealEntry || k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
+                const std::size_t held = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
+                if (!EntryBytes(fd, head, k, held, bytes)) return OSErr(ioErr);
+                if (k.id == kSealEntry) c.otherEntries.push_back({k.id, bytes});
+                else TakeInfo(k, bytes.data(), c);
+            }
+            return OSErr(noErr);
+        });
     if (err != noErr) {
         resourceLength = 0;
         return err;

@@ -61,6 +61,18 @@ protected:
         EXPECT_EQ(timecard::ReadPunches(Str255(name), out), noErr);
         return out;
     }
+    // The export "clock.tcx" chosen and imported; what the closing alert says.
+    std::string importSays() {
+        user.answerOpen(home() + "/clock.tcx").waitAlert().alertButton(1);
+        RemoteTimeCard();
+        if (user.lastAlert() == nullptr) {
+            ADD_FAILURE() << "no alert";
+            return "";
+        }
+        std::string said;
+        for (const std::string& t : user.lastAlert()->texts) said += t;
+        return said;
+    }
 };
 
 TEST(RemoteTimeCardHours, HoursFromTheTwoMoments) {
@@ -220,12 +232,8 @@ TEST_F(RemoteImport, MalformedExportsAreRefusedRecordByRecord) {
         std::filesystem::remove(platform::PathOfSpec(punchSpec(zoe)));
         writeFile("clock.tcx", c.bytes);
         user.clear();
-        user.answerOpen(home() + "/clock.tcx").waitAlert().alertButton(1);
-        RemoteTimeCard();
-        ASSERT_NE(user.lastAlert(), nullptr);
+        const std::string said = importSays();
         EXPECT_TRUE(user.finished());
-        std::string said;
-        for (const std::string& t : user.lastAlert()->texts) said += t;
         for (const std::string& s : c.said) EXPECT_NE(said.find(s), std::string::npos) << said;
         const std::string log = exists("Employees/Payroll Log") ? MacRomanToUtf8(readFile("Employees/Payroll Log")) : "";
         for (const std::string& s : c.logged) EXPECT_NE(log.find(s), std::string::npos) << s << "\n" << log;
@@ -275,12 +283,8 @@ TEST_F(RemoteImport, AnExportLongerThanItsBoundIsRefusedUnreadByName) {
         writeExport({Clock("987-65-4321", mon, mon + 8 * 3600)});
         std::filesystem::resize_file(home() + "/clock.tcx", c.length);
         user.clear();
-        user.answerOpen(home() + "/clock.tcx").waitAlert().alertButton(1);
-        RemoteTimeCard();
-        ASSERT_NE(user.lastAlert(), nullptr);
+        const std::string said = importSays();
         EXPECT_TRUE(user.finished());
-        std::string said;
-        for (const std::string& t : user.lastAlert()->texts) said += t;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(exists("Employees/Ross, Bob.Logs") ? punches("Ross, Bob").size() : 0u, c.bobPunches);
     }
@@ -305,11 +309,7 @@ TEST_F(RemoteImport, TheMessageSaysWhatHappened) {
     };
     for (const Case& c : cases) {
         writeExport(c.recs);
-        user.answerOpen(home() + "/clock.tcx").waitAlert().alertButton(1);
-        RemoteTimeCard();
-        ASSERT_NE(user.lastAlert(), nullptr);
-        std::string text;
-        for (const std::string& t : user.lastAlert()->texts) text += t;
+        const std::string text = importSays();
         EXPECT_EQ(text.find("imported!") != std::string::npos, c.imported) << text;
         EXPECT_NE(text.find(c.counts), std::string::npos) << text;
         user.clear();
