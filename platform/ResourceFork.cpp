@@ -1,5 +1,7 @@
 #include "platform/ResourceFork.h"
 
+#include "platform/BigEndian.h"
+
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -23,22 +25,10 @@ private:
     const std::vector<uint8_t>& bytes_;
 };
 
-void Put16(std::vector<uint8_t>& out, std::size_t pos, uint16_t v) {
-    out[pos] = uint8_t(v >> 8);
-    out[pos + 1] = uint8_t(v);
-}
-void Put32(std::vector<uint8_t>& out, std::size_t pos, uint32_t v) {
-    Put16(out, pos, uint16_t(v >> 16));
-    Put16(out, pos + 2, uint16_t(v));
-}
-void Append16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-void Append32(std::vector<uint8_t>& out, uint32_t v) {
-    Append16(out, uint16_t(v >> 16));
-    Append16(out, uint16_t(v));
-}
+using bigendian::Append16;
+using bigendian::Append32;
+using bigendian::Put16;
+using bigendian::Put32;
 
 // Half-open byte ranges [first, second) that must not overlap one another.
 bool Disjoint(std::vector<std::pair<uint64_t, uint64_t>> ranges) {

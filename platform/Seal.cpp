@@ -1,5 +1,7 @@
 #include "platform/Seal.h"
 
+#include "platform/BigEndian.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -35,18 +37,10 @@ std::atomic<uint64_t> gChecked{0};
 std::mutex gDamageMutex;
 std::optional<Damage> gDamage;
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-}
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-void Put64(std::vector<uint8_t>& out, uint64_t v) {
-    Put32(out, uint32_t(v >> 32));
-    Put32(out, uint32_t(v));
-}
+using bigendian::Get32;
+using bigendian::Append16;
+using bigendian::Append32;
+using bigendian::Append64;
 
 uint64_t BlocksOf(uint64_t length) { return (length + kBlockSize - 1) / kBlockSize; }
 
@@ -125,17 +119,17 @@ bool Seal::Rewrite(uint64_t offset, uint64_t size, uint64_t newLength, const Blo
 
 std::vector<uint8_t> Serialize(const Entry& e) {
     std::vector<uint8_t> out;
-    Put32(out, kMagic);
-    Put16(out, kVersion);
-    Put32(out, kBlockSize);
-    Put16(out, e.previous ? 2 : 1);
+    Append32(out, kMagic);
+    Append16(out, kVersion);
+    Append32(out, kBlockSize);
+    Append16(out, e.previous ? 2 : 1);
     for (const Seal* s : {&e.current, e.previous ? &*e.previous : nullptr}) {
         if (!s) continue;
-        Put64(out, s->length);
-        Put32(out, uint32_t(s->blocks.size()));
-        for (uint32_t c : s->blocks) Put32(out, c);
+        Append64(out, s->length);
+        Append32(out, uint32_t(s->blocks.size()));
+        for (uint32_t c : s->blocks) Append32(out, c);
     }
-    Put32(out, Crc(0, out.data(), out.size()));
+    Append32(out, Crc(0, out.data(), out.size()));
     return out;
 }
 
