@@ -98,9 +98,14 @@ void OfferToPutBack(bool allowed) {
                     putBack.push_back(Quoted(o.file.name) + " (" + o.copy.dated + ")");
                     Log("Put back " + Quoted(o.file.name) + " from the backup of " + o.copy.dated);
                 } else {
-                    failed.push_back(Quoted(o.file.name) + " (error " + std::to_string(err) + ")");
+                    // A copy that changed since it was found whole is named as such.
+                    const std::string why = err == kMemberChangedErr
+                                                ? "its copy in the backup of " + o.copy.dated +
+                                                      " changed since it was checked and does not match its checksum"
+                                                : "error " + std::to_string(err);
+                    failed.push_back(Quoted(o.file.name) + " (" + why + ")");
                     Log("The file " + Quoted(o.file.name) + " could not be put back from the backup of " +
-                        o.copy.dated + " (error " + std::to_string(err) + ")");
+                        o.copy.dated + " (" + why + ")");
                 }
             }
             if (!putBack.empty())

@@ -146,7 +146,41 @@ OSErr WriteMember(SmallInt archiveRef, const FSSpec& scratch, const BackupIndex&
     return noErr;
 }
 
+// Whether the member written back as scratch holds the bytes its entry's
+// checksum was taken of: both forks read back through the file layer (which
+// checks a file of the books against its seal as it reads). noErr, or
+// kMemberChangedErr, or the error that kept them from being read.
+OSErr CheckMemberWritten(const FSSpec& scratch, const BackupIndex& index, std::vector<uint8_t>& buffer) {
+    unsigned long crc = crc32(0L, Z_NULL, 0);
+    for (const bool resources : {false, true}) {
+        const LongInt length = resources ? index.resEnd - index.resStart : index.dataEnd - index.dataStart;
+        if (resources && length == 0) break;
+        SmallInt ref = 0;
+        OSErr err = resources ? FSpOpenRF(&scratch, fsRdPerm, &ref) : FSpOpenDF(&scratch, fsRdPerm, &ref);
+        if (err != noErr) return err;
+        LongInt eof = 0;
+        err = GetEOF(ref, &eof);
+        const bool read = err == noErr && eof == length && ContinueCrc(ref, length, crc, buffer);
+        FSClose(ref);
+        if (err != noErr) return err;
+        if (!read) return kMemberChangedErr;
+    }
+    return crc == (unsigned long)(LongWord(index.reserved76)) ? OSErr(noErr) : OSErr(kMemberChangedErr);
+}
+
 }  // namespace
+
+bool ContinueCrc(SmallInt ref, LongInt length, unsigned long& crc, std::vector<uint8_t>& buffer) {
+    for (LongInt left = length; left > 0;) {
+        LongInt count = std::min<LongInt>(left, LongInt(buffer.size()));
+        const LongInt wanted = count;
+        FSRead(ref, &count, buffer.data());
+        if (count != wanted) return false;
+        crc = crc32(crc, buffer.data(), uInt(count));
+        left -= count;
+    }
+    return true;
+}
 
 SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
                                         LongInt targetDirID, const BackupIndex& index) {
@@ -215,6 +249,8 @@ SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, L
         err = errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
     if (err == noErr) {
         err = WriteMember(archiveRef, scratch, index, buffer);
+        // What is written is checked, not the archive as it was read before.
+        if (err == noErr && index.reserved76 != 0) err = CheckMemberWritten(scratch, index, buffer);
         if (err != noErr) FSpDelete(&scratch);
     }
     FSClose(archiveRef);

@@ -175,9 +175,20 @@ SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archi
 // With a journal (open), the passing name and its companion are recorded in
 // it as made before the member is written, so that undoing the journal
 // takes them away (and a folder the change made is empty again).
+// A member whose entry carries a checksum is read back once written, through
+// the file layer (so a file of the books is checked against its seal too),
+// and kept only when its two forks match that checksum: an archive changed
+// since it was checked gives kMemberChangedErr, and nothing of the member is
+// left.
 SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
                               LongInt targetDirID, const BackupIndex& index, Str255& workName,
                               int* nextWorkNumber = nullptr, platform::journal::Journal* journal = nullptr);
+// The error of a member written back whose bytes do not match the checksum
+// of its entry (the read-verify error of the file system).
+inline constexpr OSErr kMemberChangedErr = -68;
+// Continues crc (a CRC-32 of zlib) with length bytes read from the mark of
+// the open file ref, through buffer: false when they cannot all be read.
+bool ContinueCrc(SmallInt ref, LongInt length, unsigned long& crc, std::vector<uint8_t>& buffer);
 // Puts the whole file workName of folder dirID in the place of name. A file
 // that stood there is kept under a free passing name (aside, empty when there
 // was none) for the caller to delete or to put back. On error the folder is

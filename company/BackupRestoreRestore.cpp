@@ -880,17 +880,9 @@ namespace {
 // buffer; false when they cannot be read.
 bool MemberCrc(SmallInt archiveRef, const BackupIndex& e, uLong& crc, std::vector<uint8_t>& buffer) {
     crc = crc32(0L, Z_NULL, 0);
-    for (const auto& [start, end] : {std::pair{e.dataStart, e.dataEnd}, std::pair{e.resStart, e.resEnd}}) {
-        if (SetFPos(archiveRef, fsFromStart, start) != noErr) return false;
-        for (LongInt left = end - start; left > 0;) {
-            LongInt count = std::min<LongInt>(left, LongInt(buffer.size()));
-            const LongInt wanted = count;
-            FSRead(archiveRef, &count, buffer.data());
-            if (count != wanted) return false;
-            crc = crc32(crc, buffer.data(), uInt(count));
-            left -= count;
-        }
-    }
+    for (const auto& [start, end] : {std::pair{e.dataStart, e.dataEnd}, std::pair{e.resStart, e.resEnd}})
+        if (SetFPos(archiveRef, fsFromStart, start) != noErr || !ContinueCrc(archiveRef, end - start, crc, buffer))
+            return false;
     return true;
 }
 }  // namespace

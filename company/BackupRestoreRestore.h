@@ -48,8 +48,10 @@ struct BackupCopy {
 std::optional<BackupCopy> NewestWholeCopy(const Str255& company, const Str255& name, SmallInt category);
 // Puts the file back from the copy into folder dirID of the open company:
 // written beside under a passing name, then in the place of the file as
-// one change of the company (its journal). On an error the folder is as
-// it was.
+// one change of the company (its journal), once the copy written beside
+// matches the checksum it was found whole by (kMemberChangedErr: the
+// backup changed since, and nothing is swapped). On an error the folder is
+// as it was.
 OSErr PutBackFromCopy(const BackupCopy& copy, LongInt dirID);
 
 void BACKUPRESTORE_DOWNLOADRESTORERECORDS(const Str255& archiveName, SmallInt vRefNum, LongInt dirID,

@@ -1927,6 +1927,99 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
     }
 }
 
+// The copy offered is the copy put back: a backup whose copy of the file
+// changed between the question and the answer Yes (either fork of the
+// member) is named as such, and nothing is swapped: the damaged file stays as
+// it is, and no passing file is left beside it.
+TEST_F(MainJob, ABackupCopyThatChangedAfterTheOfferIsNamedAndNothingIsPutBack) {
+    const SealsOn sealing;
+    mainjob::Summary run;
+    ASSERT_EQ(runMainJob(&run, "12/04/26"), mainjob::kStatusOK);
+    const fs::path documents = home() + "/Documents", kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const std::string folder = std::string(kPayrollFolder) + "/Sample Company/Employee Files \xC6\x92/";
+    const std::string carter = folder + "Carter, James";
+    std::string archive;
+    for (const auto& f : fs::recursive_directory_iterator(documents / "Payroll Backups"))
+        if (f.path().filename() == kBackupArchiveName && f.path().parent_path().filename() == "12:04:26 backup")
+            archive = "Documents/" + fs::relative(f.path(), documents).string();
+    ASSERT_FALSE(archive.empty());
+    // Carter's two forks, found in the archive by their bytes.
+    const std::string dataFork = bytesOf(carter.c_str());
+    platform::appledouble::Companion companion;
+    ASSERT_EQ(platform::appledouble::ReadCompanion(home() + "/" + folder + "._Carter, James", companion), noErr);
+    ASSERT_FALSE(companion.resourceFork.empty());
+    const std::string resources(companion.resourceFork.begin(), companion.resourceFork.end());
+
+    const std::string installed = installation();
+    std::ifstream in(installed + "/start-again.script");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The steps up to the login's password, and those after the offer.
+    const std::string login = "type \"payclerk\"\nkey return\n";
+    const std::string offer = "if alert \"Put it back from the backup of\"\nalert button 2\nend\n";
+    const std::size_t signedIn = script.find(login), offered = script.find(offer);
+    ASSERT_NE(signedIn, std::string::npos);
+    ASSERT_NE(offered, std::string::npos);
+    const std::string before = script.substr(0, signedIn + login.size());
+    const std::string after = "if alert \"could not be put back\"\nalert button 1\nend\n" +
+                              script.substr(offered + offer.size()) +
+                              "menu 15001 20\nif alert 1017\nalert button 1\nend\nif alert \"ACH File IDs\"\n"
+                              "alert button 1\nend\nif alert \"Your Direct Deposit file (\"\nalert button 1\nend\n"
+                              "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n"
+                              "if alert 1045 \"ackup\"\nalert button 1\nend\n";
+    const struct {
+        const char* what;
+        const std::string* fork;
+        std::size_t at;  // the byte of the fork changed in the archive
+    } cases[] = {
+        {"its data fork", &dataFork, 600},
+        {"its resources", &resources, resources.size() / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        FlipBit(home() + "/" + carter, 343);
+        const std::string damaged = bytesOf(carter.c_str());
+        const std::size_t member = bytesOf(archive.c_str()).find(*c.fork);
+        ASSERT_NE(member, std::string::npos);
+        NewProcess();
+        setenv(mainjob::kRunDateVariable, "12/04/26", 1);
+        mainjob::SetRunClock(Day{2026, 12, 4});
+        platform::ScriptedUser& user = platform::ScriptedUser::Get();
+        user.parse(before);
+        // The question is up (its copy found whole); the backup changes, then Yes.
+        std::string asked;
+        user.waitAlert()
+            .then([&] {
+                if (const platform::ShownAlert* alert = user.lastAlert())
+                    for (const std::string& t : alert->texts) asked += t;
+                FlipBit(home() + "/" + archive, long(member + c.at));
+            })
+            .alertButton(1);
+        user.parse(after);
+        const int status = mainjob::RunSession({});
+        const std::string told = Joined(AlertsAnswered());
+        EXPECT_EQ(status, mainjob::kStatusOK) << told;
+        EXPECT_NE(asked.find("\"Carter, James\" does not match its seal (block 1, bytes 0-511), and nothing of it is "
+                             "used.  Put it back from the backup of 12/04/26?"),
+                  std::string::npos)
+            << asked;
+        EXPECT_NE(told.find("These files could not be put back from their backups: \"Carter, James\" (its copy in "
+                            "the backup of 12/04/26 changed since it was checked and does not match its checksum).  "
+                            "They were left as they are, and nothing of them is used."),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(told.find("were put back from their backups"), std::string::npos) << told;
+        EXPECT_EQ(bytesOf(carter.c_str()), damaged);
+        for (const auto& f : fs::directory_iterator(home() + "/" + folder))
+            EXPECT_FALSE(IsRestoreScratchName(f.path().filename().string())) << f.path();
+        EXPECT_NE(readFile("Documents/Zeruvu Debug Log.txt").find("could not be put back from the backup of 12/04/26 "
+                                                                 "(its copy in the backup of 12/04/26 changed"),
+                  std::string::npos);
+    }
+}
+
 // The main job answers the start's offer to put back a file that does not
 // match its seal: No, the books stay as they are; the closing lines name the
 // file and the question, and the run starts nothing (status 1).

@@ -990,6 +990,42 @@ TEST_F(Retrieve, FailureAtAnyDiskStepLeavesTheOlderCopy) {
     }
 }
 
+// A member is kept only when what was written holds the bytes its entry's
+// checksum was taken of: an archive whose forks changed since its entry was
+// read (either fork; the entry's checksum no longer theirs) writes nothing
+// and leaves a file of that name as it was.
+TEST_F(Retrieve, AMemberThatNoLongerMatchesItsChecksumWritesNothing) {
+    const BackupIndex note = entry(1);
+    ASSERT_EQ(Str255(note.name).utf8(), "A Note");
+    ASSERT_NE(note.reserved76, 0);
+    ASSERT_GT(note.resEnd, note.resStart);
+    const std::string folder = fs::relative(platform::PathOfDirID(target), home()).string();
+    const std::string archive = ReadAll(archivePath());
+    const struct {
+        const char* what;
+        LongInt at;  // the archive's byte changed
+    } cases[] = {
+        {"its data fork", note.dataStart},
+        {"the last byte of its data fork", note.dataEnd - 1},
+        {"its resource fork", note.resStart},
+        {"the last byte of its resource fork", note.resEnd - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFileIn(target, "A Note", "older", "older fork", FourCC("TEXT"));
+        std::string changed = archive;
+        changed[std::size_t(c.at)] = char(changed[std::size_t(c.at)] ^ 0x10);
+        std::ofstream(archivePath(), std::ios::binary | std::ios::trunc) << changed;
+        EXPECT_EQ(retrieve(note), kMemberChangedErr);
+        EXPECT_EQ(readFile(folder + "/A Note"), "older");
+        EXPECT_EQ(targetNames(), std::vector<std::string>{"A Note"});
+    }
+    // The archive as it was: the member comes back.
+    std::ofstream(archivePath(), std::ios::binary | std::ios::trunc) << archive;
+    EXPECT_EQ(retrieve(note), noErr);
+    EXPECT_EQ(readFile(folder + "/A Note"), "note text");
+}
+
 TEST_F(Retrieve, DamagedEntryWritesNothing) {
     const BackupIndex good = entry(1);
     const LongInt size = LongInt(ReadAll(archivePath()).size());
