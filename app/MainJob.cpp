@@ -429,26 +429,38 @@ std::optional<Day> Books::lastCheckDate() const {
 }
 
 namespace {
-// The registers of the company (the check register and the liability
-// registers) read whole: false with why naming the first that cannot be.
-bool RegistersRead(const fs::path& companyPath, std::string* why) {
-    const fs::path registers = companyPath / kRegistersFolderName;
+// The files of the books in folder (by the Finder type wanted takes) read
+// whole: false with why naming the first that cannot be, as what ("the
+// register").
+bool SealedFilesRead(const fs::path& folderPath, const std::function<bool(OSType)>& wanted, const char* what,
+                     std::string* why) {
     std::error_code ec;
-    if (!fs::is_directory(registers, ec)) return true;
-    const LongInt folder = platform::DirIDOfPath(registers.string());
+    if (!fs::is_directory(folderPath, ec)) return true;
+    const LongInt folder = platform::DirIDOfPath(folderPath.string());
     if (folder == 0) return true;
     for (SmallInt index = 1;; ++index) {
         CatInfo info;
         if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
-        if (info.isFolder || !platform::seal::SealsType(info.finderInfo.fdType)) continue;
+        const OSType type = info.finderInfo.fdType;
+        if (info.isFolder || !platform::seal::SealsType(type) || !wanted(type)) continue;
         const Str255 name(info.name);
         if (const OSErr err = carbonsupport::ReadThroughDataFork(folder, name); err != noErr) {
-            *why = "the register \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
+            *why = std::string(what) + " \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
                    platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";
             return false;
         }
     }
     return true;
+}
+// The registers of the company (the check register and the liability
+// registers), and the files of the books in the employee folder besides the
+// employees' own (the item files, the payroll queue) read whole: false with
+// why naming the first that cannot be.
+bool RegistersRead(const fs::path& companyPath, std::string* why) {
+    return SealedFilesRead(companyPath / kRegistersFolderName, [](OSType) { return true; }, "the register", why) &&
+           SealedFilesRead(
+               companyPath / kEmployeeFilesFolderName,
+               [](OSType type) { return type != kEmployeeFileType && type != kPayHistoryFileType; }, "the file", why);
 }
 }  // namespace
 
@@ -552,8 +564,8 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
                 return false;
             }
         }
-    // With seals on, every register of the books is read whole through the
-    // file layer, so a part that does not match its seal is named now.
+    // With seals on, every register and item file of the books is read whole
+    // through the file layer, so a part that does not match its seal is named now.
     return !platform::seal::Enabled() || RegistersRead(companyPath, why);
 }
 

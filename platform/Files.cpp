@@ -20,6 +20,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@
 #include "platform/Journal.h"
 #include "platform/MacText.h"
 #include "platform/Platform.h"
+#include "platform/ReadWatch.h"
 #include "platform/Seal.h"
 #include "platform/Snapshot.h"
 
@@ -897,6 +899,15 @@ OSErr ReadCompanionInfoOf(const Target& t, ad::Companion& c, uint64_t& resourceL
 
 void SealResources(ad::Companion& c);
 
+// The test's watcher of the forks read (ReadWatch.h).
+std::function<void(const std::string&, bool)>& ForkReadWatcher() {
+    static std::function<void(const std::string&, bool)> watcher;
+    return watcher;
+}
+void NoteForkRead(const std::string& path, bool resource) {
+    if (const auto& watcher = ForkReadWatcher()) watcher(path, resource);
+}
+
 // Writes a resource fork held in memory back into the companion.
 OSErr WriteForkBack(Fork& f) {
     if (!f.resource || !f.dirty) return noErr;
@@ -1527,6 +1538,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
     if (err != noErr) return err;
     if (!t.exists || t.isDir) return fnfErr;
     if (!t.isFile) return permErr;
+    NoteForkRead(t.path, resource);
     State& s = S();
     const FolderKey file = KeyOf(t.st);
     bool wantWrite = permission != fsRdPerm;
@@ -2437,6 +2449,7 @@ OSErr ReadResourceFork(const FSSpec& spec, std::vector<uint8_t>& bytes) {
             return noErr;
         }
     }
+    NoteForkRead(t.path, true);
     ad::Companion c;
     if ((err = ReadCompanionOf(t, c)) != noErr) return err;
     if (!ResourcesMatchSeal(t.path, c)) return ioErr;  // (nothing of them is read)
@@ -2915,3 +2928,9 @@ void ResealWholeAtCommit(const std::string& path) {
 }
 
 }  // namespace platform::seal
+
+namespace platform::test {
+void WatchForkReads(std::function<void(const std::string& path, bool resource)> watcher) {
+    ForkReadWatcher() = std::move(watcher);
+}
+}  // namespace platform::test
