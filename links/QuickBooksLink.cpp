@@ -536,7 +536,8 @@ private:
             return;
         }
         accounts_.push_back(std::move(account));
-        if (types_) types_->push_back(state_.typeColumn >= 0 ? std::string(line.fields[state_.typeColumn].bytes()) : "");
+        if (types_)
+            types_->push_back(state_.typeColumn >= 0 ? std::string(line.fields[state_.typeColumn].bytes()) : "");
     }
 
     const ChartFormat& format_;

@@ -214,9 +214,10 @@ TEST_F(ChartFiles, AChartLongerThanItsBoundIsRefusedUnread) {
             EXPECT_EQ(outsidetext::ReadCounters().bytesRead, uint64_t(bound));
         } else {
             EXPECT_TRUE(listed.empty());
-            EXPECT_NE(told.find("The chart of accounts \"big.iif\" holds " + utilities::GroupedCount(int64_t(c.length)) +
-                                " bytes, more than the 1,048,576 bytes it may hold"),
-                      std::string::npos)
+            const std::string named = "The chart of accounts \"big.iif\" holds " +
+                                      utilities::GroupedCount(int64_t(c.length)) +
+                                      " bytes, more than the 1,048,576 bytes it may hold";
+            EXPECT_NE(told.find(named), std::string::npos)
                 << told;
             EXPECT_EQ(outsidetext::ReadCounters().bytesRead, 0u);
         }
