@@ -613,14 +613,19 @@ void AskToLockNewFile() {
 
 // ---- Files ---------------------------------------------------------------------------
 
-OSErr ReadWholeFork(const FSSpec& spec, std::string& bytes) {
+// Reads a notes file's data fork; one longer than kNotesMostBytes is not
+// read (tooLong gets its length).
+OSErr ReadWholeFork(const FSSpec& spec, std::string& bytes, int64_t& tooLong) {
     bytes.clear();
+    tooLong = 0;
     SmallInt ref = 0;
     OSErr err = FSpOpenDF(&spec, fsRdPerm, &ref);
     if (err != noErr) return err;
     LongInt size = 0;
     err = GetEOF(ref, &size);
-    if (err == noErr) {
+    if (err == noErr && size > teditor::kNotesMostBytes) {
+        tooLong = size;
+    } else if (err == noErr) {
         bytes.resize(std::size_t(std::max<LongInt>(size, 0)));
         LongInt count = size;
         if (size > 0) err = PAYROLLVARIABLES_ADJREAD(ref, &count, bytes.data(), "raw data");
@@ -690,8 +695,17 @@ bool DoReadFile(const Str255& name, LongInt dirID) {
     FInfo info{};
     FSpGetFInfo(&spec, &info);
     std::string bytes;
-    const OSErr err = ReadWholeFork(spec, bytes);
+    int64_t tooLong = 0;
+    const OSErr err = ReadWholeFork(spec, bytes, tooLong);
     SetUpWindow();
+    if (tooLong > 0) {
+        DisposeDocument();
+        SetDocumentMenus(false);
+        utilities::StopMessage(Str255(utilities::FileTooLongText("The notes file \"" + name.utf8() + "\"", tooLong,
+                                                                 teditor::kNotesMostBytes) +
+                                      ", so it was not opened."));
+        return false;
+    }
     if (err != noErr) {
         SysBeep(1);
         TEDITOR_THEFILENM = Str255(kNotesUntitled);
@@ -788,7 +802,8 @@ OSErr SaveStuff(const FSSpec& spec) {
     } else {
         // Plain text never goes into a sealed note.
         std::string old;
-        if (ReadWholeFork(spec, old) == noErr && teditor::IsSealedNotes(old)) return wrPermErr;
+        int64_t tooLong = 0;  // (longer than any note the editor seals)
+        if (ReadWholeFork(spec, old, tooLong) == noErr && teditor::IsSealedNotes(old)) return wrPermErr;
         bytes = text;
     }
     SmallInt ref = 0;

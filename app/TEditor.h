@@ -85,6 +85,11 @@ bool TEDITOR_DOCLOSE();
 void TEDITOR_GETMARGININFO(Rect& margins, SmallInt& tabWidth);
 
 namespace teditor {
+// The longest notes file that is opened (a note holds kNotesMostChars
+// characters; a longer plain text is cut to them): a longer one is refused
+// unread, named with its length.
+inline constexpr int64_t kNotesMostBytes = int64_t(1) << 20;
+
 // Runs the editor for the loaded employee's notes with the main window and
 // the toolbar hidden meanwhile.
 void EditEmployeeNotes(const Str255& employee, LongInt dirID);

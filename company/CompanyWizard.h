@@ -252,11 +252,12 @@ void COMPANYWIZARD_DISPOSEEMPLOYEES();
 // The accounting-link pane (CompanyWizardLinks.cpp).
 void COMPANYWIZARD_OPENLINKSPAGE(SmallInt mode);
 void COMPANYWIZARD_HANDLEQBLINKPANE(EventRecord* event, DialogItemIndex item);
-// Appends the chart's bank accounts (or all its accounts) to menu; false
-// when the chart file cannot be opened.
+// Appends the chart's bank accounts (or all its accounts when it lists no
+// bank account) to menu, read through the links' reader of charts: a chart
+// longer than its bound, or one that gives no account, is refused and named
+// to the person (false); lines left out are named in a note. False, with
+// nothing said, when there is no chart file.
 bool COMPANYWIZARD_CWREADQUICKBOOKSCOA(MenuRef menu);
-// Reads one line of six fields; 0 when a line end was reached, else the read error.
-SmallInt COMPANYWIZARD_QBLINKREADBUILDINGBLOCK(SmallInt refNum, PStr<50> (&fields)[6]);
 bool COMPANYWIZARD_WIZARDCREATEQBLINKFILE();
 void COMPANYWIZARD_WIZARDCREATEQBNETLINK();
 void COMPANYWIZARD_WIZARDCREATEQBLINK(SmallInt item, SmallInt kind, LongInt typeWord, const Str255& title);

@@ -3,7 +3,9 @@
 // accounts (a tab-separated text export), and the "QBLinks" file with the
 // net-pay link that the build writes. Also the small link sub-wizard of
 // pane 99 (link kind and fourteen account choices), which no button opens.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "company/CompanyWizard.h"
@@ -47,10 +49,8 @@ enum : DialogItemIndex {
 };
 
 constexpr SmallInt kAccountsMenuID = 15924;  // the sub-wizard's account pop-ups (made at run time)
-constexpr SmallInt kChartHeaderLines = 3;
-constexpr SmallInt kFieldCount = 6;
-constexpr std::size_t kLongestField = 255;
-constexpr uint8_t kTab = 9;
+// The longest account the net-pay link keeps whole.
+constexpr std::size_t kLinkAccountMax = sizeof(QBLinkRec::account) - 1;
 const char* const kChartPrompt = "Select the Chart of Accounts file:";
 const char* const kLinkFileName = "QBLinks";
 constexpr SmallInt kItemFilesSlot = 18;
@@ -130,16 +130,6 @@ void ResetPopup(DialogItemIndex item, MenuRef menu) {
     if (CountMenuItems(menu) >= 1) GetMenuItemText(menu, 1, title);
     SetControlTitle(c, title);
 }
-
-// Skips the chart's header lines; false when the file ends first.
-bool SkipHeader(SmallInt refNum) {
-    PStr<50> fields[kFieldCount];
-    for (SmallInt k = 0; k < kChartHeaderLines; ++k)
-        if (COMPANYWIZARD_QBLINKREADBUILDINGBLOCK(refNum, fields) != noErr) return false;
-    return true;
-}
-
-bool IsAccountLine(const PStr<50> (&fields)[kFieldCount]) { return fields[0] == "ACCNT"; }
 
 // ---- The link sub-wizard -------------------------------------------------------
 
@@ -253,51 +243,22 @@ void COMPANYWIZARD_HANDLEQBLINKPANE(EventRecord* /*event*/, DialogItemIndex item
 }
 
 bool COMPANYWIZARD_CWREADQUICKBOOKSCOA(MenuRef menu) {
-    // 1.
-    SmallInt refNum = 0;
-    if (FSpOpenDF(&COMPANYWIZARD_G_QBLINKSPEC, fsRdPerm, &refNum) != noErr) return false;
-    // 2.
-    PStr<50> fields[kFieldCount];
-    bool foundBank = false;
-    if (SkipHeader(refNum))
-        while (COMPANYWIZARD_QBLINKREADBUILDINGBLOCK(refNum, fields) == noErr)
-            if (IsAccountLine(fields) && EqualString(Str255(fields[4]), Str255("BANK"), false, false)) {
-                AppendName(menu, Str255(fields[1]));
-                foundBank = true;
-            }
-    // 3.
-    if (!foundBank && SetFPos(refNum, fsFromStart, 0) == noErr && SkipHeader(refNum))
-        while (COMPANYWIZARD_QBLINKREADBUILDINGBLOCK(refNum, fields) == noErr)
-            if (IsAccountLine(fields)) AppendName(menu, Str255(fields[1]));
-    // 4.
-    FSClose(refNum);
-    return true;
-}
-
-SmallInt COMPANYWIZARD_QBLINKREADBUILDINGBLOCK(SmallInt refNum, PStr<50> (&fields)[6]) {
-    for (PStr<50>& f : fields) f = PStr<50>();
-    std::string field;
-    SmallInt next = 0;
-    auto store = [&] {
-        fields[next] = PStr<50>::fromBytes(field);  // cut to 50 characters
-        if (next < kFieldCount - 1) ++next;         // further fields overwrite the sixth
-        field.clear();
+    // No chart there (the desktop's own one never exported): nothing to read or tell.
+    FInfo info{};
+    if (FSpGetFInfo(&COMPANYWIZARD_G_QBLINKSPEC, &info) != noErr) return false;
+    // Read as every chart of the links is read: bounded, and a damaged line
+    // is left out and named. An account is kept whole in the net-pay link.
+    std::vector<std::string> accounts, types;
+    if (!links::ReadChartOrTell(COMPANYWIZARD_G_QBLINKSPEC, links::kQuickBooksChart, kLinkAccountMax, accounts,
+                                &types))
+        return false;
+    const auto isBank = [](const std::string& type) {
+        return EqualString(Str255::fromBytes(type), Str255("BANK"), false, false);
     };
-    for (;;) {
-        uint8_t byte = 0;
-        LongInt count = 1;
-        const OSErr err = FSRead(refNum, &count, &byte);
-        if (err != noErr) return err;
-        if (count != 1) return eofErr;
-        if (byte == kTab) {
-            store();
-        } else if (byte == 13 || byte == 10 || byte == 3) {
-            store();
-            return noErr;
-        } else if (field.size() < kLongestField) {
-            field.push_back(char(byte));
-        }
-    }
+    const bool anyBank = std::any_of(types.begin(), types.end(), isBank);
+    for (std::size_t k = 0; k < accounts.size(); ++k)
+        if (!anyBank || isBank(types[k])) AppendName(menu, Str255::fromBytes(accounts[k]));
+    return true;
 }
 
 // ---- The link file of the build ----------------------------------------------------

@@ -466,10 +466,11 @@ namespace {
 class ChartReading {
 public:
     ChartReading(const ChartFormat& format, std::size_t maxLength, std::vector<std::string>& accounts,
-                 std::vector<std::string>& refused)
-        : format_(format), maxLength_(maxLength), accounts_(accounts), refused_(refused) {
+                 std::vector<std::string>& refused, std::vector<std::string>* types = nullptr)
+        : format_(format), maxLength_(maxLength), accounts_(accounts), refused_(refused), types_(types) {
         accounts_.clear();
         refused_.clear();
+        if (types_) types_->clear();
         damage.onAdd = [this](long first, long last, const std::string& why) {
             refused_.push_back(outsidetext::LinesText(first, last) + ": " + why);
         };
@@ -535,12 +536,15 @@ private:
             return;
         }
         accounts_.push_back(std::move(account));
+        if (types_)
+            types_->push_back(state_.typeColumn >= 0 ? std::string(line.fields[state_.typeColumn].bytes()) : "");
     }
 
     const ChartFormat& format_;
     const std::size_t maxLength_;
     std::vector<std::string>& accounts_;
     std::vector<std::string>& refused_;
+    std::vector<std::string>* types_;  // each account's type, when asked for
     ChartState state_;
     std::map<std::string, long> seen_;  // each account upper-cased, with its line
 };
@@ -564,10 +568,11 @@ bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::si
 }
 
 bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
-                   std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut) {
+                   std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut,
+                   std::vector<std::string>* types) {
     message.clear();
     std::vector<std::string> ownList;
-    ChartReading reading(format, maxLength, accounts, leftOut ? *leftOut : ownList);
+    ChartReading reading(format, maxLength, accounts, leftOut ? *leftOut : ownList, types);
     const std::string what = "The chart of accounts \"" + file.name.utf8() + "\"";
     const outsidetext::Result result =
         outsidetext::ReadFile(file.parID, Str255(file.name), outsidetext::kChartFile, what, reading.damage,
@@ -588,10 +593,10 @@ bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t ma
 }
 
 bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
-                     std::vector<std::string>& accounts) {
+                     std::vector<std::string>& accounts, std::vector<std::string>* types) {
     std::string message;
     std::vector<std::string> leftOut;
-    const bool read = ReadChartFile(file, format, maxLength, accounts, message, &leftOut);
+    const bool read = ReadChartFile(file, format, maxLength, accounts, message, &leftOut, types);
     // Every line left out goes to the open company's Payroll Log (the message
     // names the first few); with no company open the message is all.
     const bool logging = EmployeeFolder() != 0;

@@ -230,15 +230,17 @@ bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::si
 // (The reader of outside text outsidetext::kChartFile has this bound.)
 constexpr LongInt kMostChartBytes = 1 << 20;
 // The same on a file, read in pieces; false also when it cannot be read or
-// holds more than kMostChartBytes (then it is not read at all).
+// holds more than kMostChartBytes (then it is not read at all). types, when
+// given, gets each account's type beside it (from the heading's ACCNTTYPE
+// column; empty where the chart names no types).
 bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
                    std::vector<std::string>& accounts, std::string& message,
-                   std::vector<std::string>* leftOut = nullptr);
+                   std::vector<std::string>* leftOut = nullptr, std::vector<std::string>* types = nullptr);
 // Reads the chart file and tells the person: a chart that cannot be read by
 // ReportChartFailure (false), lines left out by a note (true); every line
 // left out is written to the Payroll Log.
 bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
-                     std::vector<std::string>& accounts);
+                     std::vector<std::string>& accounts, std::vector<std::string>* types = nullptr);
 // Replaces "Link Chart List" of the employee files folder with these accounts
 // (each at most 91 characters): written beside the old list and swapped in.
 OSErr WriteChartList(const std::vector<std::string>& accounts);

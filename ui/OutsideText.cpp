@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/TEditor.h"
+#include "layout/TemplateFiles.h"
+#include "platform/AppleDouble.h"
 #include "platform/Files.h"
+#include "platform/ScriptedUser.h"
 #include "platform/StopSignals.h"
+#include "timecards/RemoteTC.h"
+#include "timecards/TimeCard.h"
+#include "yearend/Import1099.h"
 #include "ui/AlertText.h"
 #include "ui/GroupedCount.h"
 #include "ui/Utilities.h"
@@ -26,6 +33,27 @@ const Reader kChartFile{"chart of accounts", int64_t(1) << 20, true, true, false
 
 const std::vector<const Reader*>& Readers() {
     static const std::vector<const Reader*> all{&kEmployeeImport, &kEmployeeExchange, &kHoursFile, &kChartFile};
+    return all;
+}
+
+const std::vector<RecordReader>& RecordReaders() {
+    static const std::vector<RecordReader> all{
+        {"time-clock export", remotetc::kMostExportBytes, "timecards/RemoteTC.cpp",
+         "RemoteImport.AnExportLongerThanItsBoundIsRefusedUnreadByName"},
+        // A pay history's companion, and the tax-table file's tables in its companion.
+        {"companion", int64_t(platform::appledouble::kMostCompanionBytes), "platform/AppleDouble.cpp",
+         "AppleDoubleFile.ACompanionLongerThanItsBoundIsRefusedAndJunkAfterItsEntriesIsNotTaken"},
+        {"punch file", int64_t(kMaxPunches) * int64_t(sizeof(P7TCRec)), "timecards/TimeCard.cpp",
+         "PunchFile.ADamagedPunchFileIsRefusedWholeNamingThePunch"},
+        {"check form", int64_t(kTemplateHeaderSize) + int64_t(kMaxTemplateFields) * int64_t(sizeof(TemplateRec)),
+         "layout/TemplateFiles.cpp", "TemplateFiles.DamagedLayoutIsRefusedWithAMessage"},
+        {"1099 exchange file", int64_t(yearend::kMost1099Forms) * int64_t(sizeof(Zeruvu1099ExchangeBlock)),
+         "yearend/Import1099.cpp", "Import1099.AFileThatIsNotFormsIsRefusedWholeBeforeAnythingIsQueued"},
+        {"session script", int64_t(platform::ScriptedUser::kMaxScriptBytes), "platform/ScriptedUser.cpp",
+         "ScriptedUserTest.FoldersEndlessAndOversizedScriptsAreRefusedByName"},
+        {"notes file", teditor::kNotesMostBytes, "app/TEditor.cpp",
+         "NotesEditor.ANotesFileLongerThanItsBoundIsRefusedByName"},
+    };
     return all;
 }
 

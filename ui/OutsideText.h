@@ -48,6 +48,19 @@ extern const Reader kChartFile;         // the charts of accounts (IIF, QIF and 
 // Every reader of outside files that reads through this layer.
 const std::vector<const Reader*>& Readers();
 
+// A reader of files handed in that reads them by its own routine, records of
+// a fixed form rather than lines of this layer (a time-clock export, a punch
+// file, a check form, ...): its bound, where its routine is, and the test
+// that hands it a file past the bound.
+struct RecordReader {
+    const char* name;
+    int64_t mostBytes;  // a longer file is refused (named) before any of it is taken
+    const char* source; // the source file of its reading routine
+    const char* test;   // "Suite.Name" of the test of its bound
+};
+// Every reader of files handed in that does not read through this layer.
+const std::vector<RecordReader>& RecordReaders();
+
 inline constexpr int64_t kMostLineBytes = 64 * 1024;  // a longer line is refused, never held
 inline constexpr std::size_t kPieceBytes = 64 * 1024;  // what one read takes from the file
 inline constexpr std::size_t kNamedDamage = 5;          // the lines refused that a message names

@@ -44,6 +44,7 @@
 #include "platform/Seal.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "ui/GroupedCount.h"
 #include "yearend/FormData.h"
 
 namespace {
@@ -710,6 +711,53 @@ TEST_F(MainJob, ARecordLineCutShortIsLeftOutAndTheNextRunsLinesStartOnTheirOwn) 
     ASSERT_EQ(record.checks.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_TRUE(Same(record.checks[k], expected[k])) << k;
     EXPECT_EQ(record.lastRun(), third.runDate);
+}
+
+// Junk appended to the record: a megabyte of damaged lines is read through,
+// the first lines named and the rest counted in one line ("and N more"), not
+// one message a line; 100 MB past the record's bound is refused unread by
+// its length. Either way the run pays its week by the pay histories.
+TEST_F(MainJob, ARecordWithJunkAppendedIsReadWithinItsBoundAndItsDamageCounted) {
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    {
+        std::ofstream out(recordPath(), std::ios::app | std::ios::binary);
+        for (int k = 0; k < 200000; ++k) out << "junk\n";
+    }
+    mainjob::Summary second;
+    const Told damaged = runMainJobTelling(&second);
+    EXPECT_EQ(damaged.status, mainjob::kStatusOK) << damaged.said;
+    EXPECT_EQ(second.runDate, (Day{2026, 12, 11}));
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(damaged.said, " is damaged; the line was left out"), mainjob::kNamedRecordDamage) << damaged.said;
+    EXPECT_NE(damaged.said.find("payroll: the main job's record: and " +
+                                utilities::GroupedCount(int64_t(200000 - mainjob::kNamedRecordDamage)) +
+                                " more damaged lines; they were left out, the others were read."),
+              std::string::npos)
+        << damaged.said;
+
+    const std::size_t junkBytes = std::size_t(100) << 20;
+    {
+        std::ofstream out(recordPath(), std::ios::app | std::ios::binary);
+        const std::string piece(1 << 20, 'j');
+        for (std::size_t left = junkBytes; left > 0; left -= piece.size()) out << piece;
+    }
+    const auto length = int64_t(fs::file_size(recordPath()));
+    mainjob::Summary third;
+    const Told tooLong = runMainJobTelling(&third);
+    EXPECT_EQ(tooLong.status, mainjob::kStatusOK) << tooLong.said;
+    EXPECT_EQ(third.runDate, (Day{2026, 12, 18}));
+    EXPECT_NE(tooLong.said.find("payroll: the main job's record is damaged (\"" + recordPath() + "\" holds " +
+                                utilities::GroupedCount(length) +
+                                " bytes, more than the 16,777,216 bytes it may hold); the run follows the pay "
+                                "histories."),
+              std::string::npos)
+        << tooLong.said;
+    EXPECT_EQ(count(tooLong.said, "is damaged; the line was left out"), 0u);
 }
 
 // The record cannot be written (a folder has its name): the run's checks

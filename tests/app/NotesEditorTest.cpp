@@ -5,7 +5,9 @@
 // and the tab width takes 1 to 79 only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -14,6 +16,7 @@
 #include "app/NewPrefsPasswords.h"
 #include "app/TEditor.h"
 #include "platform/Dates.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/Scrap.h"
@@ -21,6 +24,7 @@
 #include "tests/app/DefaultsHome.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
+#include "ui/GroupedCount.h"
 
 namespace {
 
@@ -244,6 +248,58 @@ TEST_F(NotesEditor, ASealedNoteIsKnownByItsHeaderWhateverItsType) {
         ASSERT_TRUE(teditor::OpenSealedNotes(stored, "right", opened));
         EXPECT_EQ(opened, "Private review notes and more");
         EXPECT_EQ(typeOfNotes(), kNotesLockedType);
+    }
+}
+
+// A notes file is read within its bound: one at the bound opens (its text cut
+// to what a note holds, as a long text always was); one byte past it, or
+// 100 MB of junk after a note, is refused unread and named with its length.
+TEST_F(NotesEditor, ANotesFileLongerThanItsBoundIsRefusedByName) {
+    const std::size_t bound = std::size_t(teditor::kNotesMostBytes);
+    const std::string note = "Review notes\r";
+    const struct {
+        const char* what;
+        std::size_t length;
+        bool opened;
+    } cases[] = {
+        {"at its bound", bound, true},
+        {"one byte past it", bound + 1, false},
+        {"100 MB of junk after a note", note.size() + (std::size_t(100) << 20), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeNotes(note, kNotesPlainType);
+        {
+            std::ofstream out(home() + "/" + kNotesFile, std::ios::binary | std::ios::app);
+            const std::string junk(1 << 20, 'j');
+            for (std::size_t left = c.length - note.size(); left > 0;) {
+                const std::size_t n = std::min(left, junk.size());
+                out.write(junk.data(), std::streamsize(n));
+                left -= n;
+            }
+        }
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        user.waitAlert().alertButton(1);
+        user.then([&] {
+            if (c.opened) {
+                EXPECT_EQ(text().substr(0, note.size()), note);
+                EXPECT_EQ(text().size(), std::size_t(kNotesMostChars));
+            } else {
+                EXPECT_EQ(TEDITOR_MYWIND, nullptr);
+            }
+        });
+        user.menu(kNotesFileMenu, 11);
+        EXPECT_EQ(edit(), 0);
+        EXPECT_TRUE(user.finished());
+        ASSERT_GT(platform::ShownAlerts().size(), alertsBefore);
+        const std::string told = platform::ShownAlerts()[alertsBefore].texts.at(0);
+        if (c.opened) {
+            EXPECT_NE(told.find("first 30000 characters"), std::string::npos) << told;
+        } else {
+            EXPECT_EQ(told, "The notes file \"Alice.TXT\" holds " + utilities::GroupedCount(int64_t(c.length)) +
+                                " bytes, more than the 1,048,576 bytes it may hold, so it was not opened.");
+        }
+        EXPECT_EQ(fs::file_size(home() + "/" + kNotesFile), c.length);
     }
 }
 

@@ -1,13 +1,18 @@
-// The accounting-link pane of the new-company wizard: the reader of a chart
-// of accounts (tab-separated lines, outside input), the bank-account pop-up
-// with its chart-file button, and the "QBLinks" file with the net-pay link.
+// The accounting-link pane of the new-company wizard: its reading of a chart
+// of accounts (tab-separated lines, outside input, read through the links'
+// reader of charts), the bank-account pop-up with its chart-file button, and
+// the "QBLinks" file with the net-pay link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
 #include "company/CompanyWizard.h"
+#include "links/QuickBooksLink.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
@@ -16,6 +21,8 @@
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 #include "tests/support/Packed.h"
+#include "ui/GroupedCount.h"
+#include "ui/OutsideText.h"
 
 namespace {
 
@@ -62,6 +69,13 @@ protected:
         }
         return out;
     }
+    // The texts of the alerts shown since the first of them.
+    static std::string toldSince(std::size_t first) {
+        std::string told;
+        for (std::size_t k = first; k < platform::ShownAlerts().size(); ++k)
+            for (const std::string& t : platform::ShownAlerts()[k].texts) told += t;
+        return told;
+    }
     static std::string account(const std::string& name, const std::string& type) {
         return "ACCNT\t" + name + "\t\t\t" + type + "\t\r";
     }
@@ -75,62 +89,141 @@ TEST_F(ChartFiles, TheBankAccountsAreListedElseEveryAccount) {
         const char* what;
         std::string body;
         std::vector<std::string> listed;
+        std::string told;  // in the note of the lines left out (empty: nothing told)
     } cases[] = {
         {"bank accounts only, any case",
-         kHeader + account("Checking", "BANK") + account("Payroll Expenses", "EXP") + "ENDACCNT\tSavings\t\t\tBANK\r" +
+         kHeader + account("Checking", "BANK") + account("Payroll Expenses", "EXP") +
              account("Savings ^1 (main)", "bank"),
-         {"Checking", "Savings ^1 (main)"}},
-        {"no bank account: every account", kHeader + account("Wages", "EXP") + "TRNS\tx\r" + account("Taxes", "OCLIAB"),
-         {"Wages", "Taxes"}},
+         {"Checking", "Savings ^1 (main)"}, ""},
+        {"no bank account: every account", kHeader + account("Wages", "EXP") + account("Taxes", "OCLIAB"),
+         {"Wages", "Taxes"}, ""},
         {"line feeds and the byte 3 end lines too",
-         "A\n" "B\n" "C\x03" "ACCNT\tCash\t\t\tBANK\n" "ACCNT\tSafe\t\t\tBANK\x03", {"Cash", "Safe"}},
-        {"a last line without its end is not read", kHeader + account("Checking", "BANK") + "ACCNT\tLast\t\t\tBANK",
-         {"Checking"}},
+         "!HDR\tPROD\n" "HDR\tAccounting\n" "!ACCNT\tNAME\tREFNUM\tTIMESTAMP\tACCNTTYPE\n" "ACCNT\tCash\t\t\tBANK\n"
+         "ACCNT\tSafe\t\t\tBANK\x03", {"Cash", "Safe"}, ""},
+        {"a line of another kind inside the list is named", kHeader + account("Checking", "BANK") + "TRNS\tx\r" +
+             account("Savings", "BANK"), {"Checking", "Savings"}, "line 5: it is no account line"},
+        {"a last line without its end is named", kHeader + account("Checking", "BANK") + "ACCNT\tLast\t\t\tBANK",
+         {"Checking"}, "line 5: the file ends inside it, before its line end"},
+        {"a record split by a line end inside quotes", kHeader + "ACCNT\t\"Jane\rDoe\"\t\t\tBANK\r" +
+             account("Checking", "BANK"), {"Checking"}, "lines 4 to 5: a line end inside quotes splits its record"},
+        {"NUL and control bytes in a name", kHeader + account(std::string("Bo\0 Lee\x01", 8), "BANK") +
+             account("Checking", "BANK"), {"Checking"}, "line 4: it holds a control byte (0)"},
+        {"invalid UTF-8 in a name", kHeader + account("Ren\xFF\xFE", "BANK") + account("Checking", "BANK"),
+         {"Checking"}, "line 4: it holds bytes that are no UTF-8 text"},
+        {"an account longer than the net-pay link keeps", kHeader + account(std::string(82, 'L'), "BANK") +
+             account("Checking", "BANK"), {"Checking"}, "is longer than 81 characters"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        user.clear();
+        if (!c.told.empty()) user.alertButton(1);
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
         bool opened = false;
-        EXPECT_EQ(read(chart("c.iif", c.body), &opened), Packed(c.listed)) << c.what;
-        EXPECT_TRUE(opened) << c.what;
+        EXPECT_EQ(read(chart("c.iif", c.body), &opened), Packed(c.listed));
+        EXPECT_TRUE(opened);
+        const std::string told = toldSince(alertsBefore);
+        if (c.told.empty()) {
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_NE(told.find("c.iif"), std::string::npos) << told;
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        }
+        EXPECT_TRUE(user.finished());
     }
 }
 
-TEST_F(ChartFiles, AShortOrMissingChartListsNothing) {
-    bool opened = false;
-    EXPECT_TRUE(read(chart("short.iif", "!HDR\r" + account("Checking", "BANK") + account("Cash", "BANK")), &opened)
-                    .empty());
-    EXPECT_TRUE(opened);  // it was read, it just has no accounts
-    EXPECT_TRUE(read(chart("empty.iif", ""), &opened).empty());
-    EXPECT_TRUE(opened);
+// A chart that gives no account is refused and named, and the button that
+// chooses one stays on; a chart that is not there says nothing.
+TEST_F(ChartFiles, AChartWithoutAccountsIsNamedAndAMissingOneListsNothing) {
+    const struct {
+        const char* file;
+        std::string body;
+        std::string told;
+    } cases[] = {
+        {"short.iif", "!HDR\r" + account("Checking", "BANK") + account("Cash", "BANK"),
+         "No accounts were found in this file"},
+        {"notypes.iif", "!HDR\rHDR\r\r" + account("Checking", "BANK") + account("Cash", "BANK"),
+         "No account of this file could be taken, so the chart was not read: line 4: it lies before any \"!ACCNT\" "
+         "heading, in a chart without its types"},
+        {"empty.iif", "", "No accounts were found in this file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        user.clear();
+        user.alertButton(1);
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        bool opened = true;
+        EXPECT_TRUE(read(chart(c.file, c.body), &opened).empty());
+        EXPECT_FALSE(opened);
+        const std::string told = toldSince(alertsBefore);
+        EXPECT_NE(told.find(c.file), std::string::npos) << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_TRUE(user.finished());
+    }
+    user.clear();
+    const std::size_t alertsBefore = platform::ShownAlerts().size();
     FSSpec missing{};
     FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(home() + "/charts"), Str255("none.iif"), &missing);
+    bool opened = true;
     EXPECT_TRUE(read(missing, &opened).empty());
     EXPECT_FALSE(opened);
+    EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
 }
 
-TEST_F(ChartFiles, ALineIsCutIntoSixBoundedFields) {
-    const std::string longName(1000, 'N');
-    const std::string body = "a\tb\tc\td\te\tf\tg\tlast\r" + longName + "\t" + std::string(300, 'x') + "\tend\r" +
-                             "\r" + "tail";
-    SmallInt ref = 0;
-    FSSpec spec = chart("lines.iif", body);
-    ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr);
-    PStr<50> f[6];
-    auto fields = [&] {
-        std::vector<std::string> out;
-        for (const auto& s : f) out.push_back(s.utf8());
-        return out;
+// The chart is read within the bound of every chart: one at the bound is
+// read through; one byte past it, or 100 MB of junk after a good chart, is
+// refused unread and named with its length.
+TEST_F(ChartFiles, AChartLongerThanItsBoundIsRefusedUnread) {
+    const std::string good = kHeader + account("Checking", "BANK");
+    const std::size_t bound = std::size_t(links::kMostChartBytes);
+    const struct {
+        const char* what;
+        std::size_t length;  // the file's, padded after the good chart with line ends, then junk
+        bool read;
+    } cases[] = {
+        {"at its bound", bound, true},
+        {"one byte past it", bound + 1, false},
+        {"100 MB of junk after a good chart", good.size() + (std::size_t(100) << 20), false},
     };
-    // More than six fields: the first five and the last.
-    ASSERT_EQ(COMPANYWIZARD_QBLINKREADBUILDINGBLOCK(ref, f), noErr);
-    EXPECT_EQ(fields(), (std::vector<std::string>{"a", "b", "c", "d", "e", "last"}));
-    // Long fields are cut to 50 characters; the fields after them are intact.
-    ASSERT_EQ(COMPANYWIZARD_QBLINKREADBUILDINGBLOCK(ref, f), noErr);
-    EXPECT_EQ(fields(), (std::vector<std::string>{std::string(50, 'N'), std::string(50, 'x'), "end", "", "", ""}));
-    // An empty line empties every field; a line without its end is an error.
-    ASSERT_EQ(COMPANYWIZARD_QBLINKREADBUILDINGBLOCK(ref, f), noErr);
-    EXPECT_EQ(fields(), std::vector<std::string>(6));
-    EXPECT_EQ(COMPANYWIZARD_QBLINKREADBUILDINGBLOCK(ref, f), eofErr);
-    FSClose(ref);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pad = c.length == good.size() + (std::size_t(100) << 20)
+                                    ? std::string()
+                                    : std::string(std::min(c.length, bound) - good.size(), '\r');
+        FSSpec spec = chart("big.iif", good + pad);
+        {
+            std::ofstream out(chartPath("big.iif"), std::ios::binary | std::ios::app);
+            const std::string junk(1 << 20, 'j');
+            for (std::size_t left = c.length - good.size() - pad.size(); left > 0;) {
+                const std::size_t n = std::min(left, junk.size());
+                out.write(junk.data(), std::streamsize(n));
+                left -= n;
+            }
+        }
+        user.clear();
+        if (!c.read) user.alertButton(1);
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        outsidetext::ClearCounters();
+        bool opened = !c.read;
+        const std::vector<std::string> listed = read(spec, &opened);
+        EXPECT_EQ(opened, c.read);
+        const std::string told = toldSince(alertsBefore);
+        if (c.read) {
+            EXPECT_EQ(listed, std::vector<std::string>{"Checking"});
+            EXPECT_EQ(told, "");
+            EXPECT_EQ(outsidetext::ReadCounters().bytesRead, uint64_t(bound));
+        } else {
+            EXPECT_TRUE(listed.empty());
+            const std::string named = "The chart of accounts \"big.iif\" holds " +
+                                      utilities::GroupedCount(int64_t(c.length)) +
+                                      " bytes, more than the 1,048,576 bytes it may hold";
+            EXPECT_NE(told.find(named), std::string::npos)
+                << told;
+            EXPECT_EQ(outsidetext::ReadCounters().bytesRead, 0u);
+        }
+        EXPECT_LE(outsidetext::ReadCounters().mostHeld, outsidetext::kPieceBytes + outsidetext::kMostLineBytes);
+        EXPECT_TRUE(user.finished());
+    }
 }
 
 TEST_F(ChartFiles, ThePaneOffersTheBankAccountsAndKeepsTheOneChosen) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/FileCounts.h"
 #include "platform/Files.h"
 #include "platform/StopSignals.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -105,21 +106,35 @@ TEST_F(EmployeeImport, LineEndsAndEncodingsReadAlike) {
 
 // A file at the import's limit, a million bytes of one row repeated (the
 // employee "x" with the street "-1"), is read once through, a line at a
-// time: one employee made, and no file read or written again for the rows
-// that change nothing of him.
+// time: one employee made, and no file opened, read or written again for the
+// rows that change nothing of him (the file layer's counts, not a clock).
 TEST_F(EmployeeImport, AFileAtItsLimitOfOneRowRepeatedIsReadOnceThrough) {
+    // What a file of one such row asks of the disk (a new employee "y").
+    const FSSpec one = importFile("y\t-1\r");
+    const platform::FileCounts beforeOne = platform::FileCountsSoFar();
+    IMPORTEMPLOYEES_IMPORTTEXT(one);
+    const platform::FileCounts afterOne = platform::FileCountsSoFar();
     std::string text;
     while (text.size() < 1000000) text += "x\t-1\r";
+    ASSERT_EQ(text.size(), 1000000u);
+    const FSSpec spec = importFile(text);
     const std::size_t before = alerts();
     outsidetext::ClearCounters();
-    IMPORTEMPLOYEES_IMPORTTEXT(importFile(text));
+    const platform::FileCounts beforeAll = platform::FileCountsSoFar();
+    IMPORTEMPLOYEES_IMPORTTEXT(spec);
+    const platform::FileCounts afterAll = platform::FileCountsSoFar();
+    // The 199,999 rows after the first ask no more of the disk than a file of
+    // one row does (the first import of a run does a little more).
+    EXPECT_LE(afterAll.opens - beforeAll.opens, afterOne.opens - beforeOne.opens);
+    EXPECT_LE(afterAll.stats - beforeAll.stats, afterOne.stats - beforeOne.stats);
+    EXPECT_LE(afterAll.diskSteps - beforeAll.diskSteps, afterOne.diskSteps - beforeOne.diskSteps);
     EXPECT_EQ(outsidetext::ReadCounters().bytesRead, text.size());
     EXPECT_LE(outsidetext::ReadCounters().mostHeld, outsidetext::kPieceBytes + outsidetext::kMostLineBytes);
     EXPECT_EQ(Str255(master("x").street).utf8(), "-1");
     EXPECT_EQ(alerts(), before);
     std::vector<EZEntryRec> list;
     ASSERT_TRUE(EZReadList(Str255("Master List"), list));
-    EXPECT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.size(), 5u);  // the three of the sample company, "y" and "x"
 }
 
 // ^C or SIGTERM while a file at the import's limit is read: the import ends

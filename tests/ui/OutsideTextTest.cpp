@@ -1,14 +1,18 @@
 // The one reader of line-based outside files: lines and their ends, records
 // split by a line end inside quotes, control bytes in names, text that is no
-// UTF-8, damage counted and named; and the census of the readers that read
-// through it, each handed the same damaged files through its own door.
+// UTF-8, damage counted and named; the census of the readers that read
+// through it, each handed the same damaged files through its own door; and
+// the census of every reader of a file handed in, found in the sources.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -443,6 +447,141 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
         }
     }
     LDispose(chartList);
+}
+
+// ---- The census of every reader of a file handed in ----------------------------------
+
+#ifndef PAYROLL_SOURCE_DIR
+#error "PAYROLL_SOURCE_DIR names the source tree"
+#endif
+
+// The program's sources (its subsystems' folders; no tests, tools or fuzz harnesses), by their path.
+std::map<std::string, std::string> ProgramSources() {
+    const fs::path root = PAYROLL_SOURCE_DIR;
+    std::map<std::string, std::string> sources;
+    for (const char* dir : {"app", "platform", "ui", "storage", "company", "items", "taxtables", "benefits", "calc",
+                            "payrun", "ledgers", "reports", "layout", "timecards", "hr", "yearend", "links"}) {
+        if (!fs::is_directory(root / dir)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / dir)) {
+            if (entry.path().extension() != ".cpp") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            sources[fs::relative(entry.path(), root).generic_string()] = {std::istreambuf_iterator<char>(in), {}};
+        }
+    }
+    return sources;
+}
+
+// Whether text calls routine ("::open(" as the system's, not a member's).
+bool Calls(const std::string& text, const std::string& routine) {
+    for (std::size_t at = text.find(routine); at != std::string::npos; at = text.find(routine, at + 1)) {
+        const char before = at > 0 ? text[at - 1] : ' ';
+        if (routine.rfind("::", 0) != 0 || !(std::isalnum(static_cast<unsigned char>(before)) || before == '_'))
+            return true;
+    }
+    return false;
+}
+
+// The tests' sources, all in one text.
+std::string TestSources() {
+    std::string all;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(PAYROLL_SOURCE_DIR) / "tests")) {
+        if (entry.path().extension() != ".cpp") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+}
+
+// Every source that reads a file the person hands in (through the file
+// chooser) or a file by its path on the host names the reader of the census
+// that reads it, or why what it reads is no file handed in; a source found
+// that the table lacks, a row no source needs any longer, a reader no row
+// names and a reader whose bound has no test fail here.
+TEST(ReaderCensus, EveryReaderOfAFileHandedInIsListedWithItsBound) {
+    struct Row {
+        const char* source;
+        std::vector<std::string> readers;  // the census readers that read what it opens
+        const char* notHandedIn;           // or why nothing it opens is a file handed in
+    };
+    const std::vector<Row> rows = {
+        // The file chooser's doors.
+        {"payrun/ProcessPayrollImport.cpp", {"hours file"}, nullptr},
+        {"links/EmployeeImport.cpp", {"employee import"}, nullptr},
+        {"links/QuickBooksLink.cpp", {"chart of accounts"}, nullptr},
+        {"links/BrovikLink.cpp", {"chart of accounts"}, nullptr},  // and the folder of a preferences file, unread
+        {"company/CompanyWizardLinks.cpp", {"chart of accounts"}, nullptr},
+        {"timecards/RemoteTC.cpp", {"time-clock export"}, nullptr},
+        {"yearend/Import1099.cpp", {"1099 exchange file"}, nullptr},
+        {"app/TEditor.cpp", {"notes file"}, nullptr},
+        {"storage/CarbonSupport.cpp", {}, "the chooser itself, and the choice of a program to open a file with"},
+        {"items/IncWithUtils.cpp", {}, "keeps the name of a look-up table of the company's tax tables folder"},
+        {"company/DiskUtils.cpp", {}, "finds a missing file of the books by its name"},
+        {"yearend/W2Gather.cpp", {}, "chooses an employee list or an employee file of the books"},
+        {"links/ExportSetup.cpp", {}, "chooses the file an export writes to"},
+        // Files read by their path on the host.
+        {"platform/ScriptedUser.cpp", {"session script"}, nullptr},
+        {"app/MainJob.cpp", {}, "the main job's own record and the program's installed tax-table file"},
+        {"platform/Durable.cpp", {}, "folders of the books, opened to flush them"},
+        {"platform/Journal.cpp", {}, "the posting journal"},
+        {"platform/Resources.cpp", {}, "the program's resource file"},
+        {"platform/Snapshot.cpp", {}, "the books' files, copied before a change"},
+        {"ui/CheckNumbers.cpp", {}, "the company's record of printed check numbers"},
+        {"company/BackupRestore.cpp", {}, "the backup archive being written, opened to flush it"},
+        {"company/BackupRestoreRestore.cpp", {}, "the books' files, recorded before a restore replaces them"},
+        {"payrun/PrintRunNotes.cpp", {}, "the pay run's own notes"},
+    };
+    // The routines by which a source opens a file handed in: the file chooser, and a host path.
+    const std::vector<std::string> handedIn = {"CARBONSUPPORT_MYGETFILE(", "std::ifstream", "::open(", "fopen("};
+    const auto sources = ProgramSources();
+    ASSERT_GT(sources.size(), 100u);
+    std::set<std::string> found;
+    for (const auto& [path, text] : sources)
+        for (const std::string& routine : handedIn)
+            if (Calls(text, routine)) found.insert(path);
+    std::set<std::string> named;
+    for (const outsidetext::Reader* reader : outsidetext::Readers()) named.insert(reader->name);
+    for (const outsidetext::RecordReader& reader : outsidetext::RecordReaders()) named.insert(reader.name);
+    std::set<std::string> reached;
+    for (const Row& row : rows) {
+        EXPECT_TRUE(found.count(row.source)) << row.source << " no longer opens a file: its row is stale";
+        EXPECT_NE(row.readers.empty(), row.notHandedIn == nullptr) << row.source;
+        for (const std::string& reader : row.readers) {
+            EXPECT_TRUE(named.count(reader)) << row.source << " names \"" << reader << "\", no reader of the census";
+            reached.insert(reader);
+        }
+    }
+    for (const std::string& path : found)
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&path](const Row& row) { return row.source == path; }))
+            << path << " opens a file that may be handed in, and the census has no row for it";
+
+    // Each reader that reads by its own routine: its routine opens files where
+    // it says, its bound is a file's length, and the test of its bound is there.
+    const std::string tests = TestSources();
+    for (const outsidetext::RecordReader& reader : outsidetext::RecordReaders()) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_GT(reader.mostBytes, 0);
+        ASSERT_TRUE(sources.count(reader.source)) << reader.source;
+        const std::string& text = sources.at(reader.source);
+        const std::vector<std::string> opens = {"CARBONSUPPORT_MYGETFILE(", "std::ifstream", "::open(", "OpenAt(",
+                                                "OpenDF(", "OpenResFile("};
+        EXPECT_TRUE(std::any_of(opens.begin(), opens.end(), [&text](const std::string& r) { return Calls(text, r); }))
+            << reader.source << " opens no file";
+        const std::string test(reader.test);
+        const std::size_t dot = test.find('.');
+        ASSERT_NE(dot, std::string::npos) << test;
+        const std::string suite = test.substr(0, dot), name = test.substr(dot + 1);
+        EXPECT_TRUE(tests.find("TEST_F(" + suite + ", " + name + ")") != std::string::npos ||
+                    tests.find("TEST(" + suite + ", " + name + ")") != std::string::npos)
+            << "the test " << test << " of its bound is gone";
+    }
+    // The readers of the files handed in that no chooser or path reaches: the
+    // companions and punch files of the books' folders, the check forms of
+    // the check-forms folder (each refused past its bound where it is read).
+    for (const char* reader : {"companion", "punch file", "check form"}) reached.insert(reader);
+    // The readers through the reader of outside text that the exchange file's door reaches.
+    reached.insert("employee exchange file");
+    for (const std::string& reader : named)
+        EXPECT_TRUE(reached.count(reader)) << "the reader \"" << reader << "\" is reached by no row of the census";
 }
 
 }  // namespace
