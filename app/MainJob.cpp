@@ -73,7 +73,6 @@ namespace chr = std::chrono;
 
 constexpr const char* kResourceFileName = "Payroll.rsrc";
 constexpr const char* kTaxFileName = "Zeruvu Rivodadi.tax";
-constexpr const char* kPayrollFolderName = "Zeruvu Varezev";
 constexpr int kRunHour = 9;  // the main job works at nine in the morning of its date
 
 chr::sys_days SysDays(const Day& d) {

@@ -57,7 +57,6 @@ constexpr SmallInt kSmallEmphasizedSystemFont = -3;
 
 // The program's own icon family and the registration it is plotted under.
 constexpr SmallInt kProgramIconFamily = 130;
-constexpr OSType kProgramCreator = FourCC("DivA");
 constexpr OSType kProgramIconRegistration = FourCC("Prog");
 
 constexpr OSType kFormsProgramSignature = FourCC("RFrt");

@@ -1,6 +1,7 @@
 #include "storage/CarbonSupport.h"
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
 #include <bit>
 #include <cstring>
 #include <string>
@@ -534,7 +535,6 @@ bool CARBONSUPPORT_G_AQUAACTIVE = false;
 namespace {
 
 constexpr const char* kPrintJobName = "Zeruvu Payroll";
-constexpr const char* kPayrollFolderName = "Zeruvu Varezev";
 constexpr const char* kPrintedFolderName = "Printed";
 // The page rectangle's right edge lies this far inside the paper's.
 constexpr SmallInt kPageRightInset = 20;
@@ -770,7 +770,6 @@ const GlobalReset kResetNavigationGlobals(&ResetNavigationGlobals);
 
 constexpr const char* kClientName = "Zeruvu Payroll";
 constexpr const char* kCantReplaceText = "I can't write over that file, sorry.  Please use a different name.";
-constexpr OSType kProgramCreator = FourCC("DivA");
 constexpr OSType kApplicationType = FourCC("APPL");
 constexpr OSType kSpreadsheetCreator = FourCC("XCEL");
 constexpr OSType kSpreadsheetFileType = FourCC("XMLS");

@@ -48,7 +48,7 @@ const GlobalReset kResetCustomList(&ResetCustomList);
 
 LongInt ReportsFolder() { return GLOBALVARIABLES_ALTVREFS[3]; }
 
-RListHndl NewRecord(const Str255& name, SmallInt kind, LongInt flags) {
+RListHndl NewReportRecord(const Str255& name, SmallInt kind, LongInt flags) {
     auto record = TypedHandle<RListRec>(NewHandleClear(sizeof(RListRec)));
     if (!record) return nullptr;
     (**record).name = PStr<32>(name);
@@ -126,7 +126,7 @@ SmallInt ScrollValue() { return RLISTCUSTOM_RLISTSCROLL ? GetControlValue(RLISTC
 // ---- The offer ----------------------------------------------------------------------------------
 
 void RLISTCUSTOM_ADDREPORTTODL(const Str255& name, SmallInt kind) {
-    RListHndl record = NewRecord(name, kind, 0);
+    RListHndl record = NewReportRecord(name, kind, 0);
     if (!record) return;
     if (!RLISTCUSTOM_FIRSTDOWNLOAD) {
         RLISTCUSTOM_FIRSTDOWNLOAD = record;
@@ -192,7 +192,7 @@ void RLISTCUSTOM_KILLEXCLUSIONS() { DisposeHandleChain(RLISTCUSTOM_FIRSTDOWNLOAD
 RListHndl RLISTCUSTOM_BUILDEXCEPTIONLIST() {
     RListHndl head = nullptr, last = nullptr;
     ReadExclusions([&](const RList& record) {
-        RListHndl copy = NewRecord(Str255(record.name), record.kind, record.flags);
+        RListHndl copy = NewReportRecord(Str255(record.name), record.kind, record.flags);
         if (!copy) return;
         if (last)
             (**last).next = copy;

@@ -34,7 +34,7 @@
 namespace {
 
 using namespace livedisplay;
-using DisplayPicture = livedisplay::Picture;
+using DisplayPicture = livedisplay::ScreenPicture;
 
 // The voucher check as the editor first shows it on the program's screen
 // (the editor's window below the toolbar, the page at 100%): the net-pay

@@ -122,7 +122,7 @@ TEST_F(LiveTextFields, AOneLineFieldTypedPastItsWidthScrollsSidewaysAndKeepsTheW
     const std::array<int, 4> box = ContactBox(r);
     // Past the first words of the text, to the field's right edge.
     const auto tailInk = [&](const Report& x) {
-        Picture p;
+        ScreenPicture p;
         return ReadPNG(x.png, &p) ? Ink(p, 0, 0, box[0] + 60, box[1] + 3, box[2] - 4, box[3] - 3) : -1;
     };
     ASSERT_EQ(tailInk(r), 0) << "the contact is not empty";
@@ -243,7 +243,7 @@ TEST_F(LiveTextFields, ANewEmployeeStartsInTheNameAndTheRateTypedReplacesTheZero
     const std::array<int, 4> name = r.items.at(kNewEmployeeName);
     ASSERT_TRUE(until(
         [&](const Report& x) {
-            Picture p;
+            ScreenPicture p;
             return ReadPNG(x.png, &p) && Ink(p, 0, 0, name[0] + 2, name[1] + 2, name[2] - 2, name[3] - 2) > 30;
         },
         &r, "the name typed into the name field", kShortQuiet));

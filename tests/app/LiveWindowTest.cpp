@@ -91,7 +91,7 @@ TEST_F(LiveWindowTest, FirstStartByMouseAndKeyboardThenQuitByShortcut) {
             ASSERT_TRUE(run({tool("xwd"), "-root", "-silent", "-display", display_, "-out", dump}));
             Report after;
             ASSERT_TRUE(ReadReport(report_, &after));
-            Picture layer, shown;
+            ScreenPicture layer, shown;
             ASSERT_TRUE(ReadPNG(before.png, &layer)) << before.png;
             ASSERT_TRUE(ReadXWD(dump, &shown, &why)) << why;
             ASSERT_EQ(layer.width, 1024);

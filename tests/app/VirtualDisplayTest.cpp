@@ -111,7 +111,7 @@ std::string StartScript() {
 
 // Pixels of the display at the window's place that differ from a picture;
 // the first one in *detail.
-int Mismatches(const Picture& display, int x0, int y0, const Picture& expected, std::string* detail) {
+int Mismatches(const ScreenPicture& display, int x0, int y0, const ScreenPicture& expected, std::string* detail) {
     if (display.width < x0 + expected.width || display.height < y0 + expected.height) {
         *detail = "the display is smaller than the window";
         return expected.width * expected.height;
@@ -167,11 +167,11 @@ protected:
         SCOPED_TRACE(s.name);
         Report r;
         ASSERT_TRUE(until([&](const Report& x) { return Shows(x, s); }, &r, "the screen"));
-        Picture expected;
+        ScreenPicture expected;
         ASSERT_TRUE(ReadPNG(home() + "/headless/" + s.name + ".png", &expected));
         int mismatched = -1;
         std::string detail;
-        Picture shown;
+        ScreenPicture shown;
         for (int attempt = 0; attempt < 10 && mismatched != 0; ++attempt) {
             if (attempt > 0) {
                 ASSERT_NE(watch_->waitChange(), ReportWatch::Change::Ended) << "the program ended";

@@ -13,7 +13,7 @@
 namespace livedisplay {
 
 // A picture as 0xRRGGBB pixels.
-struct Picture {
+struct ScreenPicture {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
@@ -21,7 +21,7 @@ struct Picture {
 
 // Writes the part of a picture of width x height at (x0, y0) as a PNG file
 // (what lies outside the picture black); false when it cannot be written.
-inline bool WritePNG(const Picture& p, int x0, int y0, int width, int height, const std::string& path) {
+inline bool WritePNG(const ScreenPicture& p, int x0, int y0, int width, int height, const std::string& path) {
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     auto* data = cairo_image_surface_get_data(img);
     const int stride = cairo_image_surface_get_stride(img);
@@ -37,7 +37,7 @@ inline bool WritePNG(const Picture& p, int x0, int y0, int width, int height, co
     return written;
 }
 
-inline bool ReadPNG(const std::string& path, Picture* p) {
+inline bool ReadPNG(const std::string& path, ScreenPicture* p) {
     cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
@@ -72,7 +72,7 @@ inline int MaskShift(uint32_t mask) {
 
 // Reads an X window dump (XWD version 7, a true-colour ZPixmap of 24 or 32
 // bits per pixel, as xwd writes one of a 24-bit display).
-inline bool ReadXWD(const std::string& path, Picture* p, std::string* why) {
+inline bool ReadXWD(const std::string& path, ScreenPicture* p, std::string* why) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());

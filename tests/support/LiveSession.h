@@ -34,7 +34,7 @@
 namespace livedisplay {
 
 // Dark pixels of a picture in a rectangle (screen coordinates plus the window's place).
-inline int Ink(const Picture& p, int x0, int y0, int left, int top, int right, int bottom) {
+inline int Ink(const ScreenPicture& p, int x0, int y0, int left, int top, int right, int bottom) {
     int n = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
@@ -176,21 +176,21 @@ protected:
     }
 
     // The whole display as it is now.
-    Picture look() {
+    ScreenPicture look() {
         const std::string dump = home() + "/display.xwd";
-        Picture p;
+        ScreenPicture p;
         std::string why;
         EXPECT_TRUE(run({tool("xwd"), "-root", "-silent", "-display", display_, "-out", dump}));
         EXPECT_TRUE(ReadXWD(dump, &p, &why)) << why;
         return p;
     }
     // Keeps the program's screen of a picture of the display as name.
-    void keep(const Picture& p, const std::string& name) {
+    void keep(const ScreenPicture& p, const std::string& name) {
         EXPECT_TRUE(WritePNG(p, x0_, y0_, 1024, 768, testsupport::ScreensFolder(screens_) + "/" + name));
     }
     // Keeps a picture of the display as it is now; the picture.
-    Picture keep(const std::string& name) {
-        Picture p = look();
+    ScreenPicture keep(const std::string& name) {
+        ScreenPicture p = look();
         keep(p, name);
         return p;
     }
