@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@
 #include "ledgers/NewEditYTD.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayroll.h"
+#include "payrun/ProcessPayrollAuto.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
+#include "payrun/V17Wizard.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -34,6 +37,7 @@
 #include "reports/framework/ReportUtils.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "tests/company/ScriptedAnswers.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "ui/CustomLists.h"
 #include "ui/Updateer.h"
@@ -1173,6 +1177,90 @@ TEST_F(PayRunScreen, ALineDividedAmongJobsIsPostedAndShownAgainInPayHistory) {
     const std::string report = text.str();
     EXPECT_NE(report.find("Dock\tSite Work\t0.000\t300.00\rTotals:\t\t0.000\t300.00\r"), std::string::npos) << report;
     EXPECT_NE(report.find("Barn\tSite Work\t0.000\t200.00\rTotals:\t\t0.000\t200.00\r"), std::string::npos) << report;
+}
+
+// James Carter was paid on 12/04/26 for the period ending that day. A
+// second check for that period, dated 12/11/26 (so no check of its date is
+// in his pay history to ask about), is named before anything of it is
+// printed, on each path that makes a check: the tab's Print, Process All
+// then Print All, and the payroll wizard's Print & Record. No leaves it
+// unprinted and unposted; Yes pays the period again.
+TEST_F(PayRunScreen, ACheckForAPeriodThePayHistoryHoldsIsNamedBeforeItIsPrinted) {
+    const LongWord paidOn = LongWord(platform::MacSeconds(2026, 12, 4, 1, 1, 1));
+    const LongWord checkDate = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    const LongWord periodEnd = LongWord(platform::MacSeconds(2026, 12, 4, 23, 59, 59));
+    constexpr DialogItemIndex kYes = 1, kNo = 2;
+    struct Path {
+        const char* name;
+        std::function<void(DialogItemIndex)> pay;
+    };
+    const Path paths[] = {
+        {"the tab's Print",
+         [&](DialogItemIndex answer) {
+             load(0);
+             user.alertButton(answer);
+             processpayroll::OutputCheck(Output::Print);
+         }},
+        {"Process All, then Print All",
+         [&](DialogItemIndex answer) {
+             load(0);
+             user.alertButton(1);  // Process All: go ahead
+             PROCESSPAYROLL_HANDLEAUTOPROCESS();
+             ASSERT_EQ(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).size(), 1u);
+             EXPECT_TRUE(user.finished()) << user.describeScreen();
+             user.clear();
+             // The print options; the question; no summary; Record.
+             user.clickItem(1).alertButton(answer).clickItem(2).clickItem(1);
+             PRINTQUEUEUNIT_PRINTQUEUE(false);
+         }},
+        {"the payroll wizard's Print & Record",
+         [&](DialogItemIndex answer) {
+             GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+             GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
+             scriptedanswers::Answer(user.waitDialog(19002), "12/04/26");
+             // Carter's Print box (his row is the list's first), then Print & Record.
+             user.clickItemAt(21, Point{9, 206}).clickItem(18);
+             user.clickItem(1).alertButton(answer).clickItem(2);  // the print options; the question; no summary
+             if (answer == kYes) user.alertButton(1);                 // printed correctly
+             user.clickItem(15);
+             OpenV17PPWizardExternal();
+         }},
+    };
+    for (const Path& path : paths) {
+        for (const DialogItemIndex answer : {kNo, kYes}) {
+            SCOPED_TRACE(std::string(path.name) + (answer == kYes ? ": Yes" : ": No"));
+            user.clear();
+            CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), GLOBALVARIABLES_ALTVREFS[1]);
+            for (int left = 5; left > 0 && !history("Carter, James").empty(); --left)
+                setprintunit::RemovePostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1],
+                                                history("Carter, James").front().id);
+            ASSERT_TRUE(history("Carter, James").empty());
+            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = paidOn;
+            GLOBALVARIABLES_CHECKNUMBER = 1001;
+            open("Carter, James");
+            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+            DISKUTILS_NEWCLOSEFILE();
+            setRows({"Carter, James"});
+            GLOBALVARIABLES_TODAYSDATE = checkDate;
+            GLOBALVARIABLES_TODAYSDATE2 = periodEnd;
+            platform::ResetPrintingForTesting();
+            platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+            const std::size_t alerts = platform::ShownAlerts().size();
+            path.pay(answer);
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(user.finished()) << user.describeScreen();
+            const std::vector<std::string> told = scriptedanswers::AlertMessages(alerts);
+            const auto asked = std::find_if(told.begin(), told.end(), [](const std::string& t) {
+                return t.find("already pays the period ending 12/04/26") != std::string::npos;
+            });
+            ASSERT_NE(asked, told.end()) << ::testing::PrintToString(told);
+            EXPECT_NE(asked->find("\"Carter, James\""), std::string::npos) << *asked;
+            EXPECT_NE(asked->find("check 1001 of 12/04/26"), std::string::npos) << *asked;
+            const auto checks = history("Carter, James");
+            EXPECT_EQ(checks.size(), answer == kYes ? 2u : 1u);
+            EXPECT_EQ(platform::PrintedPDFs().empty(), answer == kNo);
+        }
+    }
 }
 
 }  // namespace
