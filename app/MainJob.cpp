@@ -551,6 +551,14 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
                        "\" is damaged (its last row is cut short); please restore it from a backup";
                 return false;
             }
+            // Whole rows that are not a register's (junk after its rows):
+            // the posting reads the last row for its balance.
+            if (const std::string damage = liabilityregs::LastRowDamage(registersFolder, Str255(info.name));
+                !damage.empty()) {
+                *why = "the liability register \"" + Str255(info.name).utf8() + "\" is damaged (" + damage +
+                       "); please restore it from a backup";
+                return false;
+            }
         }
     // With seals on, every register of the books is read whole through the
     // file layer, so a part that does not match its seal is named now.
