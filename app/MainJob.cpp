@@ -431,6 +431,13 @@ std::optional<Day> Books::lastCheckDate() const {
 namespace {
 // The registers of the company (the check register and the liability
 // registers) read whole: false with why naming the first that cannot be.
+// A register whose bytes cannot be read, named with the part of it that
+// does not match its seal.
+std::string RegisterUnreadable(const Str255& name, OSErr err) {
+    return "the register \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
+           platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";
+}
+
 bool RegistersRead(const fs::path& companyPath, std::string* why) {
     const fs::path registers = companyPath / kRegistersFolderName;
     std::error_code ec;
@@ -443,8 +450,7 @@ bool RegistersRead(const fs::path& companyPath, std::string* why) {
         if (info.isFolder || !platform::seal::SealsType(info.finderInfo.fdType)) continue;
         const Str255 name(info.name);
         if (const OSErr err = carbonsupport::ReadThroughDataFork(folder, name); err != noErr) {
-            *why = "the register \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
-                   platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";
+            *why = RegisterUnreadable(name, err);
             return false;
         }
     }
@@ -553,8 +559,13 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
             }
             // Whole rows that are not a register's (junk after its rows):
             // the posting reads the last row for its balance.
-            if (const std::string damage = liabilityregs::LastRowDamage(registersFolder, Str255(info.name));
-                !damage.empty()) {
+            OSErr readErr = noErr;
+            const std::string damage = liabilityregs::LastRowDamage(registersFolder, Str255(info.name), readErr);
+            if (readErr != noErr) {
+                *why = RegisterUnreadable(Str255(info.name), readErr);
+                return false;
+            }
+            if (!damage.empty()) {
                 *why = "the liability register \"" + Str255(info.name).utf8() + "\" is damaged (" + damage +
                        "); please restore it from a backup";
                 return false;

@@ -302,10 +302,10 @@ OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& dama
     return ledgerfiles::ReadAll(refNum, kRowType, rows, damaged);
 }
 
-std::string LastRowDamage(LongInt folder, const Str255& name) {
+std::string LastRowDamage(LongInt folder, const Str255& name, OSErr& readErr) {
     SmallInt ref = 0;
-    OSErr err = HOpenDF(0, folder, name, fsRdPerm, &ref);
-    if (err != noErr) return "it cannot be read (error " + std::to_string(err) + ")";
+    OSErr err = readErr = HOpenDF(0, folder, name, fsRdPerm, &ref);
+    if (err != noErr) return "";
     LongInt length = 0;
     err = GetEOF(ref, &length);
     // The last row and the one before it, when there is one.
@@ -319,12 +319,12 @@ std::string LastRowDamage(LongInt folder, const Str255& name) {
         if (err == noErr && count != kLiabilityRowBytes) err = eofErr;
     }
     FSClose(ref);
-    if (err != noErr) return "it cannot be read (error " + std::to_string(err) + ")";
-    if (read == 0) return "";
+    readErr = err;
+    if (err != noErr || read == 0) return "";
     const LiabilityRegister& last = rows[read - 1];
     const std::string which = "its last row (row " + std::to_string(rowCount) + ") does not read: ";
-    if (const std::size_t length = last.description.len; length > sizeof last.description.text)
-        return which + "its description holds " + std::to_string(length) + " characters of " +
+    if (const std::size_t characters = last.description.len; characters > sizeof last.description.text)
+        return which + "its description holds " + std::to_string(characters) + " characters of " +
                std::to_string(sizeof last.description.text);
     const int64_t before = read == 2 ? Balance(rows[0]) : 0;
     int64_t balance = 0;

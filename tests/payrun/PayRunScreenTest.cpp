@@ -14,7 +14,9 @@
 
 #include "app/MainLoops.h"
 #include "app/InitUtils.h"
+#include "app/NewPrefs.h"
 #include "app/NewPrefsStorage.h"
+#include "benefits/HoursCalculators.h"
 #include "calc/ErrorChecker.h"
 #include "calc/CalcUtils.h"
 #include "calc/JobCosting.h"
@@ -1261,6 +1263,81 @@ TEST_F(PayRunScreen, ACheckForAPeriodThePayHistoryHoldsIsNamedBeforeItIsPrinted)
             EXPECT_EQ(platform::PrintedPDFs().empty(), answer == kNo);
         }
     }
+}
+
+// Right after James Carter's holiday income is chosen in his Accrued Hours
+// window (OK), the pay run of the week holding Christmas gives that income
+// its 8.0 holiday hours, whether it is loaded on him first or after another
+// employee: the window's settings are in his file when it closes.
+TEST_F(PayRunScreen, HolidayHoursSetInTheAccruedHoursWindowReachTheNextPayRun) {
+    // The company's first income item, "Holiday", to be
+    // Carter's holiday income.
+    constexpr SmallInt holidayIncome = 0;
+    {
+        IncWithRec item{};
+        item.title = PStr<32>("Holiday");
+        item.typeWord = 1 << itHoliday;
+        item.taxTableID = -1;
+        const Str255 file(TheDefaults().fileNames[kFileIncomeItems]);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[18], file, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        LongInt count = sizeof item;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    openEmployeeFile("Carter, James");
+    ASSERT_FALSE(HasFatalFailure());
+    DISKUTILS_NEWCLOSEFILE();
+    // His file (both forks) as it is now, put back before each case.
+    namespace fs = std::filesystem;
+    const fs::path folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+    const fs::path kept = home() + "/kept";
+    fs::create_directories(kept);
+    for (const char* file : {"Carter, James", "._Carter, James"})
+        fs::copy_file(folder / file, kept / file, fs::copy_options::overwrite_existing);
+    // Christmas, Friday 12/25/26, in the week ending Saturday 12/26/26.
+    NEWPREFS_AUTOHOLIDAYS = AutoHolidayRec{};
+    NEWPREFS_AUTOHOLIDAYS.holidayDays[9] = 25;
+    NEWPREFS_AUTOHOLIDAYS.flags = 1;
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 26, 1, 1, 1));
+    GLOBALVARIABLES_PAYPERIODENDING = LongWord(platform::MacSeconds(2026, 12, 26, 23, 59, 59));
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;  // Carter's is the last
+    };
+    const Case cases[] = {{"loaded on him first", {"Carter, James"}},
+                          {"loaded after another employee", {"Lopez, Maria", "Carter, James"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DISKUTILS_NEWCLOSEFILE();
+        for (const char* file : {"Carter, James", "._Carter, James"})
+            fs::copy_file(kept / file, folder / file, fs::copy_options::overwrite_existing);
+        // The Payroll Items tab: Carter shown and chosen in the list; the
+        // holiday income's Accrued Hours window, OK.
+        setRows({"Carter, James"});
+        select(0);
+        openEmployeeFile("Carter, James");
+        ASSERT_FALSE(HasFatalFailure());
+        TheDefaults().fileNames[kFileEmployee] = PStr<33>("Carter, James");
+        user.waitDialog(9402).clickItem(1);
+        HOURSCALCULATORS_HOURSCONFIGURATION(3, holidayIncome);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        // The pay run.
+        setRows(c.rows);
+        for (SmallInt row = 0; row < SmallInt(c.rows.size()); ++row) {
+            if (row > 0) LSetSelect(false, Cell{SmallInt(row - 1), 0}, GLOBALVARIABLES_EZEMPLIST);
+            load(row);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        EXPECT_EQ(shown(), "Carter, James");
+        RecInMemHndl holiday = nullptr;
+        for (RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME; i; i = (**i).next)
+            if ((**i).rec.kind == kItemIncome && (**i).rec.itemIndex == holidayIncome) holiday = i;
+        ASSERT_NE(holiday, nullptr);
+        EXPECT_EQ((**holiday).entryValue, 8.0);
+    }
+    PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS();
 }
 
 }  // namespace
