@@ -428,6 +428,15 @@ std::optional<Day> Books::lastCheckDate() const {
 }
 
 namespace {
+// A file of the books whose bytes cannot be read, named as what ("the
+// register") with the part of it that does not match its seal.
+std::string BookFileUnreadable(const char* what, const Str255& name, OSErr err) {
+    return std::string(what) + " \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
+           platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";
+}
+
+std::string RegisterUnreadable(const Str255& name, OSErr err) { return BookFileUnreadable("the register", name, err); }
+
 // The files of the books in folder (by the Finder type wanted takes) read
 // whole: false with why naming the first that cannot be, as what ("the
 // register").
@@ -444,8 +453,7 @@ bool SealedFilesRead(const fs::path& folderPath, const std::function<bool(OSType
         if (info.isFolder || !platform::seal::SealsType(type) || !wanted(type)) continue;
         const Str255 name(info.name);
         if (const OSErr err = carbonsupport::ReadThroughDataFork(folder, name); err != noErr) {
-            *why = std::string(what) + " \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) +
-                   platform::seal::DamageNoteFor(platform::DiskNameOf(name)) + ")";
+            *why = BookFileUnreadable(what, name, err);
             return false;
         }
     }
@@ -560,6 +568,19 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
             if (info.dataLength % kLiabilityRowBytes != 0) {
                 *why = "the liability register \"" + Str255(info.name).utf8() +
                        "\" is damaged (its last row is cut short); please restore it from a backup";
+                return false;
+            }
+            // Whole rows that are not a register's (junk after its rows):
+            // the posting reads the last row for its balance.
+            OSErr readErr = noErr;
+            const std::string damage = liabilityregs::LastRowDamage(registersFolder, Str255(info.name), readErr);
+            if (readErr != noErr) {
+                *why = RegisterUnreadable(Str255(info.name), readErr);
+                return false;
+            }
+            if (!damage.empty()) {
+                *why = "the liability register \"" + Str255(info.name).utf8() + "\" is damaged (" + damage +
+                       "); please restore it from a backup";
                 return false;
             }
         }

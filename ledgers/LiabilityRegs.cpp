@@ -302,6 +302,37 @@ OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& dama
     return ledgerfiles::ReadAll(refNum, kRowType, rows, damaged);
 }
 
+std::string LastRowDamage(LongInt folder, const Str255& name, OSErr& readErr) {
+    SmallInt ref = 0;
+    OSErr err = readErr = HOpenDF(0, folder, name, fsRdPerm, &ref);
+    if (err != noErr) return "";
+    LongInt length = 0;
+    err = GetEOF(ref, &length);
+    // The last row and the one before it, when there is one.
+    const LongInt rowCount = err == noErr ? length / kLiabilityRowBytes : 0;
+    LiabilityRegister rows[2]{};
+    const LongInt read = std::min<LongInt>(rowCount, 2);
+    for (LongInt k = 0; err == noErr && k < read; ++k) {
+        LongInt count = kLiabilityRowBytes;
+        err = SetFPos(ref, fsFromStart, (rowCount - read + k) * kLiabilityRowBytes);
+        if (err == noErr) err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rows[k], Str255("LiabilityRegister"));
+        if (err == noErr && count != kLiabilityRowBytes) err = eofErr;
+    }
+    FSClose(ref);
+    readErr = err;
+    if (err != noErr || read == 0) return "";
+    const LiabilityRegister& last = rows[read - 1];
+    const std::string which = "its last row (row " + std::to_string(rowCount) + ") does not read: ";
+    if (const std::size_t characters = last.description.len; characters > sizeof last.description.text)
+        return which + "its description holds " + std::to_string(characters) + " characters of " +
+               std::to_string(sizeof last.description.text);
+    const int64_t before = read == 2 ? Balance(rows[0]) : 0;
+    int64_t balance = 0;
+    if (!RowBalance(last, before, balance) || balance != Balance(last))
+        return which + "its balance is not the balance before it with its amount";
+    return "";
+}
+
 OSErr ForEachRowOf(const Str255& name, const std::function<void(const LiabilityRegister&)>& each) {
     SmallInt ref = 0;
     OSErr result = RegistersFolder() == 0 ? OSErr(dirNFErr) : HOpenDF(0, RegistersFolder(), name, fsRdPerm, &ref);

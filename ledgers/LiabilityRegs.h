@@ -220,6 +220,14 @@ bool Rebalance(std::vector<LiabilityRegister>& rows, std::size_t from);
 std::size_t InsertIndex(const std::vector<LiabilityRegister>& rows, LongWord date);
 // The rows of an open register; damaged: bytes left after the last whole row.
 OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& damaged);
+// Why the last row of the register `name` in folder does not read as a row
+// of a register ("" when it does, or when the register holds no whole row):
+// its description longer than its 40 characters, or its running balance not
+// the balance of the row before it (0 for a first row) with its amount, as
+// every write leaves it. Reads the last two rows alone, whatever the
+// register's length. A register that cannot be read gives "" and its error
+// in readErr.
+std::string LastRowDamage(LongInt folder, const Str255& name, OSErr& readErr);
 // The rows of the register `name` (nothing when it cannot be read).
 std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err = nullptr);
 // Each whole row of the register `name` in order, read a block at a time

@@ -38,10 +38,12 @@
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/Snapshot.h"
+#include "reports/standard/Nine41Utils.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
+#include "ui/AlertText.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 #include "payrun/LedgerUtils.h"
@@ -386,16 +388,49 @@ OSErr EnterInRegister(LongWord date) {
     return GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(fnfErr);
 }
 
+// The checks of history, posted on another day than date, that paid the
+// pay period the check being made is for (ending GLOBALVARIABLES_TODAYSDATE2):
+// named, with the question whether to pay that period again. False when the
+// person does not.
+bool AskAboutSamePeriod(const Str255& fileName, const std::vector<setprintunit::PostedCheck>& history,
+                        LongWord date) {
+    const LongWord periodEnd = GLOBALVARIABLES_TODAYSDATE2;
+    if (periodEnd == 0) return true;
+    std::vector<std::string> named;
+    for (const setprintunit::PostedCheck& check : history) {
+        // (The index is packed: its fields are read by value.)
+        const LongWord posted = check.index.postingDate, other = check.index.otherDate;
+        const LongInt number = check.index.checkNumber;
+        // A check of the same day is asked about as such; an index without
+        // rows paid nothing.
+        if (check.index.start >= check.index.end || UTILITIES_SAMEDAY(posted, date)) continue;
+        if (!UTILITIES_SAMEDAY(nine41::PeriodEndOf(posted, other), periodEnd)) continue;
+        named.push_back((number == kDirectDepositCheckNumber ? std::string("a direct deposit")
+                                                             : "check " + std::to_string(number)) +
+                        " of " + DateText(std::max(posted, other)).utf8());
+    }
+    if (named.empty()) return true;
+    const std::string text = utilities::NamesWithin(
+        "The pay history of \"" + fileName.utf8() + "\" already pays the period ending " +
+            DateText(periodEnd).utf8() + ": ",
+        named, ".  Pay this period again with this check?");
+    ParamText(Str255::fromBytes(text), Str255(), Str255(), Str255());
+    return CautionAlert(kQuestionAlert, nullptr) == 1;
+}
+
 // The checks of the loaded employee's pay history with the posting date:
 // for each, Replace, Add or Cancel. replaced: the checks to replace; false
 // when the person cancels or a check cannot be replaced (told why). A check
 // whose rewrite question was answered is not asked about again: the answer
-// given there decides, as it decided the check's year-to-date totals.
+// given there decides, as it decided the check's year-to-date totals. Then
+// the checks of other days that paid the same pay period are named and the
+// person asked whether to pay it again (false: no).
 bool AskAboutSameDate(const Str255& fileName, LongInt folder, LongWord date, const Str255& recsName,
                       std::vector<setprintunit::PostedCheck>& replaced) {
     replaced.clear();
     const calcutils::SameDayAnswer bound = BoundSameDayAnswer(fileName, date);
-    for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(fileName, folder)) {
+    const std::vector<setprintunit::PostedCheck> history = setprintunit::ReadPayHistory(fileName, folder);
+    for (const setprintunit::PostedCheck& check : history) {
         if (!UTILITIES_SAMEDAY(check.index.postingDate, date)) continue;
         DialogItemIndex answer = 2;
         if (bound == calcutils::SameDayAnswer::Rewrite) {
@@ -436,7 +471,7 @@ bool AskAboutSameDate(const Str255& fileName, LongInt folder, LongWord date, con
         replaced.push_back(check);
     }
 
-    return true;
+    return AskAboutSamePeriod(fileName, history, date);
 }
 
 // The checks of answer as the pay history holds them now, under their

@@ -142,7 +142,8 @@ void V17WIZARD_V17LOADQUEUEENTRY();
 void V17WIZARD_V17KILLCURRENTQUEUEENTRY();
 // Writes the loaded check back into its queue entry; an entry without an
 // action then gets direct deposit when its employee can be paid so, else
-// print. True when written.
+// print, unless the person turned its box off since it was loaded. True
+// when written.
 bool V17WIZARD_V17SAVEQUEUECHANGES();
 // Whether the employee (file name) can be paid by direct deposit.
 bool V17WIZARD_DIRECTDEPOSITEMPLOYEE(const Str255& name);
@@ -171,7 +172,7 @@ void SelectRow(bool fromList);
 void DontPay();
 void SaveAndNext();
 // Before the queue is printed: the field is committed, the loaded check
-// saved and freed.
+// saved (a row without a ticked box gets no action) and freed.
 void SaveAndFree();
 // The loaded check and its edits are dropped without a question and the
 // view closed (the queue is about to go).

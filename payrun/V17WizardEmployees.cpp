@@ -43,6 +43,9 @@ ListHandle& gList = V17WIZARD_G_PPWIZARD_EMPLIST;
 DialogPtr gWindow = nullptr;
 MenuRef gListsMenu = nullptr;
 SmallInt gListChoice = 0;
+// The person turned the loaded row's box off: a save leaves it without an
+// action instead of giving it the default one.
+bool gLoadedTurnedOff = false;
 
 void ResetEmployees() {
     V17WIZARD_G_V17PPWIZLASTCELL = Cell{-1, -1};
@@ -50,6 +53,7 @@ void ResetEmployees() {
     gWindow = nullptr;
     gListsMenu = nullptr;
     gListChoice = 0;
+    gLoadedTurnedOff = false;
 }
 const GlobalReset kResetEmployees(&ResetEmployees);
 
@@ -251,6 +255,7 @@ void V17WIZARD_V17LOADQUEUEENTRY() {
     V17WIZARD_G_V17PPWIZLASTCELL = Cell{row, 0};
     EDITCOMPINFO_G_PPWIZARD_LASTROWSELECTED = row;
     V17WIZARD_G_V17CHANGEDQUEUE = false;
+    gLoadedTurnedOff = false;
     bool recalculate = false, incomesToo = false;
     PRINTQUEUEUNIT_V17READYEDITCHECK(row, gList, recalculate, incomesToo);
     V17WIZARD_SETPPSCROLLRANGE();
@@ -277,16 +282,19 @@ void V17WIZARD_V17KILLCURRENTQUEUEENTRY() {
     PAYROLLVARIABLES_CONSOLEWRITE(Str255(" * payroll debug 3b"));
 }
 
-bool V17WIZARD_V17SAVEQUEUECHANGES() {
+namespace {
+
+// Writes the loaded check back into its queue entry; with giveDefault an
+// entry without an action gets direct deposit when its employee can be
+// paid so, else print.
+bool SaveLoaded(bool giveDefault) {
     const SmallInt row = V17WIZARD_G_V17PPWIZLASTCELL.v;
     const SmallInt id = GLOBALVARIABLES_G_CHECKENTRYEDITTING;
     if (row < 0 || id <= 0) return false;
     PAYROLLVARIABLES_CONSOLEWRITE(Str255(" * payroll debug 2a"));
     if (!PRINTQUEUEUNIT_SAVEEDITTEDCHECK()) return false;
     V17WIZARD_G_V17CHANGEDQUEUE = false;
-    // An entry without an action gets direct deposit when its employee can
-    // be paid so, else print.
-    if (gList && row < RowCount() && !RowHasAction(gList, row)) {
+    if (giveDefault && gList && row < RowCount() && !RowHasAction(gList, row)) {
         const LongInt code = V17WIZARD_DIRECTDEPOSITEMPLOYEE(RowName(gList, row)) ? qpDirectDeposit : qpPrint;
         QUEUEUTILS_CHANGEQUEUEPROCESS(id, SmallInt(code));
         ShowRowAction(gList, row, code);
@@ -294,6 +302,11 @@ bool V17WIZARD_V17SAVEQUEUECHANGES() {
     PAYROLLVARIABLES_CONSOLEWRITE(Str255(" * payroll debug 2b"));
     return true;
 }
+
+}  // namespace
+
+// A row whose box the person turned off since it was loaded keeps no action.
+bool V17WIZARD_V17SAVEQUEUECHANGES() { return SaveLoaded(!gLoadedTurnedOff); }
 
 bool V17WIZARD_DIRECTDEPOSITEMPLOYEE(const Str255& name) { return ACHSUPPORT_V17EMPLOYEECANDD(name); }
 
@@ -418,7 +431,9 @@ void SaveAndNext() {
 
 void SaveAndFree() {
     V17WIZARD_CLOSEV17PPEDIT(false, true);
-    if (V17WIZARD_G_V17PPWIZLASTCELL.v >= 0) V17WIZARD_V17SAVEQUEUECHANGES();
+    // The queue is then printed as the boxes show it: the loaded row's
+    // edits are kept, and a row without a ticked box gets no action here.
+    if (V17WIZARD_G_V17PPWIZLASTCELL.v >= 0) SaveLoaded(false);
     V17WIZARD_V17KILLCURRENTQUEUEENTRY();
     V17WIZARD_G_V17PPWIZLASTCELL = Cell{-1, -1};
     V17WIZARD_RESETV17PPWINDOW(true);
@@ -445,6 +460,8 @@ bool HandleBoxClick(const EventRecord& event) {
         Select(listRow);
         SelectRow(true);
     }
+    // Turned off, the row stays unpaid until a box of it is ticked again.
+    if (listRow == V17WIZARD_G_V17PPWIZLASTCELL.v) gLoadedTurnedOff = column == 0;
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include "app/GlobalVariables.h"
 #include "app/MainJob.h"
 #include "company/BackupRestore.h"
+#include "ledgers/LiabilityRegs.h"
 #include "platform/Dialogs.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
@@ -462,9 +463,10 @@ TEST_F(MainJob, ThreeRunsPayEachFrequencyInItsWeekAndTheYearEndRunsTwice) {
 // The record names employees and their pay: it is the owner's alone whatever
 // the umask, and a link planted in its place is not written through.
 // A pay history or a liability register damaged after the last run (junk
-// after its rows: a part of a row, or whole rows that no check holds) is
-// named when the main job starts, before anything is printed or posted, and
-// the run ends as for books that cannot be read.
+// after its rows: a part of a row, whole rows that no check holds, whole
+// rows that do not read as a register's, up to 100 MB of them) is named when
+// the main job starts, before anything is printed or posted, and the run
+// ends as for books that cannot be read.
 TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints) {
     mainjob::Summary first;
     ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
@@ -489,26 +491,40 @@ TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints
         }
     }
     ASSERT_FALSE(register_.empty());
-    const auto append = [](const fs::path& path, std::size_t bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(bytes, '\x5A');
+    const auto append = [](const fs::path& path, std::size_t bytes, char fill) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(bytes, fill);
     };
+    constexpr std::size_t k100MB = std::size_t(100) << 20;
+    constexpr std::size_t kRow = sizeof(LiabilityRegister);
+    const fs::path liabilities = company / "Registers \xC6\x92" / register_;
+    const std::string registerDamaged = "the liability register \"" + register_ + "\" is damaged (";
     struct Case {
         const char* what;
         fs::path file;
         std::size_t junk;
+        char fill;
         std::string named;
     } cases[] = {
-        {"a part of a row after a pay history's rows", carter, 100, "the pay history of \"Carter, James\" is damaged"},
-        {"whole rows no check holds after a pay history's rows", carter, 4 * sizeof(YTDRecord),
+        {"a part of a row after a pay history's rows", carter, 100, '\x5A',
          "the pay history of \"Carter, James\" is damaged"},
-        {"a part of a row after a liability register's rows", company / "Registers \xC6\x92" / register_, 37,
-         "the liability register \"" + register_ + "\" is damaged (its last row is cut short)"},
+        {"whole rows no check holds after a pay history's rows", carter, 4 * sizeof(YTDRecord), '\x5A',
+         "the pay history of \"Carter, James\" is damaged"},
+        {"100 MB of whole rows after a pay history's rows", carter, k100MB / sizeof(YTDRecord) * sizeof(YTDRecord),
+         '\x5A', "the pay history of \"Carter, James\" is damaged"},
+        {"a part of a row after a liability register's rows", liabilities, 37, '\x5A',
+         registerDamaged + "its last row is cut short)"},
+        {"whole rows of junk after a liability register's rows", liabilities, 4 * kRow, '\x5A',
+         registerDamaged + "its last row (row "},
+        {"a row of zeros after a liability register's rows", liabilities, kRow, '\0',
+         registerDamaged + "its last row (row "},
+        {"100 MB of whole junk rows after a liability register's rows", liabilities, k100MB / kRow * kRow, '\x5A',
+         registerDamaged + "its last row (row "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(documents);
         fs::copy(kept, documents, fs::copy_options::recursive);
-        append(c.file, c.junk);
+        append(c.file, c.junk, c.fill);
         const std::string carterBefore = bytesOf((std::string(kPayrollFolder) + "/Sample Company/Employee Files "
                                                                                "\xC6\x92/Carter, James.RECS")
                                                      .c_str());

@@ -7,13 +7,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/MainLoops.h"
 #include "app/InitUtils.h"
+#include "app/NewPrefs.h"
 #include "app/NewPrefsStorage.h"
+#include "benefits/HoursCalculators.h"
 #include "calc/ErrorChecker.h"
 #include "calc/CalcUtils.h"
 #include "calc/JobCosting.h"
@@ -23,8 +26,10 @@
 #include "ledgers/NewEditYTD.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayroll.h"
+#include "payrun/ProcessPayrollAuto.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
+#include "payrun/V17Wizard.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -34,6 +39,7 @@
 #include "reports/framework/ReportUtils.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "tests/company/ScriptedAnswers.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "ui/CustomLists.h"
 #include "ui/Updateer.h"
@@ -1173,6 +1179,165 @@ TEST_F(PayRunScreen, ALineDividedAmongJobsIsPostedAndShownAgainInPayHistory) {
     const std::string report = text.str();
     EXPECT_NE(report.find("Dock\tSite Work\t0.000\t300.00\rTotals:\t\t0.000\t300.00\r"), std::string::npos) << report;
     EXPECT_NE(report.find("Barn\tSite Work\t0.000\t200.00\rTotals:\t\t0.000\t200.00\r"), std::string::npos) << report;
+}
+
+// James Carter was paid on 12/04/26 for the period ending that day. A
+// second check for that period, dated 12/11/26 (so no check of its date is
+// in his pay history to ask about), is named before anything of it is
+// printed, on each path that makes a check: the tab's Print, Process All
+// then Print All, and the payroll wizard's Print & Record. No leaves it
+// unprinted and unposted; Yes pays the period again.
+TEST_F(PayRunScreen, ACheckForAPeriodThePayHistoryHoldsIsNamedBeforeItIsPrinted) {
+    const LongWord paidOn = LongWord(platform::MacSeconds(2026, 12, 4, 1, 1, 1));
+    const LongWord checkDate = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    const LongWord periodEnd = LongWord(platform::MacSeconds(2026, 12, 4, 23, 59, 59));
+    constexpr DialogItemIndex kYes = 1, kNo = 2;
+    struct Path {
+        const char* name;
+        std::function<void(DialogItemIndex)> pay;
+    };
+    const Path paths[] = {
+        {"the tab's Print",
+         [&](DialogItemIndex answer) {
+             load(0);
+             user.alertButton(answer);
+             processpayroll::OutputCheck(Output::Print);
+         }},
+        {"Process All, then Print All",
+         [&](DialogItemIndex answer) {
+             load(0);
+             user.alertButton(1);  // Process All: go ahead
+             PROCESSPAYROLL_HANDLEAUTOPROCESS();
+             ASSERT_EQ(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).size(), 1u);
+             EXPECT_TRUE(user.finished()) << user.describeScreen();
+             user.clear();
+             // The print options; the question; no summary; Record.
+             user.clickItem(1).alertButton(answer).clickItem(2).clickItem(1);
+             PRINTQUEUEUNIT_PRINTQUEUE(false);
+         }},
+        {"the payroll wizard's Print & Record",
+         [&](DialogItemIndex answer) {
+             GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+             GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
+             scriptedanswers::Answer(user.waitDialog(19002), "12/04/26");
+             // Carter's Print box (his row is the list's first), then Print & Record.
+             user.clickItemAt(21, Point{9, 206}).clickItem(18);
+             user.clickItem(1).alertButton(answer).clickItem(2);  // the print options; the question; no summary
+             if (answer == kYes) user.alertButton(1);                 // printed correctly
+             user.clickItem(15);
+             OpenV17PPWizardExternal();
+         }},
+    };
+    for (const Path& path : paths) {
+        for (const DialogItemIndex answer : {kNo, kYes}) {
+            SCOPED_TRACE(std::string(path.name) + (answer == kYes ? ": Yes" : ": No"));
+            user.clear();
+            CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), GLOBALVARIABLES_ALTVREFS[1]);
+            for (int left = 5; left > 0 && !history("Carter, James").empty(); --left)
+                setprintunit::RemovePostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1],
+                                                history("Carter, James").front().id);
+            ASSERT_TRUE(history("Carter, James").empty());
+            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = paidOn;
+            GLOBALVARIABLES_CHECKNUMBER = 1001;
+            open("Carter, James");
+            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+            DISKUTILS_NEWCLOSEFILE();
+            setRows({"Carter, James"});
+            GLOBALVARIABLES_TODAYSDATE = checkDate;
+            GLOBALVARIABLES_TODAYSDATE2 = periodEnd;
+            platform::ResetPrintingForTesting();
+            platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+            const std::size_t alerts = platform::ShownAlerts().size();
+            path.pay(answer);
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(user.finished()) << user.describeScreen();
+            const std::vector<std::string> told = scriptedanswers::AlertMessages(alerts);
+            const auto asked = std::find_if(told.begin(), told.end(), [](const std::string& t) {
+                return t.find("already pays the period ending 12/04/26") != std::string::npos;
+            });
+            ASSERT_NE(asked, told.end()) << ::testing::PrintToString(told);
+            EXPECT_NE(asked->find("\"Carter, James\""), std::string::npos) << *asked;
+            EXPECT_NE(asked->find("check 1001 of 12/04/26"), std::string::npos) << *asked;
+            const auto checks = history("Carter, James");
+            EXPECT_EQ(checks.size(), answer == kYes ? 2u : 1u);
+            EXPECT_EQ(platform::PrintedPDFs().empty(), answer == kNo);
+        }
+    }
+}
+
+// Right after James Carter's holiday income is chosen in his Accrued Hours
+// window (OK), the pay run of the week holding Christmas gives that income
+// its 8.0 holiday hours, whether it is loaded on him first or after another
+// employee: the window's settings are in his file when it closes.
+TEST_F(PayRunScreen, HolidayHoursSetInTheAccruedHoursWindowReachTheNextPayRun) {
+    // The company's first income item, "Holiday", to be
+    // Carter's holiday income.
+    constexpr SmallInt holidayIncome = 0;
+    {
+        IncWithRec item{};
+        item.title = PStr<32>("Holiday");
+        item.typeWord = 1 << itHoliday;
+        item.taxTableID = -1;
+        const Str255 file(TheDefaults().fileNames[kFileIncomeItems]);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[18], file, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        LongInt count = sizeof item;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    openEmployeeFile("Carter, James");
+    ASSERT_FALSE(HasFatalFailure());
+    DISKUTILS_NEWCLOSEFILE();
+    // His file (both forks) as it is now, put back before each case.
+    namespace fs = std::filesystem;
+    const fs::path folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+    const fs::path kept = home() + "/kept";
+    fs::create_directories(kept);
+    for (const char* file : {"Carter, James", "._Carter, James"})
+        fs::copy_file(folder / file, kept / file, fs::copy_options::overwrite_existing);
+    // Christmas, Friday 12/25/26, in the week ending Saturday 12/26/26.
+    NEWPREFS_AUTOHOLIDAYS = AutoHolidayRec{};
+    NEWPREFS_AUTOHOLIDAYS.holidayDays[9] = 25;
+    NEWPREFS_AUTOHOLIDAYS.flags = 1;
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 26, 1, 1, 1));
+    GLOBALVARIABLES_PAYPERIODENDING = LongWord(platform::MacSeconds(2026, 12, 26, 23, 59, 59));
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;  // Carter's is the last
+    };
+    const Case cases[] = {{"loaded on him first", {"Carter, James"}},
+                          {"loaded after another employee", {"Lopez, Maria", "Carter, James"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DISKUTILS_NEWCLOSEFILE();
+        for (const char* file : {"Carter, James", "._Carter, James"})
+            fs::copy_file(kept / file, folder / file, fs::copy_options::overwrite_existing);
+        // The Payroll Items tab: Carter shown and chosen in the list; the
+        // holiday income's Accrued Hours window, OK.
+        setRows({"Carter, James"});
+        select(0);
+        openEmployeeFile("Carter, James");
+        ASSERT_FALSE(HasFatalFailure());
+        TheDefaults().fileNames[kFileEmployee] = PStr<33>("Carter, James");
+        user.waitDialog(9402).clickItem(1);
+        HOURSCALCULATORS_HOURSCONFIGURATION(3, holidayIncome);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        // The pay run.
+        setRows(c.rows);
+        for (SmallInt row = 0; row < SmallInt(c.rows.size()); ++row) {
+            if (row > 0) LSetSelect(false, Cell{SmallInt(row - 1), 0}, GLOBALVARIABLES_EZEMPLIST);
+            load(row);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        EXPECT_EQ(shown(), "Carter, James");
+        RecInMemHndl holiday = nullptr;
+        for (RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME; i; i = (**i).next)
+            if ((**i).rec.kind == kItemIncome && (**i).rec.itemIndex == holidayIncome) holiday = i;
+        ASSERT_NE(holiday, nullptr);
+        EXPECT_EQ((**holiday).entryValue, 8.0);
+    }
+    PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS();
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "company/EditCompInfoSwitch.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/PrintRunNotes.h"
 #include "payrun/ProcessPayroll.h"
@@ -112,6 +114,69 @@ TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
     EXPECT_EQ(GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE, 1);
     EXPECT_FALSE(GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES);
     EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, nullptr);
+}
+
+// Print & Record pays only the rows whose box is ticked. The row loaded as
+// the page opens (James Carter's, the list's first) has none ticked; a box
+// of the loaded row ticked and turned off again leaves it with none, and
+// Save & Next keeps it so. Neither is printed or recorded: with no other row
+// ticked the person is told that nothing was chosen, and with Priya Shah's
+// record box ticked only her check is recorded.
+TEST_F(WizardWindow, PrintAndRecordPaysOnlyTheRowsWhoseBoxIsTicked) {
+    constexpr SmallInt kCarterRow = 0, kShahRow = 2;
+    const auto carterTicked = [] {
+        for (const auto& c : queue())
+            if (Str255(c.entry.employee).utf8() == "Carter, James") return Packed(c.entry.process) != qpNone;
+        ADD_FAILURE() << "no check of Carter waits";
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        std::vector<std::string> paid;
+    };
+    const Case cases[] = {
+        {"the loaded row as the page opened", [] {}, {}},
+        {"the loaded row's box ticked and turned off",
+         [&] {
+             clickRecordBox(kCarterRow);
+             clickRecordBox(kCarterRow);
+         },
+         {}},
+        {"turned off, Save & Next, then another row ticked",
+         [&] {
+             clickRecordBox(kCarterRow);
+             clickRecordBox(kCarterRow);
+             user.clickItem(17);
+             user.then([&] { EXPECT_FALSE(carterTicked()); });
+             clickRecordBox(kShahRow);
+         },
+         {"Shah, Priya"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.clear();
+        emptyHistories();
+        CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), folder());
+        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
+        EDITCOMPINFO_G_PPWIZARD_LASTROWSELECTED = 0;
+        const std::size_t alerts = platform::ShownAlerts().size();
+        user.clickItem(1);  // the pay-period ending date
+        c.choose();
+        if (c.paid.empty())
+            user.clickItem(18).alertButton(1).clickItem(15);  // Print & Record: nothing chosen; closed
+        else
+            user.clickItem(18).clickItem(1).clickItem(2).clickItem(15);  // the record options, no summary; closed
+        OpenV17PPWizardExternal();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(paid(), c.paid);
+        bool toldNothingChosen = false;
+        for (std::size_t k = alerts; k < platform::ShownAlerts().size(); ++k)
+            for (const std::string& t : platform::ShownAlerts()[k].texts)
+                toldNothingChosen |= t.find("You haven't selected anything") != std::string::npos;
+        EXPECT_EQ(toldNothingChosen, c.paid.empty());
+    }
 }
 
 // The wizard's first stage asks for the pay-period ending date in the Date
