@@ -45,6 +45,7 @@
 #include "platform/Printing.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Seal.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
@@ -243,6 +244,14 @@ inline bool MakeEmployees(Company& c, int employees = EmployeeCount()) {
         }
         return true;
     };
+    // The samples carry their seals, as files this version wrote do, so
+    // each copy (made with its companion) carries its own.
+    for (const std::string sample : kSampleEmployees)
+        for (const std::string suffix : {"", kPayHistorySuffix}) {
+            FSSpec spec{};
+            if (FSMakeFSSpec(0, c.employeeFolder, Str255(sample + suffix), &spec) == noErr)
+                platform::seal::SealIfUnsealed(spec);
+        }
     for (int k = 1; k <= employees; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "Employee, %04d", k);

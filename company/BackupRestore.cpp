@@ -33,6 +33,7 @@
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 #include "ui/WrittenTold.h"
 #include "platform/UnwrittenFiles.h"
@@ -905,9 +906,18 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool automatic) {
     backuprestore::BackupWritten(companyFile);
     if (!complete) {
         backuprestore::BackupFailed(companyFile);
-        // (The archive holds the files it lists whole; the others are not in it.)
+        // (The archive holds the files it lists whole; the others are not in
+        // it, and are named: the index keeps the members' order.)
         platform::NoteFileNotWritten(archivePath, tome.failed != noErr ? OSErr(tome.failed) : OSErr(ioErr));
-        ShowStop("Some files could not be copied into the backup.");
+        std::vector<std::string> notCopied;
+        std::size_t held = 0;
+        const auto look = [&](const Str255& name) {
+            if (held < tome.entries.size() && Str255(tome.entries[held].name) == name) ++held;
+            else notCopied.push_back("\"" + name.utf8() + "\"");
+        };
+        look(companyFile);
+        for (const Member& m : members) look(m.name);
+        ShowStop(utilities::NamesWithin("Some files could not be copied into the backup: ", notCopied, ".").c_str());
         return;
     }
     platform::NoteFileWritten(archivePath);

@@ -80,7 +80,9 @@ void CheckFileLayer(const std::vector<uint8_t>& bytes, bool accepted, const ad::
         FUZZ_CHECK(forkLength == c.resourceFork.size());
         ad::Companion expected = c;
         expected.resourceFork.clear();
-        expected.otherEntries.clear();
+        std::erase_if(expected.otherEntries, [](const ad::Companion::Entry& e) {
+            return e.id != ad::kSealEntry && e.id != ad::kResourceSealEntry;
+        });
         FUZZ_CHECK(Same(head, expected));
     } else {
         FUZZ_CHECK(headErr == ioErr);

@@ -1401,6 +1401,13 @@ bool DeleteQueueFile() {
     return true;
 }
 
+// Why the last record pass's end failed, when it did: the lead of what the
+// person is told of the checks not recorded.
+std::string& PassEndTold() {
+    static std::string told;
+    return told;
+}
+
 // After recording every entry: the queue goes when each check with lines was
 // posted; otherwise the posted ones are emptied and the others stay, so that
 // no check is posted twice and none is lost.
@@ -1419,10 +1426,11 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, b
         utilities::StopMessage(Str255::fromBytes([] {
             // (The list that follows says they wait in the queue: the shorter
             // lead leaves room in the alert for the printed checks' names.)
-            const std::string printed =
-                queueutils::PrintedChecksWaitingMessage(CompanyDataFolder(), "Some checks could not be recorded.  ");
-            return printed.empty() ? std::string("Some checks could not be recorded.  They were left in the queue.")
-                                   : printed;
+            const std::string lead =
+                PassEndTold().empty() ? std::string("Some checks could not be recorded.  ") : PassEndTold();
+            PassEndTold().clear();
+            const std::string printed = queueutils::PrintedChecksWaitingMessage(CompanyDataFolder(), lead);
+            return printed.empty() ? lead + "They were left in the queue." : printed;
         }()));
 }
 
@@ -1463,8 +1471,10 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         SmallInt id;
         int commitsWhenPosted;  // the run's commits right after it was posted
         LongInt nextNumber, queueNumber;
+        std::string employee;
     };
     std::vector<Posted> made;
+    PassEndTold().clear();
     // What each posting reads of the files the pass leaves as they were (the
     // payroll items, the registers' set-ups) is read once.
     const platform::KeptCopiesOfOnePass keptCopies;
@@ -1475,6 +1485,7 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
     run.expectChanges(FilesOfQueuedChecks(afterPrinting));
     auto finishRun = [&] {
         const int commits = run.commits();
+        const long fullBefore = platform::FullDiskFailures();
         if (run.finish()) return;
         all = false;
         failed = true;
@@ -1485,6 +1496,19 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
             QUEUEUTILS_QNEWNUM = made[kept].queueNumber;
         }
         posted.resize(std::min(posted.size(), kept));
+        // The person is told why, and what of the pass stands, when the
+        // checks not recorded are named.
+        const bool full = platform::FullDiskFailures() != fullBefore;
+        std::string& told = PassEndTold();
+        told = full ? "Some checks could not be recorded: the end of the pass could not be written, the disk is full.  "
+                    : "Some checks could not be recorded: the end of the pass could not be written.  ";
+        if (kept == 0)
+            told += run.leftToNextStart() ? "All of it will be undone at the next start.  "
+                                          : "Nothing of it was posted; the files are as they were.  ";
+        else if (kept < made.size())
+            told += "The checks from \"" + made[kept].employee + "\" on " +
+                    (run.leftToNextStart() ? "will be undone at the next start" : "were not posted") +
+                    "; those before stay posted.  ";
     };
     for (SmallInt id = 1; id <= count; ++id) {
         // One check's folders and names are looked up once, from the reading
@@ -1520,7 +1544,7 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
                                       : PrintReadEntry(id, std::move(check), true, true, false, false, false);
         lookups.reset();
         if (ok) {
-            made.push_back({before.id, run.commits(), before.nextNumber, before.queueNumber});
+            made.push_back({before.id, run.commits(), before.nextNumber, before.queueNumber, name.utf8()});
             posted.push_back(id);
         } else {
             all = false;

@@ -320,10 +320,11 @@ OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, ui
         WalkEntries(dirFd, path, false, others, [&](int fd, const std::vector<uint8_t>& head, const Kept& k) {
             if (k.id == kResourceForkEntry) {
                 resourceLength = k.length;
-            } else if (k.id == kSealEntry || k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
+            } else if (k.id == kSealEntry || k.id == kResourceSealEntry || k.id == kFinderInfoEntry ||
+                       k.id == kFileDatesEntry) {
                 const std::size_t held = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
                 if (!EntryBytes(fd, head, k, held, bytes)) return OSErr(ioErr);
-                if (k.id == kSealEntry) c.otherEntries.push_back({k.id, bytes});
+                if (k.id == kSealEntry || k.id == kResourceSealEntry) c.otherEntries.push_back({k.id, bytes});
                 else TakeInfo(k, bytes.data(), c);
             }
             return OSErr(noErr);

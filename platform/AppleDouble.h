@@ -85,8 +85,8 @@ OSErr ReadCompanion(const std::string& path, Companion& out);
 OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out);
 // The same without the bytes of its resource fork and of entries of other
 // kinds (only the fork's length, into resourceLength): the Finder info and
-// dates, read from the companion's first bytes, and the seal entry (in
-// otherEntries) when there is one. The same errors as
+// dates, read from the companion's first bytes, and the seal entries (of the
+// data fork and of the resources, in otherEntries) when there are. The same errors as
 // ReadCompanionAt, for the same companions, except that one longer than
 // kMostCompanionBytes is read too (what is read of it is bounded): a listing
 // shows the file, and the reading of its fork refuses it.

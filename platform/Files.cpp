@@ -2902,19 +2902,26 @@ bool SealIfUnsealed(const FSSpec& spec) {
     if (!Enabled()) return false;
     Target t;
     if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile || Waiting().count(t.path)) return false;
-    bool sealed = false, damaged = false, did = false;
-    if (!StoredSeal(t, sealed, damaged) && !damaged && sealed) {
+    // One look at the companion (without the resources' bytes) tells both
+    // seals: a start looks at every file of the books.
+    ad::Companion info;
+    uint64_t resourceLength = 0;
+    if (ReadCompanionInfoOf(t, info, resourceLength) != noErr) return false;
+    bool damaged = false, did = false;
+    const OSType type = ad::GetFinderFields(info).type;
+    if (!SealOf(info, damaged) && !damaged && SealsType(type)) {
         seal::Entry e;
         if (!SealOfPath(t.path, e.current) || WriteSeal(t, e) != noErr) return false;
         ForgetSealOf(t.path);
         did = true;
     }
     // The resources of an employee file, sealed as they stand.
-    ad::Companion c;
-    if (ReadCompanionOf(t, c) != noErr || !SealsResourcesOfType(ad::GetFinderFields(c).type) ||
-        std::any_of(c.otherEntries.begin(), c.otherEntries.end(),
+    if (!SealsResourcesOfType(type) ||
+        std::any_of(info.otherEntries.begin(), info.otherEntries.end(),
                     [](const ad::Companion::Entry& e) { return e.id == ad::kResourceSealEntry; }))
         return did;
+    ad::Companion c;
+    if (ReadCompanionOf(t, c) != noErr) return did;
     SealResources(c);
     const std::string companion = CompanionPath(t.dirPath, t.diskName);
     if (!platform::FileSnapshot::NoteChangeComing(companion)) return did;

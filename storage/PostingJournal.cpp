@@ -159,13 +159,15 @@ bool Run::finish() {
         LogFailure("The end of a run of checks could not be flushed to the disk after its journal was removed", ioErr);
         return true;
     }
-    if (r.outcome == Outcome::kUndone)
+    if (r.outcome == Outcome::kUndone) {
         LogFailure("The checks of a run could not all be written to the disk; the run is undone since its last commit",
                    ioErr);
-    else
+    } else {
+        leftToNextStart_ = true;
         LogFailure("The checks of a run could not all be written to the disk, nor undone now; the next opening of the "
                    "company undoes the run since its last commit: " + r.failedPath,
                    ioErr);
+    }
     return false;
 }
 

@@ -60,6 +60,9 @@ public:
     // when there was none) have then been undone (or, when even that
     // failed, are undone at the next start), and the failure is logged.
     bool finish();
+    // Whether finish() failed and could not undo the run now either: the
+    // next start undoes its postings since its last commit.
+    bool leftToNextStart() const { return leftToNextStart_; }
     // How many times the run has committed so far (before a file its journal
     // names was changed between two postings): a posting made before a
     // commit stays whatever becomes of the run.
@@ -80,6 +83,7 @@ private:
     platform::JournalBatch batch_;
     // The checks posted in it, each with the run's commits before it.
     std::vector<std::pair<int, std::string>> posted_;
+    bool leftToNextStart_ = false;
 };
 // Whether a run of the open company lives: a change of its files is then
 // part of the run (Begin joins the run's journal).

@@ -1823,7 +1823,7 @@ TEST_F(MainJob, OneChangedBitInAFileOfTheBooksIsNamedAndNothingIsPaid) {
 // Seals switched on for one test, whatever the setting says.
 struct SealsOn {
     SealsOn() { platform::seal::SetEnabledForTesting(true); }
-    ~SealsOn() { platform::seal::SetEnabledForTesting(false); }
+    ~SealsOn() { platform::seal::UseTheSettingForTesting(); }
 };
 
 // One bit of the file at home-relative path flipped at offset.
@@ -1963,7 +1963,8 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
         const std::string damaged = bytesOf(c.file.c_str()), other = bytesOf(c.file == carter ? history.c_str() : carter.c_str());
         if (c.backedUpSince) {
             const std::string backupTold = startAnswering(2, Day{2026, 12, 12}, true).second;
-            EXPECT_TRUE(backupTold.find("Some files could not be copied into the backup.") != std::string::npos ||
+            EXPECT_TRUE(backupTold.find("Some files could not be copied into the backup: \"Carter, James\"") !=
+                            std::string::npos ||
                         backupTold.find("The backup could not be completed.") != std::string::npos)
                 << backupTold;
             bool attempted = false;  // (its folder made)

@@ -31,6 +31,7 @@
 #include "platform/Journal.h"
 #include "platform/Platform.h"
 #include "platform/Pictures.h"
+#include "platform/Seal.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PostingJournal.h"
 #include "tests/app/ProgramRunFixture.h"
@@ -277,7 +278,8 @@ TEST_F(PayRunSession, ARunBeyondWhatTheQueueHoldsIsRefusedBeforeAnythingIsQueued
 // told the next start undoes a change (which it then does); and what the
 // person was told says which: Process All names the full disk and that no
 // check was queued, a check refused names the full disk and that nothing of
-// it was posted.
+// it was posted. The same with the files of the books sealed, where a full
+// disk as the pass's seals are written undoes the pass, and says so.
 TEST_F(PayRunSession, AFullDiskAtEveryStepOfProcessAllAndTheRecordPassLeavesAWholeStateAndSaysWhich) {
     const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
     user.loadFile((beside / "start-first.script").string());
@@ -301,141 +303,159 @@ TEST_F(PayRunSession, AFullDiskAtEveryStepOfProcessAllAndTheRecordPassLeavesAWho
             std::erase_if(files, [](const auto& f) { return f.first.find(kPayrollQueueName) != std::string::npos; });
             return files;
         };
-        const filetree::Files whole = filetree::Below(company);
-        const std::string side = home() + "-states";
-        // Process All, then the record pass, in a child, the disk full after
-        // room bytes (-1: never). The alerts it showed go to told; with
-        // keep, the files after Process All and after each posting go to
-        // side/0, side/1, ...
-        const auto runChild = [&](long long room, bool keep, std::string& told) {
-            const std::string toldFile = home() + "-told";
-            std::fflush(nullptr);
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                int code = 0;
-                const std::size_t shown = platform::ShownAlerts().size();
-                try {
-                    int n = 0;
-                    const auto keepState = [&] {
-                        if (keep) fs::copy(company, side + "/" + std::to_string(n++), fs::copy_options::recursive);
-                    };
-                    user.clear();
-                    user.alertButton(1);  // Process All: go ahead
-                    user.parse("if alert\nalert button 1\nend\nif alert\nalert button 1\nend\n");
-                    platform::test::FillDiskAfterBytes(room);
-                    PROCESSPAYROLL_HANDLEAUTOPROCESS();
-                    keepState();
-                    if (queueutils::RoomInQueue(GLOBALVARIABLES_ALTVREFS[1]).queued > 0) {
-                        setprintunit::SetPostingObserver([&](const setprintunit::PostedNote&) { keepState(); });
-                        // Record (the queue removed); the deposit's dates as offered; no summary.
+        // With the files of the books sealed too: their seals are written as
+        // the record pass ends, and a full disk there undoes the pass, told
+        // as such.
+        struct SettingBack {
+            ~SettingBack() { platform::seal::UseTheSettingForTesting(); }
+        } settingBack;
+        for (const bool sealed : {false, true}) {
+            SCOPED_TRACE(sealed ? "sealed" : "not sealed");
+            platform::seal::SetEnabledForTesting(sealed);
+            int toldByThePass = 0;
+            const filetree::Files whole = filetree::Below(company);
+            const std::string side = home() + "-states";
+            // Process All, then the record pass, in a child, the disk full after
+            // room bytes (-1: never). The alerts it showed go to told; with
+            // keep, the files after Process All and after each posting go to
+            // side/0, side/1, ...
+            const auto runChild = [&](long long room, bool keep, std::string& told) {
+                const std::string toldFile = home() + "-told";
+                std::fflush(nullptr);
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    int code = 0;
+                    const std::size_t shown = platform::ShownAlerts().size();
+                    try {
+                        int n = 0;
+                        const auto keepState = [&] {
+                            if (keep) fs::copy(company, side + "/" + std::to_string(n++), fs::copy_options::recursive);
+                        };
                         user.clear();
-                        user.clickItem(1);
-                        for (int answer = 0; answer < 4; ++answer)
-                            user.parse("if alert\nalert button 1\nend\nif dialog 11312\nclick item 1\nend\n"
-                                       "if dialog 138\nclick item 2\nend\n");
-                        SETPRINTUNIT_JUSTENTER = true;
-                        PRINTQUEUEUNIT_PRINTQUEUE(true);
-                        SETPRINTUNIT_JUSTENTER = false;
-                        setprintunit::SetPostingObserver({});
+                        user.alertButton(1);  // Process All: go ahead
+                        user.parse("if alert\nalert button 1\nend\nif alert\nalert button 1\nend\n");
+                        platform::test::FillDiskAfterBytes(room);
+                        PROCESSPAYROLL_HANDLEAUTOPROCESS();
+                        keepState();
+                        if (queueutils::RoomInQueue(GLOBALVARIABLES_ALTVREFS[1]).queued > 0) {
+                            setprintunit::SetPostingObserver([&](const setprintunit::PostedNote&) { keepState(); });
+                            // Record (the queue removed); the deposit's dates as offered; no summary.
+                            user.clear();
+                            user.clickItem(1);
+                            for (int answer = 0; answer < 4; ++answer)
+                                user.parse("if alert\nalert button 1\nend\nif dialog 11312\nclick item 1\nend\n"
+                                           "if dialog 138\nclick item 2\nend\n");
+                            SETPRINTUNIT_JUSTENTER = true;
+                            PRINTQUEUEUNIT_PRINTQUEUE(true);
+                            SETPRINTUNIT_JUSTENTER = false;
+                            setprintunit::SetPostingObserver({});
+                        }
+                    } catch (const std::exception& e) {
+                        std::ofstream(toldFile + "-failure") << e.what() << "\n" << user.describeScreen();
+                        code = 4;
                     }
-                } catch (const std::exception& e) {
-                    std::ofstream(toldFile + "-failure") << e.what() << "\n" << user.describeScreen();
-                    code = 4;
+                    platform::test::FailNthWrite(0);
+                    std::ofstream out(toldFile);
+                    for (std::size_t k = shown; k < platform::ShownAlerts().size(); ++k)
+                        for (const std::string& t : platform::ShownAlerts()[k].texts) out << t << "\n";
+                    out.close();
+                    ::_exit(code);
                 }
-                platform::test::FailNthWrite(0);
-                std::ofstream out(toldFile);
-                for (std::size_t k = shown; k < platform::ShownAlerts().size(); ++k)
-                    for (const std::string& t : platform::ShownAlerts()[k].texts) out << t << "\n";
-                out.close();
-                ::_exit(code);
-            }
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            std::ifstream in(toldFile);
-            told.assign(std::istreambuf_iterator<char>(in), {});
-            if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-                std::ifstream failure(toldFile + "-failure");
-                ADD_FAILURE() << "the child ended with status " << status << ": "
-                              << std::string(std::istreambuf_iterator<char>(failure), {}) << "\n" << told;
-            }
-            fs::remove(toldFile);
-            fs::remove(toldFile + "-failure");
-        };
-        // The whole states: before, after Process All, after each posting,
-        // after the pass.
-        std::vector<filetree::Files> states{companyFiles()};
-        std::string told;
-        fs::remove_all(side);
-        fs::create_directories(side);
-        runChild(-1, true, told);
-        ASSERT_FALSE(HasFailure());
-        EXPECT_EQ(told.find("could not"), std::string::npos) << told;
-        for (int n = 0; fs::exists(side + "/" + std::to_string(n)); ++n) {
-            filetree::Files files = filetree::Below(side + "/" + std::to_string(n));
-            // (Copied while the pass's journal was open.)
-            std::erase_if(files, [](const auto& f) {
-                return f.first.find("Payroll Log") != std::string::npos || f.first == platform::journal::kJournalName ||
-                       f.first == platform::journal::kOpenMarkName;
-            });
-            states.push_back(std::move(files));
-        }
-        fs::remove_all(side);
-        states.push_back(companyFiles());
-        ASSERT_EQ(states.size(), 5u) << "before, Process All, two checks, the pass's end\n" << told;
-        EXPECT_TRUE(exists(std::string(kCompany) + "/Employee Files ƒ/ACH Transmit File.txt"));
-        killtest::PutBack(company, whole);
-        ASSERT_EQ(filetree::Differences(companyFiles(), states[0]), std::vector<std::string>{});
-
-        std::vector<int> ends(states.size(), 0);
-        for (long long room = 4096; room <= 256 * 1024; room += 4096) {
-            SCOPED_TRACE("the disk full after " + std::to_string(room) + " bytes");
-            runChild(room, false, told);
-            if (HasFatalFailure()) return;
-            // The next start undoes what the person was told it would.
-            const bool journal = fs::exists(company + "/" + platform::journal::kJournalName);
-            EXPECT_EQ(journal, told.find("next start") != std::string::npos) << told;
-            if (journal) platform::journal::Recover(company);
-            EXPECT_FALSE(fs::exists(company + "/" + platform::journal::kOpenMarkName));
-            const filetree::Files now = companyFiles();
-            std::size_t state = states.size();
-            for (std::size_t k = 0; k < states.size(); ++k)
-                if (filetree::Differences(k == 0 ? now : withoutQueue(now), k == 0 ? states[k] : withoutQueue(states[k]))
-                        .empty())
-                    state = k;
-            if (state == states.size()) {
-                // Named against the nearest whole state.
-                std::vector<std::string> nearest = filetree::Differences(now, states[0]);
-                for (std::size_t k = 1; k < states.size(); ++k) {
-                    std::vector<std::string> d = filetree::Differences(withoutQueue(now), withoutQueue(states[k]));
-                    if (d.size() < nearest.size()) nearest = std::move(d);
+                int status = 0;
+                ::waitpid(pid, &status, 0);
+                std::ifstream in(toldFile);
+                told.assign(std::istreambuf_iterator<char>(in), {});
+                if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                    std::ifstream failure(toldFile + "-failure");
+                    ADD_FAILURE() << "the child ended with status " << status << ": "
+                                  << std::string(std::istreambuf_iterator<char>(failure), {}) << "\n" << told;
                 }
-                std::string which;
-                for (const std::string& path : nearest) which += " " + path;
-                ADD_FAILURE() << "the files are in no whole state; they differ from the nearest in:" << which << "\n"
-                              << told;
-            } else {
-                ++ends[state];
+                fs::remove(toldFile);
+                fs::remove(toldFile + "-failure");
+            };
+            // The whole states: before, after Process All, after each posting,
+            // after the pass.
+            std::vector<filetree::Files> states{companyFiles()};
+            std::string told;
+            fs::remove_all(side);
+            fs::create_directories(side);
+            runChild(-1, true, told);
+            ASSERT_FALSE(HasFailure());
+            EXPECT_EQ(told.find("could not"), std::string::npos) << told;
+            for (int n = 0; fs::exists(side + "/" + std::to_string(n)); ++n) {
+                filetree::Files files = filetree::Below(side + "/" + std::to_string(n));
+                // (Copied while the pass's journal was open.)
+                std::erase_if(files, [](const auto& f) {
+                    return f.first.find("Payroll Log") != std::string::npos || f.first == platform::journal::kJournalName ||
+                           f.first == platform::journal::kOpenMarkName;
+                });
+                states.push_back(std::move(files));
             }
-            const bool full = told.find("full") != std::string::npos;
-            if (state == 0) {
-                EXPECT_NE(told.find("The disk is full: the checks of this Process All could not all be written, so "
-                                    "none of them was added"),
-                          std::string::npos)
-                    << told;
-            } else if (state + 1 < states.size() && !journal) {
-                EXPECT_TRUE(full) << told;
-                EXPECT_NE(told.find("Nothing of it was posted"), std::string::npos) << told;
-            }
+            fs::remove_all(side);
+            states.push_back(companyFiles());
+            ASSERT_EQ(states.size(), 5u) << "before, Process All, two checks, the pass's end\n" << told;
+            EXPECT_TRUE(exists(std::string(kCompany) + "/Employee Files ƒ/ACH Transmit File.txt"));
             killtest::PutBack(company, whole);
-            if (state + 1 == states.size() && told.find("could not") == std::string::npos) break;
+            ASSERT_EQ(filetree::Differences(companyFiles(), states[0]), std::vector<std::string>{});
+
+            std::vector<int> ends(states.size(), 0);
+            for (long long room = 4096; room <= 256 * 1024; room += 4096) {
+                SCOPED_TRACE("the disk full after " + std::to_string(room) + " bytes");
+                runChild(room, false, told);
+                if (HasFatalFailure()) return;
+                // The next start undoes what the person was told it would.
+                const bool journal = fs::exists(company + "/" + platform::journal::kJournalName);
+                EXPECT_EQ(journal, told.find("next start") != std::string::npos) << told;
+                if (journal) platform::journal::Recover(company);
+                EXPECT_FALSE(fs::exists(company + "/" + platform::journal::kOpenMarkName));
+                const filetree::Files now = companyFiles();
+                std::size_t state = states.size();
+                for (std::size_t k = 0; k < states.size(); ++k)
+                    if (filetree::Differences(k == 0 ? now : withoutQueue(now), k == 0 ? states[k] : withoutQueue(states[k]))
+                            .empty())
+                        state = k;
+                if (state == states.size()) {
+                    // Named against the nearest whole state.
+                    std::vector<std::string> nearest = filetree::Differences(now, states[0]);
+                    for (std::size_t k = 1; k < states.size(); ++k) {
+                        std::vector<std::string> d = filetree::Differences(withoutQueue(now), withoutQueue(states[k]));
+                        if (d.size() < nearest.size()) nearest = std::move(d);
+                    }
+                    std::string which;
+                    for (const std::string& path : nearest) which += " " + path;
+                    ADD_FAILURE() << "the files are in no whole state; they differ from the nearest in:" << which << "\n"
+                                  << told;
+                } else {
+                    ++ends[state];
+                }
+                const bool full = told.find("full") != std::string::npos;
+                if (state == 0) {
+                    EXPECT_NE(told.find("The disk is full: the checks of this Process All could not all be written, so "
+                                        "none of them was added"),
+                              std::string::npos)
+                        << told;
+                } else if (state + 1 < states.size() && !journal) {
+                    EXPECT_TRUE(full) << told;
+                    EXPECT_NE(told.find("Nothing of it was posted"), std::string::npos) << told;
+                    if (told.find("Some checks could not be recorded: the end of the pass could not be written, "
+                                  "the disk is full.  Nothing of it was posted; the files are as they were.") !=
+                        std::string::npos)
+                        ++toldByThePass;
+                }
+                killtest::PutBack(company, whole);
+                if (state + 1 == states.size() && told.find("could not") == std::string::npos) break;
+            }
+            // Some runs end before Process All, after it and after the pass (the
+            // last check's posting empties the queue it then removes). A single
+            // posting may write less than one step of 4 KB, so the steps can pass
+            // over the state between the two checks.
+            EXPECT_GT(ends[0], 0);
+            EXPECT_GT(ends[1], 0);
+            EXPECT_GT(ends.back(), 0);
+            if (sealed) {
+                EXPECT_GT(toldByThePass, 0) << "some runs fail as the pass's seals are written";
+            }
         }
-        // Some runs end before Process All, after it and after the pass (the
-        // last check's posting empties the queue it then removes). A single
-        // posting may write less than one step of 4 KB, so the steps can pass
-        // over the state between the two checks.
-        EXPECT_GT(ends[0], 0);
-        EXPECT_GT(ends[1], 0);
-        EXPECT_GT(ends.back(), 0);
     });
     user.menu(15001, 20);  // File > Quit
     runToEnd();

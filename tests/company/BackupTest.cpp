@@ -568,7 +568,8 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
 
 // Without an earlier archive a backup that fails part-way keeps what it
 // wrote, and its index lists only members it holds whole, whichever write
-// fails (a member larger than one block of the archive among them).
+// fails (a member larger than one block of the archive among them); the
+// person is told which files it does not hold.
 TEST_F(Backup, AFailedFirstBackupListsOnlyTheMembersItHoldsWhole) {
     std::string big(BackupTome::kBlockSize + BackupTome::kBlockSize / 2, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 997);
@@ -612,6 +613,20 @@ TEST_F(Backup, AFailedFirstBackupListsOnlyTheMembersItHoldsWhole) {
         ASSERT_LE(entries.size(), names.size());
         for (std::size_t i = 0; i < entries.size(); ++i)
             EXPECT_EQ(std::string(entries[i].data() + 1, uint8_t(entries[i][0])), names[i]);
+        // The members it does not hold are named, the first of them first.
+        if (entries.size() < names.size()) {
+            ASSERT_GT(platform::ShownAlerts().size(), shown);
+            std::string told;
+            for (const std::string& t : platform::ShownAlerts()[shown].texts) told += t;
+            EXPECT_EQ(told.rfind("Some files could not be copied into the backup: \"" + names[entries.size()] + "\"",
+                                 0),
+                      0u)
+                << told;
+            // (The last member is never held then: named, or counted.)
+            EXPECT_TRUE(told.find("\"" + names.back() + "\"") != std::string::npos ||
+                        told.find(" more.") != std::string::npos)
+                << told;
+        }
     }
 }
 
