@@ -13,4 +13,10 @@ namespace platform {
 inline std::atomic<long> gListSteps{0};
 inline void CountListSteps(long steps) { gListSteps.fetch_add(steps, std::memory_order_relaxed); }
 inline long ListStepsSoFar() { return gListSteps.load(std::memory_order_relaxed); }
+
+// The slots of the file layer's tables of look-ups gone through when what
+// they found is forgotten (each change the program makes forgets it).
+inline std::atomic<long> gLookupSlots{0};
+inline void CountLookupSlots(long slots) { gLookupSlots.fetch_add(slots, std::memory_order_relaxed); }
+inline long LookupSlotsSoFar() { return gLookupSlots.load(std::memory_order_relaxed); }
 }  // namespace platform
