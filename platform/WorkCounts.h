@@ -1,7 +1,8 @@
 // The steps the program takes through lists that may grow with the company
 // or with a pass (the checks a pass asked about before this one, the checks
 // a run of postings posted before this one, the resources of a fork looked
-// at to find the changed ones a write writes), counted where it walks them,
+// at to find the changed ones a write writes, the cells of a list looked at
+// to find its selection), counted where it walks them,
 // since the process started. Never reset: a test compares two readings to
 // see what one check costs, as it does with the file layer's counts
 // (FileCounts.h).

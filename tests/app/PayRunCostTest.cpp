@@ -268,8 +268,10 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     // Nor does a check's work in memory grow with the company: the print
     // pass asks a check about the earlier checks of the pass for the same
     // employee only (here there are none), not going through every earlier
-    // check of the pass, and a posting does not go through the checks the run
-    // posted before it (platform/WorkCounts.h counts the steps).
+    // check of the pass, a posting does not go through the checks the run
+    // posted before it, and Process All finds the employee it moved the
+    // list's selection to without looking at every row above him
+    // (platform/WorkCounts.h counts the steps).
     EXPECT_EQ(large.mostStepsForOneCheck, small.mostStepsForOneCheck)
         << "the most steps through the pass's checks a recorded check took: 50 employees "
         << small.mostStepsForOneCheck << "; 200 " << large.mostStepsForOneCheck;
@@ -279,9 +281,11 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     };
     for (const Steps& s : {Steps{"Process All", &RunCounts::processAllSteps},
                            Steps{"Print All", &RunCounts::printAllSteps}, Steps{"Record", &RunCounts::recordSteps}}) {
+        // (Give or take ten steps taken once whatever the size: the last
+        // check of Process All moves the selection no further.)
         const long x = small.*s.steps, y = large.*s.steps;
-        EXPECT_LE(y * 50, x * 200) << s.name << ": 50 employees " << x << " steps through the pass's checks; 200 "
-                                   << "employees " << y;
+        EXPECT_LE(y * 50, (x + 10) * 200) << s.name << ": 50 employees " << x << " steps through the pass's lists; "
+                                          << "200 employees " << y;
     }
 
     // Nor does forgetting what the file layer looked up, which every change
