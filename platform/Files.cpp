@@ -42,6 +42,7 @@
 #include "platform/ReadWatch.h"
 #include "platform/Seal.h"
 #include "platform/Snapshot.h"
+#include "platform/WorkCounts.h"
 
 namespace ad = platform::appledouble;
 
@@ -702,17 +703,28 @@ RunLookups& Run() {
     static RunLookups run;
     return run;
 }
+// A table of the run's look-ups emptied, its slots let go with what it held:
+// emptying it in place would wipe every slot it ever grew to, so that each
+// change the program made after a run of look-ups over every employee's
+// files went through as many slots as the company has files, held or not. A fresh table grows only with what is found after, and the
+// slots each emptying goes through are counted (platform/WorkCounts.h).
+template <class Table>
+void Empty(Table& table) {
+    if (table.empty()) return;
+    platform::CountLookupSlots(long(table.bucket_count()));
+    Table().swap(table);
+}
 // A file's bytes or its companion changed: what was found of names goes,
 // the folders (checked by id, held open) stay what they were.
-void ForgetRunNames() { Run().names.clear(); }
+void ForgetRunNames() { Empty(Run().names); }
 void ForgetRunLookups() {
     RunLookups& run = Run();
     run.folders.clear();
-    run.names.clear();
+    Empty(run.names);
     for (const auto& [path, fd] : run.folderFds)
         if (fd >= 0) ::close(fd);
-    run.folderFds.clear();
-    run.reachedWithoutLink.clear();
+    Empty(run.folderFds);
+    Empty(run.reachedWithoutLink);
 }
 
 // The folder at dirPath held open for the run (O_PATH), or AT_FDCWD outside

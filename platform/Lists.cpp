@@ -4,10 +4,12 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/Fonts.h"
 #include "platform/ListWheel.h"
 #include "platform/MacText.h"
+#include "platform/WorkCounts.h"
 
 namespace {
 
@@ -18,6 +20,12 @@ struct ListsState {
     std::map<SmallInt, ListDefUPP> definitions;
     std::map<ControlRecord*, ListRec*> boxes;       // list box control -> its list
     std::map<ControlRecord*, bool> doubleClicked;   // list box control -> its last click was a double click
+    // list -> the index of its cells before which none is selected (none
+    // kept: 0), so that a search for the selection starts there instead of
+    // at the list's first cell: a pass that moves the selection down a list
+    // of every employee then looks at a cell or two for each, not at every
+    // cell above it.
+    std::unordered_map<const ListRec*, std::size_t> noneSelectedBefore;
 };
 
 ListsState& St() {
@@ -40,6 +48,17 @@ Cell CellOfIndex(const ListRec& l, std::size_t i) {
 
 bool Selected(const ListRec* list, Cell c) { return InList(c, list) && list->selected[IndexOf(c, list)]; }
 
+std::size_t NoneSelectedBefore(const ListRec& l) {
+    const auto& kept = St().noneSelectedBefore;
+    const auto it = kept.find(&l);
+    return it == kept.end() ? 0 : it->second;
+}
+// A cell at index i may now be selected, or every cell may have moved.
+void MaySelectFrom(const ListRec& l, std::size_t i) {
+    auto& kept = St().noneSelectedBefore;
+    if (const auto it = kept.find(&l); it != kept.end() && i < it->second) it->second = i;
+}
+
 // Rebuilds the cell grid with new dimensions, keeping cell (h, v) of the new
 // grid from cell (mapH(h), mapV(v)) of the old one (or empty when -1).
 template <typename MapRow, typename MapCol>
@@ -58,6 +77,7 @@ void Regrid(ListHandle list, SmallInt rows, SmallInt cols, MapRow mapRow, MapCol
     }
     list->cells = std::move(cells);
     list->selected = std::move(sel);
+    MaySelectFrom(*list, 0);
     list->dataBounds.bottom = rows;
     list->dataBounds.right = cols;
 }
@@ -245,6 +265,7 @@ void SetSelected(ListRec& l, Cell c, bool on) {
     const std::size_t i = IndexOf(c, &l);
     if (l.selected[i] == on) return;
     l.selected[i] = on;
+    if (on) MaySelectFrom(l, i);
     HiliteCell(l, c);
 }
 
@@ -592,6 +613,7 @@ ListHandle LNewSimple(SmallInt rows, SmallInt cols) {
     l->cells.assign(std::size_t(rows) * std::size_t(cols), std::string());
     l->selected.assign(l->cells.size(), false);
     St().live.insert(l);
+    St().noneSelectedBefore.erase(l);
     return l;
 }
 
@@ -667,6 +689,7 @@ void LDispose(ListHandle list) {
         SetPort(save);
     }
     St().live.erase(list);
+    St().noneSelectedBefore.erase(list);
     ControlHandle v = list->vScroll, h = list->hScroll;
     list->vScroll = list->hScroll = nullptr;
     if (v) DisposeControl(v);
@@ -715,6 +738,7 @@ void LDelRow(SmallInt count, SmallInt rowNum, ListHandle list) {
     const auto to = std::ptrdiff_t(std::size_t(rowNum + count) * cols);
     list->cells.erase(list->cells.begin() + from, list->cells.begin() + to);
     list->selected.erase(list->selected.begin() + from, list->selected.begin() + to);
+    MaySelectFrom(*list, std::size_t(from));  // (the cells after those taken out move up)
     list->dataBounds.bottom = SmallInt(rows - count);
     Changed(*list);
 }
@@ -798,15 +822,19 @@ bool LGetSelect(bool next, Cell* cell, ListHandle list) {
     Cell c = *cell;
     if (c.v < 0) c = Cell{0, 0};
     if (c.h < 0) c.h = 0;
-    for (; c.v < list->dataBounds.bottom; ++c.v, c.h = 0) {
-        for (; c.h < list->dataBounds.right; ++c.h) {
-            if (list->selected[IndexOf(c, list)]) {
-                *cell = c;
-                return true;
-            }
-        }
-    }
-    return false;
+    if (c.v >= list->dataBounds.bottom || list->dataBounds.right <= 0) return false;
+    // (Cells are kept row by row, so the search goes through the indexes.)
+    const std::size_t from = c.h < list->dataBounds.right ? IndexOf(c, list) : IndexOf(Cell{SmallInt(c.v + 1), 0}, list);
+    const std::size_t none = NoneSelectedBefore(*list);
+    std::size_t i = std::max(from, none);
+    long looked = 0;
+    for (; i < list->selected.size() && !list->selected[i]; ++i) ++looked;
+    platform::CountListSteps(looked);
+    // What was looked at from the first cell up is known to hold no selection.
+    if (from <= none) St().noneSelectedBefore[list] = i;
+    if (i >= list->selected.size()) return false;
+    *cell = CellOfIndex(*list, i);
+    return true;
 }
 
 bool LNextCell(bool hNext, bool vNext, Cell* cell, ListHandle list) {

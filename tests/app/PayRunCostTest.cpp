@@ -147,6 +147,10 @@ struct RunCounts {
     // The steps through the pass's lists of checks (platform/WorkCounts.h).
     long processAllSteps = 0, printAllSteps = 0, recordSteps = 0;
     long mostStepsForOneCheck = 0;       // the most one check of Record took (the first left out)
+    // The slots of the file layer's tables of look-ups gone through as they
+    // were forgotten (platform/WorkCounts.h).
+    long processAllSlots = 0, printAllSlots = 0, recordSlots = 0;
+    long mostSlotsForOneCheck = 0;       // the most one check of Record went through (the first left out)
 };
 
 FileCounts Most(const FileCounts& a, const FileCounts& b) {
@@ -172,16 +176,20 @@ RunCounts PayRun(int employees) {
 
     FileCounts start, afterProcessAll, afterPrintAll, afterRecord, lastCheck;
     long stepsAtStart = 0, stepsAfterProcessAll = 0, stepsAfterPrintAll = 0, stepsAfterRecord = 0, stepsAtLastCheck = 0;
+    long slotsAtStart = 0, slotsAfterProcessAll = 0, slotsAfterPrintAll = 0, slotsAfterRecord = 0, slotsAtLastCheck = 0;
     double writtenAtStart = 0;
     setprintunit::SetPostingObserver([&](const setprintunit::PostedNote&) {
         const FileCounts now = platform::FileCountsSoFar();
         const long steps = platform::ListStepsSoFar();
+        const long slots = platform::LookupSlotsSoFar();
         if (out.checks > 0) {
             out.mostForOneCheck = Most(out.mostForOneCheck, Minus(now, lastCheck));
             out.mostStepsForOneCheck = std::max(out.mostStepsForOneCheck, steps - stepsAtLastCheck);
+            out.mostSlotsForOneCheck = std::max(out.mostSlotsForOneCheck, slots - slotsAtLastCheck);
         }
         lastCheck = now;
         stepsAtLastCheck = steps;
+        slotsAtLastCheck = slots;
         ++out.checks;
     });
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
@@ -191,23 +199,27 @@ RunCounts PayRun(int employees) {
     user.waitWindow("Sample Company [ Employees ]").then([&] {
         start = platform::FileCountsSoFar();
         stepsAtStart = platform::ListStepsSoFar();
+        slotsAtStart = platform::LookupSlotsSoFar();
         writtenAtStart = benchcompany::BytesWritten();
     });
     user.parse(kProcessAll);
     user.then([&] {
         afterProcessAll = platform::FileCountsSoFar();
         stepsAfterProcessAll = platform::ListStepsSoFar();
+        slotsAfterProcessAll = platform::LookupSlotsSoFar();
         out.processAllBytes = benchcompany::BytesWritten() - writtenAtStart;
     });
     user.parse(kPrintAll);
     user.then([&] {
         afterPrintAll = lastCheck = platform::FileCountsSoFar();
         stepsAfterPrintAll = stepsAtLastCheck = platform::ListStepsSoFar();
+        slotsAfterPrintAll = slotsAtLastCheck = platform::LookupSlotsSoFar();
     });
     user.parse(kRecord);
     user.then([&] {
         afterRecord = platform::FileCountsSoFar();
         stepsAfterRecord = platform::ListStepsSoFar();
+        slotsAfterRecord = platform::LookupSlotsSoFar();
     });
     user.parse(kQuit);
     int result = -1;
@@ -232,6 +244,9 @@ RunCounts PayRun(int employees) {
     out.processAllSteps = stepsAfterProcessAll - stepsAtStart;
     out.printAllSteps = stepsAfterPrintAll - stepsAfterProcessAll;
     out.recordSteps = stepsAfterRecord - stepsAfterPrintAll;
+    out.processAllSlots = slotsAfterProcessAll - slotsAtStart;
+    out.printAllSlots = slotsAfterPrintAll - slotsAfterProcessAll;
+    out.recordSlots = slotsAfterRecord - slotsAfterPrintAll;
     return out;
 }
 
@@ -253,8 +268,10 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     // Nor does a check's work in memory grow with the company: the print
     // pass asks a check about the earlier checks of the pass for the same
     // employee only (here there are none), not going through every earlier
-    // check of the pass, and a posting does not go through the checks the run
-    // posted before it (platform/WorkCounts.h counts the steps).
+    // check of the pass, a posting does not go through the checks the run
+    // posted before it, and Process All finds the employee it moved the
+    // list's selection to without looking at every row above him
+    // (platform/WorkCounts.h counts the steps).
     EXPECT_EQ(large.mostStepsForOneCheck, small.mostStepsForOneCheck)
         << "the most steps through the pass's checks a recorded check took: 50 employees "
         << small.mostStepsForOneCheck << "; 200 " << large.mostStepsForOneCheck;
@@ -264,8 +281,25 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     };
     for (const Steps& s : {Steps{"Process All", &RunCounts::processAllSteps},
                            Steps{"Print All", &RunCounts::printAllSteps}, Steps{"Record", &RunCounts::recordSteps}}) {
+        // (Give or take ten steps taken once whatever the size: the last
+        // check of Process All moves the selection no further.)
         const long x = small.*s.steps, y = large.*s.steps;
-        EXPECT_LE(y * 50, x * 200) << s.name << ": 50 employees " << x << " steps through the pass's checks; 200 "
+        EXPECT_LE(y * 50, (x + 10) * 200) << s.name << ": 50 employees " << x << " steps through the pass's lists; "
+                                          << "200 employees " << y;
+    }
+
+    // Nor does forgetting what the file layer looked up, which every change
+    // of a file does, cost more a check: it goes through the slots of what
+    // was looked up since the last change, not through every slot its tables
+    // grew to in a run of look-ups over every employee's files.
+    EXPECT_EQ(large.mostSlotsForOneCheck, small.mostSlotsForOneCheck)
+        << "the most slots of the look-ups forgotten a recorded check went through: 50 employees "
+        << small.mostSlotsForOneCheck << "; 200 " << large.mostSlotsForOneCheck;
+    for (const Steps& s : {Steps{"Process All", &RunCounts::processAllSlots},
+                           Steps{"Print All", &RunCounts::printAllSlots}, Steps{"Record", &RunCounts::recordSlots}}) {
+        const long x = small.*s.steps, y = large.*s.steps;
+        EXPECT_GT(x, 0) << s.name;
+        EXPECT_LE(y * 50, x * 200) << s.name << ": 50 employees " << x << " slots of the look-ups forgotten; 200 "
                                    << "employees " << y;
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
+#include "platform/WorkCounts.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -408,6 +410,58 @@ TEST_F(ListsTest, CellDataSearchAndGeometry) {
     LCellSize(Point{40, 0}, l);
     EXPECT_EQ(l->visible.bottom - l->visible.top, 5);
     EXPECT_EQ(GetControlMaximum(GetListVerticalScrollBar(l)), 194);
+    LDispose(l);
+}
+
+// The first selected cell is found wherever the selection goes (a cell
+// selected above the last one found, rows taken out or added above it, all
+// deselected), and a search from the first cell looks at a cell or two
+// when the selection moves one row down, as a pass down a list of every
+// employee moves it, not at every row above it.
+TEST_F(ListsTest, TheSelectionIsFoundWhereverItGoesAndASearchLooksOnlyPastTheLastFound) {
+    ListHandle l = MakeList();
+    const auto first = [&] {
+        Cell c{0, 0};
+        return LGetSelect(true, &c, l) ? c.v : SmallInt(-1);
+    };
+    const auto anyFrom = [&](SmallInt row) {  // every cell asked, from row down
+        for (SmallInt r = row; r < LRowCount(l); ++r)
+            if (Cell c{r, 0}; LGetSelect(false, &c, l)) return r;
+        return SmallInt(-1);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        SmallInt found;
+    };
+    const Step steps[] = {
+        {"row 150 selected", [&] { LSetSelect(true, Cell{150, 0}, l); }, 150},
+        {"row 3 selected above it", [&] { LSetSelect(true, Cell{3, 0}, l); }, 3},
+        {"row 3 deselected", [&] { LSetSelect(false, Cell{3, 0}, l); }, 150},
+        {"the first 100 rows taken out", [&] { LDelRow(100, 0, l); }, 50},
+        {"five rows added at the top", [&] { LAddRow(5, 0, l); }, 55},
+        {"row 55 deselected", [&] { LSetSelect(false, Cell{55, 0}, l); }, -1},
+        {"row 0 selected", [&] { LSetSelect(true, Cell{0, 0}, l); }, 0},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(first(), s.found) << s.name;
+        EXPECT_EQ(anyFrom(0), s.found) << s.name;
+        Cell from{20, 0};  // a search from a later cell
+        const SmallInt later = anyFrom(20);
+        EXPECT_EQ(LGetSelect(true, &from, l) ? from.v : SmallInt(-1), later) << s.name;
+    }
+
+    // The selection moved down the list a row at a time.
+    long most = 0;
+    for (SmallInt row = 1; row < LRowCount(l); ++row) {
+        LSetSelect(false, Cell{SmallInt(row - 1), 0}, l);
+        LSetSelect(true, Cell{row, 0}, l);
+        const long before = platform::ListStepsSoFar();
+        ASSERT_EQ(first(), row);
+        most = std::max(most, platform::ListStepsSoFar() - before);
+    }
+    EXPECT_LE(most, 1) << "cells looked at to find the selection one row down";
     LDispose(l);
 }
 
