@@ -33,7 +33,10 @@ enum class Writes {
     Nothing,  // the command writes no file (it shows, opens a window or page, or sets a choice)
     Told,     // it writes a file and a message says what was written where, or why nothing was
     Printed,  // it prints: a document no printer took is kept as a PDF, and where is told
-    Books,    // it saves the company's records or the program's settings where the program keeps them
+    // It saves the company's records or the program's settings where the
+    // program keeps them, and does not yet say when it is done (a save
+    // dialog's row: why it says nothing is its note).
+    Books,
 };
 
 struct Command {
@@ -172,6 +175,8 @@ struct SaveDialogDoor {
     const char* note;  // Books: why it says nothing yet
 };
 
+constexpr const char* kOlderFormatsTold = "ExportSetup.TheOlderFormatsSayWhereTheyWroteTheirFile";
+
 const SaveDialogDoor kSaveDialogDoors[] = {
     {"app/TEditor.cpp", "Save TEXT file as:", "the notes window's File > Save As… (and Save of an untitled note)",
      Writes::Books, nullptr,
@@ -181,11 +186,11 @@ const SaveDialogDoor kSaveDialogDoors[] = {
     {"links/K7Export.cpp", "Save export file as:", "Post Payroll… and Posting Setup…'s Export in the old format",
      Writes::Told, "K7Export.OldK7PostingAsksForTheDatesAndExports", nullptr},
     {"links/OlderQIFExport.cpp", "Save export file as:", "Posting Setup…'s Export with a QIF, IIF or Big Business format",
-     Writes::Books, nullptr, "says nothing when the file is written; a refusal or a failed write is told"},
+     Writes::Told, kOlderFormatsTold, nullptr},
     {"links/TextExport.cpp", "Save export file as:", "Posting Setup…'s Export as a text listing", Writes::Told,
      "ExportSetup.TheTextListingIsWrittenForTheChosenListAndDate", nullptr},
     {"links/ZarbSupport.cpp", "Save export file as:", "Posting Setup…'s Export with a Zarb journal format",
-     Writes::Books, nullptr, "says nothing when the file is written; a refusal or a failed write is told"},
+     Writes::Told, kOlderFormatsTold, nullptr},
     {"reports/framework/ReportUtils.cpp", "Save text file report as:",
      "Report to Text File… and the Reports tab's Text button", Writes::Told,
      "EveryReportSession.EveryReportOfTheTabRunsToThePreviewAPDFAndAText", nullptr},
