@@ -433,7 +433,7 @@ void HandleFileMenuCommand(SmallInt item) {
                 utilities::NoteMessage(Str255("Company information updated!"));
         } else if (mode == kModeHR) {
             HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
-        } else if (MULTIMAINDLOGS_SAVEEMPDATA()) {
+        } else if (MULTIMAINDLOGS_SAVEEMPDATA(true)) {
             RewriteSelectedRow();
         }
         break;
@@ -442,7 +442,7 @@ void HandleFileMenuCommand(SmallInt item) {
         // The second Boolean makes the save ask for a new name.
         const bool remembered = TheTabData().untitled;
         TheTabData().untitled = true;
-        if (MULTIMAINDLOGS_SAVEEMPDATA())
+        if (MULTIMAINDLOGS_SAVEEMPDATA(true))
             RewriteSelectedRow();
         else
             TheTabData().untitled = remembered;

@@ -26,6 +26,7 @@
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -466,7 +467,7 @@ bool MULTIMAINDLOGS_CLOSEEMPDATA() {
     return true;
 }
 
-bool MULTIMAINDLOGS_SAVEEMPDATA() {
+bool MULTIMAINDLOGS_SAVEEMPDATA(bool tellWritten) {
     if (!GLOBALVARIABLES_EZDATAHANDLE || !GLOBALVARIABLES_MAINBLOCK) return false;
 
     // The screen's values come first: a screen that refuses them ends the
@@ -564,7 +565,15 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
     }
 
     // The employee is saved.
-    if (isNew) NoteMessage(NewEmployeeMessage(name));
+    if (isNew) {
+        NoteMessage(NewEmployeeMessage(name));
+    } else if (tellWritten) {
+        FSSpec written{};
+        FSMakeFSSpec(kVolumeRefNum, folder, name, &written);
+        utilities::TellWritten(isTemplate ? "The employee template \"" + name.utf8() + "\""
+                                          : "The employee file of " + name.utf8(),
+                               utilities::WrittenWhere(written));
+    }
     // The rate just written is the reference of the next pay change.
     DISKUTILS_ORIGGENERALPAY = rec.payRate;
     GLOBALVARIABLES_DIRTY = false;

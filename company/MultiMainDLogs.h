@@ -11,8 +11,10 @@
 // Writes the loaded employee back to its file, or creates the file of a new
 // employee. True when the employee was written; false when the employee
 // screen refused its values or the naming dialog was cancelled, and then
-// nothing has been written.
-bool MULTIMAINDLOGS_SAVEEMPDATA();
+// nothing has been written. A new employee's file is told with the lists it
+// joined; with tellWritten (the Save command, its key and the tab's Save
+// icon) the rewrite of an employee's or a template's file is told too.
+bool MULTIMAINDLOGS_SAVEEMPDATA(bool tellWritten = false);
 // The pay run takes its hours from the time cards (File menu item 11).
 extern bool MULTIMAINDLOGS_IMPORTFROMTC;
 // The pay run's hours-import file is the accounting program's time report:

@@ -282,7 +282,7 @@ void MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(SmallInt icon) {
             teditor::EditEmployeeNotes(TheTabData().title, EmployeesFolder());
             break;
         case kIconSave:
-            if (MULTIMAINDLOGS_SAVEEMPDATA()) RefreshRow(SelectedRow());
+            if (MULTIMAINDLOGS_SAVEEMPDATA(true)) RefreshRow(SelectedRow());
             break;
         default:
             break;

@@ -30,6 +30,7 @@
 #include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -354,10 +355,18 @@ void V95UTILITIES_UPDATERATES() {
         if (!rateOK || !dateOK) continue;
         const SmallInt index = SmallInt((popup ? GetControlValue(popup) : 1) - 1);
         std::string whyNot;
-        if (const OSErr err = v95utilities::UpdateRate(index, rate, rateText, cutOff, &whyNot); err != noErr)
+        if (const OSErr err = v95utilities::UpdateRate(index, rate, rateText, cutOff, &whyNot); err != noErr) {
             utilities::StopMessage(Str255("The rate could not be updated" +
                                           (whyNot.empty() ? " (error " + std::to_string(err) + ")" : ": " + whyNot) +
                                           ".  Nothing was changed."));
+        } else {
+            Str255 from;
+            UTILITIES_DATESTRINGWRAPPER(cutOff, 0, from, nullptr);
+            utilities::TellWritten("The rate " + rateText.utf8() + " % of \"" +
+                                       V11VEASSISTANT_GETVARIABLETITLE(index, kFileEmployerItems + 1).utf8() + "\"",
+                                   "the payroll item, every employee's setting and the checks dated from " +
+                                       from.utf8() + " with their liability registers");
+        }
         break;
     }
     DisposeDialog(d);

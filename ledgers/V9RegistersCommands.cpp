@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
+#include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
 #include "platform/Sound.h"
@@ -29,6 +30,7 @@
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -295,6 +297,8 @@ void V9REGISTERS_EXPORTREGISTER() {
     if (!CARBONSUPPORT_SAVEFILEDIALOG(out, Str255("Save export as:"), Str255("Exported Register"), FourCC("XCEL"),
                                       FourCC("TEXT")))
         return;
+    const FSSpec file = CARBONSUPPORT_G_MOSTRECENTFSSPEC;
+    const long failuresBefore = platform::DiskFailures();
     const char* titles[] = {"Number", "Date", "Description", "Memo", "Withdrawal", "Deposit", "Cleared (X)"};
     for (int i = 0; i < 7; ++i) PutLine(Str255(titles[i]), out, i == 6);
     REPORTUTILS_PUTLINENOCHECK(Str255(), out, true);  // the empty line
@@ -309,7 +313,17 @@ void V9REGISTERS_EXPORTREGISTER() {
         PutLine(!isVoid && deposit ? utilities::MoneyText(e.amount) : Str255(), out, false);
         PutLine(Bit(e.flags, kRegFlagCleared) ? Str255("X") : Str255(), out, true);
     }
-    KeepTheErr(FSClose(out));
+    OSErr err = KeepTheErr(FSClose(out));
+    if (err == noErr && platform::DiskFailures() != failuresBefore) err = ioErr;
+    if (err == noErr) {
+        utilities::TellWritten("The register export", utilities::WrittenWhere(file));
+        return;
+    }
+    // A file cut short is no export: it is taken away.
+    FSSpec partial = file;
+    FSpDelete(&partial);
+    utilities::TellNotWritten("register export", "error " + std::to_string(err) + " while writing \"" +
+                                                     Str255(file.name).utf8() + "\"");
 }
 
 // ---- Print ----------------------------------------------------------------------------------

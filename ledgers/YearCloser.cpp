@@ -24,6 +24,7 @@
 #include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -399,6 +400,36 @@ bool YEARCLOSER_DELETETHISONE(const Str255& name, LongInt dirID) {
 
 // ---- A close-out ------------------------------------------------------------------------------
 
+namespace {
+
+// What a close-out wrote, for the person: the records of whom, the
+// registers, and the employees taken off the list.
+std::string DoneText(const yearcloser::Plan& plan, std::size_t removed) {
+    auto count = [](std::size_t n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); };
+    std::vector<std::string> parts;
+    std::string records;
+    if (plan.payHistory) records = "the pay history";
+    if (plan.timeRecords) records += std::string(records.empty() ? "the " : " and ") + "time records";
+    if (!records.empty())
+        parts.push_back(records + " of " +
+                        (plan.employees.size() == 1 ? "\"" + plan.employees.front().utf8() + "\""
+                                                    : count(plan.employees.size(), "employee")));
+    for (const Str255& name : plan.checkRegisters) parts.push_back("the check register \"" + name.utf8() + "\"");
+    if (plan.liabilityRegisters.size() == 1)
+        parts.push_back("the liability register \"" + plan.liabilityRegisters.front().utf8() + "\"");
+    else if (!plan.liabilityRegisters.empty())
+        parts.push_back(count(plan.liabilityRegisters.size(), "liability register"));
+    if (removed > 0)
+        parts.push_back(count(removed, "employee") + " taken off \"" + plan.listName.utf8() + "\"" +
+                        (plan.removeMarked == 2 ? " and deleted" : ""));
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text.empty() ? "nothing was due" : text;
+}
+
+}  // namespace
+
 namespace yearcloser {
 
 bool Run(const Plan& plan) {
@@ -492,6 +523,7 @@ bool Run(const Plan& plan) {
     for (const EZEntryRec& e : marked)
         V11LOGGER_ADDTOLOGFILE(Str255(std::string(plan.removeMarked == 2 ? "Deleted" : "Removed") + " \"" +
                                       Str255(e.name).utf8() + "\" from \"" + plan.listName.utf8() + "\" at close-out"));
+    if (plan.tellDone) utilities::TellWritten("The close-out of " + CutOffText(plan.cutOff), DoneText(plan, marked.size()));
     return true;
 }
 

@@ -79,6 +79,7 @@ struct Plan {
     // files deleted (2).
     Str255 listName;
     SmallInt removeMarked = 0;
+    bool tellDone = false;  // the person is told what the close-out wrote
 };
 // The employees of a list file of the employee folder.
 std::vector<EZEntryRec> EmployeesOf(const Str255& listName);

@@ -250,6 +250,7 @@ bool YEARCLOSER_DELETETOYEAR() {
         const bool forList = On(d, kEmployeeList);
         const Str255 listName = MenuItem(lists, GetControlValue(Control(d, kListPopup)));
         plan = yearcloser::Plan{};
+        plan.tellDone = true;
         plan.cutOff = cutOff;
         plan.payHistory = On(d, kPayHistory);
         plan.timeRecords = On(d, kTimeRecords);

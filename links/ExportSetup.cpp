@@ -650,7 +650,7 @@ FSSpec EmployeeListSpec() {
 void RunWriters(SmallInt kind) {
     const FSSpec list = EmployeeListSpec();
     const LongWord date = EXPORTUPDATEUTILS_EXPORTDATE;
-    // The text and K7 writers do not tell their file themselves: it is told here.
+    // The writers do not tell their file themselves: it is told here.
     const std::size_t before = links::ExportsNoted();
     if (kind == kTextLinkKind) {
         EXPORTUPDATEUTILS_EXPORTTEXT(list, date);
@@ -671,6 +671,7 @@ void RunWriters(SmallInt kind) {
     else
         EXPORTUPDATEUTILS_EXPORTIT(list, date, true, false, false);
     EXPORTUPDATEUTILS_KILLLINKS();
+    links::TellExported(before);
 }
 
 void ExportItem() {

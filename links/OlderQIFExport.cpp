@@ -8,6 +8,7 @@
 #include "app/NewPrefsStorage.h"
 #include "company/EZEntryEditor.h"
 #include "links/ExportUpdateUtils.h"
+#include "links/ExportedFiles.h"
 #include "links/IIFExport.h"
 #include "links/ZarbSupport.h"
 #include "platform/Files.h"
@@ -263,6 +264,7 @@ bool EXPORTUPDATEUTILS_EXPORTIT(const FSSpec& list, LongWord date, bool formatte
                                       .c_str());
         return false;
     }
+    links::NoteExportedFile(file);
     QUICKBOOKSLINK_G_EXPORTEDLINKFILE = true;
     return true;
 }

@@ -393,6 +393,7 @@ bool EXPORTUPDATEUTILS_DUMPZARB(const FSSpec& list, LongWord date) {
         return false;
     }
     if (!WriteJournal(file, out.text(), zarb::kOlderCreator)) return false;
+    links::NoteExportedFile(file);
     // The next export goes on from the first number this one did not use.
     NEWPREFS_FIRSTZARBNUMBER = number;
     QUICKBOOKSLINK_G_EXPORTEDLINKFILE = true;

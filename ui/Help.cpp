@@ -20,6 +20,7 @@
 #include "ui/NewUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 DialogPtr GLOBALVARIABLES_HELPWINDOW = nullptr;
 TEHandle GLOBALVARIABLES_HELPTEXT = nullptr;
@@ -355,6 +356,8 @@ void HELP_SAVEHELP() {
     if (err == noErr && !platform::durable::ReplaceFile(platform::PathOfSpec(spec), text.data(), text.size())) err = ioErr;
     if (err != noErr)
         Alert("Error #" + std::to_string(err) + " creating \"" + Str255(spec.name).utf8() + "\".  I can't continue.");
+    else
+        utilities::TellWritten("The help text", utilities::WrittenWhere(spec));
     InitCursor();
 }
 

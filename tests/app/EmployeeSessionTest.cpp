@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/support/Packed.h"
+#include "tests/support/WindowSession.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -31,7 +34,8 @@ namespace {
 using namespace programrun;
 
 constexpr SmallInt kFileMenu = 15001;
-constexpr SmallInt kNewEmployeeItem = 1, kSaveItem = 3, kQuitItem = 20;
+constexpr SmallInt kNewEmployeeItem = 1, kSaveItem = 3, kSaveAsItem = 4, kQuitItem = 20;
+constexpr SmallInt kPhoneItem = 25, kSaveIcon = 1005, kNamingDialog = 615;
 constexpr SmallInt kDirectDepositDialog = 11311;
 constexpr const char* kEmployeeFolder = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ";
 
@@ -109,6 +113,63 @@ TEST_F(EmployeeSession, ANewEmployeeTypedSavedAndChosenAgainReadsBack) {
     });
     ASSERT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
+}
+
+// Every door of Save tells the person the employee file written and where:
+// File > Save, Command-S and the tab's Save icon; the file holds the change.
+// Save As... tells the new file and the list it joined. A save with nothing
+// changed writes nothing and tells nothing.
+TEST_F(EmployeeSession, EveryDoorOfSaveTellsTheEmployeeFileWritten) {
+    const std::string carter = std::string(kEmployeeFolder) + "/Carter, James";
+    const std::function<void(ScriptedUser&)> doors[] = {
+        [](ScriptedUser& u) { u.menu(kFileMenu, kSaveItem); },
+        [](ScriptedUser& u) { u.key("cmd-s"); },
+        [](ScriptedUser& u) { u.clickAt(testsupport::IconPicturePoint(kSaveIcon)); },
+    };
+    const char* phones[] = {"(312) 555-0101", "(312) 555-0102", "(312) 555-0103"};
+    FirstStart();
+    std::vector<std::function<void()>> steps;
+    std::size_t alerts = 0;
+    std::string folder;
+    steps.push_back([&] { clickRow(RowOf("Carter, James")); });
+    for (std::size_t k = 0; k < std::size(doors); ++k) {
+        steps.push_back([&, k] {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(Text(20), "James Carter");
+            folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+            alerts = platform::ShownAlerts().size();
+            user.clickItem(kPhoneItem).key("cmd-a").type(phones[k]);
+            doors[k](user);
+            user.waitAlert().alertButton(1);
+        });
+        steps.push_back([&, k] {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts),
+                      std::vector<std::string>{"The employee file of Carter, James was written: \"Carter, James\" in "
+                                               "the folder \"" + folder + "\"."});
+            EXPECT_NE(readFile(carter).find(phones[k]), std::string::npos) << "what was told is in the file";
+            EXPECT_FALSE(TheTabData().changed);
+        });
+    }
+    steps.push_back([&] {
+        // Nothing changed: Command-S writes nothing and says nothing.
+        alerts = platform::ShownAlerts().size();
+        user.key("cmd-s");
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(testsupport::AlertTextsSince(alerts).empty());
+        user.menu(kFileMenu, kSaveAsItem);
+        user.waitDialog(kNamingDialog).type("Carter, Jim").clickItem(1);
+        user.waitAlert().alertButton(1);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(testsupport::LastAlertText(),
+                  "File \"Carter, Jim\" saved in the employees folder and added to the employee list \"Master List\".");
+        EXPECT_TRUE(exists(std::string(kEmployeeFolder) + "/Carter, Jim"));
+        user.menu(kFileMenu, kQuitItem);
+    });
+    Steps(steps);
+    runToEnd();
 }
 
 // A social security number typed wrong is refused when the employee is

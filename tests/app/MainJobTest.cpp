@@ -1254,7 +1254,7 @@ TEST_F(MainJob, AWeekWhoseOnlyDepositIsAWeeklyEmployeesRunsToItsEnd) {
     const std::string steps = home() + "/carter-deposit.script";
     std::ofstream(steps) << "wait window \"Sample Company [ Employees ]\"\nclick at 85 181\npopup item 52 choose 2\n"
                             "wait dialog 11311\nclick item 16\ntype \"021000021\"\nclick item 17\n"
-                            "type \"4417009999\"\nclick item 8\nclick item 1\nmenu 15001 3\nmenu 15001 20\n"
+                            "type \"4417009999\"\nclick item 8\nclick item 1\nmenu 15001 3\nalert button 1\nmenu 15001 20\n"
                             "if alert 1059\nalert button 2\nend\n";
     NewProcess();
     setenv(mainjob::kRunDateVariable, "12/04/26", 1);

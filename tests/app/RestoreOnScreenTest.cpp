@@ -60,6 +60,7 @@ TEST_F(RestoreOnScreen, TheEmployeesTabShowsTheRestoredFileAndASaveKeepsIt) {
         [&] {
             user.clickItem(kPhoneItem).type("(312) 555-0199");
             user.menu(kFileMenu, kSaveItem);
+            user.waitAlert().alertButton(1);  // "The employee file of Carter, James was written: …"
         },
         [&] {
             ASSERT_FALSE(readFile(kCarterFile) == backedUp) << "the change was saved";
@@ -80,6 +81,7 @@ TEST_F(RestoreOnScreen, TheEmployeesTabShowsTheRestoredFileAndASaveKeepsIt) {
             // restored file with that change, never the old screen.
             user.clickItem(22).type("Chicago");
             user.menu(kFileMenu, kSaveItem);
+            user.waitAlert().alertButton(1);
         },
         [&] {
             EXPECT_EQ(Text(kPhoneItem), phone);

@@ -639,6 +639,7 @@ TEST_F(TextFieldsSession, EveryTextFieldTakesNoMoreThanItsRecordKeeps) {
         user.clickItem(24).key("cmd-a").type("60601");
         user.clickItem(26).key("cmd-a").type("123456789");
         user.key("cmd-s");
+        user.waitAlert().alertButton(1);  // the employee file written
     });
     steps.push_back([&] {
         const NewRecord& rec = **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK);

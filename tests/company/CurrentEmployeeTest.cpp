@@ -9,6 +9,7 @@
 
 #include "company/EZEntryEditor.h"
 #include "company/MultiMainDLogs.h"
+#include "platform/Dialogs.h"
 #include "storage/CarbonSupport.h"
 #include "tests/company/EmployeeScreenFixture.h"
 #include "tests/company/ScriptedAnswers.h"
@@ -228,7 +229,11 @@ TEST_F(CurrentEmployee, SavingATerminatedEmployeeMarksTheRow) {
     utilities::SetCheckBox(window, 37, true);
     setText(35, "11/30/2026");
     TheTabData().changed = true;
+    user.clear();
+    user.alertButton(1);  // the file written is told
     MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(1005);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0).rfind("The employee file of " + first + " was written: ", 0), 0u);
     EXPECT_FALSE(TheTabData().changed);
     EXPECT_TRUE(stored(first.c_str()).flags & (1 << efTerminated));
     EXPECT_EQ(rowText(row), "\r" + first);

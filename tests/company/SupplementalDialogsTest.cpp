@@ -99,6 +99,7 @@ TEST_F(SupplementalDialogs, WhatTheDialogStoresIsWhatTheSaveWrites) {
     EXPECT_EQ(popupTitle(29), "Shop");
     EXPECT_EQ(popupTitle(30), "Sales");
 
+    user.alertButton(1);       // the file written is told
     HandleFileMenuCommand(3);  // File > Save
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     setText(25, "");

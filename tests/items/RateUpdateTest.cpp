@@ -214,4 +214,38 @@ TEST_F(RateUpdate, TheDialogRefusesACutOffDateOffTheCalendar) {
     EXPECT_EQ(DataForkBytes(std::string(kAnn) + ".RECS"), history);
 }
 
+// OK in the dialog tells the rate written and what it was written into; a
+// write that fails tells why nothing was, and nothing is changed.
+TEST_F(RateUpdate, TheDialogTellsTheRateWrittenOrWhyNothingWas) {
+    const struct {
+        long failWrite;  // 0: none
+        const char* told;
+        double stored;
+    } cases[] = {
+        {1, "The rate could not be updated", 2.0},
+        {0,
+         "The rate 2.5 % of \"SUTA\" was written: the payroll item, every employee's setting and the checks dated "
+         "from 03/01/24 with their liability registers.",
+         2.5},
+    };
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        user.clear();
+        user.popup(5, 2).type("2.5");
+        user.then([] { SelectDialogItemText(GetDialogFromWindow(FrontWindow()), 10, 0, 32767); })
+            .type("3/1/24")
+            .then([&] { platform::test::FailNthWrite(c.failWrite); })
+            .clickItem(1)
+            .alertButton(1);
+        V95UTILITIES_UPDATERATES();
+        platform::test::FailNthWrite(0);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0).rfind(c.told, 0), 0u)
+            << platform::ShownAlerts().back().texts.at(0);
+        EXPECT_DOUBLE_EQ(StoredSetting(emp_, kAnn, kItemEmployer, 1).amount, c.stored);
+    }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ledgers/V9Registers.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
@@ -303,7 +304,7 @@ protected:
     std::string exportPath() { return home() + "/Exported Register"; }
     std::string exported() {
         user.clear();
-        user.answerSave(exportPath());
+        user.answerSave(exportPath()).alertButton(1);  // what was written
         V9REGISTERS_EXPORTREGISTER();
         std::ifstream in(exportPath(), std::ios::binary);
         std::ostringstream s;
@@ -364,6 +365,40 @@ TEST_F(RegisterExport, TheExportFollowsTheViewAndACancelWritesNothing) {
     user.cancelSave();
     V9REGISTERS_EXPORTREGISTER();
     EXPECT_FALSE(std::filesystem::exists(exportPath()));
+}
+
+// The export says where it wrote the file; a write that fails at any step
+// leaves no file cut short, and once the file is open it says why nothing
+// was written.
+TEST_F(RegisterExport, TheExportTellsTheFileWrittenOrWhyNothingWas) {
+    setRegister(small());
+    int toldWhyNot = 0;
+    bool written = false;
+    for (long k = 1; k < 200 && !written; ++k) {
+        SCOPED_TRACE(k);
+        std::filesystem::remove(exportPath());
+        const std::size_t alerts = platform::ShownAlerts().size();
+        user.clear();
+        user.answerSave(exportPath()).parse("if alert\nalert button 1\nend\n");
+        platform::test::FailNthWrite(k);
+        V9REGISTERS_EXPORTREGISTER();
+        platform::test::FailNthWrite(0);
+        ASSERT_TRUE(user.finished()) << user.describeScreen();
+        const std::vector<platform::ShownAlert>& shown = platform::ShownAlerts();
+        const std::string told = shown.size() > alerts ? shown.back().texts.at(0) : std::string();
+        written = told.rfind("The register export was written: ", 0) == 0;
+        if (written) {
+            EXPECT_EQ(told, "The register export was written: \"Exported Register\" in the folder \"" + home() + "\".");
+            EXPECT_TRUE(std::filesystem::exists(exportPath()));
+            break;
+        }
+        EXPECT_FALSE(std::filesystem::exists(exportPath())) << "no file cut short";
+        if (told.empty()) continue;  // the file could not be made: the dialog's own step
+        EXPECT_EQ(told.rfind("No register export was written: error ", 0), 0u) << told;
+        ++toldWhyNot;
+    }
+    EXPECT_TRUE(written);
+    EXPECT_GT(toldWhyNot, 5) << "every write of the lines can fail";
 }
 
 // ---- Print ----------------------------------------------------------------------------------------

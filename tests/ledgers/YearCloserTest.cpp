@@ -477,9 +477,14 @@ TEST_F(YearCloser, TheCommandClosesOutWhatTheDialogChose) {
         .screenshot(testsupport::ScreensFolder() + "/close-out-dialog.png")
         .clickItem(2);
     user.waitAlert().screenshot(testsupport::ScreensFolder() + "/close-out-question.png").alertButton(1);
+    user.waitAlert().alertButton(1);  // what was written
     EXPECT_TRUE(YEARCLOSER_DELETETOYEAR());
     EXPECT_TRUE(user.finished()) << user.describeScreen();
-    const platform::ShownAlert& question = platform::ShownAlerts().back();
+    const std::vector<platform::ShownAlert>& shown = platform::ShownAlerts();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back().texts.at(0), "The close-out of records dated before 01/01/26 was written: the pay history of "
+                                        "3 employees, the check register \"Check Register\" and 8 liability registers.");
+    const platform::ShownAlert& question = shown[shown.size() - 2];
     EXPECT_EQ(question.alertID, 545);
     EXPECT_EQ(question.texts.at(0),
               "Pay history to remove: Records dated before 1/1/26 for the employee list \"Master List\".");

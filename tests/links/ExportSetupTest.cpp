@@ -15,6 +15,7 @@
 #include "links/ExportUpdate.h"
 #include "links/ExportUpdateUtils.h"
 #include "links/IIFExport.h"
+#include "links/ZarbSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
@@ -24,6 +25,9 @@
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 #include "links/ExportOptions.h"
+#include "platform/Dates.h"
+#include "company/DiskUtils.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
 #include <filesystem>
 #include <fstream>
@@ -660,6 +664,56 @@ TEST_F(ExportSetup, TheTextListingIsWrittenForTheChosenListAndDate) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_FALSE(text.str().empty());
+}
+
+// Export in the older formats says where it wrote the file, as the text
+// listing does, or why nothing was written: a Zarb journal without the
+// accounts its entry needs does not balance.
+TEST_F(ExportSetup, TheOlderFormatsSayWhereTheyWroteTheirFile) {
+    const struct {
+        SmallInt kind;
+        const char* format;
+        OSType type;
+        const char* file;
+        std::string told;  // the message starts so
+        bool written;
+    } cases[] = {
+        {5, "Q Links", FourCC("QfLt"), "posting.qif", "The export file was written: \"posting.qif\" in the folder \"" + home() + "\".", true},
+        {kZarbLinkKind, "Z Links", FourCC("PrMt"), "posting.zarb",
+         "The Zarb journal entry of check 1001 of James Carter dated 12/11/2026 does not balance: debits 0.00, credits "
+         "602.66 (credits exceed debits by $ 602.66).  Nothing was exported.",
+         false},
+    };
+    // A check of Carter's posted on the day exported.
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    open("Carter, James");
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    DISKUTILS_NEWCLOSEFILE();
+    NEWPREFS_FIRSTZARBNUMBER = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        MakeFormat(c.format, c.type);
+        NEWPREFS_LINKTO = c.kind;
+        NEWPREFS_LINKUSING = PStr<32>(c.format);
+        const std::string file = home() + "/" + c.file;
+        std::string told;
+        user.clear();
+        user.expectDialog(kExportSetupDialogID)
+            .clickItem(esExportDate)
+            .then([] { SelectDialogItemText(front(), esExportDate, 0, 32767); })
+            .type("12/11/26")
+            .clickItem(esExport)
+            .answerSave(file)
+            .waitAlert()
+            .then([&] { told = LastAlertText(); })
+            .alertButton(1)
+            .expectDialog(kExportSetupDialogID)
+            .clickItem(esDone);
+        EXPORTUPDATE_SETUPEXPORT();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(std::filesystem::exists(file), c.written);
+    }
 }
 
 TEST_F(ExportSetup, TheOtherProgramsMenuOpensTheSetUp) {

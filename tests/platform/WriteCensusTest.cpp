@@ -7,6 +7,9 @@
 // message given when no printer took the document. The menus are read from
 // the program's own resource file, so a command added to a menu and missing
 // here fails the census, and so does a row naming a test that is gone.
+// A second table lists every place that asks where to write a file through
+// the save dialog (menu commands, and buttons and windows of their own),
+// read from the sources by the prompt it asks with.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #ifndef PAYROLL_SOURCE_DIR
@@ -29,7 +33,10 @@ enum class Writes {
     Nothing,  // the command writes no file (it shows, opens a window or page, or sets a choice)
     Told,     // it writes a file and a message says what was written where, or why nothing was
     Printed,  // it prints: a document no printer took is kept as a PDF, and where is told
-    Books,    // it saves the company's records or the program's settings where the program keeps them
+    // It saves the company's records or the program's settings where the
+    // program keeps them, and does not yet say when it is done (a save
+    // dialog's row: why it says nothing is its note).
+    Books,
 };
 
 struct Command {
@@ -41,13 +48,14 @@ struct Command {
 
 constexpr const char* kPrintTold = "PrintingTest.AFailedPrintWithoutThePrintDialogIsToldWhereAPersonWatches";
 constexpr const char* kBackupTold = "Backup.FileMenusBackUpTheOpenCompany";
+constexpr const char* kSaveTold = "EmployeeSession.EveryDoorOfSaveTellsTheEmployeeFileWritten";
 
 const Command kCommands[] = {
     {15000, "About Zeruvu Varezev…", Writes::Nothing, nullptr},
     // File
     {15001, "New Employee", Writes::Nothing, nullptr},
-    {15001, "Save", Writes::Books, nullptr},
-    {15001, "Save As…", Writes::Books, nullptr},
+    {15001, "Save", Writes::Told, kSaveTold},
+    {15001, "Save As…", Writes::Told, kSaveTold},
     {15001, "Print/View Report Queue", Writes::Printed, kPrintTold},
     {15001, "Open Liability Register…", Writes::Nothing, nullptr},
     {15001, "Record Liability Payment…", Writes::Books, nullptr},
@@ -66,8 +74,8 @@ const Command kCommands[] = {
     {15002, "Copy", Writes::Nothing, nullptr},
     {15002, "Paste", Writes::Nothing, nullptr},
     {15002, "Clear", Writes::Nothing, nullptr},
-    {15002, "Find and Replace…", Writes::Books, nullptr},
-    {15002, "Update Rates…", Writes::Books, nullptr},
+    {15002, "Find and Replace…", Writes::Told, "FindReplace.ReplaceAllChangesTheRegularPayOnlyAndSurvivesTheNextSave"},
+    {15002, "Update Rates…", Writes::Told, "RateUpdate.TheDialogTellsTheRateWrittenOrWhyNothingWas"},
     {15002, "Error Checking Rules…", Writes::Books, nullptr},
     {15002, "Direct Deposit Setup…", Writes::Books, nullptr},
     {15002, "Bonus Tax Rates…", Writes::Books, nullptr},
@@ -84,7 +92,7 @@ const Command kCommands[] = {
     {15004, "Check Stock Setup…", Writes::Books, nullptr},
     {15004, "Print Time Cards…", Writes::Printed, kPrintTold},
     {15004, "Import Time Clock File…", Writes::Books, nullptr},
-    {15004, "Close Out Year…", Writes::Books, nullptr},
+    {15004, "Close Out Year…", Writes::Told, "YearCloser.TheCommandClosesOutWhatTheDialogChose"},
     {15004, "Payment History…", Writes::Books, nullptr},
     {15004, "Employee Evaluations…", Writes::Books, nullptr},
     // Size
@@ -153,6 +161,50 @@ const Command kCommands[] = {
     {167, "Manuals", Writes::Nothing, nullptr},
     {167, "Help Documents", Writes::Nothing, nullptr},
     {167, "Show Help Captions", Writes::Nothing, nullptr},
+};
+
+// A place that asks where to write a file through the save dialog: the
+// source file that asks, the prompt it asks with, and the door a person
+// uses to get there.
+struct SaveDialogDoor {
+    const char* source;
+    const char* prompt;
+    const char* door;
+    Writes writes;
+    const char* test;  // Told: the test that reads its message
+    const char* note;  // Books: why it says nothing yet
+};
+
+constexpr const char* kOlderFormatsTold = "ExportSetup.TheOlderFormatsSayWhereTheyWroteTheirFile";
+
+const SaveDialogDoor kSaveDialogDoors[] = {
+    {"app/TEditor.cpp", "Save TEXT file as:", "the notes window's File > Save As… (and Save of an untitled note)",
+     Writes::Books, nullptr,
+     "a document window: the file saved becomes the window's title, as a document's does; a failure is told"},
+    {"ledgers/V9RegistersCommands.cpp", "Save export as:", "the register window's Print button with Option (Export)",
+     Writes::Told, "RegisterExport.TheExportTellsTheFileWrittenOrWhyNothingWas", nullptr},
+    {"links/K7Export.cpp", "Save export file as:", "Post Payroll… and Posting Setup…'s Export in the old format",
+     Writes::Told, "K7Export.OldK7PostingAsksForTheDatesAndExports", nullptr},
+    {"links/OlderQIFExport.cpp", "Save export file as:", "Posting Setup…'s Export with a QIF, IIF or Big Business format",
+     Writes::Told, kOlderFormatsTold, nullptr},
+    {"links/TextExport.cpp", "Save export file as:", "Posting Setup…'s Export as a text listing", Writes::Told,
+     "ExportSetup.TheTextListingIsWrittenForTheChosenListAndDate", nullptr},
+    {"links/ZarbSupport.cpp", "Save export file as:", "Posting Setup…'s Export with a Zarb journal format",
+     Writes::Told, kOlderFormatsTold, nullptr},
+    {"reports/framework/ReportUtils.cpp", "Save text file report as:",
+     "Report to Text File… and the Reports tab's Text button", Writes::Told,
+     "EveryReportSession.EveryReportOfTheTabRunsToThePreviewAPDFAndAText", nullptr},
+    {"taxtables/TaxMaster.cpp", "Save look-up table as:", "the look-up tables window's File > Save As…",
+     Writes::Books, nullptr,
+     "a document window: the file saved becomes the window's title, as a document's does; a failure is told"},
+    {"ui/Help.cpp", "Save file as", "the help window's Save button", Writes::Told,
+     "OlderHelp.SaveReplacesTheFileWithThePlainText", nullptr},
+    {"yearend/AccountantHandoff.cpp", "Save payroll data as:", "Send Reports to Accountant…", Writes::Told,
+     "AccountantHandoff.SavingWritesThePlainFileWhereTheUserChoseAndMailsNothing", nullptr},
+    {"yearend/EFileW2s.cpp", "Save \"W2REPORT\" as:", "W-2 Electronic Filing…", Writes::Told,
+     "EFileRun.TheFileIsWrittenOwnerOnlyAndTheRunSaysWhere", nullptr},
+    {"yearend/ExchangeExport.cpp", "Save text file report as:", "the Reports tab's universal export (report 199)",
+     Writes::Books, nullptr, "says nothing when the file is written"},
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -232,11 +284,87 @@ std::vector<std::string> CensusFaults(const std::vector<MenuItem>& items, const 
     return faults;
 }
 
+struct SaveDialogAsk {
+    std::string source;
+    std::string prompt;
+    bool operator<(const SaveDialogAsk& o) const { return std::tie(source, prompt) < std::tie(o.source, o.prompt); }
+};
+
+// The places of the program's sources (not its tests, nor the platform and
+// the dialog's own routines) that ask through the save dialog, each with the
+// prompt it asks with (its first quoted text).
+std::set<SaveDialogAsk> SaveDialogAsks(const fs::path& root) {
+    static const std::regex ask(R"re(CARBONSUPPORT_(?:MYPUTFILE|SAVEFILEDIALOG)\((?:\s*\w+,)?\s*Str255\("((?:[^"\\]|\\.)*)"\))re");
+    std::set<SaveDialogAsk> asks;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string source = fs::relative(it->path(), root).generic_string();
+        if (it->is_directory()) {
+            // The tests, the platform layer, the build trees and the tools are not the program's doors.
+            if (it.depth() == 0 && (source == "tests" || source == "platform" || source == "tools" ||
+                                    source == "fuzz" || source == "bench" || source.rfind("build", 0) == 0 ||
+                                    source.rfind('.', 0) == 0))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (it->path().extension() != ".cpp" || source == "storage/CarbonSupport.cpp") continue;
+        const std::string text = ReadAll(it->path());
+        // Each call read from its own line on, so the pattern runs only where one is.
+        for (std::size_t at = text.find("CARBONSUPPORT_"); at != std::string::npos;
+             at = text.find("CARBONSUPPORT_", at + 1)) {
+            const std::string call = text.substr(at, 300);
+            std::smatch m;
+            if (std::regex_search(call, m, ask, std::regex_constants::match_continuous))
+                asks.insert({source, std::regex_replace(m[1].str(), std::regex(R"(\\")"), "\"")});
+        }
+    }
+    return asks;
+}
+
+// What is wrong with the second table against these asks and tests.
+std::vector<std::string> SaveDialogFaults(const std::set<SaveDialogAsk>& asks, const std::set<std::string>& tests) {
+    std::vector<std::string> faults;
+    std::set<SaveDialogAsk> listed;
+    for (const SaveDialogDoor& d : kSaveDialogDoors) {
+        const std::string name = std::string(d.source) + " \"" + d.prompt + "\"";
+        listed.insert({d.source, d.prompt});
+        if (!asks.count({d.source, d.prompt})) faults.push_back(name + " is in the census and asks nothing");
+        if (d.writes == Writes::Told && !d.test) faults.push_back(name + " names no test of its message");
+        if (d.test && !tests.count(d.test)) faults.push_back(name + " names the test " + d.test + ", which is gone");
+        if (d.writes == Writes::Books && !d.note) faults.push_back(name + " says nothing and not why");
+    }
+    for (const SaveDialogAsk& a : asks)
+        if (!listed.count(a)) faults.push_back(a.source + " \"" + a.prompt + "\" is not in the census");
+    return faults;
+}
+
 TEST(WriteCensus, EveryMenuCommandIsListedAndEachThatWritesAFileNamesTheTestOfItsMessage) {
     const fs::path root(PAYROLL_SOURCE_DIR);
     const std::vector<MenuItem> items = MenuBarItems(ReadAll(root / "resources" / "mainmenus.rez"));
     EXPECT_GT(items.size(), 80u) << "the census read the menus";
     for (const std::string& fault : CensusFaults(items, TestNames(root / "tests"))) ADD_FAILURE() << fault;
+}
+
+// Every place that asks through the save dialog is in the second table, and
+// each names the test that reads its message or says why it tells nothing.
+TEST(WriteCensus, EveryAskOfTheSaveDialogIsListedWithTheTestOfItsMessage) {
+    const fs::path root(PAYROLL_SOURCE_DIR);
+    const std::set<SaveDialogAsk> asks = SaveDialogAsks(root);
+    EXPECT_GE(asks.size(), std::size(kSaveDialogDoors)) << "the census read the sources";
+    for (const std::string& fault : SaveDialogFaults(asks, TestNames(root / "tests"))) ADD_FAILURE() << fault;
+
+    // A new ask, a row whose ask is gone and a test that is gone are found.
+    std::set<SaveDialogAsk> changed = asks;
+    changed.insert({"links/NewExport.cpp", "Save everything as:"});
+    changed.erase({"ui/Help.cpp", "Save file as"});
+    std::set<std::string> tests;
+    for (const SaveDialogDoor& d : kSaveDialogDoors)
+        if (d.test && std::string(d.test) != "OlderHelp.SaveReplacesTheFileWithThePlainText") tests.insert(d.test);
+    const std::vector<std::string> expected = {
+        "ui/Help.cpp \"Save file as\" is in the census and asks nothing",
+        "ui/Help.cpp \"Save file as\" names the test OlderHelp.SaveReplacesTheFileWithThePlainText, which is gone",
+        "links/NewExport.cpp \"Save everything as:\" is not in the census",
+    };
+    EXPECT_EQ(SaveDialogFaults(changed, tests), expected);
 }
 
 // The census fails on a command it lacks, on a row no menu holds, on a

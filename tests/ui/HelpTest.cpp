@@ -165,15 +165,18 @@ TEST_F(OlderHelp, AMissingFileOrTopicIsTold) {
     EXPECT_TRUE(user.finished());
 }
 
-// Save writes the plain characters, replacing a file of that name whole.
+// Save writes the plain characters, replacing a file of that name whole,
+// and says where it wrote them.
 TEST_F(OlderHelp, SaveReplacesTheFileWithThePlainText) {
     const std::string path = home() + "/Documents/Varezev Help";
-    user.waitDialog(171).clickItem(7).answerSave(path);
+    user.waitDialog(171).clickItem(7).answerSave(path).alertButton(1);
     user.then([&] {
         EXPECT_EQ(readFile("Documents/Varezev Help"), text);
+        EXPECT_EQ(lastAlertText(), "The help text was written: \"Varezev Help\" in the folder \"" +
+                                       platform::PathOfDirID(platform::DirIDOfPath(home() + "/Documents")) + "\".");
         writeFile("Documents/Varezev Help", text + "older contents that are longer");
     });
-    user.clickItem(7).answerSave(path).key("escape");
+    user.clickItem(7).answerSave(path).alertButton(1).key("escape");
     HELP_BRINGUPHELP(nullptr, 0, true, 165);
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(readFile("Documents/Varezev Help"), text);
@@ -204,6 +207,7 @@ TEST_F(OlderHelp, OpenedFromAModalDialogItIsInFrontAndItsButtonsWork) {
         })
         .clickItem(7)
         .answerSave(path)
+        .alertButton(1)
         .key("escape");
     HELP_BRINGUPHELP(caller, 0, true, 165);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
