@@ -432,9 +432,9 @@ bool gDroppingScreen = false;
 }  // namespace
 
 const char* mainloops::ReloadFromFiles(bool companyFile) {
+    if (!GLOBALVARIABLES_EZWINDOW || !GLOBALVARIABLES_EZDATAHANDLE) return nullptr;
     if (companyFile && GLOBALVARIABLES_THEDEFAULTS)
         initutils::ReadCompanyRecords(Str255(TheDefaults().fileNames[kFileCompany]));
-    if (!GLOBALVARIABLES_EZWINDOW || !GLOBALVARIABLES_EZDATAHANDLE) return nullptr;
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
     const char* name = nullptr;
     switch (mode) {
