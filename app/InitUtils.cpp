@@ -2652,14 +2652,9 @@ namespace {
 void CallAchInitializeAtStartup() { ACHSUPPORT_ACHINITIALIZE(); }
 }  // namespace
 
-void INITUTILS_LOADSTARTUPCOMPANY(const Str255& name, bool checks) {
+void initutils::ReadCompanyRecords(const Str255& name) {
     const bool haveDefaults = GLOBALVARIABLES_THEDEFAULTS != nullptr;
-    if (haveDefaults) TheDefaults().fileNames[kFileCompany] = PStr<33>(name);
-    INITUTILS_COMPANYFOLDER = name;
-    INITUTILS_COMPANYFOLDER.append(":");
-    INITUTILS_GETALTVREFS(true);
     const LongInt* slots = GLOBALVARIABLES_ALTVREFS;
-
     CompanyRec rec{};
     editcompinfo::ReadCompanyRec(name, rec);
     const SmallInt previous = CurResFile();
@@ -2690,6 +2685,17 @@ void INITUTILS_LOADSTARTUPCOMPANY(const Str255& name, bool checks) {
             defaults.fileDirIDs[s.entry] = slots[s.slot];
         }
     }
+}
+
+void INITUTILS_LOADSTARTUPCOMPANY(const Str255& name, bool checks) {
+    const bool haveDefaults = GLOBALVARIABLES_THEDEFAULTS != nullptr;
+    if (haveDefaults) TheDefaults().fileNames[kFileCompany] = PStr<33>(name);
+    INITUTILS_COMPANYFOLDER = name;
+    INITUTILS_COMPANYFOLDER.append(":");
+    INITUTILS_GETALTVREFS(true);
+    const LongInt* slots = GLOBALVARIABLES_ALTVREFS;
+
+    initutils::ReadCompanyRecords(name);
 
     if (checks) {
         CheckUpOnRateChange();

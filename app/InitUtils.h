@@ -505,6 +505,12 @@ CompanyChoiceServices& CompanyChoiceHooks();
 // direct-deposit settings, whether the check dates were asked for and the
 // process-payroll wizard's stage.
 void INITUTILS_LOADSTARTUPCOMPANY(const Str255& name, bool checks);
+namespace initutils {
+// The open company's records read from its file (named name): its identity,
+// contact, bank and custom fields, and the defaults' company fields and file
+// entries.
+void ReadCompanyRecords(const Str255& name);
+}  // namespace initutils
 
 // ===========================================================================
 // Program initialisation.

@@ -154,6 +154,17 @@ GridCell PreviousGridCell();
 // The one way to change the main window's tab. True when the new tab is open;
 // false when the user has no rights to it or the old tab refused to close.
 bool HandleModeSwitch(SmallInt newMode, SmallInt sub);
+namespace mainloops {
+// After files of the open company were put back from a backup: what the
+// screen holds of them is let go, unsaved and unwritten, and read again from
+// the files. With companyFile the company's records are read again too. The
+// tab shown gives up its edits (each tab has its way: the Company tab closes
+// without saving its screen, the Payroll Items tab reads its items and view
+// again in place, the others close with nothing left to save) and shows the
+// files. The tab's name ("Employees"), or nullptr when the tab shown holds
+// nothing of the files (Process Payroll, Reports, none).
+const char* ReloadFromFiles(bool companyFile);
+}  // namespace mainloops
 // True (and the refusal shown) when the signed-in user may not open that tab.
 bool MAINLOOPS_FAILSSECURITY(SmallInt mode);
 // Asks the current tab to close; true when it closed.

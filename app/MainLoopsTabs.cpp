@@ -425,6 +425,41 @@ bool HandleModeSwitch(SmallInt newMode, SmallInt) {
     return true;
 }
 
+namespace {
+// Set while a tab closes to be read again from files put back from a backup:
+// what it holds is let go, never saved.
+bool gDroppingScreen = false;
+}  // namespace
+
+const char* mainloops::ReloadFromFiles(bool companyFile) {
+    if (!GLOBALVARIABLES_EZWINDOW || !GLOBALVARIABLES_EZDATAHANDLE) return nullptr;
+    if (companyFile && GLOBALVARIABLES_THEDEFAULTS)
+        initutils::ReadCompanyRecords(Str255(TheDefaults().fileNames[kFileCompany]));
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    const char* name = nullptr;
+    switch (mode) {
+        case kModePayrollItems:
+            V11VEASSISTANT_RELOADFROMFILES();
+            return "Payroll Items";
+        case kModeEmployees:
+        case kModeStationery:
+        case kModeMCStationery: name = "Employees"; break;
+        case kModeHR: name = "HR"; break;
+        case kModePayHistory:
+            GLOBALVARIABLES_PROCESSDIRTY = false;
+            name = "Pay History";
+            break;
+        case kModeCompany: name = "Company"; break;
+        case kModeLiabilities: name = "Liabilities"; break;
+        default: return nullptr;
+    }
+    TheTabData().changed = false;
+    gDroppingScreen = true;
+    const bool shown = HandleModeSwitch(mode, 1);
+    gDroppingScreen = false;
+    return shown ? name : nullptr;
+}
+
 bool MAINLOOPS_HANDLECLOSEOLDTAB(SmallInt newMode) {
     bool closed = true;
     switch (GLOBALVARIABLES_G_CURRENTMODE) {
@@ -537,8 +572,12 @@ bool MAINLOOPS_CLOSEPAYHISTORYTAB(SmallInt) {
 
 bool MAINLOOPS_CLOSECOMPANYTAB(SmallInt) {
     // The company screen is saved first; a save refused (no check form chosen
-    // while there are check forms) or failed keeps the tab open.
-    if (!EDITCOMPINFO_DUMPCOMPANYEZSCREEN(true)) return false;
+    // while there are check forms) or failed keeps the tab open. Over files
+    // put back from a backup it is let go instead.
+    if (gDroppingScreen)
+        EDITCOMPINFO_DROPCOMPANYEZSCREEN();
+    else if (!EDITCOMPINFO_DUMPCOMPANYEZSCREEN(true))
+        return false;
     if (MenuRef file = GLOBALVARIABLES_NEWP7MENUS[1]) {
         SetMenuItemText(file, 1, Str255("New Employee"));
         EnableMenuItem(file, 14);

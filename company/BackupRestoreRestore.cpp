@@ -1254,12 +1254,15 @@ bool MakeRestoreAllCompany(const Str255& name) {
 bool gRunRestored = false;
 // The names the last restore run put in place, in the order restored.
 std::vector<std::string> gRestoredNames;
+// Whether the last restore run put the company file in place.
+bool gRestoredCompanyFile = false;
 
 void ResetRunGlobals() {
     gNewCompany = NewCompanyTargets();
     gRunChanges = RunChanges();
     gRunRestored = false;
     gRestoredNames.clear();
+    gRestoredCompanyFile = false;
 }
 const GlobalReset kResetRunGlobals(&ResetRunGlobals);
 
@@ -1724,7 +1727,10 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         // (Its commit ends the run's journal.)
         else {
             gRunChanges.journal.reset();
-            for (const RestoredMember& w : written) gRestoredNames.push_back(w.name.utf8());
+            for (const RestoredMember& w : written) {
+                gRestoredNames.push_back(w.name.utf8());
+                gRestoredCompanyFile |= w.dirID == GLOBALVARIABLES_ALTVREFS[0] && !gNewCompany.active;
+            }
         }
     }
     // A run that restores nothing leaves nothing of its members.
@@ -1760,21 +1766,16 @@ void BACKUPRESTORE_REBUILDEMPLOYEELIST() {
 namespace {
 
 // After a restore into the open company the person sees what was restored,
-// not what the window held: an employee shown on the Employees tab is read
-// again from the restored files (its edits were of the file the restore
-// replaced and are let go, so that no save can write them over it), and the
-// person is told which files were restored.
+// not what the window held: the tab shown lets go of what it held of the
+// files and reads them again (its edits were of the files the restore
+// replaced, so that no save may write them over them), the company's records
+// too when its file was restored, and the person is told which files were
+// restored.
 void ShowTheRestoredFiles() {
-    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
-    const bool employeesTab = mode == kModeEmployees || mode == kModeStationery || mode == kModeMCStationery;
-    const bool reread = employeesTab && GLOBALVARIABLES_EZWINDOW && GLOBALVARIABLES_EZDATAHANDLE;
-    if (reread) {
-        TheTabData().changed = false;
-        HandleModeSwitch(mode, 1);
-    }
+    const char* tab = mainloops::ReloadFromFiles(gRestoredCompanyFile);
     Tell(utilities::MessageIcon::Note,
          utilities::NamesWithin("Restored ", QuotedNames(gRestoredNames),
-                                reread ? ".  The Employees tab shows the restored files." : ".",
+                                tab ? ".  The " + std::string(tab) + " tab shows the restored files." : ".",
                                 utilities::kAlertTextRoom, ", "));
 }
 

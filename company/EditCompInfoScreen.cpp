@@ -431,6 +431,11 @@ bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList) {
     return true;
 }
 
+void EDITCOMPINFO_DROPCOMPANYEZSCREEN() {
+    DropStateList();
+    GLOBALVARIABLES_G_CHANGEDDEPTGROUP = false;
+}
+
 void EDITCOMPINFO_HANDLECOMPANYDIALOG(SmallInt item, const EventRecord& event) {
     DialogPtr dialog = EZDialog();
     switch (item) {

@@ -19,6 +19,10 @@ void EDITCOMPINFO_REFILLCOMPANYPOPUPS();
 // when no check form is chosen while check forms exist, or when the company
 // file could not be rewritten (the old file then stands, with a message).
 bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList);
+// Lets go of what the tab holds without saving it (its state IDs, a change
+// of the departments and groups), as the tab closes over files put back
+// from a backup.
+void EDITCOMPINFO_DROPCOMPANYEZSCREEN();
 // An item hit of the tab.
 void EDITCOMPINFO_HANDLECOMPANYDIALOG(SmallInt item, const EventRecord& event);
 // Company command 1100-1107; other numbers do nothing.
@@ -48,6 +52,8 @@ void EDITCOMPINFO_DOWNLOADSTATELIST();
 void EDITCOMPINFO_SAVESTATEIDS();
 // Stores the cell being edited, saves the list; with dispose frees it.
 void KillStateList(bool dispose);
+// Frees the list and the cell being edited without storing or saving either.
+void DropStateList();
 SmallInt EDITCOMPINFO_COUNTVALIDSTATES();
 StateIDinMemHndl EDITCOMPINFO_RETURNSTATEHNDLFROMINDEX(SmallInt index);
 void EDITCOMPINFO_RETURNSTATEFROMINDEX(SmallInt index, Str255& state, Str255& id1, Str255& id2);

@@ -269,6 +269,12 @@ void EDITCOMPINFO_SAVESTATEIDS() {
     if (previous != 0) UseResFile(previous);
 }
 
+void DropStateList() {
+    if (EDITCOMPINFO_G_CURRENTSTATEEDIT) TEDispose(EDITCOMPINFO_G_CURRENTSTATEEDIT);
+    EDITCOMPINFO_G_CURRENTSTATEEDIT = nullptr;
+    FreeStateList();
+}
+
 void KillStateList(bool dispose) {
     // A state refused (its message shown) is not stored: the cell goes.
     if (!EDITCOMPINFO_CLOSESTATEIDBOX(0)) {

@@ -1322,6 +1322,17 @@ void V11VEASSISTANT_INITIALIZEVARIABLEEDITOR() {
     SetPort(saved);
 }
 
+void V11VEASSISTANT_RELOADFROMFILES() {
+    if (!TabOpen()) return;
+    V11VEASSISTANT_DESELECTCURRENTVELINE(true);
+    // The items and the view's settings as the files hold them: what the
+    // grid held is let go, so that nothing of it is written back.
+    V11VEASSISTANT_RELOADVARIABLEHANDLES(kItemIncome);
+    SortAllChains(GLOBALVARIABLES_EDITVARIABLESORTTYPE);
+    SetRightListMaximum();
+    V11VEASSISTANT_INVALVECOLUMNS();
+}
+
 bool V11VEASSISTANT_SHUTDOWNVARIABLEEDITOR() {
     if (!TabOpen()) return true;
     V11VEASSISTANT_DESELECTCURRENTVELINE(true);

@@ -15,6 +15,9 @@
 void V11VEASSISTANT_INITIALIZEVARIABLEEDITOR();
 // Always true: the tab never refuses to close.
 bool V11VEASSISTANT_SHUTDOWNVARIABLEEDITOR();
+// Lets go of the items and settings the tab holds and reads them again from
+// the files (after the files were put back from a backup).
+void V11VEASSISTANT_RELOADFROMFILES();
 // An event for the main window while the tab is shown (item 0 for raw events); true when handled.
 bool V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT(EventRecord* event, SmallInt item);
 void V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND(SmallInt command);

@@ -1,7 +1,8 @@
-// File > Restore… into the open company while the Employees tab shows an
-// employee whose file the restore puts back: the tab then shows the restored
-// file, a later save writes nothing the screen held before, and the person is
-// told what was restored.
+// File > Restore… into the open company while a tab shows values of a file
+// the restore puts back (the Employees tab an employee, the Company tab the
+// company file, the Payroll Items tab an employee's items): the tab then
+// shows the restored file, a later save or the tab's closing writes nothing
+// the screen held before, and the person is told what was restored.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
 #include "company/BackupRestoreRestore.h"
+#include "items/V11VEAssistantTab.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
@@ -23,8 +25,9 @@ using namespace programrun;
 
 constexpr SmallInt kFileMenu = 15001;
 constexpr SmallInt kSaveItem = 3, kQuitItem = 20, kBackupItem = 18, kRestoreItem = 19;
-constexpr SmallInt kRestoreDialog = 11115, kNameHeaderItem = 18, kPhoneItem = 25;
+constexpr SmallInt kRestoreDialog = 11115, kNameHeaderItem = 18, kCategoryHeaderItem = 23, kPhoneItem = 25;
 constexpr const char* kCarterFile = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/Carter, James";
+constexpr SmallInt kCompanyTab = 1, kEmployeesTab = 3, kPayrollItemsTab = 4;
 
 class RestoreOnScreen : public ProgramRun {
 protected:
@@ -42,6 +45,32 @@ protected:
         SetPortWindowPort(user.frontWindow());
         LocalToGlobal(&p);
         return p;
+    }
+    // File > Restore… of the day's backup, its list sorted by the header item
+    // given; then (the next step) the member's row clicked, Restore, and the
+    // alert that tells what was restored.
+    void OpenRestore(SmallInt sortedBy = kNameHeaderItem) {
+        user.menu(kFileMenu, kRestoreItem);
+        user.waitDialog(kRestoreDialog).clickItem(sortedBy);
+    }
+    void RestoreMember(const std::string& name) {
+        user.clickAt(RestoreRow(name)).clickItem(1);
+        user.waitAlert().alertButton(1);
+    }
+    // A click into text field n (from 1) of the open tab, all its text selected.
+    void ClickField(SmallInt n) {
+        VOVudTextHndl field = UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, n);
+        ASSERT_NE(field, nullptr) << n;
+        user.clickAt(GlobalCentre(EZWindow(), (**(**field).te).viewRect)).key("cmd-a");
+    }
+    // Whether the person was told that member was restored, and the tab that shows it.
+    static bool Told(const std::string& member, const std::string& tab) {
+        for (const auto& a : platform::ShownAlerts())
+            for (const std::string& t : a.texts)
+                if (t.find("Restored ") == 0 && t.find("\"" + member + "\"") != std::string::npos &&
+                    t.find("The " + tab + " tab shows the restored files.") != std::string::npos)
+                    return true;
+        return false;
     }
 };
 
@@ -92,11 +121,125 @@ TEST_F(RestoreOnScreen, TheEmployeesTabShowsTheRestoredFileAndASaveKeepsIt) {
         },
     });
     runToEnd();
-    bool told = false;
-    for (const auto& a : platform::ShownAlerts())
-        for (const std::string& t : a.texts)
-            told |= t.find("Restored ") == 0 && t.find("\"Carter, James\"") != std::string::npos;
-    EXPECT_TRUE(told) << "the person is told what was restored";
+    EXPECT_TRUE(Told("Carter, James", "Employees")) << "the person is told what was restored";
+}
+
+// The company's telephone (held in memory until the quit writes it) and its
+// fax (written by the save) changed and saved, then the company file put
+// back: the tab shows the file's values, and neither a later save nor the
+// quit writes the changed ones over it.
+TEST_F(RestoreOnScreen, TheCompanyTabShowsTheRestoredCompanyFileAndASaveKeepsIt) {
+    FirstStart();
+    std::string phone, fax, companyFile;
+    user.setIdleLimit(1 << 20);
+    // The company file's data fork and its companion (the resources).
+    const auto bytes = [&] {
+        return readFile(companyFile) + readFile((fs::path(companyFile).parent_path() / "._Sample Company").string());
+    };
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kCompanyTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            companyFile =
+                fs::relative(platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[0]) + "/Sample Company", home()).string();
+            ASSERT_NE(readFile(companyFile), "");
+            phone = Field(2);
+            fax = Field(6);
+            user.menu(kFileMenu, kBackupItem).waitAlert().alertButton(1);  // where the backup was written
+        },
+        [&] { ClickField(2); },
+        [&] {
+            user.type("(312) 555-0177");
+            ClickField(6);
+        },
+        [&] {
+            user.type("(312) 555-0188");
+            user.menu(kFileMenu, kSaveItem).waitAlert().alertButton(1);  // "Company information updated!"
+        },
+        [&] {
+            ASSERT_EQ(Field(6), "(312) 555-0188");
+            ASSERT_NE(bytes().find("555-0188"), std::string::npos) << "the fax was saved";
+            OpenRestore(kCategoryHeaderItem);  // (its row is among those shown)
+        },
+        [&] { RestoreMember("Sample Company"); },
+        [&] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            EXPECT_EQ(Field(2), phone) << "the tab shows the restored file";
+            EXPECT_EQ(Field(6), fax);
+            EXPECT_EQ(bytes().find("555-0188"), std::string::npos) << "the backup's file is back";
+            ClickField(4);
+        },
+        [&] {
+            user.type("Dana Whitfield");
+            user.menu(kFileMenu, kSaveItem).waitAlert().alertButton(1);
+        },
+        [&] {
+            EXPECT_EQ(Field(2), phone);
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+    const std::string saved = bytes();
+    EXPECT_NE(saved.find("Dana Whitfield"), std::string::npos);
+    EXPECT_EQ(saved.find("555-0177"), std::string::npos) << "the screen's old telephone was not written";
+    EXPECT_EQ(saved.find("555-0188"), std::string::npos) << "the screen's old fax was not written";
+    EXPECT_TRUE(Told("Sample Company", "Company"));
+}
+
+// An item of Carter's taken away on the Payroll Items tab (written at once,
+// and held by the tab's view), then Carter's file put back: the tab shows the
+// item his again, and leaving the tab writes nothing over the restored file.
+TEST_F(RestoreOnScreen, ThePayrollItemsTabShowsTheRestoredSettingsAndLeavingItKeepsThem) {
+    FirstStart();
+    std::string backedUp;
+    user.setIdleLimit(1 << 20);
+    // The line of Carter's Medicare.
+    const auto medicare = []() -> const VEGridLine* {
+        static std::vector<VEGridLine> lines;
+        lines = V11VEASSISTANT_GRIDLINES();
+        for (const VEGridLine& l : lines)
+            if (l.kind == kItemDeduction && l.entry && Str255((**l.entry).title).utf8() == "Medicare") return &l;
+        return nullptr;
+    };
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kPayrollItemsTab)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] {
+            ASSERT_EQ(TheTabData().title.utf8(), "Carter, James");
+            backedUp = readFile(kCarterFile);
+            user.menu(kFileMenu, kBackupItem).waitAlert().alertButton(1);  // where the backup was written
+        },
+        [&] {
+            const VEGridLine* line = medicare();
+            ASSERT_NE(line, nullptr);
+            ASSERT_TRUE((**line->entry).assigned);
+            const Rect grid = V11VEASSISTANT_GRIDRECT();
+            user.clickAt(GlobalOf(EZWindow(), Point{SmallInt(grid.top + (line->line - 2) * 11 + 23),
+                                                    SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[1] - 6)}));
+        },
+        [&] {
+            ASSERT_NE(medicare(), nullptr);
+            ASSERT_FALSE((**medicare()->entry).assigned) << "the click took it away";
+            ASSERT_FALSE(readFile(kCarterFile) == backedUp) << "and wrote his file";
+            OpenRestore();
+        },
+        [&] { RestoreMember("Carter, James"); },
+        [&] {
+            EXPECT_TRUE(readFile(kCarterFile) == backedUp) << "the backup's file is back";
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayrollItems);
+            EXPECT_EQ(TheTabData().title.utf8(), "Carter, James");
+            ASSERT_NE(medicare(), nullptr);
+            EXPECT_TRUE((**medicare()->entry).assigned) << "the tab shows the restored settings";
+            user.clickAt(ToolbarTabPoint(kEmployeesTab));
+        },
+        [&] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+            EXPECT_TRUE(readFile(kCarterFile) == backedUp) << "leaving the tab wrote nothing over it";
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+    EXPECT_TRUE(Told("Carter, James", "Payroll Items"));
 }
 
 }  // namespace
