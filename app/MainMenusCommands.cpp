@@ -8,6 +8,7 @@
 #include "app/MainLoopsRights.h"
 #include "app/ICSupport.h"
 #include "app/MainMenus.h"
+#include "app/NewPrefsStorage.h"
 #include "app/Searcher.h"
 #include "app/TEditor.h"
 #include "app/ToolbarSupport.h"
@@ -65,6 +66,7 @@
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -429,8 +431,16 @@ void HandleFileMenuCommand(SmallInt item) {
         break;
     case 3:
         if (mode == kModeCompany) {
-            if (EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false))
-                utilities::NoteMessage(Str255("Company information updated!"));
+            // What the tab holds is written to the company file now, not
+            // only at the quit: a stop before then keeps it.
+            if (EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false)) {
+                if (const OSErr err = newprefs::WriteCompanyFile(); err == noErr)
+                    utilities::NoteMessage(Str255("Company information updated!"));
+                else
+                    utilities::TellNotWritten("company information",
+                                              "the company file could not be written (error " + std::to_string(err) +
+                                                  "); the quit tries again");
+            }
         } else if (mode == kModeHR) {
             HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
         } else if (MULTIMAINDLOGS_SAVEEMPDATA(true)) {

@@ -152,18 +152,20 @@ OSErr EndForkUse(SmallInt& ref, SmallInt previous, const std::vector<SmallInt>& 
 }
 
 // A resource fork kept open for a stretch of work (see EndForkUse).
+// The forks open before are taken before open opens it, so that a fork this
+// scope opened is closed at its end and not kept open as if it were another's.
 class ForkScope {
 public:
-    explicit ForkScope(SmallInt ref)
-        : ref_(ref), previous_(CurResFile()), openBefore_(platform::OpenResFileRefNums()) {}
+    template <class Open>
+    explicit ForkScope(Open open) : previous_(CurResFile()), openBefore_(platform::OpenResFileRefNums()), ref_(open()) {}
     ~ForkScope() { close(); }
     bool ok() const { return ref_ > 0; }
     OSErr close() { return EndForkUse(ref_, previous_, openBefore_); }
 
 private:
-    SmallInt ref_;
     SmallInt previous_;
     std::vector<SmallInt> openBefore_;
+    SmallInt ref_;
 };
 
 // A LongInt resource of the current file (type name "LongHandle"); false when missing.
@@ -419,7 +421,7 @@ OSErr WriteCompanySide(bool dispose) {
         // The removal of a short record and the full one are written together,
         // when the fork closes: a failure leaves the old record.
         const newprefs::DeferredWrites deferred;
-        ForkScope fork(CARBONSUPPORT_MYOPENRFPERM(file, folder, fsRdWrShPerm));
+        ForkScope fork([&] { return CARBONSUPPORT_MYOPENRFPERM(file, folder, fsRdWrShPerm); });
         if (!fork.ok()) infoErr = openFailure();
         if (fork.ok()) {
             if (Handle old = Get1Resource(kCompanyInfoType, 128)) {
@@ -615,6 +617,8 @@ void KeepSharedSettings() {
         gShared.companyEmployeeList =
             (**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).fileNames[kCompanyEmployeeListPair].name;
 }
+
+OSErr WriteCompanyFile() { return WriteCompanySide(false); }
 
 Handle NewDefaultTimeCardRules() {
     Handle h = NewHandleClear(sizeof(TimeCardRec));

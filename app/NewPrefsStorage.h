@@ -85,6 +85,10 @@ OSErr NewPrefsIO(bool read, bool second);
 OSErr WriteDefaults(bool dispose);
 
 namespace newprefs {
+// The company-file side of WriteDefaults alone (the company's record and its
+// identity, 'CmpI' 128), as the Company tab's Save writes it: the first
+// failure, or noErr.
+OSErr WriteCompanyFile();
 // Opens the resource fork of "Pay Defaults" (shared read and write; in the
 // folder GLOBALVARIABLES_SYSDRIVE / GLOBALVARIABLES_PDVREFNUM) and makes it
 // the current resource file for the life of the object; then closes it

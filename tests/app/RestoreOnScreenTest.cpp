@@ -124,8 +124,8 @@ TEST_F(RestoreOnScreen, TheEmployeesTabShowsTheRestoredFileAndASaveKeepsIt) {
     EXPECT_TRUE(Told("Carter, James", "Employees")) << "the person is told what was restored";
 }
 
-// The company's telephone (held in memory until the quit writes it) and its
-// fax (written by the save) changed and saved, then the company file put
+// The company's telephone and its fax changed and saved (both written by the
+// save, not only at the quit), then the company file put
 // back: the tab shows the file's values, and neither a later save nor the
 // quit writes the changed ones over it.
 TEST_F(RestoreOnScreen, TheCompanyTabShowsTheRestoredCompanyFileAndASaveKeepsIt) {
@@ -159,6 +159,7 @@ TEST_F(RestoreOnScreen, TheCompanyTabShowsTheRestoredCompanyFileAndASaveKeepsIt)
         [&] {
             ASSERT_EQ(Field(6), "(312) 555-0188");
             ASSERT_NE(bytes().find("555-0188"), std::string::npos) << "the fax was saved";
+            ASSERT_NE(bytes().find("555-0177"), std::string::npos) << "the telephone was saved";
             OpenRestore(kCategoryHeaderItem);  // (its row is among those shown)
         },
         [&] { RestoreMember("Sample Company"); },
@@ -167,6 +168,7 @@ TEST_F(RestoreOnScreen, TheCompanyTabShowsTheRestoredCompanyFileAndASaveKeepsIt)
             EXPECT_EQ(Field(2), phone) << "the tab shows the restored file";
             EXPECT_EQ(Field(6), fax);
             EXPECT_EQ(bytes().find("555-0188"), std::string::npos) << "the backup's file is back";
+            EXPECT_EQ(bytes().find("555-0177"), std::string::npos);
             ClickField(4);
         },
         [&] {
