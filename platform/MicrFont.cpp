@@ -473,6 +473,7 @@ void ShowText(cairo_t* cr, std::string_view macRoman, double x, double baseline,
         cellLeft += CharAdvance(size, c);
     }
     if (glyphs.empty()) return;
+    const std::lock_guard<std::recursive_mutex> turn(qd::FontLibraryTurn());
     cairo_save(cr);
     cairo_set_font_face(cr, Face());
     const double unit = GridUnit(size);

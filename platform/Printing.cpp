@@ -125,6 +125,7 @@ struct Document {
 
     // Puts one drawn page into the PDF, at the page's own size.
     void PutPage(const DrawnPage& p) {
+        const std::lock_guard<std::recursive_mutex> turn(platform::qd::FontLibraryTurn());
         cairo_pdf_surface_set_size(surface, p.width, p.height);
         cairo_set_source_surface(cr, p.recording, 0, 0);
         cairo_paint(cr);

@@ -707,6 +707,7 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
             return;
         }
     }
+    const std::lock_guard<std::recursive_mutex> turn(qd::FontLibraryTurn());
     cairo_t* cr = Begin(p);
     if (box) {
         SetRGB(cr, (p->txMode & 7) == notSrcCopy ? p->rgbFgColor : paper);
@@ -795,6 +796,7 @@ void qd::DrawPendingText(PortBacking& b) {
     PortBacking::PendingText& run = b.pendingText;
     if (run.glyphs.empty()) return;
     if (b.cr) {
+        const std::lock_guard<std::recursive_mutex> turn(FontLibraryTurn());
         // As Begin and RenderText draw a run wholly inside the clip.
         cairo_t* cr = b.cr;
         cairo_save(cr);
@@ -1305,13 +1307,20 @@ void platform::qd::KeepFontsDrawn(bool on) {
         return;
     }
     if (k.keepers > 0 && --k.keepers > 0) return;
+    const std::lock_guard<std::recursive_mutex> turn(FontLibraryTurn());
     for (cairo_scaled_font_t* f : k.fonts) cairo_scaled_font_destroy(f);
     k.fonts.clear();
+}
+
+std::recursive_mutex& platform::qd::FontLibraryTurn() {
+    static std::recursive_mutex turn;
+    return turn;
 }
 
 void platform::qd::HoldFontOf(cairo_t* cr) {
     KeptFonts& k = Kept();
     if (k.keepers == 0) return;
+    const std::lock_guard<std::recursive_mutex> turn(FontLibraryTurn());
     cairo_scaled_font_t* f = cairo_get_scaled_font(cr);
     if (cairo_scaled_font_status(f) == CAIRO_STATUS_SUCCESS && k.fonts.insert(f).second)
         cairo_scaled_font_reference(f);

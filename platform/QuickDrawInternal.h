@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,11 @@ void DrawPendingText(PortBacking& b);
 // thread draws); HoldFontOf keeps the font cr is about to draw with.
 void KeepFontsDrawn(bool on);
 void HoldFontOf(cairo_t* cr);
+// The font library's caches are shared by every thread, and its own locks
+// are not always taken in one order: text drawn on this thread and a page
+// written by the document's writer take turns, so that neither waits for a
+// font the other holds while holding one itself.
+std::recursive_mutex& FontLibraryTurn();
 // Notes that drawing into the port touched local rectangle r (nothing for ports not on the screen).
 void NoteDrawn(const GrafPort* p, Rect r);
 constexpr Pattern kWhitePat{{0, 0, 0, 0, 0, 0, 0, 0}};
