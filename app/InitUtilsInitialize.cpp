@@ -252,13 +252,15 @@ SmallInt CreateAfresh(LongInt folder, const Str255& name, OSType fileType) {
 }
 
 // The files of the books that carry no seal yet (an earlier version's,
-// starting data) in the employee folder and the registers folder, found
+// starting data) in the employee folder, the registers folder, the defaults
+// folder (the company files) and the company's check forms folder, found
 // whole by the start (none of the damaged employee files), are sealed as they
 // stand; the diagnostic log says how many, once.
 void SealTheUnsealedBooks(const std::vector<Str255>& damaged) {
     if (!platform::seal::Enabled()) return;
     int sealed = 0;
-    for (const LongInt folder : {GLOBALVARIABLES_ALTVREFS[1], GLOBALVARIABLES_ALTVREFS[2]}) {
+    for (const LongInt folder : {GLOBALVARIABLES_ALTVREFS[1], GLOBALVARIABLES_ALTVREFS[2], GLOBALVARIABLES_ALTVREFS[0],
+                                 GLOBALVARIABLES_ALTVREFS[4]}) {
         if (folder == 0) continue;
         for (SmallInt index = 1;; ++index) {
             CatInfo info;

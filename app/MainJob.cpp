@@ -437,11 +437,25 @@ std::string BookFileUnreadable(const char* what, const Str255& name, OSErr err) 
 
 std::string RegisterUnreadable(const Str255& name, OSErr err) { return BookFileUnreadable("the register", name, err); }
 
-// The files of the books in folder (by the Finder type wanted takes) read
-// whole: false with why naming the first that cannot be, as what ("the
-// register").
-bool SealedFilesRead(const fs::path& folderPath, const std::function<bool(OSType)>& wanted, const char* what,
-                     std::string* why) {
+// The folder of the company files in the payroll folder.
+constexpr const char* kDefaultsFolderName = "Defaults ƒ";
+
+// A file of the books read whole through the file layer, its data fork and
+// its resources (which carry a seal of their own): the first error.
+OSErr SealedFileRead(LongInt folder, const Str255& name) {
+    if (const OSErr err = carbonsupport::ReadThroughDataFork(folder, name); err != noErr) return err;
+    FSSpec spec;
+    std::vector<uint8_t> resources;
+    OSErr err = FSMakeFSSpec(0, folder, name, &spec);
+    if (err == noErr) err = platform::ReadResourceFork(spec, resources);
+    return err;
+}
+
+// The files of the books in folder (by the Finder type and name wanted
+// takes) read whole: false with why naming the first that cannot be, as
+// what ("the register").
+bool SealedFilesRead(const fs::path& folderPath, const std::function<bool(OSType, const Str255&)>& wanted,
+                     const char* what, std::string* why) {
     std::error_code ec;
     if (!fs::is_directory(folderPath, ec)) return true;
     const LongInt folder = platform::DirIDOfPath(folderPath.string());
@@ -450,9 +464,9 @@ bool SealedFilesRead(const fs::path& folderPath, const std::function<bool(OSType
         CatInfo info;
         if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
         const OSType type = info.finderInfo.fdType;
-        if (info.isFolder || !platform::seal::SealsType(type) || !wanted(type)) continue;
         const Str255 name(info.name);
-        if (const OSErr err = carbonsupport::ReadThroughDataFork(folder, name); err != noErr) {
+        if (info.isFolder || !platform::seal::SealsType(type) || !wanted(type, name)) continue;
+        if (const OSErr err = SealedFileRead(folder, name); err != noErr) {
             *why = BookFileUnreadable(what, name, err);
             return false;
         }
@@ -460,14 +474,23 @@ bool SealedFilesRead(const fs::path& folderPath, const std::function<bool(OSType
     return true;
 }
 // The registers of the company (the check register and the liability
-// registers), and the files of the books in the employee folder besides the
-// employees' own (the item files, the payroll queue) read whole: false with
-// why naming the first that cannot be.
+// registers), the files of the books in the employee folder besides the
+// employees' own (the item files, the payroll queue), the company file and
+// the company's check forms read whole: false with why naming the first that
+// cannot be.
 bool RegistersRead(const fs::path& companyPath, std::string* why) {
-    return SealedFilesRead(companyPath / kRegistersFolderName, [](OSType) { return true; }, "the register", why) &&
+    const auto any = [](OSType, const Str255&) { return true; };
+    const Str255 company(companyPath.filename().string());
+    return SealedFilesRead(companyPath / kRegistersFolderName, any, "the register", why) &&
            SealedFilesRead(
                companyPath / kEmployeeFilesFolderName,
-               [](OSType type) { return type != kEmployeeFileType && type != kPayHistoryFileType; }, "the file", why);
+               [](OSType type, const Str255&) { return type != kEmployeeFileType && type != kPayHistoryFileType; },
+               "the file", why) &&
+           SealedFilesRead(
+               companyPath.parent_path() / kDefaultsFolderName,
+               [&](OSType type, const Str255& name) { return type == kCompanyFileType && name == company; },
+               "the company file", why) &&
+           SealedFilesRead(companyPath / kCheckFormsFolderName, any, "the check form", why);
 }
 }  // namespace
 

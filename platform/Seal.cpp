@@ -192,17 +192,20 @@ void UseTheSettingForTesting() { gEnabledForTesting = -1; }
 bool SealsType(OSType type) {
     // Employee files and pay histories, the check register and the liability
     // registers, the payroll queue, pension and flex registers, the company's
-    // item files and the company file.
+    // item files, the company file and the check forms.
     static constexpr OSType kSealed[] = {FourCC("Pr01"), FourCC("Pr08"), FourCC("PReg"), FourCC("Preg"),
                                          FourCC("PWPq"), FourCC("PPln"), FourCC("Flex"), FourCC("Pr04"),
-                                         FourCC("Pr05"), FourCC("Pr06"), FourCC("PayC")};
+                                         FourCC("Pr05"), FourCC("Pr06"), FourCC("PayC"), FourCC("PrLo")};
     for (OSType t : kSealed) {
         if (t == type) return true;
     }
     return false;
 }
 
-bool SealsResourcesOfType(OSType type) { return type == FourCC("Pr01"); }
+// Every file of the books keeps resources that make money: an employee's
+// items and bank accounts, a pay history's and a register's settings, the
+// company's settings, a check form's fields.
+bool SealsResourcesOfType(OSType type) { return SealsType(type); }
 
 void NoteDamage(const Damage& d) {
     std::lock_guard<std::mutex> lock(gDamageMutex);

@@ -99,7 +99,8 @@ bool SealIfUnsealed(const FSSpec& spec);
 // Whether files of that Finder type are sealed (the books' types).
 bool SealsType(OSType type);
 // Whether the resource forks of files of that Finder type are sealed too:
-// an employee file's, which hold the employee's items and bank accounts.
+// those of every file of the books (an employee file's hold the employee's
+// items and bank accounts, a check form's its fields).
 // Their seal lies in the companion beside the fork (kResourceSealEntry) and
 // is written with every write of the fork; a fork is read only when it
 // matches it.

@@ -72,6 +72,9 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
     mainjob::Summary run;
     ASSERT_EQ(runMainJob(&run, "12/04/26").status, mainjob::kStatusOK);
     const fs::path documents = home() + "/Documents", kept = home() + "/kept";
+    const std::string company = "Zeruvu Varezev/Sample Company/", employees = company + "Employee Files \xC6\x92/";
+    const std::string registers = company + "Registers \xC6\x92/", forms = company + "CheckForms \xC6\x92/";
+    const std::string defaults = "Zeruvu Varezev/Defaults \xC6\x92/";
     fs::copy(documents, kept, fs::copy_options::recursive);
 
     // The census: every kind of file the next run reads (of those that stood
@@ -103,18 +106,6 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
         {"TEXT resources", "bank files and the payroll log"},
         {"pref", "the bank file's settings and numbers, and payments kept for later"},
         {"pref resources", "the bank file's settings and numbers, and payments kept for later"},
-        // Not sealed yet, and listed so that the census stays whole: a
-        // change to them is not named by the start.
-        {"PayC", "the company file (in the defaults folder, which the start does not seal)"},
-        {"PayC resources", "the company file's resources"},
-        {"PReg resources", "the check register's resources"},
-        {"Preg resources", "the liability registers' resources"},
-        {"Pr04 resources", "an item file's resources"},
-        {"Pr05 resources", "an item file's resources"},
-        {"Pr06 resources", "an item file's resources"},
-        {"Pr08 resources", "the pay histories' resources"},
-        {"PrLo", "check forms, checked when a check is printed on them whatever they say"},
-        {"PrLo resources", "check forms' resources"},
     };
     // The files of the books, one of each kind, and the bytes changed: the
     // first, one in the middle and the last of the fork.
@@ -122,8 +113,6 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
         std::string kind;
         std::string file;  // Documents-relative
     };
-    const std::string company = "Zeruvu Varezev/Sample Company/", employees = company + "Employee Files \xC6\x92/";
-    const std::string registers = company + "Registers \xC6\x92/";
     const Case cases[] = {
         {"Pr01", employees + "Carter, James"},
         {"Pr01 resources", employees + "Lopez, Maria"},
@@ -133,6 +122,16 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
         {"Pr04", employees + "Employer Contributions"},
         {"Pr05", employees + "Deduction Types"},
         {"Pr06", employees + "Income Sources"},
+        {"PayC", defaults + "Sample Company"},
+        {"PayC resources", defaults + "Sample Company"},
+        {"PReg resources", registers + "Check Register"},
+        {"Preg resources", registers + "Medicare Match"},
+        {"Pr04 resources", employees + "Employer Contributions"},
+        {"Pr05 resources", employees + "Deduction Types"},
+        {"Pr06 resources", employees + "Income Sources"},
+        {"Pr08 resources", employees + "Carter, James.RECS"},
+        {"PrLo", forms + "Voucher Check"},
+        {"PrLo resources", forms + "Voucher Check"},
     };
     std::set<std::string> covered;
     for (const Case& c : cases) covered.insert(c.kind);

@@ -235,7 +235,8 @@ TEST_F(SealedFiles, SwitchedOffNothingIsSealedOrChecked) {
 TEST_F(SealedFiles, OnlyTheBooksAreSealedAndFinderInfoIsNoPartOfIt) {
     const FSSpec text = Make("Notes", FourCC("TEXT"), Pattern(100));
     EXPECT_FALSE(HasSeal(text));
-    for (const char* type : {"Pr01", "Pr08", "PReg", "Preg", "PWPq", "PPln", "Flex", "Pr04", "Pr05", "Pr06", "PayC"}) {
+    for (const char* type :
+         {"Pr01", "Pr08", "PReg", "Preg", "PWPq", "PPln", "Flex", "Pr04", "Pr05", "Pr06", "PayC", "PrLo"}) {
         SCOPED_TRACE(type);
         const OSType t = OSType(uint32_t(uint8_t(type[0])) << 24 | uint32_t(uint8_t(type[1])) << 16 |
                                 uint32_t(uint8_t(type[2])) << 8 | uint8_t(type[3]));
@@ -404,20 +405,29 @@ TEST_F(SealedFiles, AFullDiskWhileTheCommitWritesTheSealsIsTheFullDisk) {
     EXPECT_EQ(e->current, seal::Seal::Of(start.data(), start.size()));
 }
 
-// The resources of an employee file (items, bank accounts) carry a seal of
-// their own beside the fork, written with every write of the fork, by the
-// Resource Manager's rewrite and its change in place alike: one changed bit
-// of them is named with its block and nothing of them is read, by either
-// door to the fork. Finder info is no part of it, and only employee files'
-// resources are sealed.
-TEST_F(SealedFiles, AnEmployeesResourcesAreSealedAndAChangedBitIsNamed) {
-    const FSSpec spec = Make("Lopez, Maria", FourCC("Pr01"), Pattern(700));
-    const FSSpec items = Make("Deduction Types", FourCC("Pr05"), Pattern(300));
+// The resources of every file of the books (an employee's items and bank
+// accounts, an item file's, the company file's, a check form's fields) carry
+// a seal of their own beside the fork, written with every write of the
+// fork, by the Resource Manager's rewrite and its change in place alike: one
+// changed bit of them is named with its block and nothing of them is read,
+// by either door to the fork. Finder info is no part of it, and the
+// resources of a file outside the books are not sealed.
+TEST_F(SealedFiles, TheResourcesOfTheBooksAreSealedAndAChangedBitIsNamed) {
+    struct Kind {
+        const char* name;
+        OSType type;
+    };
+    const Kind sealed[] = {{"Lopez, Maria", FourCC("Pr01")},
+                           {"Deduction Types", FourCC("Pr05")},
+                           {"Lopez, Maria.RECS", FourCC("Pr08")},
+                           {"Medicare Match", FourCC("Preg")},
+                           {"Sample Company", FourCC("PayC")},
+                           {"Voucher Check", FourCC("PrLo")}};
     const std::vector<uint8_t> account = Pattern(900, 7);
-    for (const FSSpec* s : {&spec, &items}) {
-        FSpCreateResFile(s, FourCC("DivA"), FourCC("????"), 0);
+    const auto addResource = [&](const FSSpec& s) {
+        FSpCreateResFile(&s, FourCC("DivA"), FourCC("????"), 0);
         ASSERT_EQ(ResError(), noErr);
-        const SmallInt ref = FSpOpenResFile(s, fsRdWrPerm);
+        const SmallInt ref = FSpOpenResFile(&s, fsRdWrPerm);
         ASSERT_GT(ref, 0);
         Handle h = NewHandle(Size(account.size()));
         std::memcpy(*h, account.data(), account.size());
@@ -425,60 +435,70 @@ TEST_F(SealedFiles, AnEmployeesResourcesAreSealedAndAChangedBitIsNamed) {
         ASSERT_EQ(ResError(), noErr);
         CloseResFile(ref);
         ASSERT_EQ(ResError(), noErr);
-    }
-    EXPECT_TRUE(StoredEntry(spec, platform::appledouble::kResourceSealEntry).has_value());
-    EXPECT_FALSE(StoredEntry(items, platform::appledouble::kResourceSealEntry).has_value());
-    // A change of one resource's bytes (written in place when nothing is sealed).
-    {
-        const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
-        ASSERT_GT(ref, 0);
-        Handle h = Get1Resource(FourCC("ACHd"), 128);
-        ASSERT_NE(h, nullptr);
-        (*h)[10] = char((*h)[10] ^ 0x01);
-        ChangedResource(h);
-        CloseResFile(ref);
-        ASSERT_EQ(ResError(), noErr);
-    }
-    FInfo info{};
-    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
-    info.fdFlags |= 0x000E;  // a label
-    ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
-    std::vector<uint8_t> fork;
-    ASSERT_EQ(platform::ReadResourceFork(spec, fork), noErr);
-    ASSERT_GT(fork.size(), 512u + 256u);
-
-    const std::string companion = platform::CompanionPathOfSpec(spec);
-    const auto flip = [&](uint64_t inFork) {
-        const uint64_t at = fs::file_size(companion) - fork.size() + inFork;  // (the fork ends the companion)
-        std::fstream f(companion, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekg(std::streamoff(at));
-        char c = 0;
-        f.get(c);
-        f.seekp(std::streamoff(at));
-        f.put(char(c ^ 0x04));
     };
-    for (const uint64_t inFork : {uint64_t(270), uint64_t(600), uint64_t(fork.size() - 1)}) {
-        SCOPED_TRACE(inFork);
-        flip(inFork);
-        const uint64_t block = inFork / seal::kBlockSize;
-        const std::string named = "the resources of \"Lopez, Maria\" (in \"._Lopez, Maria\") do not match their seal: block " +
-                                  std::to_string(block + 1) + " (bytes " + std::to_string(block * seal::kBlockSize) + "-" +
-                                  std::to_string(std::min<uint64_t>(fork.size(), (block + 1) * seal::kBlockSize) - 1) + ")";
-        std::vector<uint8_t> read;
-        seal::ForgetDamage();
-        EXPECT_EQ(platform::ReadResourceFork(spec, read), ioErr);
-        EXPECT_TRUE(read.empty());
-        ASSERT_TRUE(seal::LastDamage().has_value());
-        EXPECT_TRUE(seal::LastDamage()->resources);
-        EXPECT_EQ(seal::DescribeDamage(*seal::LastDamage()), named);
-        EXPECT_EQ(FSpOpenResFile(&spec, fsRdPerm), -1);
-        EXPECT_EQ(ResError(), ioErr);
-        SmallInt ref = 0;
-        EXPECT_EQ(FSpOpenRF(&spec, fsRdPerm, &ref), ioErr);
-        EXPECT_EQ(ReadAll(spec), noErr) << "the data fork is whole";
-        flip(inFork);  // (put back)
-        EXPECT_EQ(platform::ReadResourceFork(spec, read), noErr);
-        EXPECT_EQ(read, fork);
+    const FSSpec notes = Make("Notes", FourCC("TEXT"), Pattern(300));
+    addResource(notes);
+    EXPECT_FALSE(StoredEntry(notes, platform::appledouble::kResourceSealEntry).has_value());
+    for (const Kind& kind : sealed) {
+        SCOPED_TRACE(kind.name);
+        const FSSpec spec = Make(kind.name, kind.type, Pattern(700));
+        addResource(spec);
+        EXPECT_TRUE(StoredEntry(spec, platform::appledouble::kResourceSealEntry).has_value());
+        // A change of one resource's bytes (written in place when nothing is sealed).
+        {
+            const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+            ASSERT_GT(ref, 0);
+            Handle h = Get1Resource(FourCC("ACHd"), 128);
+            ASSERT_NE(h, nullptr);
+            (*h)[10] = char((*h)[10] ^ 0x01);
+            ChangedResource(h);
+            CloseResFile(ref);
+            ASSERT_EQ(ResError(), noErr);
+        }
+        FInfo info{};
+        ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+        info.fdFlags |= 0x000E;  // a label
+        ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
+        std::vector<uint8_t> fork;
+        ASSERT_EQ(platform::ReadResourceFork(spec, fork), noErr);
+        ASSERT_GT(fork.size(), 512u + 256u);
+
+        const std::string companion = platform::CompanionPathOfSpec(spec);
+        const auto flip = [&](uint64_t inFork) {
+            const uint64_t at = fs::file_size(companion) - fork.size() + inFork;  // (the fork ends the companion)
+            std::fstream f(companion, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(std::streamoff(at));
+            char c = 0;
+            f.get(c);
+            f.seekp(std::streamoff(at));
+            f.put(char(c ^ 0x04));
+        };
+        const std::string name = kind.name;
+        for (const uint64_t inFork : {uint64_t(270), uint64_t(600), uint64_t(fork.size() - 1)}) {
+            SCOPED_TRACE(inFork);
+            flip(inFork);
+            const uint64_t block = inFork / seal::kBlockSize;
+            const std::string named = "the resources of \"" + name + "\" (in \"._" + name +
+                                      "\") do not match their seal: block " + std::to_string(block + 1) + " (bytes " +
+                                      std::to_string(block * seal::kBlockSize) + "-" +
+                                      std::to_string(std::min<uint64_t>(fork.size(), (block + 1) * seal::kBlockSize) - 1) +
+                                      ")";
+            std::vector<uint8_t> read;
+            seal::ForgetDamage();
+            EXPECT_EQ(platform::ReadResourceFork(spec, read), ioErr);
+            EXPECT_TRUE(read.empty());
+            ASSERT_TRUE(seal::LastDamage().has_value());
+            EXPECT_TRUE(seal::LastDamage()->resources);
+            EXPECT_EQ(seal::DescribeDamage(*seal::LastDamage()), named);
+            EXPECT_EQ(FSpOpenResFile(&spec, fsRdPerm), -1);
+            EXPECT_EQ(ResError(), ioErr);
+            SmallInt ref = 0;
+            EXPECT_EQ(FSpOpenRF(&spec, fsRdPerm, &ref), ioErr);
+            EXPECT_EQ(ReadAll(spec), noErr) << "the data fork is whole";
+            flip(inFork);  // (put back)
+            EXPECT_EQ(platform::ReadResourceFork(spec, read), noErr);
+            EXPECT_EQ(read, fork);
+        }
     }
 }
 
