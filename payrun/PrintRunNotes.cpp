@@ -19,6 +19,7 @@
 #include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
+#include "platform/Seal.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
@@ -115,19 +116,27 @@ void Tell(const std::string& message) {
 // the program stopped while the file was being made) is a file half made
 // and goes; one that holds lines is set aside under a name of its own
 // ("Payroll Queue (damaged)"), so that its checks can be calculated again.
+// One whose bytes (or resources) do not match its seal is no file half made:
+// it is named and left as it is, to be put back from a backup.
 // What was done, for the person ("" when the queue reads or there is none).
 std::string RepairUnreadableQueue(LongInt folder) {
     const Str255 queueName(kPayrollQueueName);
     FSSpec spec{};
     if (folder == 0 || FSMakeFSSpec(0, folder, queueName, &spec) != noErr) return {};
     OSErr err = noErr;
+    platform::seal::ForgetDamage();
     const std::vector<queueutils::QueuedCheck> entries = queueutils::ReadQueue(folder, &err);
     // (An entry read means its map reads; a data fork cut short is the
     // queue's own check of each entry.)
     if (err == noErr || err == fnfErr || !entries.empty()) return {};
+    const std::string number = std::to_string(err);
+    if (const std::string seal = platform::seal::DamageNoteFor(platform::DiskNameOf(queueName)); !seal.empty()) {
+        LogFailure("The payroll queue cannot be read (error " + number + seal + "); it was left as it is", err);
+        return "The payroll queue cannot be read (error " + number + seal +
+               "): it was left as it is, and none of its checks was posted.  Please put it back from a backup.";
+    }
     std::error_code ec;
     const std::uintmax_t length = std::filesystem::file_size(platform::PathOfSpec(spec), ec);
-    const std::string number = std::to_string(err);
     if (!ec && length == 0) {
         // No check's lines were ever written into it: nothing is lost.
         const OSErr gone = CARBONSUPPORT_FSDELETE(queueName, folder);

@@ -4,7 +4,11 @@
 // the files the run reads keeps the table whole: a kind of file read that
 // the table lacks fails the test.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +18,9 @@
 
 #include "app/MainJob.h"
 #include "platform/AppleDouble.h"
+#include "platform/Durable.h"
+#include "platform/FolderLock.h"
+#include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/ReadWatch.h"
 #include "platform/Seal.h"
@@ -71,10 +78,44 @@ protected:
 TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPaid) {
     mainjob::Summary run;
     ASSERT_EQ(runMainJob(&run, "12/04/26").status, mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&run, "12/11/26").status, mainjob::kStatusOK);
     const fs::path documents = home() + "/Documents", kept = home() + "/kept";
     const std::string company = "Zeruvu Varezev/Sample Company/", employees = company + "Employee Files \xC6\x92/";
     const std::string registers = company + "Registers \xC6\x92/", forms = company + "CheckForms \xC6\x92/";
     const std::string defaults = "Zeruvu Varezev/Defaults \xC6\x92/";
+    // A queue that stands: the run of 12/18 stopped by a failed disk step
+    // when the posting of Maria Lopez's deposit begins (its journal is first
+    // flushed) leaves James Carter's check in the queue, which the next run
+    // reads.
+    platform::ReleaseFolderLocksForTesting();  // (the child takes the payroll folder's lock)
+    std::fflush(nullptr);
+    if (const pid_t pid = ::fork(); pid == 0) {
+        NewProcess();
+        setenv(mainjob::kRunDateVariable, "12/18/26", 1);
+        bool failed = false;
+        platform::durable::SetFlushObserverForTesting([&failed](int fd) {
+            if (failed) return;
+            char target[4096] = {};
+            const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+            const std::string path(target, n > 0 ? std::size_t(n) : 0);
+            const std::string tail = "/.journal";
+            if (path.size() < tail.size() || path.compare(path.size() - tail.size(), tail.size(), tail) != 0) return;
+            std::string bytes(4096, '\0');
+            const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+            if (got <= 0 || bytes.substr(0, std::size_t(got)).find("direct deposit") == std::string::npos) return;
+            failed = true;
+            platform::test::FailNthWrite(1);
+        });
+        const int code = mainjob::Run(installation(), nullptr);
+        std::fflush(nullptr);
+        ::_exit(failed ? code : 99);
+    } else {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        ASSERT_EQ(WEXITSTATUS(status), mainjob::kStatusScript);
+    }
+    ASSERT_TRUE(fs::exists(documents / (employees + "Payroll Queue")));
     fs::copy(documents, kept, fs::copy_options::recursive);
 
     // The census: every kind of file the next run reads (of those that stood
@@ -85,7 +126,7 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
         if (relative.rfind("Documents/", 0) == 0 && fs::exists(kept / relative.substr(10)))
             read[KindOf(path, resource)].insert(relative);
     });
-    const Told clean = runMainJob(&run, "12/11/26");
+    const Told clean = runMainJob(&run, "12/18/26");
     platform::test::WatchForkReads(nullptr);
     ASSERT_EQ(clean.status, mainjob::kStatusOK) << clean.said;
 
@@ -132,6 +173,8 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
         {"Pr08 resources", employees + "Carter, James.RECS"},
         {"PrLo", forms + "Voucher Check"},
         {"PrLo resources", forms + "Voucher Check"},
+        {"PWPq", employees + "Payroll Queue"},
+        {"PWPq resources", employees + "Payroll Queue"},
     };
     std::set<std::string> covered;
     for (const Case& c : cases) covered.insert(c.kind);
@@ -192,7 +235,7 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
             for (const std::string& path : books) before[path] = readFile(path);
             const std::map<std::string, std::string> banked = bankFiles();
             mainjob::Summary next;
-            const Told told = runMainJob(&next, "12/11/26");
+            const Told told = runMainJob(&next, "12/18/26");
             EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.said << told.shown;
             const std::size_t block = at / platform::seal::kBlockSize;
             const std::string blockText =
