@@ -298,6 +298,16 @@ std::string PrintedInstead(const TemplateRec& r) {
     return "the check's hours";
 }
 
+// Whether a check form is a voucher form, whose checks come with their
+// stubs: the forms list and the company's settings know a form only by its
+// name, and a voucher form says so in it ("Voucher Check").
+bool IsVoucherForm(const Str255& name) {
+    std::string text = name.utf8();
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return text.find("voucher") != std::string::npos;
+}
+
 // Why the loaded form cannot print a check; empty when it can.
 std::string WhatTheCheckLacks() {
     std::vector<NumberedField> fields;
@@ -343,6 +353,9 @@ std::string WhatTheCheckLacks() {
         if (!DrawnAsText(f.rec.kind)) return FieldName(f.number) + " (a column of the stub) is no text field";
         if (std::string why = Unseen(f, "a column of the stub"); !why.empty()) return why;
     }
+    if (IsVoucherForm(gLoadedName) &&
+        std::none_of(fields.begin(), fields.end(), [](const NumberedField& f) { return IsStubField(f.rec); }))
+        return "it is a voucher form and no field prints its stub (the detail columns or the income slots)";
     return {};
 }
 

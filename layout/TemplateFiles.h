@@ -146,9 +146,11 @@ void ReadTemplateFile(const Str255& name, LongInt folderId);
 // within kCheckReach points above or below it; both drawn as text and on
 // the form's page; and, on a form with stubs (detail columns, class 4
 // variables 14 to 19, or income slots, class 11), every stub field drawn as
-// text on the page. A form that does not is refused: the person is told in
-// stop alert 1045 which form (the one ReadTemplateFile loaded last), which
-// field and why, the diagnostic log gets the same line, and false returns.
+// text on the page; and a voucher form (one whose name says "voucher", in
+// any case) has a stub field at all. A form that does not is refused: the
+// person is told in stop alert 1045 which form (the one ReadTemplateFile
+// loaded last), which field and why, the diagnostic log gets the same line,
+// and false returns.
 bool LoadedCheckFormShowsACheck();
 
 // The check forms refused since the program started (by ReadTemplateFile or

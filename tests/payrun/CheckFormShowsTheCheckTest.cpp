@@ -1,10 +1,10 @@
 // What a check must show, checked when it is printed whatever the check
 // form's file says: the sample company's "Voucher Check" with one bit or one
 // byte of a field changed (the amount in figures, the amount in words, the
-// fields beside them, a stub's column) still loads, and every print path
-// (Print Check, Print All, the payroll wizard, the reprint from the pay
-// history) refuses it naming the form, the field and why: nothing is printed
-// and nothing is posted. The form as shipped prints and posts by each path.
+// fields beside them, a stub's column) or without its stubs still loads, and
+// every print path (Print Check, Print All, the payroll wizard, the reprint
+// from the pay history) refuses it naming the form, the field and why:
+// nothing is printed and nothing is posted. The form as shipped prints and posts by each path.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,7 +42,9 @@ constexpr std::size_t kTopAt = 0, kLeftAt = 2, kKindAt = 4, kGroupAt = 6, kVaria
 // One damage: the field (by the variable it holds as shipped: class,
 // variable, which of the fields of that variable), the byte of its record
 // changed (xor mask) and the reason the refusal gives ("#" stands for the
-// field's number).
+// field's number). The field 0 of a variable stands for every field of the
+// form that prints a stub (the detail columns, the income slots), each taken
+// out of the file whole.
 struct Damage {
     const char* what;
     SmallInt group;
@@ -81,6 +83,8 @@ const Damage kDamages[] = {
     {"the employee's stub without its incomes", 4, 14, 1, kKindAt, 0x01, "# (a column of the stub) is no text field"},
     {"the company's stub's deductions off the page", 4, 16, 2, kLeftAt, 0x40,
      "# (a column of the stub) lies off the form's page, at 544, 16714"},
+    {"the voucher without its stubs", 4, 14, 0, 0, 0,
+     "it is a voucher form and no field prints its stub (the detail columns or the income slots)"},
 };
 
 int16_t Int16At(const std::string& bytes, std::size_t at) {
@@ -135,7 +139,17 @@ protected:
     // program loads it: it is taken without a word.
     void loadForm(const Damage* damage) {
         std::string bytes = shipped_;
-        if (damage) {
+        if (damage && damage->nth == 0) {
+            std::string kept = bytes.substr(0, kTemplateHeaderSize);
+            for (std::size_t at = kTemplateHeaderSize; at < bytes.size(); at += sizeof(TemplateRec)) {
+                const int16_t group = Int16At(bytes, at + kGroupAt);
+                const int32_t variable = Int32At(bytes, at + kVariableAt);
+                if ((group == 4 && variable >= 14 && variable <= 19) || group == 11) continue;
+                kept += bytes.substr(at, sizeof(TemplateRec));
+            }
+            ASSERT_LT(kept.size(), bytes.size()) << "the shipped form prints stubs";
+            bytes = kept;
+        } else if (damage) {
             const int field = fieldOf(damage->group, damage->variable, damage->nth);
             ASSERT_GT(field, 0);
             bytes[kTemplateHeaderSize + std::size_t(field - 1) * sizeof(TemplateRec) + damage->at] ^= char(damage->mask);
@@ -218,7 +232,9 @@ protected:
 TEST_F(CheckFormShowsTheCheck, EachDamageIsMadeInTheFieldItNames) {
     EXPECT_EQ(fieldOf(4, 7, 1), 17);
     EXPECT_EQ(fieldOf(4, 8, 1), 18);
-    for (const Damage& d : kDamages) EXPECT_GT(fieldOf(d.group, d.variable, d.nth), 0) << d.what;
+    for (const Damage& d : kDamages) {
+        if (d.nth > 0) { EXPECT_GT(fieldOf(d.group, d.variable, d.nth), 0) << d.what; }
+    }
 }
 
 TEST_F(CheckFormShowsTheCheck, PrintCheckRefusesAFormThatDoesNotShowTheCheck) {
