@@ -2,13 +2,15 @@
 // a few places in each: the next run names the file and the block that does
 // not match its seal, and prints, posts and deposits nothing. A census of
 // the files the run reads keeps the table whole: a kind of file read that
-// the table lacks fails the test.
+// the table lacks fails the test. The company has them all: a queue that
+// stands, and an employee with a pension register and a flex account.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,13 +19,18 @@
 #include <vector>
 
 #include "app/MainJob.h"
+#include "benefits/FlexPlan.h"
+#include "benefits/PensionPlans.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/AppleDouble.h"
 #include "platform/Durable.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/ReadWatch.h"
+#include "platform/Resources.h"
 #include "platform/Seal.h"
+#include "storage/PayrollVariables.h"
 #include "tests/app/ProgramRunFixture.h"
 
 namespace {
@@ -78,11 +85,49 @@ protected:
 TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPaid) {
     mainjob::Summary run;
     ASSERT_EQ(runMainJob(&run, "12/04/26").status, mainjob::kStatusOK);
-    ASSERT_EQ(runMainJob(&run, "12/11/26").status, mainjob::kStatusOK);
     const fs::path documents = home() + "/Documents", kept = home() + "/kept";
     const std::string company = "Zeruvu Varezev/Sample Company/", employees = company + "Employee Files \xC6\x92/";
     const std::string registers = company + "Registers \xC6\x92/", forms = company + "CheckForms \xC6\x92/";
     const std::string defaults = "Zeruvu Varezev/Defaults \xC6\x92/";
+    // James Carter joins a pension plan and the flexible spending plan, both
+    // funded by a deduction of his checks: the posting of his next check
+    // starts his pension register (the main job answers that it starts from
+    // his pay history) and the Flex Register.
+    {
+        const LongInt folder = platform::DirIDOfPath((documents / employees).string());
+        ASSERT_NE(folder, 0);
+        SmallInt deduction = kNoPensionItem;
+        for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(Str255("Carter, James"), folder))
+            for (const YTDRecord& row : check.rows)
+                if (row.kind == ytdDeduction && row.amount > 0 && deduction == kNoPensionItem) deduction = row.item;
+        ASSERT_NE(deduction, kNoPensionItem);
+        EmpPensionPlanRec plan{};
+        plan.planId = 1;
+        plan.employeeItem = deduction;
+        plan.employerItem = kNoPensionItem;
+        FlexConfigRec flex{};
+        for (SmallInt slot = 0; slot < kFlexSlots; ++slot)
+            flex.contributionItem[slot] = flex.reimbursementItem[slot] = kFlexNoItem;
+        flex.contributionItem[0] = deduction;
+        flex.linkId = 1;
+        const SmallInt ref = HOpenResFile(0, folder, Str255("Carter, James"), fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        const auto put = [](ResType type, const void* bytes, Size size, const char* typeName) {
+            Handle h = NewHandle(size);
+            std::memcpy(*h, bytes, std::size_t(size));
+            AddResource(h, type, 128, Str255());
+            ASSERT_EQ(ResError(), noErr);
+            PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(typeName));
+            WriteResource(h);
+        };
+        put(kPensionPlanResType, &plan, Size(sizeof plan), "EmpPensionPlanHndl");
+        put(kFlexSettingsType, &flex, Size(sizeof flex), "FlexConfigHndl");
+        CloseResFile(ref);
+        ASSERT_EQ(ResError(), noErr);
+    }
+    ASSERT_EQ(runMainJob(&run, "12/11/26").status, mainjob::kStatusOK);
+    ASSERT_TRUE(fs::exists(documents / (employees + "Carter, James.PRG")));
+    ASSERT_TRUE(fs::exists(documents / (registers + "Flex Register")));
     // A queue that stands: the run of 12/18 stopped by a failed disk step
     // when the posting of Maria Lopez's deposit begins (its journal is first
     // flushed) leaves James Carter's check in the queue, which the next run
@@ -175,6 +220,10 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
         {"PrLo resources", forms + "Voucher Check"},
         {"PWPq", employees + "Payroll Queue"},
         {"PWPq resources", employees + "Payroll Queue"},
+        {"PPln", employees + "Carter, James.PRG"},
+        {"PPln resources", employees + "Carter, James.PRG"},
+        {"Flex", registers + "Flex Register"},
+        {"Flex resources", registers + "Flex Register"},
     };
     std::set<std::string> covered;
     for (const Case& c : cases) covered.insert(c.kind);
@@ -218,7 +267,11 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
                 forkAt = std::size_t(size) - forkSize;
             }
         }
-        if (forkSize == 0) continue;  // (the sample's "Income Sources" holds no bytes to change)
+        // (The sample's "Income Sources" holds no bytes to change, nor does a
+        // pension register's resource fork; every other fork does.)
+        EXPECT_TRUE(forkSize > 0 || c.kind == "Pr06" || c.kind == "PPln resources")
+            << c.kind << ": " << c.file << " is empty";
+        if (forkSize == 0) continue;
         for (const std::size_t at : {std::size_t(0), forkSize / 2, forkSize - 1}) {
             SCOPED_TRACE(c.kind + ": " + c.file + " at byte " + std::to_string(at));
             fs::remove_all(documents);
