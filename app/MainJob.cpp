@@ -22,6 +22,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/InitUtilsFolderLock.h"
+#include "app/NewPrefsPasswords.h"
 #include "company/BackupRestore.h"
 #include "app/Program.h"
 #include "company/DiskUtils.h"
@@ -41,6 +42,7 @@
 #include "platform/Folders.h"
 #include "platform/Journal.h"
 #include "platform/Navigation.h"
+#include "platform/PathSettings.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/ResourceFork.h"
@@ -1371,6 +1373,39 @@ int Run(const std::string& installation, Summary* summary) {
             return kStatusFilesNotWritten;
     }
     return status;
+}
+
+int CheckStartSettings() {
+    // A path in a setting is a full path: a relative one would be taken from
+    // wherever the program was started.
+    if (const std::vector<std::string> refused = platform::RelativePathSettings(); !refused.empty()) {
+        for (const std::string& why : refused) std::fprintf(stderr, "payroll: %s\n", why.c_str());
+        return kStatusArguments;
+    }
+    // A default password is taken whole or not at all: never cut.
+    if (const std::string why = newprefs::DefaultPasswordSettingProblem(); !why.empty()) {
+        std::fprintf(stderr, "payroll: %s; nothing was started\n", why.c_str());
+        return kStatusArguments;
+    }
+    return kStatusOK;
+}
+
+bool OpenProgramResources(const std::string& installation) {
+    const std::string resources = (fs::path(installation) / kResourceFileName).string();
+    if (platform::OpenApplicationResFile(resources) > 0) return true;
+    std::fprintf(stderr, "payroll: the program's resources cannot be read from %s\n", resources.c_str());
+    return false;
+}
+
+int RunHeadless(std::vector<std::string> scripts) {
+    if (const int status = CheckStartSettings(); status != kStatusOK) return status;
+    const std::string installation = initutils::InstallationFolder();
+    if (const char* setting = std::getenv("PAYROLL_SCRIPT"); scripts.empty() && setting && *setting)
+        scripts.emplace_back(setting);
+    if (!OpenProgramResources(installation)) return kStatusFailed;
+    // Scripts without a window work on the run's date, with the pay
+    // frequencies due that week.
+    return scripts.empty() ? Run(installation) : RunDatedSession(scripts);
 }
 
 }  // namespace mainjob

@@ -210,5 +210,17 @@ struct Summary {
 // resources are open.
 int Run(const std::string& installation, Summary* summary = nullptr);
 
+// The settings every run checks before anything starts: a setting that names
+// a path by a relative one, or a default password longer than a password can
+// be, is said on standard error and the status is kStatusArguments; else kStatusOK.
+int CheckStartSettings();
+// The program's resources opened from the installation folder (false, said
+// on standard error, when they cannot be read).
+bool OpenProgramResources(const std::string& installation);
+// A run without the window, as the program's main() starts it: the settings
+// checked, the resources opened from the installation folder, then the
+// scripts (or the one PAYROLL_SCRIPT names) as a dated session, or without
+// one the main job.
+int RunHeadless(std::vector<std::string> scripts);
 
 }  // namespace mainjob
