@@ -22,6 +22,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/InitUtilsFolderLock.h"
+#include "app/NewPrefsPasswords.h"
 #include "company/BackupRestore.h"
 #include "app/Program.h"
 #include "company/DiskUtils.h"
@@ -41,6 +42,7 @@
 #include "platform/Folders.h"
 #include "platform/Journal.h"
 #include "platform/Navigation.h"
+#include "platform/PathSettings.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/ResourceFork.h"
@@ -394,9 +396,12 @@ bool UnpaidAtFirstRun(const Books& books, const BookedEmployee& e) {
     if (!e.checks.empty() || e.frequency.empty()) return false;
     const std::optional<Day> last = books.lastCheckDate();
     if (!last) return false;
-    for (const BookedEmployee& other : books.employees)
+    for (const BookedEmployee& other : books.employees) {
+        // (A check not held is dated before the week of its employee's last.)
+        if (other.earlier > 0) return false;
         for (const BookedCheck& c : other.checks)
             if (c.checkDate < AddDays(*last, -6)) return false;
+    }
     return PeriodEndsInWeek(e, *last);
 }
 
@@ -427,7 +432,41 @@ std::optional<Day> Books::lastCheckDate() const {
     return last;
 }
 
+bool Books::holdCheckDated(const Day& from, const Day& to) const {
+    for (const BookedEmployee& e : employees)
+        for (const BookedCheck& c : e.checks)
+            if (from <= c.checkDate && c.checkDate <= to) return true;
+    const auto first = std::lower_bound(earlierCheckDates.begin(), earlierCheckDates.end(), from);
+    return first != earlierCheckDates.end() && *first <= to;
+}
+
 namespace {
+// What a plan of a run needs of an employee's checks (in the order of their
+// period ends): those dated in the week up to his last check's date, and the
+// check of his last period; the others are counted and their dates noted in
+// dates (in order, each once). A check of an earlier period ends before
+// that week, so every plan and every week a run is asked about after his
+// last check see what they would in the whole pay history.
+void KeepWhatAPlanNeeds(BookedEmployee& e, std::vector<Day>& dates) {
+    if (e.checks.empty()) return;
+    Day lastDate = e.checks.front().checkDate;
+    for (const BookedCheck& c : e.checks) lastDate = std::max(lastDate, c.checkDate);
+    const Day from = AddDays(lastDate, -6);
+    std::vector<BookedCheck> kept;
+    for (std::size_t k = 0; k < e.checks.size(); ++k) {
+        const BookedCheck& c = e.checks[k];
+        if (from <= c.checkDate || k + 1 == e.checks.size()) {
+            kept.push_back(c);
+            continue;
+        }
+        ++e.earlier;
+        if (const auto at = std::lower_bound(dates.begin(), dates.end(), c.checkDate);
+            at == dates.end() || *at != c.checkDate)
+            dates.insert(at, c.checkDate);
+    }
+    e.checks = std::move(kept);
+}
+
 // A file of the books whose bytes cannot be read, named as what ("the
 // register") with the part of it that does not match its seal.
 std::string BookFileUnreadable(const char* what, const Str255& name, OSErr err) {
@@ -494,7 +533,8 @@ bool RegistersRead(const fs::path& companyPath, std::string* why) {
 }
 }  // namespace
 
-bool ReadBooks(const std::string& payrollFolder, const std::string& company, Books* books, std::string* why) {
+bool ReadBooks(const std::string& payrollFolder, const std::string& company, Books* books, std::string* why,
+               Histories held) {
     *books = Books{};
     const fs::path companyPath = fs::path(payrollFolder) / company;
     const fs::path employees = companyPath / kEmployeeFilesFolderName;
@@ -572,6 +612,7 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
         }
         std::stable_sort(e.checks.begin(), e.checks.end(),
                          [](const BookedCheck& x, const BookedCheck& y) { return x.periodEnd < y.periodEnd; });
+        if (held == Histories::kPlan) KeepWhatAPlanNeeds(e, books->earlierCheckDates);
         books->employees.push_back(std::move(e));
     }
     // A liability register that ends inside a row: every posting to it
@@ -1077,7 +1118,12 @@ int Run(const std::string& installation, Summary* summary) {
     } else {
         run = NextRunDate(books).value_or(Today());
     }
-    if (const RunPlan plan = PlanRun(books, run); !plan.refusal.empty()) {
+    if (RunPlan plan = PlanRun(books, run); !plan.refusal.empty()) {
+        // The check the refusal names is the first of the week or after it
+        // in the whole pay history (a date before the books' last week may
+        // fall on a check not held for the plan).
+        if (Books whole; ReadBooks(payrollFolder, kMainJobCompany, &whole, &why, Histories::kWhole))
+            if (RunPlan named = PlanRun(whole, run); !named.refusal.empty()) plan.refusal = named.refusal;
         std::fprintf(stderr, "payroll: %s; the run date must be later (the next run is %s). Nothing was started.\n",
                      plan.refusal.c_str(), RunDateText(NextRunDate(books).value_or(AddDays(run, 7))).c_str());
         return kStatusArguments;
@@ -1242,9 +1288,7 @@ int Run(const std::string& installation, Summary* summary) {
         // stopped), or no run was made of it (a later date was run).
         const Day from = AddDays(*stopped, -6);
         const auto inWeek = [&](const Day& d) { return from <= d && d <= *stopped; };
-        bool ranBefore = false;
-        for (const BookedEmployee& e : books.employees)
-            for (const BookedCheck& c : e.checks) ranBefore = ranBefore || inWeek(c.checkDate);
+        bool ranBefore = books.holdCheckDated(from, *stopped);
         for (const QueuedDate& q : ReadQueuedDates(payrollFolder, kMainJobCompany))
             ranBefore = ranBefore || inWeek(q.date);
         const std::vector<std::string> due = PlanRun(toFinish(), *stopped).due;
@@ -1352,6 +1396,39 @@ int Run(const std::string& installation, Summary* summary) {
             return kStatusFilesNotWritten;
     }
     return status;
+}
+
+int CheckStartSettings() {
+    // A path in a setting is a full path: a relative one would be taken from
+    // wherever the program was started.
+    if (const std::vector<std::string> refused = platform::RelativePathSettings(); !refused.empty()) {
+        for (const std::string& why : refused) std::fprintf(stderr, "payroll: %s\n", why.c_str());
+        return kStatusArguments;
+    }
+    // A default password is taken whole or not at all: never cut.
+    if (const std::string why = newprefs::DefaultPasswordSettingProblem(); !why.empty()) {
+        std::fprintf(stderr, "payroll: %s; nothing was started\n", why.c_str());
+        return kStatusArguments;
+    }
+    return kStatusOK;
+}
+
+bool OpenProgramResources(const std::string& installation) {
+    const std::string resources = (fs::path(installation) / kResourceFileName).string();
+    if (platform::OpenApplicationResFile(resources) > 0) return true;
+    std::fprintf(stderr, "payroll: the program's resources cannot be read from %s\n", resources.c_str());
+    return false;
+}
+
+int RunHeadless(std::vector<std::string> scripts) {
+    if (const int status = CheckStartSettings(); status != kStatusOK) return status;
+    const std::string installation = initutils::InstallationFolder();
+    if (const char* setting = std::getenv("PAYROLL_SCRIPT"); scripts.empty() && setting && *setting)
+        scripts.emplace_back(setting);
+    if (!OpenProgramResources(installation)) return kStatusFailed;
+    // Scripts without a window work on the run's date, with the pay
+    // frequencies due that week.
+    return scripts.empty() ? Run(installation) : RunDatedSession(scripts);
 }
 
 }  // namespace mainjob

@@ -87,20 +87,31 @@ std::size_t BookedChecksHeld();
 struct BookedEmployee {
     std::string employee;             // the employee's file name
     std::string frequency;            // as DueFrequencies names it; empty for a frequency the main job does not pay
-    std::vector<BookedCheck> checks;  // in the order of their period ends
+    std::vector<BookedCheck> checks;  // in the order of their period ends (read for a plan: the last ones only)
+    std::size_t earlier = 0;          // his checks before those held (read for a plan), dated before their week
     // The end of his next pay period after his last check (none without a check or a frequency).
     std::optional<Day> nextPeriodEnd() const;
 };
 struct Books {
     std::vector<BookedEmployee> employees;  // the active employees
+    // The dates of the checks not held (read for a plan), each once, in order.
+    std::vector<Day> earlierCheckDates;
     std::optional<Day> lastCheckDate() const;
+    // Whether the books hold a check dated from `from` to `to` (both included).
+    bool holdCheckDated(const Day& from, const Day& to) const;
 };
 // The company the main job pays.
 inline constexpr const char* kMainJobCompany = "Sample Company";
+// What a read of the books holds of each pay history: what a plan of a run
+// needs (the checks dated in the week up to his last check's date and the
+// check of his last period; of the others their number and dates), the
+// same whatever the length of the year, or every check (to list them).
+enum class Histories { kPlan, kWhole };
 // Reads the books of company in the payroll folder (none yet: empty books);
 // false with why when a file of them cannot be read or the company's files
 // are in the middle of a change the next start undoes.
-bool ReadBooks(const std::string& payrollFolder, const std::string& company, Books* books, std::string* why);
+bool ReadBooks(const std::string& payrollFolder, const std::string& company, Books* books, std::string* why,
+               Histories held = Histories::kPlan);
 // The end of the pay period of frequency that follows the one that ended at periodEnd.
 std::optional<Day> NextPeriodEnd(const std::string& frequency, const Day& periodEnd);
 
@@ -198,5 +209,18 @@ struct Summary {
 // The main job: its scripts and tax tables are in installation; the program's
 // resources are open.
 int Run(const std::string& installation, Summary* summary = nullptr);
+
+// The settings every run checks before anything starts: a setting that names
+// a path by a relative one, or a default password longer than a password can
+// be, is said on standard error and the status is kStatusArguments; else kStatusOK.
+int CheckStartSettings();
+// The program's resources opened from the installation folder (false, said
+// on standard error, when they cannot be read).
+bool OpenProgramResources(const std::string& installation);
+// A run without the window, as the program's main() starts it: the settings
+// checked, the resources opened from the installation folder, then the
+// scripts (or the one PAYROLL_SCRIPT names) as a dated session, or without
+// one the main job.
+int RunHeadless(std::vector<std::string> scripts);
 
 }  // namespace mainjob

@@ -41,25 +41,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/InitUtils.h"
 #include "app/MainJob.h"
-#include "app/NewPrefsPasswords.h"
 #include "platform/FrontEnd.h"
-#include "platform/PathSettings.h"
-#include "platform/Resources.h"
-#include "platform/ScriptedUser.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr const char* kResourceFileName = "Payroll.rsrc";
-constexpr const char* kScriptVariable = "PAYROLL_SCRIPT";
 
 constexpr const char* kOptions =
     "usage: payroll [--window] [--script FILE]...\n"
@@ -90,51 +80,23 @@ int main(int argc, char** argv) {
             return Usage(std::string("unknown option \"") + argv[k] + "\"");
         }
     }
-    // A path in a setting is a full path: a relative one would be taken from
-    // wherever the program was started.
-    if (const std::vector<std::string> refused = platform::RelativePathSettings(); !refused.empty()) {
-        for (const std::string& why : refused) std::fprintf(stderr, "payroll: %s\n", why.c_str());
-        return mainjob::kStatusArguments;
-    }
-    // A default password is taken whole or not at all: never cut.
-    if (const std::string why = newprefs::DefaultPasswordSettingProblem(); !why.empty()) {
-        std::fprintf(stderr, "payroll: %s; nothing was started\n", why.c_str());
-        return mainjob::kStatusArguments;
-    }
+    // Without the window: the routine the benchmarks enter by too.
+    if (!window) return mainjob::RunHeadless(scripts);
+    if (const int status = mainjob::CheckStartSettings(); status != mainjob::kStatusOK) return status;
     const std::string installation = initutils::InstallationFolder();
-    bool mainJob = false;
-    if (scripts.empty() && !window) {
-        const char* setting = std::getenv(kScriptVariable);
-        if (setting && *setting)
-            scripts.emplace_back(setting);
-        else
-            mainJob = true;
-    }
 
     // The window: the person's screen, mouse and keyboard instead of the headless front end.
-    std::unique_ptr<platform::FrontEnd> live;
-    if (window) {
-        std::string why;
-        live = platform::OpenLiveFrontEnd(0, &why);
-        if (!live) {
-            std::fprintf(stderr, "payroll: the window cannot be shown: %s\n", why.c_str());
-            return mainjob::kStatusFailed;
-        }
-        platform::SetFrontEnd(live.get());
+    std::string why;
+    const std::unique_ptr<platform::FrontEnd> live = platform::OpenLiveFrontEnd(0, &why);
+    if (!live) {
+        std::fprintf(stderr, "payroll: the window cannot be shown: %s\n", why.c_str());
+        return mainjob::kStatusFailed;
     }
+    platform::SetFrontEnd(live.get());
     struct Uninstall {
         ~Uninstall() { platform::SetFrontEnd(nullptr); }
     } uninstall;
 
-    const std::string resources = (fs::path(installation) / kResourceFileName).string();
-    if (platform::OpenApplicationResFile(resources) <= 0) {
-        std::fprintf(stderr, "payroll: the program's resources cannot be read from %s\n", resources.c_str());
-        return mainjob::kStatusFailed;
-    }
-    if (mainJob) return mainjob::Run(installation);
-
-    // Scripts without a window work on the run's date, with the pay
-    // frequencies due that week (app/MainJob.h).
-    if (!window) return mainjob::RunDatedSession(scripts);
+    if (!mainjob::OpenProgramResources(installation)) return mainjob::kStatusFailed;
     return mainjob::RunSession(scripts);
 }

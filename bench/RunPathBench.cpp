@@ -10,9 +10,11 @@
 // check kept as Process All keeps them. Each pass starts from that week's
 // files in a process of its own (this program started again, which starts
 // the program's code as a new process does: bench/ChildPass.h), enters the
-// program where its main() does for a session script (the run's date and the
-// pay histories read first, app/MainJob.h), and plays
-// what a person does after the start: the Process Payroll tab, Check Options dated with the run's date,
+// program by the routine its main() calls without the window
+// (mainjob::RunHeadless, with the quit as the script handed to it: the
+// settings checked, the resources opened, the run's date and the pay
+// histories read first, app/MainJob.h), and plays what a person does after
+// the start: the Process Payroll tab, Check Options dated with the run's date,
 // the first employee of the list and Process > Process All Employees (every
 // check calculated and queued), the queue's Print All (the checks printed to
 // a PDF), the printed checks recorded, File > Quit with the day's backup.
@@ -335,16 +337,24 @@ int PlayPass(const std::string& kind, int week) {
         return 1;
     };
     if (!payRun && kind != "start") return fail("no pass " + kind);
-    platform::ResetForTesting();
-    GLOBALVARIABLES_RESETALL();
-    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return fail("no resource file");
+    // The program's files beside it, as beside the program itself; the
+    // run's date as the main job sets it for its sessions (the clock at
+    // nine in the morning of it). (The login checks the password with the
+    // program's own cost, whose memory is part of the start's.)
     initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
-    // (The login checks the password with the program's own cost, whose
-    // memory is part of the start's.)
-    DateTimeRec d{};
-    SecondsToDate(WeekDate(week), &d);
-    platform::SetClockForTesting(platform::MacSeconds(d.year, d.month, d.day, 9, 0, 0));
     setenv("PAYROLL_RUN_DATE", RunDateText(week).c_str(), 1);
+    // The quit is the script handed to the program, as a session script is
+    // handed to it with --script; the steps before it are taken first, each
+    // step's end noted.
+    const fs::path quitScript = fs::temp_directory_path() / ("run-path-quit-" + std::to_string(::getpid()) + ".script");
+    if (!(std::ofstream(quitScript) << kQuitScript)) return fail("the quit's script cannot be written");
+    struct RemoveScript {
+        fs::path path;
+        ~RemoveScript() {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+    } removeScript{quitScript};
 
     std::size_t checks = 0;
     setprintunit::SetPostingObserver([&checks](const setprintunit::PostedNote&) { ++checks; });
@@ -376,16 +386,16 @@ int PlayPass(const std::string& kind, int week) {
         user.parse(kRecordScript);
         user.then([&] { cpuAfter[2] = ProcessorSeconds(); });
     }
-    user.parse(kQuitScript);
     // The program's closing lines are not the benchmark's output.
     if (!std::freopen("/dev/null", "w", stdout)) return fail("no /dev/null for the program's closing lines");
     std::string error;
     int result = -1;
     const auto begin = Clock::now();
     try {
-        // Where the program's main() enters with --script: the run's date and
-        // the books read first (app/MainJob.h), then the session.
-        result = mainjob::RunDatedSession({});
+        // Where the program's main() enters without the window, as for
+        // --script FILE: the settings checked, the resources opened, the
+        // run's date and the books read, then the session (app/MainJob.h).
+        result = mainjob::RunHeadless({quitScript.string()});
     } catch (const std::exception& e) {
         error = std::string("the run stopped: ") + e.what() + "\n" + user.describeScreen();
     }

@@ -1018,7 +1018,9 @@ TEST_F(MainJob, AWeekNoRunPaidIsPaidFirstAndAWeekWithNobodyInTheQueueRunsToItsEn
         // Carter's checks in order, each with the dates of its own week.
         mainjob::Books books;
         std::string why;
-        ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why)) << why;
+        ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why,
+                                       mainjob::Histories::kWhole))
+            << why;
         std::map<std::string, std::vector<std::pair<Day, Day>>> paid;
         for (const mainjob::BookedEmployee& e : books.employees)
             for (const mainjob::BookedCheck& c : e.checks) paid[e.employee].push_back({c.periodEnd, c.checkDate});
@@ -1282,7 +1284,9 @@ TEST_F(MainJob, ASessionPlaysWithNoRecordOfTheBooksHeld) {
     {
         mainjob::Books books;
         std::string why;
-        ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why)) << why;
+        ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why,
+                                       mainjob::Histories::kWhole))
+            << why;
         EXPECT_EQ(mainjob::BookedChecksHeld(), 4u) << "the books hold four checks: each record is counted";
     }
     EXPECT_EQ(mainjob::BookedChecksHeld(), 0u);
@@ -1298,6 +1302,66 @@ TEST_F(MainJob, ASessionPlaysWithNoRecordOfTheBooksHeld) {
     ASSERT_EQ(mainjob::Run(installation(), &summary), mainjob::kStatusOK);
     EXPECT_EQ(held, (std::vector<std::size_t>{0, 0})) << "a dated session, the main job's pay run";
     EXPECT_EQ(summary.checks.size(), 1u) << "the main job paid its week";
+}
+
+// What the main job holds of the books once read is the same for a short
+// year and a long one: each employee's checks of his last week (his last
+// period's among them), of the others their number and dates only. What it
+// holds plans every run date as the whole pay histories do: who is due, who
+// is behind, the frequencies, whether it is refused, the next run, the week
+// to finish first, and which weeks hold a check.
+TEST_F(MainJob, TheBooksHeldForAPlanAreTheSameForAShortYearAndALongOnePlanningAsTheWholeBooks) {
+    struct Read {
+        std::size_t held = 0, whole = 0, earlier = 0;
+    };
+    const auto readBoth = [&](const Day& firstDay, const Day& lastDay) {
+        Read read;
+        mainjob::Books plan, whole;
+        std::string why;
+        EXPECT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &plan, &why)) << why;
+        read.held = mainjob::BookedChecksHeld();
+        EXPECT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &whole, &why,
+                                       mainjob::Histories::kWhole))
+            << why;
+        read.whole = mainjob::BookedChecksHeld() - read.held;
+        for (const mainjob::BookedEmployee& e : plan.employees) read.earlier += e.earlier;
+        EXPECT_EQ(mainjob::NextRunDate(plan), mainjob::NextRunDate(whole));
+        EXPECT_EQ(plan.lastCheckDate(), whole.lastCheckDate());
+        for (Day day = firstDay; day <= lastDay; day = mainjob::AddDays(day, 1)) {
+            SCOPED_TRACE(mainjob::RunDateText(day));
+            const mainjob::RunPlan a = mainjob::PlanRun(plan, day), b = mainjob::PlanRun(whole, day);
+            EXPECT_EQ(a.due, b.due);
+            EXPECT_EQ(a.behind, b.behind);
+            EXPECT_EQ(a.frequencies, b.frequencies);
+            EXPECT_EQ(a.refusal.empty(), b.refusal.empty()) << a.refusal << " / " << b.refusal;
+            EXPECT_EQ(mainjob::StoppedWeek(plan, {}, day), mainjob::StoppedWeek(whole, {}, day));
+            EXPECT_EQ(plan.holdCheckDated(mainjob::AddDays(day, -6), day),
+                      whole.holdCheckDated(mainjob::AddDays(day, -6), day));
+        }
+        return read;
+    };
+    mainjob::Summary summary;
+    ASSERT_EQ(runMainJob(&summary, "11/06/26"), mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&summary), mainjob::kStatusOK);  // 11/13
+    NewProcess();
+    const Read shortYear = readBoth({2026, 10, 30}, {2026, 12, 31});
+    for (int week = 0; week < 5; ++week) ASSERT_EQ(runMainJob(&summary), mainjob::kStatusOK);  // to 12/18
+    ASSERT_EQ(summary.runDate, (Day{2026, 12, 18}));
+    NewProcess();
+    const Read longYear = readBoth({2026, 10, 30}, {2027, 1, 15});
+    EXPECT_EQ(shortYear.held, 3u) << "one check of each employee";
+    EXPECT_EQ(longYear.held, shortYear.held);
+    EXPECT_GT(longYear.whole, shortYear.whole + 6) << "five more weeks of checks in the pay histories";
+    EXPECT_EQ(shortYear.held + shortYear.earlier, shortYear.whole);
+    EXPECT_EQ(longYear.held + longYear.earlier, longYear.whole);
+    // A run dated before the books' last week is refused naming the first
+    // check of its week, which the plan does not hold: read from the whole pay
+    // history.
+    mainjob::Summary refused;
+    const Told told = runMainJobTelling(&refused, "11/20/26");
+    EXPECT_EQ(told.status, mainjob::kStatusArguments);
+    EXPECT_NE(told.said.find("Carter, James already holds check "), std::string::npos) << told.said;
+    EXPECT_NE(told.said.find(" of 11/20/26 (period ending 11/20/26)"), std::string::npos) << told.said;
 }
 
 TEST_F(MainJob, SessionScriptsPayABiweeklyEmployeeEveryOtherWeekByHerPayHistory) {
@@ -1316,7 +1380,9 @@ TEST_F(MainJob, SessionScriptsPayABiweeklyEmployeeEveryOtherWeekByHerPayHistory)
     NewProcess();
     mainjob::Books books;
     std::string why;
-    ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why)) << why;
+    ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why,
+                                   mainjob::Histories::kWhole))
+        << why;
     std::map<std::string, std::vector<Day>> paid;
     for (const mainjob::BookedEmployee& e : books.employees)
         for (const mainjob::BookedCheck& c : e.checks) paid[e.employee].push_back(c.checkDate);
