@@ -255,21 +255,31 @@ SmallInt CreateAfresh(LongInt folder, const Str255& name, OSType fileType) {
 // starting data) in the employee folder, the registers folder, the defaults
 // folder (the company files) and the company's check forms folder, found
 // whole by the start (none of the damaged employee files), are sealed as they
-// stand; the diagnostic log says how many, once.
+// stand; the diagnostic log says how many, once. The start has looked at
+// every file of those folders by then: the file layer names the ones it
+// found without a seal, so that the folders are not gone through again.
 void SealTheUnsealedBooks(const std::vector<Str255>& damaged) {
     if (!platform::seal::Enabled()) return;
     int sealed = 0;
-    for (const LongInt folder : {GLOBALVARIABLES_ALTVREFS[1], GLOBALVARIABLES_ALTVREFS[2], GLOBALVARIABLES_ALTVREFS[0],
-                                 GLOBALVARIABLES_ALTVREFS[4]}) {
+    // The employee folder and the registers folder grow with the company:
+    // only the files the start found without a seal there.
+    for (const FSSpec& spec : platform::seal::UnsealedFilesFound()) {
+        if (spec.parID == 0 || (spec.parID != GLOBALVARIABLES_ALTVREFS[1] && spec.parID != GLOBALVARIABLES_ALTVREFS[2]))
+            continue;
+        if (std::find(damaged.begin(), damaged.end(), Str255(spec.name)) != damaged.end()) continue;
+        if (platform::seal::SealIfUnsealed(spec)) ++sealed;
+    }
+    // The defaults folder and the check forms folder hold a few files
+    // whatever the company's size, not all of them read by the start.
+    for (const LongInt folder : {GLOBALVARIABLES_ALTVREFS[0], GLOBALVARIABLES_ALTVREFS[4]}) {
         if (folder == 0) continue;
         for (SmallInt index = 1;; ++index) {
             CatInfo info;
             if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
             if (info.isFolder || !platform::seal::SealsType(info.finderInfo.fdType)) continue;
-            const Str255 name(info.name);
-            if (std::find(damaged.begin(), damaged.end(), name) != damaged.end()) continue;
             FSSpec spec{};
-            if (FSMakeFSSpec(0, folder, name, &spec) == noErr && platform::seal::SealIfUnsealed(spec)) ++sealed;
+            if (FSMakeFSSpec(0, folder, Str255(info.name), &spec) == noErr && platform::seal::SealIfUnsealed(spec))
+                ++sealed;
         }
     }
     if (sealed > 0)

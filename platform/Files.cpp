@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -365,6 +366,7 @@ void TouchFd(int fd) {
 
 void ForgetListings() {
     ForgetRunLookups();
+    platform::seal::ForgetKnownSeals();
     S().listings.clear();
 }
 // A file made, deleted or renamed in a folder changes the names of that
@@ -896,17 +898,23 @@ void KeepFilePrivate(const Target& t) {
     platform::durable::KeepOwnersAlone(CompanionPath(t.dirPath, t.diskName));
 }
 
+void NoteSealRead(const Target& t, const ad::Companion& c);
+
 // Reads a file's companion; a missing one is the empty companion.
 OSErr ReadCompanionOf(const Target& t, ad::Companion& c) {
     const AtPath at = AtPathOf(t.dirPath, "._" + t.diskName);
     OSErr err = ad::ReadCompanionAt(at.dirFd, at.path, c);
-    return err == fnfErr ? OSErr(noErr) : err;
+    if (err == fnfErr) err = noErr;
+    if (err == noErr) NoteSealRead(t, c);
+    return err;
 }
 // The same without the resource fork's bytes (its length into resourceLength).
 OSErr ReadCompanionInfoOf(const Target& t, ad::Companion& c, uint64_t& resourceLength) {
     const AtPath at = AtPathOf(t.dirPath, "._" + t.diskName);
     OSErr err = ad::ReadCompanionInfoAt(at.dirFd, at.path, c, resourceLength);
-    return err == fnfErr ? OSErr(noErr) : err;
+    if (err == fnfErr) err = noErr;
+    if (err == noErr) NoteSealRead(t, c);
+    return err;
 }
 
 void SealResources(ad::Companion& c);
@@ -1011,6 +1019,68 @@ std::optional<seal::Entry> SealOf(const ad::Companion& c, bool& damaged) {
     return std::nullopt;
 }
 
+// What the companions the layer read said of their files' seals, by the
+// companion's path: each open of a sealed data fork finds its seal here
+// instead of reading its companion once more. An entry holds while the data
+// fork it was read beside stands as it did (device, inode, length and
+// modification time: a file copied over it from outside is looked up
+// again). Every change the layer makes to a file or its companion (each goes
+// through JournalBatch::NoteOwnWrite), a rename or removal of either, and a
+// put-back of files (an undo, a restore, an archive unpacked) forget what it
+// knew of them; a change from outside to a data fork that leaves its length
+// and time is found by its blocks' checksums as ever.
+struct KnownSeal {
+    FolderKey file{};
+    int64_t length = 0, mtime = 0;  // the data fork's when its companion was read
+    OSType type = 0;
+    bool damaged = false;  // the seal entry is no seal
+    std::optional<seal::Entry> entry;
+    bool resourcesSealed = false;  // the companion holds a seal of the resources
+};
+std::mutex gKnownSealsMutex;
+std::unordered_map<std::string, KnownSeal>& KnownSeals() {
+    static std::unordered_map<std::string, KnownSeal> known;
+    return known;
+}
+
+// The files of the books found without a seal (UnsealedFilesFound), by path.
+std::map<std::string, std::pair<std::string, Str63>>& UnsealedFound() {
+    static std::map<std::string, std::pair<std::string, Str63>> found;  // folder path and name
+    return found;
+}
+
+void NoteSealRead(const Target& t, const ad::Companion& c) {
+    if (!seal::Enabled() || !t.exists || !t.isFile) return;
+    KnownSeal k;
+    k.file = KeyOf(t.st);
+    k.length = int64_t(t.st.st_size);
+    k.mtime = Nanoseconds(t.st.st_mtim);
+    k.entry = SealOf(c, k.damaged);
+    k.type = ad::GetFinderFields(c).type;
+    k.resourcesSealed = std::any_of(c.otherEntries.begin(), c.otherEntries.end(),
+                                    [](const ad::Companion::Entry& e) { return e.id == ad::kResourceSealEntry; });
+    const bool unsealed = (!k.entry && !k.damaged && seal::SealsType(k.type)) ||
+                          (!k.resourcesSealed && seal::SealsResourcesOfType(k.type));
+    const std::lock_guard<std::mutex> lock(gKnownSealsMutex);
+    if (unsealed)
+        UnsealedFound().insert_or_assign(t.path, std::pair{t.dirPath, t.name});
+    else if (!UnsealedFound().empty())
+        UnsealedFound().erase(t.path);
+    KnownSeals().insert_or_assign(CompanionPath(t.dirPath, t.diskName), std::move(k));
+}
+
+// What the companion of the file at t said of its seal when last read, when
+// nothing has changed it since.
+std::optional<KnownSeal> KnownSealOf(const Target& t) {
+    if (!t.exists) return std::nullopt;
+    const std::lock_guard<std::mutex> lock(gKnownSealsMutex);
+    const auto it = KnownSeals().find(CompanionPath(t.dirPath, t.diskName));
+    if (it == KnownSeals().end() || it->second.file != KeyOf(t.st) || it->second.length != int64_t(t.st.st_size) ||
+        it->second.mtime != Nanoseconds(t.st.st_mtim))
+        return std::nullopt;
+    return it->second;
+}
+
 // The companion's resource fork sealed as it now stands, when the file's
 // resources are sealed (by its type, or they carry a seal already).
 void SealResources(ad::Companion& c) {
@@ -1076,11 +1146,16 @@ void LookUpSeal(const FSSpec& spec, DataFile& d) {
     Target t;
     if (Resolve(&spec, t) != noErr || !t.exists) return;
     d.sealPath = t.path;
-    ad::Companion c;
-    uint64_t resourceLength = 0;
-    if (ReadCompanionInfoOf(t, c, resourceLength) != noErr) return;  // (a damaged companion is named by its readers)
-    d.seal = SealOf(c, d.sealDamaged);
-    d.sealed = d.seal || d.sealDamaged || seal::SealsType(ad::GetFinderFields(c).type);
+    std::optional<KnownSeal> k = KnownSealOf(t);
+    if (!k) {
+        ad::Companion c;
+        uint64_t resourceLength = 0;
+        if (ReadCompanionInfoOf(t, c, resourceLength) != noErr) return;  // (a damaged companion is named by its readers)
+        if (!(k = KnownSealOf(t))) return;
+    }
+    d.seal = std::move(k->entry);
+    d.sealDamaged = k->damaged;
+    d.sealed = d.seal || d.sealDamaged || seal::SealsType(k->type);
 }
 
 // Reads count bytes at offset of fd whole; false when it cannot.
@@ -1156,6 +1231,13 @@ bool CheckSealed(const FSSpec& spec, DataFile& d, int64_t from, int64_t size) {
     return true;
 }
 
+// The companion of the file at t written as c (err: how the write went):
+// what it holds of the seals is known without reading it again.
+OSErr WrittenCompanion(const Target& t, const ad::Companion& c, OSErr err) {
+    if (err == noErr) NoteSealRead(t, c);
+    return err;
+}
+
 // The stored bytes of the seal entry in the companion of the file at t, or
 // none when it has none (or no companion).
 std::optional<std::vector<uint8_t>> SealEntryBytes(const Target& t) {
@@ -1178,7 +1260,7 @@ OSErr PutBackSealEntry(const Target& t, const std::optional<std::vector<uint8_t>
     std::erase_if(c.otherEntries, [](const ad::Companion::Entry& e) { return e.id == ad::kSealEntry; });
     if (bytes) c.otherEntries.push_back({ad::kSealEntry, *bytes});
     SameNamesChange change(t.dirPath);
-    return ad::WriteCompanion(companion, c);
+    return WrittenCompanion(t, c, ad::WriteCompanion(companion, c));
 }
 
 // Puts a seal entry into the companion of the file at t; noted: its undo
@@ -1210,19 +1292,23 @@ OSErr WriteSeal(const Target& t, const seal::Entry& e, bool noted = true,
     }
     if (!put) c.otherEntries.push_back({ad::kSealEntry, std::move(bytes)});
     SameNamesChange change(t.dirPath);
-    return ad::WriteCompanion(companion, c);
+    return WrittenCompanion(t, c, ad::WriteCompanion(companion, c));
 }
 
 // The seal of the file at t as it stands, from its companion; damaged when
 // the companion holds a seal that is none.
 std::optional<seal::Entry> StoredSeal(const Target& t, bool& sealed, bool& damaged) {
-    ad::Companion c;
-    uint64_t resourceLength = 0;
     sealed = damaged = false;
-    if (!seal::Enabled() || ReadCompanionInfoOf(t, c, resourceLength) != noErr) return std::nullopt;
-    std::optional<seal::Entry> e = SealOf(c, damaged);
-    sealed = e || damaged || seal::SealsType(ad::GetFinderFields(c).type);
-    return e;
+    if (!seal::Enabled()) return std::nullopt;
+    std::optional<KnownSeal> k = KnownSealOf(t);
+    if (!k) {
+        ad::Companion c;
+        uint64_t resourceLength = 0;
+        if (ReadCompanionInfoOf(t, c, resourceLength) != noErr || !(k = KnownSealOf(t))) return std::nullopt;
+    }
+    damaged = k->damaged;
+    sealed = k->entry || damaged || seal::SealsType(k->type);
+    return std::move(k->entry);
 }
 
 // The file at t (of length `length`) is about to be written in place under a
@@ -1976,7 +2062,7 @@ OSErr WriteFinderInfo(const FSSpec* spec, const FInfo& info, const std::pair<Lon
         c.modifyDate = ad::FromMacSeconds(dates->second);
     }
     SameNamesChange change(t.dirPath);
-    return ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c);
+    return WrittenCompanion(t, c, ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c));
 }
 }  // namespace
 
@@ -2836,6 +2922,8 @@ LookupsOfOneRun::~LookupsOfOneRun() {
 
 void ResetFilesForTesting() {
     Waiting().clear();
+    seal::ForgetKnownSeals();
+    UnsealedFound().clear();
     seal::ForgetDamage();
     ForgetRunLookups();
     State& s = Raw();
@@ -2914,6 +3002,11 @@ bool SealIfUnsealed(const FSSpec& spec) {
     if (!Enabled()) return false;
     Target t;
     if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile || Waiting().count(t.path)) return false;
+    // A file whose companion was read since its last change, and showed
+    // both seals, is not read again.
+    if (const std::optional<KnownSeal> k = KnownSealOf(t);
+        k && (k->entry || k->damaged || !SealsType(k->type)) && (k->resourcesSealed || !SealsResourcesOfType(k->type)))
+        return false;
     // One look at the companion (without the resources' bytes) tells both
     // seals: a start looks at every file of the books.
     ad::Companion info;
@@ -2938,10 +3031,46 @@ bool SealIfUnsealed(const FSSpec& spec) {
     const std::string companion = CompanionPath(t.dirPath, t.diskName);
     if (!platform::FileSnapshot::NoteChangeComing(companion)) return did;
     SameNamesChange change(t.dirPath);
-    return ad::WriteCompanion(companion, c) == noErr || did;
+    return WrittenCompanion(t, c, ad::WriteCompanion(companion, c)) == noErr || did;
+}
+
+void ForgetKnownSeal(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(gKnownSealsMutex);
+    auto& known = KnownSeals();
+    if (known.empty()) return;
+    known.erase(path);
+    // (A data fork's path: its companion's too.)
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && path.compare(slash + 1, 2, "._") != 0)
+        known.erase(path.substr(0, slash + 1) + "._" + path.substr(slash + 1));
+}
+
+void ForgetKnownSeals() {
+    const std::lock_guard<std::mutex> lock(gKnownSealsMutex);
+    KnownSeals().clear();
+}
+
+std::vector<FSSpec> UnsealedFilesFound() {
+    std::map<std::string, std::pair<std::string, Str63>> found;
+    {
+        const std::lock_guard<std::mutex> lock(gKnownSealsMutex);
+        found = UnsealedFound();
+    }
+    std::vector<FSSpec> specs;
+    for (const auto& [path, where] : found) {
+        const LongInt folder = platform::DirIDOfPath(where.first);
+        if (folder == 0) continue;
+        FSSpec spec{};
+        spec.vRefNum = kVolumeRefNum;
+        spec.parID = folder;
+        spec.name = where.second;
+        specs.push_back(spec);
+    }
+    return specs;
 }
 
 void ResealWholeAtCommit(const std::string& path) {
+    ForgetKnownSeal(path);
     if (const auto w = Waiting().find(path); w != Waiting().end()) w->second.whole = true;
     ForgetSealOf(path);
 }

@@ -809,7 +809,8 @@ Recovery Recover(const std::string& folderPath) {
             ::close(fd);
         }
     }
-    // Undone newest first.
+    // Undone newest first (what the layer knew of the files' seals goes with them).
+    platform::seal::ForgetKnownSeals();
     for (auto it = records.rbegin(); it != lastKept; ++it) {
         if (!Undo(*it, folders)) {
             result.outcome = Outcome::kFailed;

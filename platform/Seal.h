@@ -95,6 +95,11 @@ void UseTheSettingForTesting();
 // checks): whether it did. Nothing when seals are off, the file is no file
 // of the books, or carries a seal already.
 bool SealIfUnsealed(const FSSpec& spec);
+// The files of the books whose companions the layer read since the process
+// started and found without a seal (of the data fork, or of an employee
+// file's resources), as it last read them: what the start seals once,
+// without looking at every file of the books once more.
+std::vector<FSSpec> UnsealedFilesFound();
 
 // Whether files of that Finder type are sealed (the books' types).
 bool SealsType(OSType type);
@@ -139,6 +144,14 @@ void ResealWholeAtCommit(const std::string& path);
 // Whether the seals are being written for a commit: the companions they go
 // into are part of the change that commits, never a change outside it.
 bool WritingSealsAtCommit();
+
+// The layer keeps what each companion it read says of its file's seal, so
+// that each open of a sealed file does not read the companion again: a
+// change to the file or companion at path (either path) forgets it, and a
+// put-back of many files (an undo, a restore, an archive unpacked) forgets
+// all of it.
+void ForgetKnownSeal(const std::string& path);
+void ForgetKnownSeals();
 
 // Bytes checksummed to write seals, and to check them, since the start (or
 // the last reset): a posting's cost can be counted.

@@ -171,6 +171,7 @@ bool JournalBatch::commitAfterOutsideChange() {
 }
 
 void JournalBatch::NoteOwnWrite(const std::string& path) {
+    seal::ForgetKnownSeal(path);
     JournalBatch* batch = CurrentBatch();
     if (batch && batch->watch_ >= 0) batch->ownWrites_.insert(path);
 }

@@ -21,6 +21,7 @@
 #include "platform/DurableNames.h"
 #include "platform/DurableOpen.h"
 #include "platform/Files.h"
+#include "platform/Seal.h"
 
 namespace fs = std::filesystem;
 
@@ -289,6 +290,7 @@ OSErr MoveIntoPlace(int scratchFd, const std::string& scratch, int destFd, const
         }
         moved.push_back(name);
     }
+    platform::seal::ForgetKnownSeals();
     return noErr;
 }
 
@@ -575,6 +577,7 @@ OSErr CopyFileIntoVolume(const std::string& sourcePath, LongInt dirID, const Str
     if (!durable::Sync(dirFd)) result = ioErr;
     // The old file's Finder information and resource fork do not belong to the copy.
     durable::RemoveAt(dirFd, "._" + targetName);
+    platform::seal::ForgetKnownSeal(target);
     return result;
 }
 

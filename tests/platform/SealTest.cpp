@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/AppleDouble.h"
+#include "platform/FileCounts.h"
 #include "platform/Files.h"
 #include "platform/Journal.h"
 #include "platform/Memory.h"
@@ -290,6 +292,67 @@ TEST_F(SealedFiles, ACopyWithItsCompanionAndARenamedFileKeepTheirSeals) {
     FSSpec renamed{};
     ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Lopez, M.", &renamed), noErr);
     EXPECT_EQ(ReadAll(renamed), noErr);
+}
+
+// Each open of a sealed file finds its seal in what the layer read of its
+// companion, without reading the companion again, until the file or its
+// companion changes: after every kind of change through the layer, or a copy
+// put over it from outside, the next read finds the seal of the bytes the
+// file then holds (no damage named), the read after it opens the data fork
+// alone, and a changed bit is still named.
+TEST_F(SealedFiles, EachOpenFindsTheSealWithoutReadingTheCompanionUntilAChange) {
+    const FSSpec spec = Make("Carter, James.RECS", FourCC("Pr08"), Pattern(1300));
+    const std::string path = platform::PathOfSpec(spec), companion = platform::CompanionPathOfSpec(spec);
+    const std::string kept = home() + "/kept", keptCompanion = home() + "/._kept";
+    fs::copy_file(path, kept);
+    fs::copy_file(companion, keptCompanion);
+    const std::vector<uint8_t> row = Pattern(90, 5);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"its data fork rewritten", [&] { Write(spec, Pattern(1700, 3)); }},
+        {"a row appended", [&] { ASSERT_EQ(platform::AppendToDataFork(spec, row.data(), row.size()), noErr); }},
+        {"its Finder information set",
+         [&] {
+             FInfo info{};
+             ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+             info.fdFlags ^= 0x0100;
+             ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
+         }},
+        {"its resource fork written", [&] { ASSERT_EQ(platform::WriteResourceFork(spec, Pattern(300, 9)), noErr); }},
+        {"removed, and another sealed file renamed to its name",
+         [&] {
+             const FSSpec other = Make("Other", FourCC("Pr08"), Pattern(900, 7));
+             ASSERT_EQ(FSpDelete(&spec), noErr);
+             ASSERT_EQ(FSpRename(&other, "Carter, James.RECS"), noErr);
+         }},
+        {"an older copy with its companion put over it from outside",
+         [&] {
+             fs::copy_file(kept, path, fs::copy_options::overwrite_existing);
+             fs::copy_file(keptCompanion, companion, fs::copy_options::overwrite_existing);
+         }},
+    };
+    ASSERT_EQ(ReadAll(spec), noErr);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        if (HasFatalFailure()) return;
+        seal::ForgetDamage();
+        std::vector<uint8_t> back;
+        EXPECT_EQ(ReadAll(spec, &back), noErr) << (seal::LastDamage() ? seal::DescribeDamage(*seal::LastDamage()) : "");
+        EXPECT_EQ(back, Raw(spec));
+        const long opens = platform::FileCountsSoFar().opens;
+        EXPECT_EQ(ReadAll(spec), noErr);
+        EXPECT_EQ(platform::FileCountsSoFar().opens - opens, 1) << "the data fork alone";
+        Flip(spec, 700);
+        EXPECT_EQ(ReadAll(spec), ioErr);
+        ASSERT_TRUE(seal::LastDamage().has_value());
+        EXPECT_EQ(seal::LastDamage()->block, 1u);
+        Flip(spec, 700);
+    }
 }
 
 // Written in place under a journaled change, a file's seal follows its bytes:
