@@ -26,6 +26,12 @@ struct ListsState {
     // of every employee then looks at a cell or two for each, not at every
     // cell above it.
     std::unordered_map<const ListRec*, std::size_t> noneSelectedBefore;
+    // list -> where its cells' data start, each the sum of the lengths of
+    // the cells before it, summed once up to the highest cell asked about
+    // and kept until a cell at or before one of them changes, so that
+    // drawing or selecting a cell far down a list of every employee does not
+    // add up every cell above it again.
+    std::unordered_map<const ListRec*, std::vector<long>> dataStarts;
 };
 
 ListsState& St() {
@@ -59,6 +65,14 @@ void MaySelectFrom(const ListRec& l, std::size_t i) {
     if (const auto it = kept.find(&l); it != kept.end() && i < it->second) it->second = i;
 }
 
+// The data of the cell at index i may have changed, or every cell from i on
+// may have moved: where the data of the cells after it start is summed
+// again when next asked.
+void CellsChangedFrom(const ListRec& l, std::size_t i) {
+    auto& kept = St().dataStarts;
+    if (const auto it = kept.find(&l); it != kept.end() && it->second.size() > i + 1) it->second.resize(i + 1);
+}
+
 // Rebuilds the cell grid with new dimensions, keeping cell (h, v) of the new
 // grid from cell (mapH(h), mapV(v)) of the old one (or empty when -1).
 template <typename MapRow, typename MapCol>
@@ -78,6 +92,7 @@ void Regrid(ListHandle list, SmallInt rows, SmallInt cols, MapRow mapRow, MapCol
     list->cells = std::move(cells);
     list->selected = std::move(sel);
     MaySelectFrom(*list, 0);
+    CellsChangedFrom(*list, 0);
     list->dataBounds.bottom = rows;
     list->dataBounds.right = cols;
 }
@@ -197,11 +212,16 @@ struct ListPortScope {
     ListPortScope& operator=(const ListPortScope&) = delete;
 };
 
+// Where the data of a cell start: the lengths of the cells before it
+// summed (at most 32,767).
 SmallInt DataOffset(const ListRec& l, Cell c) {
-    long off = 0;
-    const std::size_t end = IndexOf(c, &l);
-    for (std::size_t i = 0; i < end && i < l.cells.size(); ++i) off += long(l.cells[i].size());
-    return SmallInt(std::min(off, 32767L));
+    const std::size_t end = std::min(IndexOf(c, &l), l.cells.size());
+    std::vector<long>& starts = St().dataStarts[&l];
+    if (starts.empty()) starts.push_back(0);
+    long looked = 0;
+    for (std::size_t i = starts.size() - 1; i < end; ++i, ++looked) starts.push_back(starts.back() + long(l.cells[i].size()));
+    platform::CountListSteps(looked);
+    return SmallInt(std::min(starts[end], 32767L));
 }
 
 // The standard text definition.
@@ -614,6 +634,7 @@ ListHandle LNewSimple(SmallInt rows, SmallInt cols) {
     l->selected.assign(l->cells.size(), false);
     St().live.insert(l);
     St().noneSelectedBefore.erase(l);
+    St().dataStarts.erase(l);
     return l;
 }
 
@@ -690,6 +711,7 @@ void LDispose(ListHandle list) {
     }
     St().live.erase(list);
     St().noneSelectedBefore.erase(list);
+    St().dataStarts.erase(list);
     ControlHandle v = list->vScroll, h = list->hScroll;
     list->vScroll = list->hScroll = nullptr;
     if (v) DisposeControl(v);
@@ -719,6 +741,7 @@ SmallInt LAddRow(SmallInt count, SmallInt rowNum, ListHandle list) {
     const std::size_t from = std::size_t(at) * cols, n = std::size_t(count) * cols;
     list->cells.insert(list->cells.begin() + std::ptrdiff_t(from), n, std::string());
     list->selected.insert(list->selected.begin() + std::ptrdiff_t(from), n, false);
+    CellsChangedFrom(*list, from);
     list->dataBounds.bottom = SmallInt(rows + count);
     Changed(*list);
     return at;
@@ -739,6 +762,7 @@ void LDelRow(SmallInt count, SmallInt rowNum, ListHandle list) {
     list->cells.erase(list->cells.begin() + from, list->cells.begin() + to);
     list->selected.erase(list->selected.begin() + from, list->selected.begin() + to);
     MaySelectFrom(*list, std::size_t(from));  // (the cells after those taken out move up)
+    CellsChangedFrom(*list, std::size_t(from));
     list->dataBounds.bottom = SmallInt(rows - count);
     Changed(*list);
 }
@@ -775,6 +799,7 @@ void LSetCell(const void* data, SmallInt dataLen, Cell cell, ListHandle list) {
     if (!InList(cell, list)) return;
     std::size_t n = dataLen > 0 && data ? std::size_t(dataLen) : 0;
     list->cells[IndexOf(cell, list)].assign(static_cast<const char*>(data), n);
+    CellsChangedFrom(*list, IndexOf(cell, list));
     if (list->drawIt) DrawCell(*list, cell);
 }
 
@@ -793,6 +818,7 @@ void LGetCell(void* data, SmallInt* dataLen, Cell cell, ListHandle list) {
 void LAddToCell(const void* data, SmallInt dataLen, Cell cell, ListHandle list) {
     if (!InList(cell, list) || !data || dataLen <= 0) return;
     list->cells[IndexOf(cell, list)].append(static_cast<const char*>(data), std::size_t(dataLen));
+    CellsChangedFrom(*list, IndexOf(cell, list));
     if (list->drawIt) DrawCell(*list, cell);
 }
 

@@ -270,8 +270,11 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     // employee only (here there are none), not going through every earlier
     // check of the pass, a posting does not go through the checks the run
     // posted before it, and Process All finds the employee it moved the
-    // list's selection to without looking at every row above him
-    // (platform/WorkCounts.h counts the steps).
+    // list's selection to without looking at every row above him, nor does
+    // drawing or highlighting his row (in Process All and as Record takes
+    // each check off the queue's list) add up the lengths of every row above
+    // it to find where its data start (platform/WorkCounts.h counts the
+    // steps).
     EXPECT_EQ(large.mostStepsForOneCheck, small.mostStepsForOneCheck)
         << "the most steps through the pass's checks a recorded check took: 50 employees "
         << small.mostStepsForOneCheck << "; 200 " << large.mostStepsForOneCheck;

@@ -465,6 +465,87 @@ TEST_F(ListsTest, TheSelectionIsFoundWhereverItGoesAndASearchLooksOnlyPastTheLas
     LDispose(l);
 }
 
+// Where each cell's data start (what a definition is told and
+// LGetCellDataLocation gives) follows every change of the cells: each is the
+// lengths of the cells before it summed, and the definition draws each
+// cell's own text.
+TEST_F(ListsTest, WhereEachCellsDataStartFollowsEveryChangeOfTheCells) {
+    ListHandle l = MakeList(0, true, 30);
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::string longer = "A much longer row";
+    const Change changes[] = {
+        {"as made", [] {}},
+        {"a cell set longer", [&] { LSetCell(longer.data(), SmallInt(longer.size()), Cell{3, 0}, l); }},
+        {"a cell added to", [&] { LAddToCell("!!!", 3, Cell{0, 0}, l); }},
+        {"a cell cleared", [&] { LClrCell(Cell{1, 0}, l); }},
+        {"rows added between", [&] { LAddRow(4, 2, l); }},
+        {"rows taken out at the top", [&] { LDelRow(5, 0, l); }},
+        {"a column added", [&] { LAddColumn(1, 0, l); }},
+        {"a cell of the new column set", [&] { LSetCell("xy", 2, Cell{2, 0}, l); }},
+        {"the column taken out", [&] { LDelColumn(1, 0, l); }},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        // (Asked from the last cell up and from the first down.)
+        for (bool up : {true, false}) {
+            std::vector<long> starts;
+            long sum = 0;
+            for (SmallInt v = 0; v < LRowCount(l); ++v)
+                for (SmallInt h = 0; h < LColumnCount(l); ++h) {
+                    starts.push_back(sum);
+                    sum += long(platform::ListCellText(l, Cell{v, h}).size());
+                }
+            const std::size_t n = starts.size();
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t i = up ? n - 1 - k : k;
+                const Cell cell{SmallInt(i / std::size_t(LColumnCount(l))), SmallInt(i % std::size_t(LColumnCount(l)))};
+                SmallInt offset = -1, len = -1;
+                LGetCellDataLocation(&offset, &len, cell, l);
+                EXPECT_EQ(offset, starts[i]) << c.name << ": cell " << cell.v << "," << cell.h;
+                EXPECT_EQ(platform::ListCellBytes(l, offset, len), platform::ListCellText(l, cell))
+                    << c.name << ": cell " << cell.v << "," << cell.h;
+            }
+        }
+        // What the definition is given to draw is each cell's own text.
+        Calls().clear();
+        LUpdate(nullptr, l);
+        for (const DefCall& d : Calls()) {
+            if (d.message == lDrawMsg) {
+                EXPECT_EQ(d.data, platform::ListCellText(l, d.cell)) << c.name;
+            }
+        }
+    }
+    LDispose(l);
+}
+
+// Moving the selection down a list a row at a time and keeping it in view,
+// as a pass down a list of every employee does, sums no more cells' lengths
+// for a row far down a long list than for one near the top of a short one:
+// where a cell's data start is not added up again from the first cell each
+// time the cell is drawn or highlighted.
+TEST_F(ListsTest, MovingTheSelectionDownALongListSumsNoMoreCellsEachRow) {
+    const auto mostStepsForARow = [&](SmallInt rows) {
+        ListHandle l = MakeList(0, true, rows);
+        long most = 0;
+        for (SmallInt row = 1; row < rows; ++row) {
+            const long before = platform::ListStepsSoFar();
+            LSetSelect(false, Cell{SmallInt(row - 1), 0}, l);
+            LSetSelect(true, Cell{row, 0}, l);
+            LAutoScroll(l);
+            most = std::max(most, platform::ListStepsSoFar() - before);
+        }
+        EXPECT_GT(l->visible.top, rows - 20) << "the list scrolled with the selection";
+        LDispose(l);
+        return most;
+    };
+    const long small = mostStepsForARow(200), large = mostStepsForARow(800);
+    EXPECT_EQ(large, small) << "the most list steps one row down took: 200 rows " << small << ", 800 rows " << large;
+    EXPECT_LE(large, 11) << "a page of rows scrolled into view, and the row selected";
+}
+
 TEST_F(ListsTest, AnInactiveListHidesItsSelection) {
     ListHandle l = MakeList(0, true);
     LSetSelect(true, Cell{1, 0}, l);
