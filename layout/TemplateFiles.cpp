@@ -126,14 +126,16 @@ Damage ReadLayout(SmallInt ref, Header& header, std::vector<TemplateRec>& record
     if (length < kTemplateHeaderSize)
         return {"its data fork holds " + std::to_string(length) + " bytes, less than the " +
                 std::to_string(kTemplateHeaderSize) + "-byte header"};
-    const LongInt leftOver = (length - kTemplateHeaderSize) % kTemplateRecSize;
-    if (leftOver != 0)
-        return {"it ends inside a field record (" + std::to_string(leftOver) + " bytes of " +
-                std::to_string(kTemplateRecSize) + ")"};
+    // More records than a layout may hold is told first: junk after a form
+    // is refused by its bound, whatever piece of a record it ends in.
     const LongInt count = (length - kTemplateHeaderSize) / kTemplateRecSize;
     if (count > kMaxTemplateFields)
         return {"it holds " + std::to_string(count) + " field records, more than the " +
                 std::to_string(kMaxTemplateFields) + " a layout may hold"};
+    const LongInt leftOver = (length - kTemplateHeaderSize) % kTemplateRecSize;
+    if (leftOver != 0)
+        return {"it ends inside a field record (" + std::to_string(leftOver) + " bytes of " +
+                std::to_string(kTemplateRecSize) + ")"};
     if (SetFPos(ref, fsFromStart, 0) != noErr) return {"its data fork cannot be read"};
     const bool headerRead = ReadField(ref, &header.pageHeight, 4, "longint") &&
                             ReadField(ref, &header.pageWidth, 4, "longint") &&

@@ -317,3 +317,62 @@ void StringToNum(const Str255& s, long* n) {
     if (negative) value = ~value + 1u;
     *n = long(int32_t(value));
 }
+
+std::string ControlByteWhy(std::string_view raw, std::string_view allowed) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if ((c < 0x20 || c == 0x7F) && allowed.find(raw[i]) == std::string_view::npos)
+            return "it holds a control byte (" + std::to_string(c) + ") at character " + std::to_string(i + 1) +
+                   ", which is no text";
+    }
+    return {};
+}
+
+std::size_t Utf8CharLength(std::string_view s, std::size_t i, bool& malformed) {
+    const auto at = [&s](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    const unsigned c = at(i);
+    const auto cont = [&](std::size_t k) { return (at(k) & 0xC0) == 0x80; };
+    malformed = false;
+    if (c >= 0xF5) {
+        malformed = true;
+        return 0;
+    }
+    if (c == 0xC0 || c == 0xC1) {
+        malformed = cont(i + 1);
+        return 0;
+    }
+    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(i + 1) || !cont(i + 2)) return 0;
+        const unsigned d = at(i + 1);
+        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0)) {
+            malformed = true;
+            return 0;
+        }
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+        const unsigned d = at(i + 1);
+        if ((c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90)) {
+            malformed = true;
+            return 0;
+        }
+        return 4;
+    }
+    return 0;  // a byte 80 to BF alone
+}
+
+bool IsUtf8Text(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        bool malformed = false;
+        const std::size_t n = Utf8CharLength(s, i, malformed);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}

@@ -32,3 +32,14 @@ uint8_t MacRomanStripDiacritic(uint8_t c);
 // "fi" for its ligature); a character with no ASCII spelling, or a control
 // character, becomes noSpelling ('\0': left out); upper-cased when asked.
 std::string MacRomanToAscii(std::string_view macRoman, bool upper, char noSpelling = '\0');
+
+// Why bytes that are to be text are none (empty when they are text): the
+// first NUL or other control byte (or DEL) among them, by its code and
+// place, other than those allowed (a TAB between fields, say).
+std::string ControlByteWhy(std::string_view raw, std::string_view allowed);
+// The length of the UTF-8 character that starts at s[i] (0: none, or a
+// malformed one); malformed tells whether the bytes are a UTF-8 form that no
+// valid text holds (overlong, surrogate, beyond U+10FFFF, F5 to FF).
+std::size_t Utf8CharLength(std::string_view s, std::size_t i, bool& malformed);
+// Whether bytes are UTF-8 text throughout (ASCII is).
+bool IsUtf8Text(std::string_view s);

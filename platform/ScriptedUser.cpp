@@ -805,6 +805,11 @@ void ScriptedUser::parse(const std::string& scriptText) {
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A line that is no text is refused unshown: a step would type its bytes.
+        if (std::string why = ControlByteWhy(line, "\t"); !why.empty())
+            throw ScriptFailure("line " + std::to_string(lineNo) + ": " + why);
+        if (!IsUtf8Text(line))
+            throw ScriptFailure("line " + std::to_string(lineNo) + ": it holds bytes that are no UTF-8 text");
         std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         std::vector<Token> t = Tokenize(line, lineNo);
@@ -1199,7 +1204,14 @@ void ScriptedUser::loadFile(const std::string& linuxPath) {
         throw ScriptFailure("the script " + Quote(linuxPath) + " is cut short: its last line (line " +
                             std::to_string(lines) + ") has no line end");
     }
-    parse(text);
+    // A bad line is named with its script.
+    try {
+        parse(text);
+    } catch (const ScriptExhausted&) {
+        throw;
+    } catch (const ScriptFailure& failure) {
+        throw ScriptFailure("the script " + Quote(linuxPath) + ", " + failure.what());
+    }
 }
 
 void ScriptedUser::clear() {

@@ -18,6 +18,7 @@
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
 #include "timecards/ImportEmployees.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -299,9 +300,18 @@ void RemoteTimeCard() {
         const std::string tail = "the last " + Count(int(r.tailBytes), "byte", "bytes") + " of " + name +
                                  " are no whole record and were not read";
         V11LOGGER_ADDTOLOGFILE(Str255("Time clock import: " + tail));
-        notes += "  The file ends in a piece of a record, which was not read.";
+        notes += "  The file " + name + " ends in a piece of a record (its last " +
+                 Count(int(r.tailBytes), "byte", "bytes") + "), which was not read.";
     }
-    if (!r.refused.empty()) notes += "  The Payroll Log names each record not added.";
+    // The first records refused are named in the alert, the others counted.
+    if (!r.refused.empty()) {
+        const std::size_t shown = std::min<std::size_t>(r.refused.size(), 5);
+        const std::vector<std::string> first(r.refused.begin(), r.refused.begin() + std::ptrdiff_t(shown));
+        const std::size_t used = Utf8ToMacRoman(notes).size() + 2;
+        notes += "  " + utilities::NamesWithin("Not added from " + name + ": ", first,
+                                               ".  The Payroll Log names each record not added.",
+                                               used < 255 ? 255 - used : 0, "; ", r.refused.size() - shown);
+    }
     std::size_t logged = 0;
     for (const std::string& why : r.refused) {
         if (++logged > kLoggedRecords) {

@@ -64,44 +64,6 @@ std::function<void(long)> gLineHook;
 
 void NoteHeld(std::size_t bytes) { gCounters.mostHeld = std::max<uint64_t>(gCounters.mostHeld, bytes); }
 
-// The length of the UTF-8 character that starts at s[i] (0: none, or a
-// malformed one); malformed tells whether the bytes are a UTF-8 form that
-// no valid text holds (overlong, surrogate, beyond U+10FFFF, F5 to FF).
-std::size_t Utf8Length(std::string_view s, std::size_t i, bool& malformed) {
-    const auto at = [&s](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-    const unsigned c = at(i);
-    const auto cont = [&](std::size_t k) { return (at(k) & 0xC0) == 0x80; };
-    malformed = false;
-    if (c >= 0xF5) {
-        malformed = true;
-        return 0;
-    }
-    if (c == 0xC0 || c == 0xC1) {
-        malformed = cont(i + 1);
-        return 0;
-    }
-    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(i + 1) || !cont(i + 2)) return 0;
-        const unsigned d = at(i + 1);
-        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0)) {
-            malformed = true;
-            return 0;
-        }
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
-        const unsigned d = at(i + 1);
-        if ((c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90)) {
-            malformed = true;
-            return 0;
-        }
-        return 4;
-    }
-    return 0;  // a byte 80 to BF alone
-}
-
 // Cuts bytes into lines and hands each on; holds one line at a time.
 class LineCutter {
 public:
@@ -233,16 +195,6 @@ std::string Damage::Named(std::size_t room) const {
     return utilities::NamesWithin("", first_, "", room, "; ", count_ - first_.size());
 }
 
-std::string ControlByteWhy(std::string_view raw, std::string_view allowed) {
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const auto c = static_cast<unsigned char>(raw[i]);
-        if ((c < 0x20 || c == 0x7F) && allowed.find(raw[i]) == std::string_view::npos)
-            return "it holds a control byte (" + std::to_string(c) + ") at character " + std::to_string(i + 1) +
-                   ", which is no text";
-    }
-    return {};
-}
-
 std::string LineText(std::string_view raw, bool& utf8, const Reader& reader, std::string& text) {
     text.clear();
     if (reader.takesNames)
@@ -257,7 +209,7 @@ std::string LineText(std::string_view raw, bool& utf8, const Reader& reader, std
         }
         nonAscii = true;
         bool bad = false;
-        const std::size_t n = Utf8Length(raw, i, bad);
+        const std::size_t n = Utf8CharLength(raw, i, bad);
         malformed = malformed || bad;
         if (n == 0) {
             valid = false;

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/MacText.h"
 #include "platform/MacTypes.h"
 
 namespace outsidetext {
@@ -115,10 +116,9 @@ Result ReadFile(LongInt folder, const Str255& name, const Reader& reader, const 
 Result ReadBytes(std::string_view bytes, const Reader& reader, const std::string& what, Damage& damage,
                  const std::function<bool(const Line&)>& each);
 
-// Why bytes that are to be a name are no text (empty when they are): the
-// first NUL or other control byte (or DEL) among them, by its code and
-// place, other than those allowed (a TAB between fields, say).
-std::string ControlByteWhy(std::string_view raw, std::string_view allowed);
+// Why bytes that are to be a name are no text (the platform's routine, which
+// every reader of names uses).
+using ::ControlByteWhy;
 
 // Why one line's bytes cannot be taken as text (empty when they can), and
 // the line as MacRoman; utf8 tells (and learns) whether the file is UTF-8.

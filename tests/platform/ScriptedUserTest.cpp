@@ -278,9 +278,10 @@ TEST_F(ScriptedUserTest, FoldersEndlessAndOversizedScriptsAreRefusedByName) {
                                    "no line end"},
         {home() + "/zeroed.script", "the script \"" + home() + "/zeroed.script\" is cut short: its last line (line 1) "
                                     "has no line end"},
-        {home() + "/zeroed-lines.script", "line 1: unknown step"},
-        {home() + "/typed.script",
-         "line 1: a \"type\" step of 40000 characters, more than the 32767 one step may type (type \"xxx"},
+        {home() + "/zeroed-lines.script", "the script \"" + home() + "/zeroed-lines.script\", line 1: it holds a "
+                                          "control byte (0) at character 1, which is no text"},
+        {home() + "/typed.script", "the script \"" + home() + "/typed.script\", line 1: a \"type\" step of 40000 "
+                                   "characters, more than the 32767 one step may type (type \"xxx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

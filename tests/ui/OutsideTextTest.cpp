@@ -17,18 +17,29 @@
 #include <sstream>
 
 #include "platform/Files.h"
+#include "app/CompanyDamage.h"
+#include "app/TEditor.h"
 #include "company/DiskUtils.h"
+#include "layout/TemplateFiles.h"
 #include "links/QuickBooksLink.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/AppleDouble.h"
+#include "platform/FileCounts.h"
 #include "platform/Lists.h"
+#include "platform/ScriptedUser.h"
 #include "platform/StopSignals.h"
 #include "storage/PayrollVariables.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/RemoteTC.h"
+#include "timecards/TimeCard.h"
 #include "ui/GroupedCount.h"
 #include "ui/OutsideText.h"
+#include "yearend/FormData.h"
+#include "yearend/Import1099.h"
 
 namespace {
 
@@ -447,6 +458,345 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
         }
     }
     LDispose(chartList);
+
+    // ---- The readers of records of their own form, through the same six cases ----
+    // A record of a fixed form is split by the file's end inside it; a case
+    // that is none of a form's (a punch holds no names, a companion no text)
+    // says why instead.
+    bool notesShown = false;
+    const Str255 carter("Carter, James");
+    NewRecord master{};
+    ASSERT_TRUE(timecard::ReadMasterRecord(carter, master));
+    const std::string ssn = Str255(master.ssn).utf8();
+    const auto exportRecord = [](const std::string& key, unsigned long in) {
+        TCExchangeRec r{};
+        r.key = PStr<15>::fromBytes(key);
+        r.timeIn = LongWord(in);
+        r.timeOut = LongWord(in + 8 * 3600);
+        PayrollToStored(&r, LongInt(sizeof r), 1, Str255("TCExchangeRec"));
+        return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+    };
+    const unsigned long monday = platform::MacSeconds(2026, 12, 7, 8);
+    const auto punchRecord = [monday] {
+        P7TCRec p{};
+        p.timeIn = LongWord(monday);
+        p.timeOut = LongWord(monday + 8 * 3600);
+        p.code = kPunchRegular;
+        p.job = kPunchJobFromWindow;
+        p.hours = 8;
+        PayrollToStored(&p, LongInt(sizeof p), 1, Str255("P7TCRec"));
+        return std::string(reinterpret_cast<const char*>(&p), sizeof p);
+    };
+    const auto block1099 = [](const std::string& recipient) {
+        Zeruvu1099ExchangeBlock b{};
+        b.payer = PStr<255>("Vendor Payer\r1 Road");
+        b.payerID = PStr<21>("11-1111111");
+        b.recipientID = PStr<21>("123-45-6789");
+        b.recipientName = PStr<51>::fromBytes(recipient);
+        b.street = PStr<51>("2 Lane");
+        b.cityStateZip = PStr<51>("Town, ST 00001");
+        for (int k = 0; k < 9; ++k) b.boxes[k] = PStr<21>(std::to_string(k + 1) + ".00");
+        b.directSales = 1;
+        return std::string(reinterpret_cast<const char*>(&b), sizeof b);
+    };
+    const auto readFile = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto writeFile = [](const fs::path& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    };
+    const auto toldSince = [](std::size_t alertsBefore) {
+        std::string told;
+        for (std::size_t k = alertsBefore; k < platform::ShownAlerts().size(); ++k)
+            for (const std::string& t : platform::ShownAlerts()[k].texts) told += t + "\n";
+        return told;
+    };
+    const auto queuedRecipients = [] {
+        std::vector<yearend::New1099QueueRec> queue;
+        yearend::Read1099Queue(yearend::kMiscQueueName, queue);
+        std::vector<std::string> names;
+        for (const auto& rec : queue) names.push_back(yearend::Rec1099Field(rec, yearend::k1099RecipientName));
+        return names;
+    };
+    const auto carterPunches = [carter] {
+        std::vector<P7TCRec> punches;
+        timecard::ReadPunches(carter, punches);
+        return punches.size();
+    };
+    const fs::path history = employees() / (std::string("Carter, James") + kPayHistorySuffix);
+    const fs::path companion = history.parent_path() / ("._" + history.filename().string());
+    const std::string goodCompanion = readFile(companion);
+    ASSERT_FALSE(goodCompanion.empty());
+    const fs::path forms = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[4]);
+    const std::string goodForm = readFile(forms / "Voucher Check");
+    ASSERT_GT(goodForm.size(), std::size_t(kTemplateHeaderSize + 174));
+    const std::string formHead = goodForm.substr(0, std::size_t(kTemplateHeaderSize + 174));
+    const std::string formField = goodForm.substr(std::size_t(kTemplateHeaderSize), 174);
+
+    struct RecordDoor {
+        const char* reader;     // its name among outsidetext::RecordReaders()
+        const char* fileName;   // as the messages name it
+        const char* bound;      // how a refusal of 100 MB of junk names the bound
+        fs::path path;
+        std::string good;       // a good file: its head and one good record
+        // A good file of length bytes (at least good's): further good records.
+        std::function<void(const fs::path&, int64_t)> writeGood;
+        std::function<std::string()> open;  // hands the file to the reader; what the person is told
+        std::function<bool()> taken;        // the good record was taken
+        std::function<std::vector<std::string>()> halfTaken;
+        std::function<void()> undo;
+        bool readsThroughFiles;   // its reads are the file layer's (counted)
+        uint64_t mostHeld;        // the most one read of it holds
+        struct Damaged {
+            std::string bytes;       // after the good file ("" with notItsForm)
+            std::string told;        // what the refusal says
+            bool goodTaken;          // the rest of the file is taken (else it is refused whole)
+            const char* notItsForm;  // why the case is none of this form's
+        } split, control, badUtf8;
+    };
+    const auto fillZeros = [](const std::string& good) {
+        return [good](const fs::path& path, int64_t length) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+            fs::resize_file(path, std::uintmax_t(length));
+        };
+    };
+    const auto repeat = [](const std::string& good, const std::string& record) {
+        return [good, record](const fs::path& path, int64_t length) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << good;
+            for (int64_t at = int64_t(good.size()); at < length; at += int64_t(record.size())) out << record;
+        };
+    };
+    const char* const ofItsForm = nullptr;
+    const std::vector<RecordDoor> recordDoors = {
+        {"time-clock export", "clock.tcx", "more than the 8,388,608 bytes it may hold", fs::path(home()) / "clock.tcx",
+         exportRecord(ssn, monday),
+         fillZeros(exportRecord(ssn, monday)),
+         [&] {
+             GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+             GLOBALVARIABLES_EZEMPLIST = LNewSimple(1, 1);
+             LSetCell("Carter, James", 13, Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);
+             const std::size_t alerts = platform::ShownAlerts().size();
+             user.answerOpen((fs::path(home()) / "clock.tcx").string()).alertButton(1);
+             RemoteTimeCard();
+             LDispose(GLOBALVARIABLES_EZEMPLIST);
+             GLOBALVARIABLES_EZEMPLIST = nullptr;
+             GLOBALVARIABLES_TODAYSDATE2 = 0;
+             return toldSince(alerts);
+         },
+         [&] { return carterPunches() == 1; },
+         [&] {
+             return carterPunches() > 1 ? std::vector<std::string>{"a second punch of Carter's"}
+                                        : std::vector<std::string>{};
+         },
+         [&] { fs::remove(employees() / timecard::PunchFileName(carter).utf8()); }, true,
+         uint64_t(remotetc::kMostExportBytes),
+         {exportRecord(ssn, monday + 86400).substr(0, 10),
+          "\"clock.tcx\" ends in a piece of a record (its last 10 bytes)", true, ofItsForm},
+         {exportRecord(std::string("123\0" "45\x01" "6789", 10), monday + 86400),
+          "record 2 is no punch of a time-clock export (its key is not a social security number)", true, ofItsForm},
+         {"", "", true, "a key is compared byte for byte with the employees' numbers: no text of it is taken"}},
+        {"companion", "._Carter, James.RECS", "more than the 67,108,864 bytes it may hold", companion, goodCompanion,
+         fillZeros(goodCompanion),
+         [&] {
+             const std::size_t alerts = platform::ShownAlerts().size();
+             user.alertButton(1);
+             companydamage::NameDamagedCompanyFiles(Str255("Sample Company"));
+             return toldSince(alerts);
+         },
+         [&] {
+             const std::vector<std::string> damaged = companydamage::DamagedCompanyFiles(Str255("Sample Company"));
+             return std::none_of(damaged.begin(), damaged.end(),
+                                 [](const std::string& d) { return d.find("Carter") != std::string::npos; });
+         },
+         [] { return std::vector<std::string>{}; }, [&] { writeFile(companion, goodCompanion); }, false,
+         platform::appledouble::kMostCompanionBytes,
+         {"", "", false, "a companion's entries are found by its table, not by its order: its end cuts none"},
+         {"", "", false, "a companion holds the Finder information and a resource fork: no names"},
+         {"", "", false, "a companion holds the Finder information and a resource fork: no text"}},
+        {"punch file", "Carter, James.Logs", "more than the 32000 a time card file may hold",
+         employees() / "Carter, James.Logs", punchRecord(),
+         repeat(punchRecord(), punchRecord()),
+         [&] {
+             const std::size_t alerts = platform::ShownAlerts().size();
+             user.alertButton(1);
+             TIMECARD_TCCURFILE = timecard::PunchFileName(carter);
+             if (TIMECARD_DLCURRENTTCRECS()) TIMECARD_BAGHANDLES();
+             return toldSince(alerts);
+         },
+         [&] { return carterPunches() >= 1; }, [] { return std::vector<std::string>{}; },
+         [&] { fs::remove(employees() / "Carter, James.Logs"); }, true, sizeof(P7TCRec),
+         {punchRecord().substr(0, 10), "it ends inside punch 2 (10 bytes of 24)", false, ofItsForm},
+         {"", "", false, "a punch holds times and hours: no names"},
+         {"", "", false, "a punch holds times and hours: no text"}},
+        {"check form", "Test Form", "more than the 32767 a layout may hold", forms / "Test Form", formHead,
+         repeat(formHead, formField),
+         [&] {
+             const std::size_t alerts = platform::ShownAlerts().size();
+             user.alertButton(1);
+             ReadTemplateFile(Str255("Test Form"), GLOBALVARIABLES_ALTVREFS[4]);
+             return toldSince(alerts);
+         },
+         [] { return GLOBALVARIABLES_FIRSTTEMPLATE != nullptr; }, [] { return std::vector<std::string>{}; },
+         [] { FreeTemplateList(GLOBALVARIABLES_FIRSTTEMPLATE); }, true, uint64_t(kMaxTemplateFields) * 174 + 49,
+         {formField.substr(0, 87), "it ends inside a field record (87 bytes of 174)", false, ofItsForm},
+         {"", "", false, "a form's texts are printed as they stand (a fixed text may hold its line ends): no names"},
+         {"", "", false, "a form's texts are MacRoman by its form: every byte is a character"}},
+        {"1099 exchange file", "1099.dat", "more than the 1,000 a company files", fs::path(home()) / "1099.dat",
+         block1099("Ann Good"),
+         [block1099](const fs::path& path, int64_t length) {
+             std::ofstream out(path, std::ios::binary | std::ios::trunc);
+             out << block1099("Ann Good");
+             for (int64_t k = 1; k < length / int64_t(sizeof(Zeruvu1099ExchangeBlock)); ++k)
+                 out << block1099("Recipient " + std::to_string(k));
+         },
+         [&] {
+             const std::size_t alerts = platform::ShownAlerts().size();
+             // (The chooser shows the accounting program's files.)
+             FSSpec spec{};
+             FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(home()), Str255("1099.dat"), &spec);
+             FInfo info{};
+             info.fdCreator = FourCC("DivA");
+             FSpSetFInfo(&spec, &info);
+             user.answerOpen((fs::path(home()) / "1099.dat").string()).alertButton(1);
+             V11W2REPORTS_CHECKANDCONVERTBROVIK1099(true);
+             return toldSince(alerts);
+         },
+         [&] {
+             const std::vector<std::string> names = queuedRecipients();
+             return std::find(names.begin(), names.end(), "Ann Good") != names.end();
+         },
+         [&] {
+             std::vector<std::string> made = queuedRecipients();
+             const auto goodOne = [](const std::string& n) {
+                 return n == "Ann Good" || n.rfind("Recipient ", 0) == 0;
+             };
+             made.erase(std::remove_if(made.begin(), made.end(), goodOne), made.end());
+             return made;
+         },
+         [&] { fs::remove(employees() / yearend::kMiscQueueName); }, true,
+         uint64_t(yearend::kMost1099Forms) * sizeof(Zeruvu1099ExchangeBlock),
+         {block1099("Jane Doe").substr(0, 100), "its length of 850 bytes is not a whole number of 1099 forms", false,
+          ofItsForm},
+         {block1099(std::string("Bo\0 Lee\x01", 8)),
+          "form 2 of 2: the recipient's name holds a control byte (0) at character 3, which is no text", false,
+          ofItsForm},
+         {"", "", false, "its texts are MacRoman by its form: every byte is a character"}},
+        {"session script", "s.script", "longer than 1048576 bytes, the most a script may hold",
+         fs::path(home()) / "s.script", "type \"Ann Good\"\n",
+         [](const fs::path& path, int64_t length) {
+             std::ofstream out(path, std::ios::binary | std::ios::trunc);
+             out << "type \"Ann Good\"\n" << std::string(std::size_t(length) - 16, '\n');
+         },
+         [&] {
+             user.clear();
+             try {
+                 user.loadFile((fs::path(home()) / "s.script").string());
+             } catch (const platform::ScriptFailure& failure) {
+                 return std::string(failure.what());
+             }
+             return std::string();
+         },
+         [&] { return user.pendingSteps() == 1; }, [] { return std::vector<std::string>{}; },
+         [&] { user.clear(); }, false, platform::ScriptedUser::kMaxScriptBytes + 65536,
+         {"type \"Jane\nDoe\"\n", "s.script\", line 2: a text has no closing quote", false, ofItsForm},
+         {std::string("type \"Bo\0 Lee\x01\"\n", 16),
+          "s.script\", line 2: it holds a control byte (0) at character 9, which is no text", false,
+          ofItsForm},
+         {"type \"Ren\xFF\xFE X\"\n", "s.script\", line 2: it holds bytes that are no UTF-8 text", false, ofItsForm}},
+        {"notes file", "Carter, James.TXT", "more than the 1,048,576 bytes it may hold",
+         employees() / "Carter, James.TXT", "Review notes\r",
+         [](const fs::path& path, int64_t length) {
+             std::ofstream out(path, std::ios::binary | std::ios::trunc);
+             out << "Review notes\r" << std::string(std::size_t(length) - 13, 'n');
+         },
+         [&] {
+             const std::size_t alerts = platform::ShownAlerts().size();
+             user.clear();
+             user.waitAlert().alertButton(1).then([&] { notesShown = TEDITOR_MYWIND != nullptr; });
+             user.menu(kNotesFileMenu, 11);
+             TEDITOR_TMEDIT(carter, GLOBALVARIABLES_ALTVREFS[1]);
+             return toldSince(alerts);
+         },
+         [&] { return notesShown; }, [] { return std::vector<std::string>{}; }, [&] { notesShown = false; }, true,
+         uint64_t(teditor::kNotesMostBytes),
+         {"", "", false, "a note is the person's own text: its lines are no records"},
+         {"", "", false, "a note is the person's own text: no names are taken from it"},
+         {"", "", false, "a note's text is MacRoman by its form: every byte is a character"}},
+    };
+    // The census: a reader with a routine of its own that this table lacks fails here.
+    for (const outsidetext::RecordReader& reader : outsidetext::RecordReaders())
+        EXPECT_TRUE(std::any_of(recordDoors.begin(), recordDoors.end(),
+                                [&reader](const RecordDoor& d) { return std::string(d.reader) == reader.name; }))
+            << "no door of the census reaches the reader \"" << reader.name << "\"";
+    for (const RecordDoor& door : recordDoors) {
+        const auto& all = outsidetext::RecordReaders();
+        const auto reader = std::find_if(all.begin(), all.end(), [&door](const outsidetext::RecordReader& r) {
+            return door.reader == std::string(r.name);
+        });
+        ASSERT_NE(reader, all.end()) << door.reader;
+        const int64_t most = reader->mostBytes;
+        constexpr int64_t kBooksReads = 64 * 1024;
+        const struct {
+            const char* name;
+            const RecordDoor::Damaged* damaged;  // or the file at its bound (with junk after it)
+            std::size_t junk;
+        } cases[] = {
+            {"a file at its limit", nullptr, 0},
+            {"one byte past it", nullptr, 1},
+            {"100 MB of junk after a good file", nullptr, std::size_t(100) << 20},
+            {"a record split", &door.split, 0},
+            {"NUL and control bytes in a name", &door.control, 0},
+            {"invalid UTF-8 in a name", &door.badUtf8, 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << door.reader << ": " << c.name);
+            if (c.damaged && c.damaged->notItsForm) {
+                EXPECT_TRUE(c.damaged->bytes.empty());
+                continue;
+            }
+            if (c.damaged) {
+                writeFile(door.path, door.good + c.damaged->bytes);
+            } else if (c.junk > (std::size_t(1) << 20)) {
+                WriteWithJunk(door.path, door.good, c.junk);
+            } else {
+                door.writeGood(door.path, most);
+                if (c.junk > 0) std::ofstream(door.path, std::ios::binary | std::ios::app) << std::string(c.junk, 'j');
+            }
+            user.clear();
+            const platform::FileCounts countsBefore = platform::FileCountsSoFar();
+            platform::MarkLargestRead();
+            const std::string told = door.open();
+            const long long read = platform::FileCountsSoFar().bytesRead - countsBefore.bytesRead;
+            EXPECT_TRUE(door.halfTaken().empty()) << testing::PrintToString(door.halfTaken());
+            if (door.readsThroughFiles) {
+                EXPECT_LE(uint64_t(platform::LargestReadSinceMark()), door.mostHeld);
+                // The file once through at most (and the few records of the books a reader looks up).
+                EXPECT_LE(read, most + kBooksReads);
+            }
+            if (c.damaged) {
+                EXPECT_EQ(door.taken(), c.damaged->goodTaken);
+                EXPECT_NE(told.find(door.fileName), std::string::npos) << told;
+                EXPECT_NE(told.find(c.damaged->told), std::string::npos) << told;
+            } else if (c.junk == 0) {
+                EXPECT_TRUE(door.taken()) << told;
+                if (door.readsThroughFiles) {
+                    EXPECT_GE(read, most);
+                }
+            } else {
+                EXPECT_FALSE(door.taken());
+                EXPECT_NE(told.find(door.fileName), std::string::npos) << told;
+                if (c.junk > 1) {
+                    EXPECT_NE(told.find(door.bound), std::string::npos) << told;
+                }
+                EXPECT_EQ(read, 0);
+            }
+            door.undo();
+            if (door.path != companion) fs::remove(door.path);
+        }
+    }
 }
 
 // ---- The census of every reader of a file handed in ----------------------------------
