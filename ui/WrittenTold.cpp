@@ -23,14 +23,14 @@ bool DiskWasFull(OSErr err, long fullBefore) {
 
 std::string ErrorText(OSErr err, std::string_view rest, long fullBefore) {
     const bool full = DiskWasFull(err, fullBefore);
-    return "Error #" + std::to_string(full && err == noErr ? dskFulErr : err) +
+    return "Error #" + std::to_string(full && err == noErr ? OSErr(dskFulErr) : err) +
            (full ? " (" + std::string(kDiskFullWords) + ")" : std::string()) + std::string(rest);
 }
 
 std::string WriteErrorTail(OSErr err, long fullBefore) {
     const bool full = DiskWasFull(err, fullBefore);
     return (full ? ": " + std::string(kDiskFullWords) : std::string()) + " (error " +
-           std::to_string(full && err == noErr ? dskFulErr : err) + ")";
+           std::to_string(full && err == noErr ? OSErr(dskFulErr) : err) + ")";
 }
 
 }  // namespace utilities
