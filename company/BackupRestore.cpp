@@ -350,7 +350,7 @@ OSErr PlaceRestoredMembers(const std::string& companyFolder, const Str255& archi
     if (!members.empty()) failed = members.front().name;  // (until the renames start)
     if (joined || platform::journal::JournalingOn()) {
         if (!joined && !journal.begin(companyFolder, "restoring files from a backup", archiveName.utf8()))
-            return errno == EEXIST ? OSErr(fBsyErr) : OSErr(ioErr);
+            return errno == EEXIST ? OSErr(fBsyErr) : errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
         for (const std::string& folder : folders) journal.flushAtCommit(folder);
         if (!journal.recordMoves(moves)) {
             const OSErr err = (errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr));

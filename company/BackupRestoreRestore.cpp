@@ -53,6 +53,8 @@
 #include "ui/Updateer.h"
 #include "ui/AlertText.h"
 #include "ui/Utilities.h"
+#include "platform/Platform.h"
+#include "ui/WrittenTold.h"
 
 Handle BACKUPRESTORE_FIRSTRESTORERECORD = nullptr;
 SmallInt BACKUPRESTORE_RESTOREFILECOUNT = 0;
@@ -1222,11 +1224,10 @@ bool MakeRestoreAllCompany(const Str255& name) {
     // the new company rewrites there is kept whole in it, and the company's
     // folders are recorded each before it is made.
     const auto refused = [&](const char* what) {
-        Str255 number;
-        NumToString(errno == EEXIST ? OSErr(fBsyErr) : errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr), number);
+        const OSErr err = errno == EEXIST ? OSErr(fBsyErr) : errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
         UndoRunChanges();
         Tell(utilities::MessageIcon::Stop,
-             "Error #" + number.utf8() + " " + what + " the record of the restore.  Restore cancelled.");
+             utilities::ErrorText(err, " " + std::string(what) + " the record of the restore.  Restore cancelled."));
         return false;
     };
     if (!folderWasThere) {
@@ -1298,13 +1299,16 @@ mainjob::Record MainJobRecord() {
 
 // The highest number given out before the restore could not be kept in the
 // restored company's folder (".check-numbers" cannot be written): the
-// person is told, since the restored books do not hold it.
-void TellCounterNotKept(LongInt highest) {
+// person is told, since the restored books do not hold it. fullBefore: the
+// count of full-disk failures before the counter was written.
+void TellCounterNotKept(LongInt highest, long fullBefore) {
     LogFailure("The highest check number given out could not be kept after the restore", ioErr);
+    const bool full = utilities::DiskWasFull(noErr, fullBefore);
     Tell(utilities::MessageIcon::Stop,
          "The highest check number given out before the restore, " + std::to_string(highest) +
-             ", could not be kept in the check-number counter \".check-numbers\" of the company folder.  Check "
-             "numbers up to it may be proposed again: please give the next check a number above it.");
+             ", could not be kept in the check-number counter \".check-numbers\" of the company folder" +
+             (full ? ": " + std::string(utilities::kDiskFullWords) : std::string()) +
+             ".  Check numbers up to it may be proposed again: please give the next check a number above it.");
 }
 
 std::vector<std::string> RecordedChecksNotInTheBooks(LongInt folder, std::vector<std::string>& depositsNamed) {
@@ -1570,34 +1574,27 @@ bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name
     // The folders and files the run makes are recorded, each before it is
     // made, in the journal of the open company's folder.
     const auto notBegun = [&] {
-        Str255 number;
-        NumToString(errno == EEXIST ? OSErr(fBsyErr) : errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr), number);
-        return cancel("Error #" + number.utf8() + " beginning the record of the restore.  Restore cancelled.");
+        const OSErr err = errno == EEXIST ? OSErr(fBsyErr) : errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
+        return cancel(utilities::ErrorText(err, " beginning the record of the restore.  Restore cancelled."));
     };
     const auto notRecorded = [&] {
-        Str255 number;
-        NumToString(errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr), number);
-        return cancel("Error #" + number.utf8() + " writing the record of the restore.  Restore cancelled.");
+        const OSErr err = errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
+        return cancel(utilities::ErrorText(err, " writing the record of the restore.  Restore cancelled."));
     };
     if (newCompany) {
         savedEmployeeDirID = GLOBALVARIABLES_ALTVREFS[1];
         if (name.empty() || !platform::IsGoodFileName(name))
             return cancel("Please name the new company.  Restore cancelled.");
         if (!BeginRunJournal(postingjournal::CompanyFolderPath(), name.utf8())) return notBegun();
-        Str255 number;
         if (!NoteCopiesComing(GLOBALVARIABLES_ALTVREFS[0], {name})) return notRecorded();
         const SmallInt dup = CARBONSUPPORT_FSDUPLICATE(OpenCompanyFileName(), name, GLOBALVARIABLES_ALTVREFS[0]);
-        if (dup != noErr) {
-            NumToString(dup, number);
-            return cancel("Error #" + number.utf8() + " duplicating the company file.  Restore cancelled.");
-        }
+        if (dup != noErr) return cancel(utilities::ErrorText(dup, " duplicating the company file.  Restore cancelled."));
         NoteChange(RunChanges::kMadeFile, GLOBALVARIABLES_ALTVREFS[0], name);
         LongInt folder = 0;
         if (!NoteFolderComing(GLOBALVARIABLES_ORIGINALVREFNUM, name)) return notRecorded();
         if (!BACKUPRESTORE_CREATEONEFOLDER(0, GLOBALVARIABLES_ORIGINALVREFNUM, folder, name)) {
             const OSErr err = DirCreate(0, GLOBALVARIABLES_ORIGINALVREFNUM, name, &folder);
-            NumToString(err, number);
-            return cancel("Error #" + number.utf8() + " creating the company folder.  Restore cancelled.");
+            return cancel(utilities::ErrorText(err, " creating the company folder.  Restore cancelled."));
         }
         NoteChange(RunChanges::kMadeFolder, GLOBALVARIABLES_ORIGINALVREFNUM, name);
         gNewCompany.companyFile = name;
@@ -1738,11 +1735,9 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         for (const RestoredMember& w : written) HDelete(0, w.dirID, w.work);
     if (status) DisposeDialog(status);
     if (failed.empty()) return true;
-    Str255 number;
-    NumToString(firstError, number);
     const std::string message =
         utilities::NamesWithin("", QuotedNames(failed),
-                               " could not be restored (error #" + number.utf8() + ").  Nothing was restored.",
+                               " could not be restored" + utilities::WriteErrorTail(firstError) + ".  Nothing was restored.",
                                utilities::kAlertTextRoom, ", ");
     Tell(utilities::MessageIcon::Stop, message);
     return false;
@@ -1836,7 +1831,9 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
                 : std::vector<std::string>{};
         // (Into a new company slot 1 names its employee folder still: the
         // number is kept in its company folder.)
-        if (restored && !restoreAll && !checknumbers::KeepAfterRestore(givenOut)) TellCounterNotKept(givenOut);
+        if (const long fullBefore = platform::FullDiskFailures();
+            restored && !restoreAll && !checknumbers::KeepAfterRestore(givenOut))
+            TellCounterNotKept(givenOut, fullBefore);
         // The books (of the open company, or of the new one) are now those of the backup.
         if (restored && intoOpenCompany) CheckTheBooksAfterRestore(takenOut, depositsTakenOut);
         if (restored && intoNewCompany) CheckTheNewCompanysBooks(w.newName, saved);
@@ -1847,7 +1844,8 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         if (restored && restoreAll) {
             const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
             const LongInt recorded = checknumbers::HighestRecordedNumber(folder);
-            if (!checknumbers::KeepAfterRestore(recorded)) TellCounterNotKept(recorded);
+            const long fullBefore = platform::FullDiskFailures();
+            if (!checknumbers::KeepAfterRestore(recorded)) TellCounterNotKept(recorded, fullBefore);
             std::vector<std::string> items = takenOut, deposits = depositsTakenOut;
             AddUnnamed(items, RecordedChecksNotInTheBooks(folder, deposits));
             TellWhatTheBooksLack("The restore took out of the books what was posted after its backup was made", items);

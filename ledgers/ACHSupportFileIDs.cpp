@@ -37,6 +37,7 @@
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 using namespace achshared;
 
@@ -141,7 +142,7 @@ OSErr TakeFileIDModifier(LongWord now, SmallInt& number) {
             g_toldFileIDs = true;
             Tell("The file " + Quoted(kACHFileIDsName) + " of the " + Quoted(kFolderName) +
                      " folder, which keeps the letters of the day's Direct Deposit files, cannot be written" +
-                     (err == dskFulErr ? ": the disk is full" : "") + " (error " + DecimalText(err) + ")." +
+                     utilities::WriteErrorTail(err) + "." +
                      (err == dskFulErr ? "" : "  Please move whatever is at that name out of the folder.") +
                      "  The Direct Deposit files are made all the same.",
                  true);

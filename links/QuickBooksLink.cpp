@@ -22,6 +22,7 @@
 #include "timecards/ImportEmployees.h"
 #include "ui/OutsideText.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 Str32 QUICKBOOKSLINK_LINKTOAPPNAME;
 OSType QUICKBOOKSLINK_LINKTYPES[4] = {kNoCreator, kNoCreator, kNoCreator, kNoCreator};
@@ -649,7 +650,7 @@ std::string FileNotWritten(LongInt folder, const std::string& name, OSErr err) {
     const std::string path = folder != 0 ? platform::PathOfDirID(folder) : std::string();
     if (!path.empty()) platform::NoteFileNotWritten(path + "/" + name, err);
     const std::string file = "\"" + name + "\" could not be written";
-    if (err == dskFulErr) return "the disk is full: " + file;
+    if (utilities::DiskWasFull(err)) return std::string(utilities::kDiskFullWords) + ": " + file;
     return file + " (error #" + std::to_string(err) + ")";
 }
 

@@ -628,6 +628,7 @@ bool PRINTQUEUEUNIT_HANDLEPPOPTIONS(bool explicitCall, bool record, bool fromQue
 #include "ledgers/ACHSupport.h"
 #include "platform/Files.h"
 #include "storage/CarbonSupport.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -1498,10 +1499,9 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         posted.resize(std::min(posted.size(), kept));
         // The person is told why, and what of the pass stands, when the
         // checks not recorded are named.
-        const bool full = platform::FullDiskFailures() != fullBefore;
         std::string& told = PassEndTold();
-        told = full ? "Some checks could not be recorded: the end of the pass could not be written, the disk is full.  "
-                    : "Some checks could not be recorded: the end of the pass could not be written.  ";
+        told = "Some checks could not be recorded: the end of the pass could not be written" +
+               (utilities::DiskWasFull(noErr, fullBefore) ? ", " + std::string(utilities::kDiskFullWords) : "") + ".  ";
         if (kept == 0)
             told += run.leftToNextStart() ? "All of it will be undone at the next start.  "
                                           : "Nothing of it was posted; the files are as they were.  ";
@@ -1627,20 +1627,28 @@ bool BeginQueueDocument() {
 constexpr const char* kNumberingRun = "numbering the checks printed from the payroll queue";
 
 // Ends the run of a print pass; false (the person told) when the numbers it
-// gave could not reach the disk (they were taken back).
-bool FinishNumbering(postingjournal::Run& run) {
+// gave could not reach the disk (they were taken back). fullBefore: the count
+// of full-disk failures when the run began.
+bool FinishNumbering(postingjournal::Run& run, long fullBefore) {
     if (run.finish()) return true;
-    utilities::StopMessage(Str255("The numbers of the printed checks could not be written to the payroll queue on the "
-                                  "disk.  Print the checks again."));
+    utilities::StopMessage(Str255("The numbers of the printed checks could not be written to the payroll queue" +
+                                  (utilities::DiskWasFull(noErr, fullBefore)
+                                       ? ": " + std::string(utilities::kDiskFullWords)
+                                       : std::string(" on the disk")) +
+                                  ".  Print the checks again."));
     return false;
 }
 
-// The print pass over the ids given; false when printing was cancelled or failed.
-bool PrintEntries(const std::vector<SmallInt>& ids) {
+// The print pass over the ids given; false when printing was cancelled or
+// failed. endsDocument: the pass ends the whole-queue document too, before its
+// numbers are kept.
+bool PrintEntries(const std::vector<SmallInt>& ids, bool endsDocument = false) {
     SETPRINTUNIT_JUSTENTER = false;
     // The numbers and dates the pass gives its checks reach the queue's file
     // together, flushed once at the end of the pass; a pass cut short by the
     // end of the process leaves the queue as it was before it.
+    const long fullBefore = platform::FullDiskFailures();
+    const bool ownRun = !postingjournal::InRun();
     postingjournal::Run run(kNumberingRun);
     // What each check reads of the files the pass leaves as they were (the
     // payroll items) is read once.
@@ -1664,7 +1672,17 @@ bool PrintEntries(const std::vector<SmallInt>& ids) {
         }
         return true;
     }();
-    return FinishNumbering(run) && printed;
+    if (endsDocument) {
+        EndQueueDocument();
+        // A document that could not be written holds no page: the numbers
+        // and printed marks the pass gave go back with its run (a full disk
+        // would refuse writing them back one by one).
+        if (checkform::PrintJobError() != noErr && ownRun) {
+            run.undo();
+            return false;
+        }
+    }
+    return FinishNumbering(run, fullBefore) && printed;
 }
 
 // The document of a pass could not be written: none of its checks was
@@ -1737,9 +1755,8 @@ void DrawPrintedChecksDialog(DialogPtr dialog) {
 bool PrintedDocumentWritten(const char* what) {
     const OSStatus err = checkform::PrintJobError();
     if (err == noErr) return true;
-    utilities::StopMessage(Str255::fromBytes(std::string(what) + " could not be written (error " +
-                                             std::to_string(err) + "), so none of them was recorded: they stay in "
-                                             "the queue.  Print them again."));
+    utilities::StopMessage(Str255(std::string(what) + " could not be written" + utilities::WriteErrorTail(OSErr(err)) +
+                                  ", so none of them was recorded: they stay in the queue.  Print them again."));
     return false;
 }
 
@@ -1798,12 +1815,13 @@ bool RunReprintDialog(SmallInt count, bool written) {
                 QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
                 {
                     // One run for all the checks reprinted (each pass's own joins it).
+                    const long fullBefore = platform::FullDiskFailures();
                     postingjournal::Run run(kNumberingRun);
                     for (SmallInt id : ids) {
                         if (!PrintEntries({id})) break;
                         if (!all && list) LSetSelect(false, Cell{SmallInt(id - 1), 0}, list);
                     }
-                    FinishNumbering(run);
+                    FinishNumbering(run, fullBefore);
                 }
                 EndQueueDocument();
                 GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
@@ -1857,8 +1875,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
         return;
     }
     const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
-    const bool printed = PrintEntries(AllIds(count));
-    EndQueueDocument();
+    const bool printed = PrintEntries(AllIds(count), true);
     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
     if (!printed) {
         // A document that could not be made or written holds no page: none

@@ -34,6 +34,7 @@
 #include "timecards/TCUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     } while (go && !IsUntitled(TabEmployeeName()));
     const OSErr written = adds.write();
     if (written != noErr || run.broken() || platform::DiskFailures() != failuresBefore) {
-        const std::string why = platform::FullDiskFailures() != fullBefore
+        const std::string why = utilities::DiskWasFull(written, fullBefore)
                                     ? "The disk is full: the checks of this Process All could not all be written"
                                     : "The checks of this Process All could not all be written to the disk";
         if (run.undo()) {

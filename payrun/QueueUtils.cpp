@@ -31,6 +31,7 @@
 #include "storage/V11Logger.h"
 #include "ui/AlertText.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 LongInt QUEUEUTILS_QNEWNUM = 1000;
 LongWord QUEUEUTILS_QNEWDATE = 0;
@@ -255,12 +256,7 @@ LongInt EmployeeFolder() {
     return GLOBALVARIABLES_MAINVREFNUM != 0 ? GLOBALVARIABLES_MAINVREFNUM : GLOBALVARIABLES_ALTVREFS[1];
 }
 
-Str255 ErrorText(OSErr err, const char* rest) {
-    Str255 number;
-    NumToString(err, number);
-    // (A full disk is named: the person can free room and try again.)
-    return Str255("Error #") + number + (err == dskFulErr ? " (the disk is full)" : "") + rest;
-}
+Str255 ErrorText(OSErr err, const char* rest) { return Str255(utilities::ErrorText(err, rest)); }
 
 // The entry of the loaded check, as the queue keeps it.
 QueueIndexRec EntryOfLoadedCheck() {

@@ -47,6 +47,7 @@
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 #include "payrun/LedgerUtils.h"
+#include "ui/WrittenTold.h"
 
 bool SETPRINTUNIT_G_V17DDTHISGUY = false;
 bool SETPRINTUNIT_LEDGERWARNONCE = false;
@@ -819,9 +820,7 @@ bool SETPRINTUNIT_POSTCHECK() {
         else if (!overflowedRegister.empty())
             why = ledgerfiles::BalanceOutOfRangeText(overflowedRegister);
         else
-            why = "\"" + failedFile + "\" could not be written" +
-                  (failure == dskFulErr ? std::string(": the disk is full") : std::string()) + " (error " +
-                  std::to_string(failure) + ")";
+            why = "\"" + failedFile + "\" could not be written" + utilities::WriteErrorTail(failure);
         undo(kPostingFailedText + why, true);
         return false;
     }

@@ -119,6 +119,20 @@ bool NoRoomToWrite(int fd, long long offset, std::size_t size) {
     return true;
 }
 
+bool NoRoomForWritten(std::size_t size) {
+    if (DiskStepFails(true)) {
+        errno = FailedStepErrno();
+        return true;
+    }
+    if (gRoomLeft < 0 || (long long)size <= gRoomLeft) {
+        if (gRoomLeft >= 0) gRoomLeft -= (long long)size;
+        return false;
+    }
+    errno = ENOSPC;
+    NoteDiskFailure();
+    return true;
+}
+
 namespace test {
 void FailNthWrite(long n) {
     gSteps = 0;

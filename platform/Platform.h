@@ -39,6 +39,14 @@ long FullDiskFailures();
 // overwrite it do not. True (errno ENOSPC, counted as a failure) when it has
 // not; the caller fails as the system's write fails on a full disk.
 bool NoRoomToWrite(int fd, long long offset, std::size_t size);
+// Whether the disk had no room for the size bytes a file of the layer took
+// outside its own disk steps (a document written on a thread of its own, whose
+// steps would otherwise fall among the program's in no fixed order): counted
+// as one disk step that adds bytes, made by the caller's thread once they are
+// written, and charged to the byte budget of the test hook below. True (errno
+// ENOSPC or EIO, counted as a failure) when the hook fails the step or the
+// budget has not the room; the caller fails as the system's write would have.
+bool NoRoomForWritten(std::size_t size);
 // Whether the test hook below refuses the reading of the file (its device
 // and inode, whatever name it has now).
 bool ReadingRefused(dev_t device, ino_t inode);

@@ -31,6 +31,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
+#include "platform/Platform.h"
 #include "platform/DurableNames.h"
 #include "platform/PathSettings.h"
 #include "platform/QuickDrawInternal.h"
@@ -97,6 +98,7 @@ struct Document {
     // document over in many small pieces (a few bytes for each line of a
     // page's object), written together to the file.
     std::vector<unsigned char> pending;
+    std::size_t written = 0;  // bytes of the PDF written to fd
 
     // The writer and the pages handed to it.
     std::thread writer;
@@ -287,6 +289,7 @@ bool WritePending(Document& doc) {
         }
         data += n;
         length -= std::size_t(n);
+        doc.written += std::size_t(n);
     }
     doc.pending.clear();
     return true;
@@ -700,7 +703,10 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     if (err == noErr && status != CAIRO_STATUS_SUCCESS) err = ioErr;
     int fd = doc->fd;
     doc->fd = -1;
-    if (platform::durable::FlushToDisk(fd) != 0 && err == noErr && errno != EINVAL) err = ErrOfErrno(errno);
+    // The document's bytes count as the disk's (a full disk refuses them) and
+    // its flush as a step of the layer, as every other file's.
+    if (err == noErr && platform::NoRoomForWritten(doc->written)) err = ErrOfErrno(errno);
+    if (err == noErr && !platform::durable::Sync(fd)) err = ErrOfErrno(errno);
     if (::close(fd) != 0 && err == noErr) err = ErrOfErrno(errno);
     if (err != noErr) {
         Diagnose("Printing: the PDF of \"" + doc->jobName + "\" could not be written in \"" + doc->folder +

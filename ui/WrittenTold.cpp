@@ -1,5 +1,6 @@
 #include "ui/WrittenTold.h"
 
+#include "platform/Platform.h"
 #include "ui/Utilities.h"
 
 namespace utilities {
@@ -14,6 +15,22 @@ DialogItemIndex TellNotWritten(const std::string& what, const std::string& why) 
 
 std::string WrittenWhere(const FSSpec& file) {
     return "\"" + Str255(file.name).utf8() + "\" in the folder \"" + platform::PathOfDirID(file.parID) + "\"";
+}
+
+bool DiskWasFull(OSErr err, long fullBefore) {
+    return err == dskFulErr || (fullBefore >= 0 && platform::FullDiskFailures() != fullBefore);
+}
+
+std::string ErrorText(OSErr err, std::string_view rest, long fullBefore) {
+    const bool full = DiskWasFull(err, fullBefore);
+    return "Error #" + std::to_string(full && err == noErr ? OSErr(dskFulErr) : err) +
+           (full ? " (" + std::string(kDiskFullWords) + ")" : std::string()) + std::string(rest);
+}
+
+std::string WriteErrorTail(OSErr err, long fullBefore) {
+    const bool full = DiskWasFull(err, fullBefore);
+    return (full ? ": " + std::string(kDiskFullWords) : std::string()) + " (error " +
+           std::to_string(full && err == noErr ? OSErr(dskFulErr) : err) + ")";
 }
 
 }  // namespace utilities

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -17,4 +18,18 @@ DialogItemIndex TellWritten(const std::string& what, const std::string& where);
 DialogItemIndex TellNotWritten(const std::string& what, const std::string& why);
 // The where of a file written: its name and its folder's path, quoted.
 std::string WrittenWhere(const FSSpec& file);
+
+// A write that failed on a full disk is told as such in every message, in
+// these words, so that the person knows to free room and try again.
+inline constexpr std::string_view kDiskFullWords = "the disk is full";
+// Whether a failed write met a full disk: its error is the full disk's, or
+// (fullBefore >= 0) a disk step made since platform::FullDiskFailures() was
+// fullBefore met one, whoever made it.
+bool DiskWasFull(OSErr err, long fullBefore = -1);
+// "Error #<err>", with " (the disk is full)" when it was, then rest: the lead
+// of a message about a file that could not be written.
+std::string ErrorText(OSErr err, std::string_view rest, long fullBefore = -1);
+// The cause of a failed write at the end of a sentence: ": the disk is full
+// (error -34)" when it was one, else " (error <err>)".
+std::string WriteErrorTail(OSErr err, long fullBefore = -1);
 }  // namespace utilities

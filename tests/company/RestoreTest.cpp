@@ -1154,7 +1154,7 @@ TEST_F(RestoreRun, AMemberThatCannotBeWrittenIsNamed) {
               testsupport::ScreensFolder("company") + "/restore-member-failed.png");
     platform::test::FailNthWrite(0);
     EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
-              std::vector<std::string>{"\"Beta\" could not be restored (error #-36).  Nothing was restored."});
+              std::vector<std::string>{"\"Beta\" could not be restored (error -36).  Nothing was restored."});
     EXPECT_EQ(changes(before, everything(kPayroll)), std::vector<std::string>{});
 }
 
@@ -1270,3 +1270,67 @@ TEST_F(Restore, TheNewCompanysNameFollowsTheWizardsRules) {
 }
 
 }  // namespace
+
+// The disk full from the k-th disk step of the run on, for every k until a
+// run goes through without a word: every message of a run the full disk
+// stopped names it, and the payroll folder is as it was (or, when not even
+// the undo found room, its journal is left and the next start makes it so);
+// a run that restored its members and could not keep the highest number
+// given out says that the disk is full too.
+TEST_P(RestoreEachRun, AFullDiskAtAnyStepIsNamedAndLeavesTheFilesAsBeforeOrRestored) {
+    const Way run = GetParam();
+    Tree before;
+    const auto prepare = [&] {
+        makeArchive("Beta", kFewMembers);
+        // (As above: the open company has no registers, reports or forms to copy.)
+        if (run == Way::NewCompany)
+            for (int slot : {2, 3, 4}) {
+                CatInfo info;
+                while (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[slot], 1, Str255(), &info) == noErr)
+                    ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[slot], Str255(info.name)), noErr);
+            }
+        before = everything(kPayroll);
+    };
+    prepare();
+    int stopped = 0, restoredAndTold = 0;
+    for (long k = 1;; ++k) {
+        SCOPED_TRACE("the disk full from step " + std::to_string(k));
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        restoreBy(run, "Beta", [k] { platform::test::FillDiskAtNthWrite(k); });
+        const bool reached = platform::test::WriteSteps() >= k;
+        platform::test::FailNthWrite(0);
+        const auto messages = scriptedanswers::AlertMessages(alerts);
+        ASSERT_FALSE(HasFatalFailure());
+        const bool stoppedRun = std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+            return m.find("Nothing was restored.") != std::string::npos ||
+                   m.find("Restore cancelled.") != std::string::npos;
+        });
+        bool told = false;
+        for (const std::string& m : messages) {
+            if (m.rfind("Restored ", 0) == 0 || m.rfind("I have created a new company", 0) == 0 ||
+                m.rfind("The restore could not remove or put back", 0) == 0)
+                continue;
+            told = true;
+            EXPECT_NE(m.find("the disk is full"), std::string::npos) << m;
+        }
+        if (stoppedRun) {
+            ++stopped;
+            // The next start undoes what the run could not.
+            for (const auto& entry : fs::recursive_directory_iterator(home() + "/" + kPayroll))
+                if (entry.path().filename() == platform::journal::kJournalName)
+                    platform::journal::Recover(entry.path().parent_path().string());
+            EXPECT_EQ(changes(before, everything(kPayroll)), std::vector<std::string>{});
+            if (!reached) break;
+            continue;
+        }
+        const auto places = placesOf(run);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            expectRestored(places[i].first, places[i].second, kFewMembers[i]);
+        if (!told || !reached || HasFailure()) break;
+        ++restoredAndTold;
+        fresh();
+        prepare();
+    }
+    EXPECT_GT(stopped, 5);
+    EXPECT_GT(restoredAndTold, 0) << "the highest number given out meets the full disk after the members";
+}

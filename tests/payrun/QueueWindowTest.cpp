@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1481,3 +1482,95 @@ TEST_F(QueuePreview, PrintingFromThePreviewAsksNothingAndKeepsTheEntry) {
 }
 
 }  // namespace
+
+// Print All on a disk that fills at each of its disk steps in turn, the
+// document's own among them: every alert names the full disk, and the files
+// are as before the pass (no check marked printed, its numbers given again,
+// no document), or the checks are printed whole, with nothing said; never a
+// journal left. (The highest number printed may be kept either way.)
+TEST_F(QueueWindow, PrintAllOnAFullDiskNamesItAndLeavesTheQueueAsBeforeOrPrinted) {
+    namespace fs = std::filesystem;
+    const std::string company = postingjournal::CompanyFolderPath();
+    const std::string payroll = fs::path(company).parent_path().string();
+    for (const char* name : kEmployees)
+        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    // The files below the payroll folder but the documents (whose bytes hold
+    // the time they were made) and the highest number printed.
+    const auto files = [&] {
+        filetree::Files now = filetree::Below(payroll);
+        std::erase_if(now, [](const auto& f) {
+            return f.first.find(".printed-check-numbers") != std::string::npos || f.first.rfind("Printed/", 0) == 0;
+        });
+        return now;
+    };
+    const filetree::Files before = filetree::Below(payroll);
+    struct Outcome {
+        long steps = 0;
+        std::string told;  // the alerts, one a line
+        std::size_t marked = 0;
+        filetree::Files files;
+    };
+    // Print All, the disk full from its k-th step (0: never); the summary's
+    // destination cancelled, then neither record nor reprint.
+    const auto printAll = [&](long k) {
+        Outcome out;
+        killtest::PutBack(payroll, before);
+        platform::ResetPrintingForTesting();
+        platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        user.clear();
+        user.parse("click item 1\nif alert\nalert button 1\nend\nif alert\nalert button 1\nend\n"
+                   "if dialog 138\nclick item 2\nend\nif dialog 677\nclick item 3\nend\n");
+        const std::size_t shown = platform::ShownAlerts().size();
+        if (k > 0)
+            platform::test::FillDiskAtNthWrite(k);
+        else
+            platform::test::FailNthWrite(0);
+        PRINTQUEUEUNIT_PRINTQUEUE(false);
+        out.steps = platform::test::WriteSteps();
+        platform::test::FailNthWrite(0);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+            for (const std::string& t : platform::ShownAlerts()[a].texts) out.told += t + "\n";
+        for (const auto& q : queue()) out.marked += (q.entry.flags & (LongInt(1) << qfPrinted)) ? 1 : 0;
+        out.files = files();
+        EXPECT_FALSE(fs::exists(company + "/" + platform::journal::kJournalName));
+        EXPECT_FALSE(fs::exists(company + "/" + platform::journal::kOpenMarkName));
+        for (const char* name : kEmployees) EXPECT_TRUE(history(name).empty()) << name;
+        return out;
+    };
+    const Outcome whole = printAll(0);
+    ASSERT_EQ(whole.told, "");
+    ASSERT_EQ(whole.marked, std::size(kEmployees));
+    ASSERT_EQ(platform::PrintedPDFs().size(), 1u);
+    ASSERT_GT(whole.steps, 5);
+    killtest::PutBack(payroll, before);
+    const filetree::Files untouched = files();
+    int refused = 0, printed = 0;
+    for (long k = 1; k <= whole.steps; ++k) {
+        SCOPED_TRACE("the disk full from step " + std::to_string(k) + " of " + std::to_string(whole.steps));
+        const Outcome run = printAll(k);
+        if (run.told.empty()) {
+            ++printed;
+            EXPECT_EQ(run.marked, std::size(kEmployees));
+            EXPECT_EQ(platform::PrintedPDFs().size(), 1u);
+            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1004);
+            EXPECT_EQ(filetree::Differences(run.files, whole.files), std::vector<std::string>{});
+            continue;
+        }
+        ++refused;
+        std::istringstream lines(run.told);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_NE(line.find("the disk is full"), std::string::npos) << line;
+        EXPECT_NE(run.told.find("The printed checks could not be written: the disk is full (error -34), so none of "
+                                "them was recorded: they stay in the queue."),
+                  std::string::npos)
+            << run.told;
+        EXPECT_EQ(run.marked, 0u);
+        EXPECT_TRUE(platform::PrintedPDFs().empty());
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001) << "the numbers are given again";
+        EXPECT_EQ(filetree::Differences(run.files, untouched), std::vector<std::string>{});
+    }
+    EXPECT_GT(refused, 5) << "the document's steps and the queue's refuse the pass";
+    EXPECT_GT(printed, 0) << "the last steps write nothing a full disk refuses";
+}
