@@ -261,6 +261,21 @@ OSErr AppendToRecord(const std::string& path, const std::string& line) {
     return err;
 }
 
+std::string SetRecordAside(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || int64_t(st.st_size) <= kMostRecordBytes) return {};
+    const fs::path folder = fs::path(path).parent_path();
+    const std::string stem = fs::path(path).stem().string(), extension = fs::path(path).extension().string();
+    for (int k = 1; k <= 99; ++k) {
+        const std::string name =
+            stem + (k == 1 ? std::string(" (damaged)") : " (damaged " + std::to_string(k) + ")") + extension;
+        const std::string to = (folder / name).string();
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
 std::string CheckLine(const RecordedCheck& c) {
     return "check\t" + RunDateText(c.date) + "\t" + c.employee + "\t" +
            (c.checkNumber ? std::to_string(c.checkNumber) : std::string("DD")) + "\t" + std::to_string(c.gross) + "\t" +
@@ -1091,8 +1106,14 @@ int Run(const std::string& installation, Summary* summary) {
     }
     Record record;
     if (!ReadRecord(recordPath, &record, &why)) {
-        std::fprintf(stderr, "payroll: the main job's record is damaged (%s); the run follows the pay histories.\n",
-                     why.c_str());
+        // A record past its bound would stay past it at every later run
+        // (each run adds its lines at the end): it is set aside under a name
+        // of its own and the run begins a new one.
+        const std::string aside = SetRecordAside(recordPath);
+        std::fprintf(stderr, "payroll: the main job's record is damaged (%s); the run follows the pay histories.%s\n",
+                     why.c_str(),
+                     aside.empty() ? ""
+                                   : (" It was set aside as \"" + aside + "\" and a new record begun.").c_str());
         record = Record{};
     }
     for (const std::string& line : record.damaged)

@@ -91,9 +91,16 @@ TableFile ReadTableFile(const Str255& name, TaxRecPtr* first) {
     GetEOF(ref, &length);
     TableFile result = TableFile::Empty;
     if (length > 0) {
+        // A file that is not whole tables, or more of them than any file
+        // holds, is refused whole and named: none of it is applied.
         const OSErr readErr = BRACKETTABLES_READTABLES(ref, first);
-        if (readErr != noErr) LogFailure("A look-up table file could not be read to its end", readErr);
         result = TableFile::Read;
+        if (readErr != noErr) {
+            BRACKETTABLES_DISPOSETABLES(first);
+            LogFailure("A look-up table file could not be read to its end", readErr);
+            utilities::StopMessage(Str255(BRACKETTABLES_REFUSALTEXT(readErr, name, length)));
+            result = TableFile::Unreadable;
+        }
     }
     GLOBALVARIABLES_THEERR = FSClose(ref);
     return result;

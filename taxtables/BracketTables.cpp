@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
 
 namespace {
 const Str255 kTypeName("NewTaxRec");
@@ -14,7 +15,11 @@ const Str255 kTypeName("NewTaxRec");
 
 OSErr BRACKETTABLES_READTABLES(SmallInt refNum, TaxRecPtr* first) {
     *first = nullptr;
-    OSErr err = SetFPos(refNum, fsFromStart, 0);
+    LongInt length = 0;
+    OSErr err = GetEOF(refNum, &length);
+    if (err != noErr) return err;
+    if (int64_t(length) > kMostTableFileBytes) return kTooManyTablesErr;
+    err = SetFPos(refNum, fsFromStart, 0);
     if (err != noErr) return err;
     TaxRecPtr tail = nullptr;
     for (;;) {
@@ -36,6 +41,16 @@ OSErr BRACKETTABLES_READTABLES(SmallInt refNum, TaxRecPtr* first) {
         if (err != noErr) break;
     }
     return err == eofErr ? OSErr(noErr) : err;
+}
+
+std::string BRACKETTABLES_REFUSALTEXT(OSErr err, const Str255& name, int64_t length) {
+    const std::string file = "The look-up table file \"" + name.utf8() + "\"";
+    if (err == kTooManyTablesErr) return utilities::FileTooLongText(file, length, kMostTableFileBytes) + ".";
+    if (err == kShortRecordErr)
+        return file + " ends inside table " + std::to_string(length / int64_t(sizeof(NewTaxRec)) + 1) + " (" +
+               std::to_string(length % int64_t(sizeof(NewTaxRec))) + " bytes of " +
+               std::to_string(sizeof(NewTaxRec)) + "): it was not read.";
+    return file + " could not be read (error " + std::to_string(err) + ").";
 }
 
 OSErr BRACKETTABLES_READTABLEFILE(const Str255& name, LongInt dirID, TaxRecPtr* first) {

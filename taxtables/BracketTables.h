@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "platform/MacTypes.h"
 
@@ -46,11 +48,23 @@ struct TaxRecNode {
 };
 using TaxRecPtr = TaxRecNode*;
 
+// A look-up table file holds a table for each filing status and pay period
+// it distinguishes; a file of more than kMostTables is no table file and is
+// refused unread.
+inline constexpr int64_t kMostTables = 1024;
+inline constexpr int64_t kMostTableFileBytes = kMostTables * int64_t(sizeof(NewTaxRec));
+inline constexpr OSErr kTooManyTablesErr = -1906;
+
 // Reads every table of the open data fork refNum from its start, in file
-// order (a trailing part shorter than 422 bytes is ignored); *first is the
-// chain (nil for an empty file). A table whose stored in-use byte is not 0
-// reads as in use. 0, or the read's code.
+// order; *first is the chain (nil for an empty file). A table whose stored
+// in-use byte is not 0 reads as in use. 0, or the read's code:
+// kTooManyTablesErr for a fork longer than kMostTableFileBytes (nothing
+// read), kShortRecordErr for one that ends inside a table (the tables before
+// it stand in *first).
 OSErr BRACKETTABLES_READTABLES(SmallInt refNum, TaxRecPtr* first);
+// Why a read of the look-up table file `name` that gave err was refused,
+// for the person: "The look-up table file "name" holds ... ".
+std::string BRACKETTABLES_REFUSALTEXT(OSErr err, const Str255& name, int64_t length);
 // The same for a file given by name and folder (opened and closed here).
 OSErr BRACKETTABLES_READTABLEFILE(const Str255& name, LongInt dirID, TaxRecPtr* first);
 // Writes the chain's tables that are in use, in order, as the whole data fork

@@ -625,8 +625,17 @@ void TAXMASTER_OPENFILE(bool isNew, uint8_t kind) {
         SmallInt ref = 0;
         const OSType type = kFileTypes[kind];
         if (!CARBONSUPPORT_OPENFILEDIALOG(ref, &type, 1, Str255(kPrompts[kind]))) return;
-        BRACKETTABLES_READTABLES(ref, &first);
+        LongInt length = 0;
+        GetEOF(ref, &length);
+        const OSErr readErr = BRACKETTABLES_READTABLES(ref, &first);
         FSClose(ref);
+        if (readErr != noErr) {
+            // Refused whole and named: a window of half a file would save half of it.
+            DisposeChain(first);
+            utilities::StopMessage(
+                Str255(BRACKETTABLES_REFUSALTEXT(readErr, Str255(CARBONSUPPORT_G_MOSTRECENTFSSPEC.name), length)));
+            return;
+        }
         title = Str255(CARBONSUPPORT_G_MOSTRECENTFSSPEC.name);
         folder = CARBONSUPPORT_G_MOSTRECENTFSSPEC.parID;
         // A file without a table opens with an empty one to fill.

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/ScriptedUser.h"
 #include "platform/StopSignals.h"
+#include "taxtables/BracketTables.h"
 #include "timecards/RemoteTC.h"
 #include "timecards/TimeCard.h"
 #include "yearend/Import1099.h"
@@ -53,6 +54,9 @@ const std::vector<RecordReader>& RecordReaders() {
          "ScriptedUserTest.FoldersEndlessAndOversizedScriptsAreRefusedByName"},
         {"notes file", teditor::kNotesMostBytes, "app/TEditor.cpp",
          "NotesEditor.ANotesFileLongerThanItsBoundIsRefusedByName"},
+        // The table editor's file chosen, and the tables an item's calculation reads.
+        {"look-up table file", kMostTableFileBytes, "taxtables/BracketTables.cpp",
+         "LookupTables.AFileThatIsNotWholeTablesOrLongerThanItsBoundIsRefusedWholeByName"},
     };
     return all;
 }

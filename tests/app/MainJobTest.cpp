@@ -732,7 +732,8 @@ TEST_F(MainJob, ARecordLineCutShortIsLeftOutAndTheNextRunsLinesStartOnTheirOwn) 
 // Junk appended to the record: a megabyte of damaged lines is read through,
 // the first lines named and the rest counted in one line ("and N more"), not
 // one message a line; 100 MB past the record's bound is refused unread by
-// its length. Either way the run pays its week by the pay histories.
+// its length and set aside, so that the next run's record reads again.
+// Either way the run pays its week by the pay histories.
 TEST_F(MainJob, ARecordWithJunkAppendedIsReadWithinItsBoundAndItsDamageCounted) {
     mainjob::Summary first;
     ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
@@ -763,6 +764,7 @@ TEST_F(MainJob, ARecordWithJunkAppendedIsReadWithinItsBoundAndItsDamageCounted) 
         for (std::size_t left = junkBytes; left > 0; left -= piece.size()) out << piece;
     }
     const auto length = int64_t(fs::file_size(recordPath()));
+    const std::string aside = (fs::path(recordPath()).parent_path() / "Main Job Record (damaged).txt").string();
     mainjob::Summary third;
     const Told tooLong = runMainJobTelling(&third);
     EXPECT_EQ(tooLong.status, mainjob::kStatusOK) << tooLong.said;
@@ -770,10 +772,24 @@ TEST_F(MainJob, ARecordWithJunkAppendedIsReadWithinItsBoundAndItsDamageCounted) 
     EXPECT_NE(tooLong.said.find("payroll: the main job's record is damaged (\"" + recordPath() + "\" holds " +
                                 utilities::GroupedCount(length) +
                                 " bytes, more than the 16,777,216 bytes it may hold); the run follows the pay "
-                                "histories."),
+                                "histories. It was set aside as \"" + aside + "\" and a new record begun."),
               std::string::npos)
         << tooLong.said;
     EXPECT_EQ(count(tooLong.said, "is damaged; the line was left out"), 0u);
+    // The damaged record is kept whole beside the new one, which holds the
+    // run's own lines; the next run reads it without a word of damage.
+    EXPECT_EQ(int64_t(fs::file_size(aside)), length);
+    mainjob::Record begun;
+    std::string why;
+    ASSERT_TRUE(mainjob::ReadRecord(recordPath(), &begun, &why)) << why;
+    EXPECT_EQ(begun.lastRun(), (Day{2026, 12, 18}));
+    EXPECT_EQ(begun.damagedCount, 0u);
+    mainjob::Summary fourth;
+    const Told after = runMainJobTelling(&fourth);
+    EXPECT_EQ(after.status, mainjob::kStatusOK) << after.said;
+    EXPECT_EQ(fourth.runDate, (Day{2026, 12, 25}));
+    EXPECT_EQ(after.said.find("the main job's record"), std::string::npos) << after.said;
+    EXPECT_EQ(int64_t(fs::file_size(aside)), length);
 }
 
 // The record cannot be written (a folder has its name): the run's checks

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "calc/CalcUtils.h"
 #include "company/DiskUtils.h"
 #include "platform/Dialogs.h"
+#include "platform/FileCounts.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/ScriptedUser.h"
@@ -241,9 +244,8 @@ TEST_F(LookupTables, TheTableOfTheEmployeeAndItsFallbacksInOrder) {
 
 TEST_F(LookupTables, NoTableThatFitsIsToldEveryTimeAndCountsNothing) {
     writeTables("Single Only", {Marked(1, 2, 5), Marked(1, 9, 6), Marked(3, 0, 7)});
-    writeTables("Too Short", {}, std::string(421, '\0'));
     employee(2, kPayWeekly);
-    for (const char* name : {"Single Only", "Single Only", "Too Short"}) {
+    for (const char* name : {"Single Only", "Single Only"}) {
         SCOPED_TRACE(name);
         setItem(name, 0);
         const std::size_t before = alerts();
@@ -257,6 +259,57 @@ TEST_F(LookupTables, NoTableThatFitsIsToldEveryTimeAndCountsNothing) {
                   std::string("Sorry, but there's just no table in the file \"") + name + "\" that I can apply.");
         EXPECT_FALSE((**item_).tableAborted);
         EXPECT_EQ(storedTableName(), name);
+    }
+}
+
+// A file that is not whole tables, or holds more than any table file does,
+// is refused whole and named: no table of it is applied, and one past the
+// bound is not read at all.
+TEST_F(LookupTables, AFileThatIsNotWholeTablesOrLongerThanItsBoundIsRefusedWholeByName) {
+    const std::vector<NewTaxRec> most(std::size_t(kMostTables), Marked(0, 0, 5));
+    const struct {
+        const char* name;
+        std::vector<NewTaxRec> tables;
+        std::size_t tail;  // bytes after the tables
+        const char* told;  // "" when the file is taken
+        bool unread;       // refused before any of it is read
+    } cases[] = {
+        {"At Its Bound", most, 0, "", false},
+        {"Cut Inside", {Marked(0, 0, 5)}, 10, "\"Cut Inside\" ends inside table 2 (10 bytes of 422): it was not read.",
+         false},
+        {"Too Short", {}, 421, "\"Too Short\" ends inside table 1 (421 bytes of 422): it was not read.", false},
+        {"One Past", most, 1, "\"One Past\" holds 432,129 bytes, more than the 432,128 bytes it may hold.", true},
+        {"Junk After", {Marked(0, 0, 5)}, std::size_t(100) << 20,
+         "\"Junk After\" holds 104,858,022 bytes, more than the 432,128 bytes it may hold.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTables(c.name, c.tables, c.tail <= 421 ? std::string(c.tail, 'j') : "");
+        if (c.tail > 421) {
+            std::ofstream out(std::filesystem::path(platform::PathOfDirID(tables_)) / c.name, std::ios::binary | std::ios::app);
+            const std::string piece(1 << 20, 'j');
+            for (std::size_t left = c.tail; left > 0; left -= piece.size()) out << piece;
+        }
+        setItem(c.name, 0);
+        const std::size_t before = alerts();
+        const long long read = platform::FileCountsSoFar().bytesRead;
+        platform::ScriptedUser::Get().clear();
+        platform::ScriptedUser::Get().alertButton(1);
+        const double result = calculate(100);
+        const long long readNow = platform::FileCountsSoFar().bytesRead - read;
+        if (*c.told == 0) {
+            EXPECT_EQ(result, 5.0);
+            EXPECT_EQ(alerts(), before);
+            continue;
+        }
+        EXPECT_EQ(result, 0.0);  // nothing of the file applied
+        ASSERT_EQ(alerts(), before + 1);
+        EXPECT_EQ(platform::ShownAlerts().back().kind, kAlertStopAlert);
+        EXPECT_EQ(platform::ShownAlerts().back().texts.front(), std::string("The look-up table file ") + c.told);
+        if (c.unread) {
+            EXPECT_EQ(readNow, 0);
+        }
+        EXPECT_EQ(storedTableName(), c.name);
     }
 }
 

@@ -31,6 +31,8 @@
 #include "platform/ScriptedUser.h"
 #include "platform/StopSignals.h"
 #include "storage/PayrollVariables.h"
+#include "taxtables/BracketTables.h"
+#include "taxtables/TaxMaster.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "timecards/ImportEmployees.h"
@@ -570,6 +572,11 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
         };
     };
     const char* const ofItsForm = nullptr;
+    // One deduction table in its stored form: status 1, period 2, in use, no brackets.
+    std::string lookupTable(sizeof(NewTaxRec), '\0');
+    lookupTable[1] = 1;
+    lookupTable[3] = 2;
+    lookupTable[20] = 1;
     const std::vector<RecordDoor> recordDoors = {
         {"time-clock export", "clock.tcx", "more than the 8,388,608 bytes it may hold", fs::path(home()) / "clock.tcx",
          exportRecord(ssn, monday),
@@ -706,6 +713,29 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
           "s.script\", line 2: it holds a control byte (0) at character 9, which is no text", false,
           ofItsForm},
          {"type \"Ren\xFF\xFE X\"\n", "s.script\", line 2: it holds bytes that are no UTF-8 text", false, ofItsForm}},
+        {"look-up table file", "Test Table", "more than the 432,128 bytes it may hold", fs::path(home()) / "Test Table",
+         lookupTable, repeat(lookupTable, lookupTable),
+         [&] {
+             const std::size_t alerts = platform::ShownAlerts().size();
+             // (The chooser shows the deduction tables.)
+             FSSpec spec{};
+             FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(home()), Str255("Test Table"), &spec);
+             FInfo info{};
+             info.fdCreator = FourCC("DivA");
+             info.fdType = kBracketTableDeductionType;
+             FSpSetFInfo(&spec, &info);
+             user.answerOpen((fs::path(home()) / "Test Table").string()).alertButton(1);
+             TAXMASTER_OPENFILE(false, kTaxKindDeduction);
+             return toldSince(alerts);
+         },
+         [] { return TAXMASTER_WITHTAXDLOG != nullptr; }, [] { return std::vector<std::string>{}; },
+         [] {
+             if (TAXMASTER_WITHTAXDLOG != nullptr) TAXMASTER_CLOSEFILE(kTaxKindDeduction);
+         },
+         true, sizeof(NewTaxRec),
+         {lookupTable.substr(0, 10), "ends inside table 2 (10 bytes of 422): it was not read", false, ofItsForm},
+         {"", "", false, "a table holds amounts and rates: no names"},
+         {"", "", false, "a table holds amounts and rates: no text"}},
         {"notes file", "Carter, James.TXT", "more than the 1,048,576 bytes it may hold",
          employees() / "Carter, James.TXT", "Review notes\r",
          [](const fs::path& path, int64_t length) {
@@ -867,6 +897,8 @@ TEST(ReaderCensus, EveryReaderOfAFileHandedInIsListedWithItsBound) {
         {"items/IncWithUtils.cpp", {}, "keeps the name of a look-up table of the company's tax tables folder"},
         {"company/DiskUtils.cpp", {}, "finds a missing file of the books by its name"},
         {"yearend/W2Gather.cpp", {}, "chooses an employee list or an employee file of the books"},
+        {"reports/standard/Nine41Utils.cpp", {}, "chooses an employee list of the books"},
+        {"taxtables/TaxMaster.cpp", {"look-up table file"}, nullptr},
         {"links/ExportSetup.cpp", {}, "chooses the file an export writes to"},
         // Files read by their path on the host.
         {"platform/ScriptedUser.cpp", {"session script"}, nullptr},
@@ -881,7 +913,8 @@ TEST(ReaderCensus, EveryReaderOfAFileHandedInIsListedWithItsBound) {
         {"payrun/PrintRunNotes.cpp", {}, "the pay run's own notes"},
     };
     // The routines by which a source opens a file handed in: the file chooser, and a host path.
-    const std::vector<std::string> handedIn = {"CARBONSUPPORT_MYGETFILE(", "std::ifstream", "::open(", "fopen("};
+    const std::vector<std::string> handedIn = {"CARBONSUPPORT_MYGETFILE(", "CARBONSUPPORT_OPENFILEDIALOG(",
+                                               "std::ifstream", "::open(", "fopen("};
     const auto sources = ProgramSources();
     ASSERT_GT(sources.size(), 100u);
     std::set<std::string> found;
