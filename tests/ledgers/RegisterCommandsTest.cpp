@@ -186,12 +186,13 @@ TEST_F(RegisterCommands, VoidAndDeleteActOnlyOnTheSelectedEntry) {
                 const std::string told = platform::ShownAlerts().back().texts.back();
                 EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
                 const std::string done = deleting ? "deleted" : "voided";
-                if (c.staleScratch)
+                if (c.staleScratch) {
                     EXPECT_NE(told.find("is no longer where the list showed it"), std::string::npos) << told;
-                else if (c.readOnly)
+                } else if (c.readOnly) {
                     EXPECT_NE(told.find("could not be " + done + " (error "), std::string::npos) << told;
-                else
+                } else {
                     EXPECT_EQ(told.substr(told.size() - done.size() - 1), done + ".") << told;
+                }
             } else {
                 EXPECT_EQ(platform::ShownAlerts().size(), shown + (asked ? 1 : 0));
             }
