@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "layout/TemplateFiles.h"
+#include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/V11Utilities.h"
 #include "ledgers/V9CheckRoutines.h"
 #include "platform/Appearance.h"
@@ -25,7 +27,9 @@
 #include "storage/CarbonSupport.h"
 #include "ui/NewUtils.h"
 #include "ui/Updateer.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 BassTextHndl V11UTILITIES_G_V11LIABFIRSTTEXT = nullptr;
 TEHandle V11UTILITIES_G_V11LIABCURRENTTEXT = nullptr;
@@ -534,13 +538,17 @@ void WriteChecks() {
             begun = true;
         }
     }
+    // The checks entered, named by payee and amount for the message at the end.
+    std::vector<std::string> entered;
     for (V11LiabilityHndl h = V11UTILITIES_G_FIRSTV11LIABILITY; go && h; h = (**h).next) {
         const V11Liability& e = **h;
         if (!e.pay || e.amountToPay <= 0) continue;
         PassedArray10Long amounts{};
         std::copy(std::begin(e.itemAmounts), std::end(e.itemAmounts), amounts.begin());
-        if (!V9CHECKROUTINES_PRINTV11LIABILITYCHECK(e.paymentNumber, e.amountToPay, LongInt(g.checkDate), recordOnly,
-                                                    amounts)) {
+        if (V9CHECKROUTINES_PRINTV11LIABILITYCHECK(e.paymentNumber, e.amountToPay, LongInt(g.checkDate), recordOnly,
+                                                   amounts)) {
+            entered.push_back("\"" + Str255(e.title).utf8() + "\" " + utilities::MoneyText(e.amountToPay).utf8());
+        } else {
             // A check that was not printed or entered stops the run: it and
             // the checks after it are not entered anywhere.
             utilities::StopMessage(Str255::fromBytes(
@@ -551,6 +559,15 @@ void WriteChecks() {
         }
     }
     if (begun) CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(GLOBALVARIABLES_G_V11LIABPRINTSETTINGS);
+    if (!entered.empty()) {
+        const std::string what = "The posting of " + std::to_string(entered.size()) +
+                                 (entered.size() == 1 ? " liability check" : " liability checks");
+        const std::string where = std::string(recordOnly ? "recorded" : "printed and recorded") +
+                                  " in the check register \"" + newutils::CurrentRegisterName().utf8() + "\": ";
+        // The whole message within what the alert holds: "<what> was written: <where><names>."
+        const std::size_t room = utilities::kAlertTextRoom - what.size() - std::string(" was written: .").size();
+        utilities::TellWritten(what, utilities::NamesWithin(where, entered, "", room));
+    }
     if (swapForm) {
         d->fileNames[kFileCheckForm] = keptForm;
         ReadTemplateFile(Str255(keptForm), GLOBALVARIABLES_ALTVREFS[kCheckFormsSlot]);

@@ -362,6 +362,7 @@ bool Save(SmallInt n) {
     }
     V11LOGGER_ADDTOLOGFILE(line);
     checknumbers::CheckNumberGivenOut(c.entry.number);
+    v9registers::TellEntryChange(c.entry, n < 0 ? "entered" : "changed", noErr);
     return true;
 }
 

@@ -166,6 +166,10 @@ namespace v9registers {
 std::string EntryLogText(const V9Register& entry);
 // Appends "<what> <entry> in "<register>" by <who is signed in>" to the log.
 void LogEntryChange(const std::string& what, const V9Register& entry);
+// Tells the person how a change to the entry of the current register ended:
+// "The check register "<name>" was written: the <entry> <done>.", or why
+// nothing was (err).
+void TellEntryChange(const V9Register& entry, const std::string& done, OSErr err);
 }  // namespace v9registers
 
 // ---- Pieces of the window shared by its source files and its tests --------------

@@ -212,6 +212,23 @@ void LogEntryChange(const std::string& what, const V9Register& entry) {
                           "\" by " + SignedInRoleName()));
 }
 
+
+void TellEntryChange(const V9Register& entry, const std::string& done, OSErr err) {
+    // The entry as the log names it, less the register's kind, which the message names.
+    std::string which = v9registers::EntryLogText(entry);
+    if (which.starts_with("check register ")) which.erase(0, 15);
+    const std::string reg = "\"" + newutils::CurrentRegisterName().utf8() + "\"";
+    if (err == noErr) {
+        utilities::TellWritten("The check register " + reg, "the " + which + " " + done);
+        return;
+    }
+    utilities::TellNotWritten("change to the check register " + reg,
+                              err == kEntryNotFoundErr
+                                  ? "the " + which + " is no longer where the list showed it (the register changed " +
+                                        "meanwhile), so nothing was " + done + "; the list is shown again"
+                                  : "the " + which + " could not be " + done + " (error " + std::to_string(err) +
+                                        ")");
+}
 }  // namespace v9registers
 
 // ---- Reading and writing entries ----------------------------------------------------
@@ -259,11 +276,8 @@ void V9REGISTERS_VOIDENTRY() {
     changed.flags ^= LongInt(1) << kRegFlagVoid;
     const bool voiding = Bit(changed.flags, kRegFlagVoid);
     const OSErr err = WriteBack(&original, changed);
-    if (err == noErr) {
-        v9registers::LogEntryChange(voiding ? "Voided" : "Unvoided", original);
-    } else {
-        SysBeep(1);
-    }
+    if (err == noErr) v9registers::LogEntryChange(voiding ? "Voided" : "Unvoided", original);
+    v9registers::TellEntryChange(original, voiding ? "voided" : "unvoided", err);
     V9REGISTERS_REBUILDREGISTER();
     V9REGISTERS_INVALCHECKFRAME();
 }
@@ -282,11 +296,8 @@ void V9REGISTERS_DELETEENTRY() {
         entries.erase(entries.begin() + std::ptrdiff_t(index));
         return LongInt(index);
     });
-    if (err == noErr) {
-        v9registers::LogEntryChange("Deleted", original);
-    } else {
-        SysBeep(1);
-    }
+    if (err == noErr) v9registers::LogEntryChange("Deleted", original);
+    v9registers::TellEntryChange(original, "deleted", err);
     V9REGISTERS_CHANGESCRATCH();
 }
 

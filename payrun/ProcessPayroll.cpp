@@ -42,6 +42,7 @@
 #include "ui/NewUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -410,6 +411,31 @@ void RedrawCheckArea() {
     PROCESSPAYROLL_DRAWGROSSANDNET();
 }
 
+// Tells the person that the check of employee was recorded (its number and
+// date as the pay history holds it) or added to the payroll queue, and where.
+static void TellCheckWritten(bool recorded, const Str255& employee) {
+    FSSpec file{};
+    file.parID = GLOBALVARIABLES_ALTVREFS[1];
+    const std::string what = "The check of " + employee.utf8();
+    if (!recorded) {
+        file.name = Str63(Str255(kPayrollQueueName));
+        utilities::TellWritten(what, "added to the payroll queue " + utilities::WrittenWhere(file));
+        return;
+    }
+    // The check as the pay history holds it: the last one posted there.
+    const std::vector<setprintunit::PostedCheck> posted =
+        setprintunit::ReadPayHistory(employee, file.parID, nullptr, [](const YTDIndexRec&) { return false; });
+    std::string which = "posted";
+    if (!posted.empty()) {
+        const YTDIndexRec& index = posted.back().index;
+        which = (index.checkNumber == kDirectDepositCheckNumber ? "direct deposit"
+                                                                 : "check " + std::to_string(index.checkNumber)) +
+                " of " + utilities::ShortDateText(index.postingDate).utf8() + " posted";
+    }
+    file.name = Str63(DISKUTILS_RECSNAME(employee));
+    utilities::TellWritten(what, which + " to its pay history " + utilities::WrittenWhere(file));
+}
+
 bool OutputCheck(Output how) {
     // The menu commands can come with no check on screen: nothing to send.
     if (!GLOBALVARIABLES_MAINBLOCK || !GLOBALVARIABLES_FIRSTYTD) return false;
@@ -482,6 +508,7 @@ bool OutputCheck(Output how) {
         }
     }
     DISKUTILS_GRABPAGESETUP(false);
+    if (go && how != Output::Print) TellCheckWritten(how == Output::Record, Str255(GLOBALVARIABLES_G_CURRENTFILENAME));
     if (go) PROCESSPAYROLL_GOTONEXTEMPLOYEE(true);
     return go;
 }

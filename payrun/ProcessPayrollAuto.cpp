@@ -164,6 +164,7 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     const bool stuffInQueue = GLOBALVARIABLES_STUFFINQUEUE;
     // The queue's map, which lists every entry, is written once, at the end.
     queueutils::QueueAddsOfOnePass adds(GLOBALVARIABLES_ALTVREFS[1]);
+    int added = 0;  // the checks added, told at the end
     // What each check reads of the files the run leaves as they were (the
     // payroll items) is read once.
     const platform::KeptCopiesOfOnePass keptCopies;
@@ -191,6 +192,7 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
         // One employee's folders and names are looked up once (a change forgets them).
         const platform::LookupsOfOneRun lookups;
         if (go) go = QUEUEUTILS_ADDTOQUEUE();
+        if (go) ++added;
         if (go) PROCESSPAYROLL_GOTONEXTEMPLOYEE(true);
         NoteProgress();
     } while (go && !IsUntitled(TabEmployeeName()));
@@ -211,6 +213,12 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     } else if (!run.finish()) {
         utilities::StopMessage(Str255("The checks just added to the payroll queue could not be written to the disk.  "
                                       "They were taken out of the queue again."));
+    } else if (added > 0) {
+        FSSpec queue{};
+        queue.parID = GLOBALVARIABLES_ALTVREFS[1];
+        queue.name = Str63(Str255(kPayrollQueueName));
+        utilities::TellWritten("The payroll queue", std::to_string(added) + (added == 1 ? " check" : " checks") +
+                                                        " added by Process All, in " + utilities::WrittenWhere(queue));
     }
     if (dialog) DisposeDialog(dialog);
     if (main) {

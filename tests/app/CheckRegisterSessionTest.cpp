@@ -118,7 +118,7 @@ TEST_F(CheckRegisterSession, ClicksSelectVoidReconcileAndCloseWithTheToolbarInFr
         [&] {
             EXPECT_EQ(RECONCILER_REGLINESELECTED, row) << "the click selects the row";
             EXPECT_EQ(FlagsOf(102) & kVoid, 0);
-            user.clickAt(IconPoint(v9registers::kVoidItem));
+            user.clickAt(IconPoint(v9registers::kVoidItem)).waitAlert().alertButton(1);  // the void, told
         },
         [&] {
             EXPECT_NE(FlagsOf(102) & kVoid, 0) << "check 102 is void in the file";

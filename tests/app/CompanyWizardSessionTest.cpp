@@ -79,10 +79,10 @@ TEST_F(CompanyWizardSession, TheWizardBuildsACompanyThatOpensAndPays) {
             // Ann's check for 40 hours, Bob's for his salary, both into the queue.
             clickRow(RowOf("Baker, Ann"));
             user.type("40").key("tab");
-            user.menu(15007, 3);
+            user.menu(15007, 3).waitAlert().alertButton(1);  // the check written, told
             user.then([&] {
                 clickRow(RowOf("Carter, Bob"));
-                user.menu(15007, 3);
+                user.menu(15007, 3).waitAlert().alertButton(1);
                 user.screenshot(screens + "/pay-run.png");
                 user.then([&] {
                     const auto queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);

@@ -97,6 +97,9 @@ click at 85 170
 menu 15007 11
 wait alert
 alert button 1
+if alert "added by Process All"
+alert button 1
+end
 wait window "Sample Company [ Process Payroll ]"
 )";
 
@@ -575,9 +578,14 @@ TEST(ProcessAllOnAFullDisk, AllChecksOrNoneAreQueuedAtEverySizeLeftAndTheFullDis
         unsetenv("PAYROLL_RUN_DATE");
         return out;
     };
+    // A run that queues every check says so, and nothing else; one refused
+    // never says that anything was written.
+    const std::string added =
+        "The payroll queue was written: " + std::to_string(kEmployees) + " checks added by Process All, in ";
     const Outcome whole = processAll(-1);
     ASSERT_EQ(whole.queued, kEmployees) << whole.told;
-    EXPECT_EQ(whole.told, "");
+    EXPECT_EQ(whole.told.rfind(added, 0), 0u) << whole.told;
+    EXPECT_EQ(whole.told.find('\n'), whole.told.size() - 1) << whole.told;
     int refused = 0, toldByTheQueue = 0;
     for (long long room = 2048;; room += 2048) {
         SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
@@ -586,10 +594,11 @@ TEST(ProcessAllOnAFullDisk, AllChecksOrNoneAreQueuedAtEverySizeLeftAndTheFullDis
         EXPECT_FALSE(run.journal);
         EXPECT_TRUE(run.queued == 0 || run.queued == kEmployees) << run.queued << " checks queued\n" << run.told;
         if (run.queued == kEmployees) {
-            EXPECT_EQ(run.told, "");
+            EXPECT_EQ(run.told, whole.told);
             break;
         }
         ++refused;
+        EXPECT_EQ(run.told.find("was written"), std::string::npos) << run.told;
         EXPECT_NE(run.told.find("The disk is full: the checks of this Process All could not all be written, so none "
                                 "of them was added: the payroll queue is as it was before Process All."),
                   std::string::npos)

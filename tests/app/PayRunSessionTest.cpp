@@ -206,6 +206,15 @@ TEST_F(PayRunSession, TheAutomaticPayRunQueuesEveryEmployeeOfTheList) {
             clickRow(0);
             user.menu(15007, 11);
             user.waitAlert().alertButton(1);
+            // The checks added are told, with the queue they went to.
+            user.waitAlert().then([&c] {
+                const std::size_t n = c.queued.size();
+                EXPECT_EQ(platform::ScriptedUser::Get().lastAlert()->texts.at(0),
+                          "The payroll queue was written: " + std::to_string(n) + (n == 1 ? " check" : " checks") +
+                              " added by Process All, in \"Payroll Queue\" in the folder \"" +
+                              platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]) + "\".");
+            });
+            user.alertButton(1);
             user.then([this, &c, &cases] {
                 std::vector<std::string> queued;
                 for (const auto& q : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]))
@@ -474,6 +483,7 @@ TEST_F(PayRunSession, AScriptWaitsForAWindowWhileAProgressDialogWorks) {
         clickRow(0);
         user.menu(15007, 11);  // Process All
         user.waitAlert().then([&] { user.setIdleLimit(2); }).alertButton(1);
+        user.waitAlert().alertButton(1);  // the checks added, told
         // The main window comes back when the three checks are queued.
         user.waitDialog(mainWindow).then([&, mainWindow] {
             EXPECT_EQ(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).size(), 3u);
@@ -503,7 +513,7 @@ TEST_F(PayRunSession, AQueuedCheckIsEditedOnThePayRunScreen) {
     LongInt grossBefore = 0;
     user.then([&] {
         clickRow(RowOf("Carter, James"));
-        user.menu(15007, 3);            // into the queue
+        user.menu(15007, 3).waitAlert().alertButton(1);  // into the queue, told
         user.clickAt(Point{108, 650});  // the Queue List icon
         user.waitDialog(671).then([&] {
             const auto queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);

@@ -157,7 +157,7 @@ TEST_F(PayrollItemsSession, ANewPensionIsAssignedPaidShelteredAndFollowsARateCha
         // Carter's next check, calculated and put into the queue.
         [&] {
             clickName(kCarter);
-            user.menu(kProcessMenu, kIntoQueueItem);
+            user.menu(kProcessMenu, kIntoQueueItem).waitAlert().alertButton(1);  // the check written, told
         },
         [&] {
             const std::vector<queueutils::QueuedCheck> queued = Queued(kCarter);

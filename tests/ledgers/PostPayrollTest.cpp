@@ -16,12 +16,14 @@
 #include "ledgers/V11Utilities.h"
 #include "platform/Controls.h"
 #include "platform/MacText.h"
+#include "platform/Platform.h"
 #include "platform/QuickDraw.h"
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/ledgers/LiabilityTabFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -417,9 +419,15 @@ TEST_F(PostPayroll, RecordingWritesEveryChosenCheckIntoTheRegisters) {
     const std::size_t entriesBefore = registerEntries().size();
 
     user.expectDialog(kPostPayrollDialog).clickItem(18).clickItem(22).clickItem(28);
-    user.key("tab").type("12/15/26").clickItem(1);
+    user.key("tab").type("12/15/26").clickItem(1).alertButton(1);
     V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
     EXPECT_TRUE(user.finished());
+    // The checks entered are told, each by its payment and amount.
+    std::string told = "The posting of " + std::to_string(due.size()) +
+                       " liability checks was written: recorded in the check register \"Check Register\": ";
+    for (std::size_t i = 0; i < due.size(); ++i)
+        told += (i ? "; \"" : "\"") + due[i].first + "\" " + utilities::MoneyText(due[i].second).utf8();
+    EXPECT_EQ(LastAlertText(), told + ".");
 
     const std::vector<V9Register> entries = registerEntries();
     ASSERT_EQ(entries.size(), entriesBefore + due.size());
@@ -442,6 +450,29 @@ TEST_F(PostPayroll, RecordingWritesEveryChosenCheckIntoTheRegisters) {
     EXPECT_EQ(printedCount(), 0u);
     for (const char* name : kFederalRegisters) EXPECT_EQ(balance(name), 0) << name;
     EXPECT_TRUE(ledgertest::CheckBalancesHold(entries));
+}
+
+// On a full disk the first check is not entered and the message says so;
+// nothing says a check was written, and the registers are as they were.
+TEST_F(PostPayroll, AFullDiskEntersNoCheckAndSaysWhy) {
+    const auto before = registerFiles();
+    // Whatever the full disk stops is told, each message answered.
+    user.expectDialog(kPostPayrollDialog).clickItem(22).clickItem(28).clickItem(1);
+    for (int k = 0; k < 4; ++k) user.parse("if alert\nalert button 1\nend\n");
+    const std::size_t shown = platform::ShownAlerts().size();
+    platform::test::FillDiskAfterBytes(0);
+    V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
+    platform::test::FillDiskAfterBytes(-1);
+    EXPECT_TRUE(user.finished());
+    ASSERT_GT(platform::ShownAlerts().size(), shown);
+    EXPECT_NE(LastAlertText().find("could not be recorded, so it and the checks after it were not entered."),
+              std::string::npos)
+        << LastAlertText();
+    for (std::size_t k = shown; k < platform::ShownAlerts().size(); ++k)
+        for (const std::string& t : platform::ShownAlerts()[k].texts)
+            EXPECT_EQ(t.find("was written"), std::string::npos) << t;
+    EXPECT_EQ(registerFiles(), before);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1042);
 }
 
 // A file made before the payment editor refused it: "Union Dues Remit"
@@ -468,7 +499,7 @@ TEST_F(PostPayroll, AnItemTwoPaymentsHoldIsOwedAndPaidOnce) {
     EXPECT_FALSE((**Entry(5)).pay);
     V11UTILITIES_KILLVALUES();
 
-    user.expectDialog(kPostPayrollDialog).clickItem(22).clickItem(28).clickItem(1);
+    user.expectDialog(kPostPayrollDialog).clickItem(22).clickItem(28).clickItem(1).alertButton(1);
     V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
     EXPECT_TRUE(user.finished());
     int checks = 0;
@@ -529,7 +560,7 @@ TEST_F(PostPayroll, PrintedChecksPostAndAFailedPrintPostsNothing) {
             platform::SetPrintFolder(home() + "/Printed");
         }
         user.expectDialog(kPostPayrollDialog).clickItem(1);
-        if (c.printFolderBroken) user.alertButton(1);
+        if (c.printFolderBroken || c.posted) user.alertButton(1);  // why not, or the checks told
         V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
         EXPECT_TRUE(user.finished());
         EXPECT_EQ(printedCount() - printedBefore, c.printed);
@@ -587,7 +618,7 @@ TEST_F(PostPayroll, SplittingTheFederalAmountAndCancellingIt) {
     });
     // A single-item row takes its amount without a split dialog; Return prints
     // the checks with the typed amount.
-    user.type("12.34").key("return");
+    user.type("12.34").key("return").alertButton(1);  // the checks told
     std::map<std::string, LongInt> owedBefore;
     for (const std::string& name : names) owedBefore[name] = balance(name.c_str());
     V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
@@ -743,7 +774,7 @@ TEST_F(PostPayroll, ItsSettingsAndTheFormChosenForTheseChecksOnly) {
     user.expectDialog(kPostPayrollDialog).expectItemValue(34, 1).then([&] {
         EXPECT_TRUE(platform::IsDialogItemHidden(GetDialogFromWindow(FrontWindow()), 33));
     });
-    user.clickItem(34).clickItem(22).popup(31, other).clickItem(1);
+    user.clickItem(34).clickItem(22).popup(31, other).clickItem(1).alertButton(1);
     Str255 otherName, formWhilePrinting;
     GetMenuItemText(forms, other, otherName);
     platform::SetPrintDialogAnswerer([&](platform::PrintDialogKind) {

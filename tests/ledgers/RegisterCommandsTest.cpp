@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "company/NewTypes.h"
+#include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/V9Registers.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
@@ -95,7 +97,12 @@ TEST_F(RegisterCommands, VoidingAndVoidingAgainRestoresTheEntryAndEveryBalance) 
     const std::string before = rawBytes("Check Register");
 
     select(1);
+    user.alertButton(1);  // the void written, told
     V9REGISTERS_VOIDENTRY();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(platform::ShownAlerts().back().texts.back(),
+              "The check register \"Check Register\" was written: the entry 101 of 01/08/26 \"Ann Able\" payment "
+              "200.00 voided.");
     std::vector<V9Register> after = readRegister();
     ASSERT_EQ(after.size(), 4u);
     EXPECT_TRUE(after[1].flags & kVoid);
@@ -104,7 +111,9 @@ TEST_F(RegisterCommands, VoidingAndVoidingAgainRestoresTheEntryAndEveryBalance) 
     EXPECT_TRUE(CheckBalancesHold(after));
 
     select(1);  // the scratch copy was rebuilt: the same row is the same entry
+    user.alertButton(1);
     V9REGISTERS_VOIDENTRY();
+    EXPECT_TRUE(user.finished());
     EXPECT_EQ(rawBytes("Check Register"), before);
 
     const std::string text = log();
@@ -115,7 +124,10 @@ TEST_F(RegisterCommands, VoidingAndVoidingAgainRestoresTheEntryAndEveryBalance) 
     EXPECT_NE(text.find("Unvoided check register entry 101"), std::string::npos) << text;
 }
 
-// Void and delete change exactly the entry of the selected row, or nothing.
+// Void and delete change exactly the entry of the selected row, or nothing,
+// and say which: the entry changed and the register, or why nothing was
+// (an entry moved since the list was made, a register that may not be
+// written). A click with no entry selected does nothing and says nothing.
 TEST_F(RegisterCommands, VoidAndDeleteActOnlyOnTheSelectedEntry) {
     // Direct deposits, interest and the opening balance share numbers -111 and 0.
     const std::vector<V9Register> entries = {
@@ -129,16 +141,21 @@ TEST_F(RegisterCommands, VoidAndDeleteActOnlyOnTheSelectedEntry) {
         const char* what;
         LongInt selected;      // scratch index, -1 none
         bool staleScratch;     // the register changed after the scratch copy was made
+        bool readOnly;         // the registers' folder may not be written
         int changed;           // register index expected to change, -1 none
+        const char* told;      // what the message after it starts with (nullptr: none)
     };
+    constexpr const char* kDone = "The check register \"Check Register\" was written: the entry ";
+    constexpr const char* kNotDone = "No change to the check register \"Check Register\" was written: the entry ";
     const Case cases[] = {
-        {"the first direct deposit", 2, false, 2},
-        {"the second direct deposit, same number, date and amount", 4, false, 4},
-        {"the interest entry", 1, false, 1},
-        {"the opening balance", 0, false, 0},
-        {"no row selected", -1, false, -1},
-        {"a row below the last entry", 5, false, -1},
-        {"an entry that moved after the list was made", 2, true, -1},
+        {"the first direct deposit", 2, false, false, 2, kDone},
+        {"the second direct deposit, same number, date and amount", 4, false, false, 4, kDone},
+        {"the interest entry", 1, false, false, 1, kDone},
+        {"the opening balance", 0, false, false, 0, kDone},
+        {"no row selected", -1, false, false, -1, nullptr},
+        {"a row below the last entry", 5, false, false, -1, nullptr},
+        {"an entry that moved after the list was made", 2, true, false, -1, kNotDone},
+        {"a register that may not be written", 2, false, true, -1, kNotDone},
     };
     for (const bool deleting : {false, true}) {
         for (const Case& c : cases) {
@@ -151,12 +168,33 @@ TEST_F(RegisterCommands, VoidAndDeleteActOnlyOnTheSelectedEntry) {
             }
             const std::vector<V9Register> before = readRegister();
             select(c.selected);
-            if (deleting) {
-                user.clear();
-                user.alertButton(2);
+            // Delete asks first when an entry is selected.
+            const bool asked = deleting && c.selected >= 0 && c.selected < LongInt(entries.size());
+            user.clear();
+            if (asked) user.alertButton(2);
+            if (c.told) user.alertButton(1);
+            const std::size_t shown = platform::ShownAlerts().size();
+            if (c.readOnly) platform::test::RefuseWritingIn(platform::PathOfDirID(newutils::RegistersFolder()));
+            if (deleting)
                 V9REGISTERS_DELETEENTRY();
-            } else {
+            else
                 V9REGISTERS_VOIDENTRY();
+            platform::test::RefuseWritingIn("");
+            EXPECT_TRUE(user.finished());
+            if (c.told) {
+                ASSERT_GT(platform::ShownAlerts().size(), shown);
+                const std::string told = platform::ShownAlerts().back().texts.back();
+                EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+                const std::string done = deleting ? "deleted" : "voided";
+                if (c.staleScratch) {
+                    EXPECT_NE(told.find("is no longer where the list showed it"), std::string::npos) << told;
+                } else if (c.readOnly) {
+                    EXPECT_NE(told.find("could not be " + done + " (error "), std::string::npos) << told;
+                } else {
+                    EXPECT_EQ(told.substr(told.size() - done.size() - 1), done + ".") << told;
+                }
+            } else {
+                EXPECT_EQ(platform::ShownAlerts().size(), shown + (asked ? 1 : 0));
             }
             const std::vector<V9Register> after = readRegister();
             if (c.changed < 0) {
@@ -186,7 +224,9 @@ TEST_F(RegisterCommands, AnEntryBeyondTheFirst32KBytesIsFoundByItsFullPosition) 
         entries.push_back(Entry(1000 + i, Day(2026, 1, 1) + LongWord(i) * 3600, kPaperPaycheckFlags, 100 + i));
     setRegister(entries);
     select(140);  // byte 39,760: cut to 16 bits it would name entry 25
+    user.alertButton(1);
     V9REGISTERS_VOIDENTRY();
+    EXPECT_TRUE(user.finished());
     const std::vector<V9Register> after = readRegister();
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ((after[i].flags & kVoid) != 0, i == 140) << i;
     EXPECT_TRUE(CheckBalancesHold(after));
@@ -213,11 +253,13 @@ TEST_F(RegisterCommands, DeleteAsksFirstAndRecomputesTheBalancesFromTheGap) {
         setRegister(small());
         user.clear();
         user.alertButton(c.answer);
+        if (c.answer == 2) user.alertButton(1);  // the deletion written, told
         select(c.selected);
+        const std::size_t shown = platform::ShownAlerts().size();
         V9REGISTERS_DELETEENTRY();
         EXPECT_TRUE(user.finished());
-        ASSERT_FALSE(platform::ShownAlerts().empty());
-        const platform::ShownAlert& alert = platform::ShownAlerts().back();
+        ASSERT_EQ(platform::ShownAlerts().size(), shown + (c.answer == 2 ? 2 : 1));
+        const platform::ShownAlert& alert = platform::ShownAlerts()[shown];
         EXPECT_EQ(alert.alertID, 1059);
         EXPECT_EQ(alert.kind, kAlertCautionAlert);
         ASSERT_FALSE(alert.texts.empty());
@@ -233,10 +275,12 @@ TEST_F(RegisterCommands, DeleteAsksFirstAndRecomputesTheBalancesFromTheGap) {
 TEST_F(RegisterCommands, AVoidedEntryCanBeDeletedAndTheLogNamesBoth) {
     setRegister(small());
     select(1);
+    user.alertButton(1);  // the void, told
     V9REGISTERS_VOIDENTRY();
-    user.alertButton(2);
+    user.alertButton(2).alertButton(1);  // the question, then the deletion told
     select(1);
     V9REGISTERS_DELETEENTRY();
+    EXPECT_TRUE(user.finished());
     EXPECT_EQ(numbers(), (std::vector<LongInt>{0, -111, 102}));
     EXPECT_TRUE(CheckBalancesHold(readRegister()));
     EXPECT_EQ(V9REGISTERS_ENTRIESINSCRATCH(), 3) << "the list follows";

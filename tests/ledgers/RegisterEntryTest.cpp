@@ -203,7 +203,7 @@ TEST_F(RegisterEntry, EditsRewriteInPlaceOrMoveAndTheBalancesFollow) {
         V9REGISTERS_CREATESCRATCHREGISTER();
         const std::string logBefore = payrollLog();
         c.steps(*this);
-        user.clickItem(kSave);
+        user.clickItem(kSave).alertButton(1);
         EXPECT_TRUE(run(SmallInt(c.row)));
         const std::vector<V9Register> after = readRegister();
         ASSERT_EQ(after.size(), std::size_t(kSampleSize));
@@ -248,7 +248,7 @@ TEST_F(RegisterEntry, AnUnreadableDateIsRefusedAndTheDialogStays) {
     fields({"13/45/26", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Changed"});
     user.clickItem(kSave).alertButton(1);
     user.type("02/20/26");
-    user.clickItem(kSave);
+    user.clickItem(kSave).alertButton(1);
     EXPECT_TRUE(run(kCheck102));
     const std::vector<V9Register> after = readRegister();
     EXPECT_EQ(after.back().number, 102);
@@ -275,9 +275,9 @@ TEST_F(RegisterEntry, ACheckNumberThatIsNoWholeNumberIsRefused) {
         if (c.stored == 0) {
             user.clickItem(kSave).alertButton(1);
             user.then([] { EXPECT_EQ(platform::ScriptedUser::Get().frontDialogID(), kRegisterEntryDialog); });
-            user.type("311").clickItem(kSave);
+            user.type("311").clickItem(kSave).alertButton(1);
         } else {
-            user.clickItem(kSave);
+            user.clickItem(kSave).alertButton(1);
         }
         EXPECT_TRUE(run(-1));
         const std::vector<V9Register> after = readRegister();
@@ -286,14 +286,21 @@ TEST_F(RegisterEntry, ACheckNumberThatIsNoWholeNumberIsRefused) {
         for (const V9Register& e : after)
             if (Str255(e.payee) == Str255("Treasury")) number = e.number;
         EXPECT_EQ(number, c.stored == 0 ? 311 : c.stored);
+        // The refusal, then the entry written, told.
         if (c.stored == 0) {
-            ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
-            EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+            ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 2);
+            EXPECT_EQ(platform::ShownAlerts()[alertsBefore].texts.at(0),
                       "Please type the check number as a whole number from 1 to 99,999,999, or leave it empty for "
                       "an entry without one.");
         } else {
-            EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
+            EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
         }
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0).rfind(
+                      "The check register \"Check Register\" was written: the entry " +
+                          std::to_string(c.stored == 0 ? 311 : c.stored) + " of 03/05/26 \"Treasury\" payment 500.00 entered.",
+                      0),
+                  0u)
+            << platform::ShownAlerts().back().texts.at(0);
         writeRegister(Sample());
         V9REGISTERS_CREATESCRATCHREGISTER();
     }
@@ -303,7 +310,7 @@ TEST_F(RegisterEntry, ACheckNumberThatIsNoWholeNumberIsRefused) {
 // not offered for an entry that is not cleared, nor for a new one.
 TEST_F(RegisterEntry, TheClearedBoxIsOfferedOnlyForClearedEntries) {
     user.then([] { EXPECT_FALSE(platform::IsDialogItemHidden(front(), kClearedBox)); });
-    user.clickItem(kClearedBox).clickItem(kSave);
+    user.clickItem(kClearedBox).clickItem(kSave).alertButton(1);
     EXPECT_TRUE(run(kCheck101));
     EXPECT_EQ(readRegister()[kCheck101].flags, kPaperPaycheckFlags);
     for (SmallInt n : {SmallInt(kCheck102), SmallInt(-1)}) {
@@ -320,7 +327,7 @@ TEST_F(RegisterEntry, TheClearedBoxIsOfferedOnlyForClearedEntries) {
 TEST_F(RegisterEntry, ANewEntryGoesToItsDateWithTheNoNumberMark) {
     user.then([] { EXPECT_EQ(platform::ScriptedUser::Get().frontTitle(), "Add an Entry"); });
     fields({"01/15/26", "", "Service fee", "12.00", std::nullopt, "Bank charge"});
-    user.popup(kKindPopup, 2).clickItem(kSave);
+    user.popup(kKindPopup, 2).clickItem(kSave).alertButton(1);
     EXPECT_TRUE(run(-1));
     const std::vector<V9Register> after = readRegister();
     ASSERT_EQ(after.size(), std::size_t(kSampleSize + 1));
@@ -335,7 +342,7 @@ TEST_F(RegisterEntry, ANewEntryGoesToItsDateWithTheNoNumberMark) {
 
     // Today's date (the fixed clock's) when the date is left as offered.
     fields({std::nullopt, "250", "Printer", "80.00"});
-    user.clickItem(kSave);
+    user.clickItem(kSave).alertButton(1);
     EXPECT_TRUE(run(-1));
     const std::vector<V9Register> later = readRegister();
     EXPECT_EQ(later.back().number, 250);
@@ -366,7 +373,7 @@ TEST_F(RegisterEntry, DepositAndWithdrawalRunsMakeOneEntryPerSave) {
         });
         for (const char* amount : {"100.00", "200.00", "300.00"}) {
             fields({"03/02/26", std::nullopt, "Transfer", amount});
-            user.clickItem(kSave);
+            user.clickItem(kSave).alertButton(1);
         }
         user.expectItemText(kCancel, "Done").clickItem(kCancel);
         EXPECT_FALSE(run(-1, c.deposit, !c.deposit));
@@ -409,10 +416,10 @@ TEST_F(RegisterEntry, AnAmountThatIsNotMoneyIsRefusedAndTheFieldKept) {
         const std::size_t alertsBefore = platform::ShownAlerts().size();
         const std::size_t entriesBefore = readRegister().size();
         fields({"03/05/26", "310", "Treasury", c.amount, std::nullopt, "941 deposit", c.row});
-        user.clickItem(kSave).alertButton(1).type(c.retyped).clickItem(kSave);
+        user.clickItem(kSave).alertButton(1).type(c.retyped).clickItem(kSave).alertButton(1);
         EXPECT_TRUE(run(-1));
-        ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
-        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+        ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 2) << "the refusal, then the entry told";
+        EXPECT_EQ(platform::ShownAlerts()[alertsBefore].texts.at(0),
                   std::string("The amount \"") + c.refused + "\" is not an amount of money" +
                       (c.refused == c.amount ? " from 0.00 to 21,474,836.47" : "") +
                       ".  Please type an amount such as 1,250.00.");
@@ -439,7 +446,7 @@ TEST_F(RegisterEntry, TheEditKeysAndTheEditMenuActOnTheFieldWithTheCaret) {
     user.type("25").key("tab").key("tab");
     user.menu(kMainEditMenuID, kEditPasteItem).type(" 941");                  // the memo
     user.key("cmd-a").key("clear").type("Q1 941");
-    user.clickItem(kSave);
+    user.clickItem(kSave).alertButton(1);
     EXPECT_TRUE(run(-1));
     const std::vector<V9Register> after = readRegister();
     ASSERT_EQ(after.size(), std::size_t(kSampleSize + 1));
@@ -454,7 +461,7 @@ TEST_F(RegisterEntry, TheEditKeysAndTheEditMenuActOnTheFieldWithTheCaret) {
     // Pasted into the memo by the menu, before the memo was typed over.
     fields({"03/06/26", "311", "Printer"});
     user.key("cmd-a").key("cmd-c").key("tab").type("80.00").key("tab").key("tab");
-    user.menu(kMainEditMenuID, kEditPasteItem).type(" ink").clickItem(kSave);
+    user.menu(kMainEditMenuID, kEditPasteItem).type(" ink").clickItem(kSave).alertButton(1);
     EXPECT_TRUE(run(-1));
     EXPECT_EQ(Str255(readRegister().back().memo), Str255("Printer ink"));
 }
@@ -482,7 +489,7 @@ TEST_F(RegisterEntry, AllocationRowsAndThePeriodAreStored) {
         user.clickItem(22).popup(23, 3).popup(25, 8);
         user.key("tab").type("2026");
         user.screenshot(png);
-        user.clickItem(kSave);
+        user.clickItem(kSave).alertButton(1);
     });
     EXPECT_TRUE(run(-1));
     const V9Register e = readRegister().back();
@@ -525,13 +532,13 @@ TEST_F(RegisterEntry, AnEntrysRowsComeBackUnchanged) {
         EXPECT_EQ(GetControlValue(control(kRow3Popup)), 14) << "a dimmed item after the employers names the row";
     });
     user.screenshot(testsupport::ScreensFolder("ledgers") + "/register-entry-edit.png");
-    user.clickItem(kSave);
+    user.clickItem(kSave).alertButton(1);
     EXPECT_TRUE(run(kCheck102));
     V9Register saved = readRegister()[kCheck102];
     EXPECT_EQ(std::memcmp(&saved, &e[kCheck102], sizeof saved), 0);
 
     V9REGISTERS_CREATESCRATCHREGISTER();
-    user.popup(kRow1Popup, 1).clickItem(22).clickItem(kSave);
+    user.popup(kRow1Popup, 1).clickItem(22).clickItem(kSave).alertButton(1);
     EXPECT_TRUE(run(kCheck102));
     saved = readRegister()[kCheck102];
     EXPECT_EQ(Packed(saved.items[0]), 0);
@@ -568,7 +575,7 @@ TEST_F(RegisterEntry, TheRegisterWindowOpensTheEditor) {
         user.then([this] {
             EXPECT_EQ(user.frontTitle(), "Edit Entry");
             fields({std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Paid by check"});
-            user.clickItem(kSave);
+            user.clickItem(kSave).alertButton(1);
             user.waitDialog(v9registers::kRegisterDialog).then([this] {
                 bool shown = false;
                 for (RegViewRec** r = RECONCILER_FIRSTREGVIEW; r; r = (**r).next)

@@ -33,7 +33,9 @@
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Lists.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/TextEdit.h"
 #include "reports/framework/ReportUtils.h"
@@ -321,6 +323,7 @@ TEST_F(PayRunScreen, QueueingSkipsTheOptionsDialogAndMovesOn) {
     EXPECT_TRUE(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).empty());
     load(0);
     SETPRINTUNIT_SHOWDATEDLOG = true;  // due, but queueing never asks
+    user.waitAlert().alertButton(1);   // the check added to the queue, told
     EXPECT_TRUE(processpayroll::OutputCheck(Output::Queue));
     EXPECT_TRUE(user.finished());
     const auto queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
@@ -328,6 +331,73 @@ TEST_F(PayRunScreen, QueueingSkipsTheOptionsDialogAndMovesOn) {
     EXPECT_EQ(selected(), 2);
     EXPECT_EQ(shown(), "Lopez, Maria");
     EXPECT_TRUE(history("Carter, James").empty());
+}
+
+// Record and Add to Queue (the tab's icons, as the menu's commands) tell
+// the check written and where: the number and date the pay history holds,
+// or the queue. On a full disk nothing is written, the person is told why by
+// the writer's own message, and no second alert says it was written.
+TEST_F(PayRunScreen, RecordAndQueueTellTheCheckWrittenOrWhyNot) {
+    const std::string folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+    struct Case {
+        const char* what;
+        SmallInt icon;
+        bool diskFull;
+        const char* why;  // on a full disk: what the message names
+    };
+    const Case cases[] = {
+        {"record, disk full", 1304, true, "Nothing of it was posted"},
+        {"queue, disk full", 1305, true, "Error #-34 (the disk is full) while "},
+        {"queue", 1305, false, nullptr},
+        {"record", 1304, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(2);
+        const std::size_t before = platform::ShownAlerts().size();
+        user.clear();
+        if (c.diskFull) {
+            user.parse("if alert\nalert button 1\nend\nif alert\nalert button 1\nend\n");
+            platform::test::FillDiskAfterBytes(0);
+        } else {
+            user.waitAlert().alertButton(1);
+        }
+        PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND(c.icon);
+        platform::test::FillDiskAfterBytes(-1);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        std::vector<std::string> told;
+        for (std::size_t k = before; k < platform::ShownAlerts().size(); ++k)
+            told.push_back(platform::ShownAlerts()[k].texts.empty() ? "" : platform::ShownAlerts()[k].texts.front());
+        const auto posted = history("Lopez, Maria");
+        const auto queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
+        if (c.diskFull) {
+            EXPECT_TRUE(posted.empty());
+            EXPECT_TRUE(queued.empty());
+            ASSERT_FALSE(told.empty());
+            EXPECT_NE(told.back().find(c.why), std::string::npos) << told.back();
+            for (const std::string& t : told) EXPECT_EQ(t.find("was written"), std::string::npos) << t;
+            EXPECT_EQ(selected(), 2) << "the screen stays on the employee";
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        if (c.icon == 1304) {
+            ASSERT_EQ(posted.size(), 1u);
+            const YTDIndexRec& index = posted[0].index;
+            EXPECT_EQ(told[0], "The check of Lopez, Maria was written: " +
+                                   (index.checkNumber == kDirectDepositCheckNumber
+                                        ? std::string("direct deposit")
+                                        : "check " + std::to_string(index.checkNumber)) +
+                                   " of " + utilities::ShortDateText(index.postingDate).utf8() +
+                                   " posted to its pay history \"Lopez, Maria.RECS\" in the folder \"" + folder +
+                                   "\".");
+        } else {
+            EXPECT_TRUE(posted.empty());
+            EXPECT_EQ(queued.size(), 1u);
+            EXPECT_EQ(told[0], "The check of Lopez, Maria was written: added to the payroll queue \"Payroll Queue\" "
+                               "in the folder \"" +
+                                   folder + "\".");
+        }
+    }
 }
 
 TEST_F(PayRunScreen, CancelledOptionsOrEditedCheckStayOnTheEmployee) {
@@ -350,6 +420,7 @@ TEST_F(PayRunScreen, CancelledOptionsOrEditedCheckStayOnTheEmployee) {
 
     // Recording goes through and the screen ends the run after the last row.
     GLOBALVARIABLES_PROCESSDIRTY = false;
+    user.waitAlert().alertButton(1);  // the check recorded, told
     EXPECT_TRUE(processpayroll::OutputCheck(Output::Record));
     EXPECT_EQ(history("Lopez, Maria").size(), 1u);
     EXPECT_EQ(selected(), -1);
@@ -719,6 +790,7 @@ TEST_F(PayRunScreen, ANegativeNetPayIsRefused) {
     EXPECT_TRUE(std::filesystem::exists(png));
 
     defaults().prefFlags |= LongInt(1) << pfAllowNegativeNet;
+    user.waitAlert().alertButton(1);  // the check added to the queue, told
     EXPECT_TRUE(processpayroll::OutputCheck(Output::Queue));
     defaults().prefFlags &= ~(LongInt(1) << pfAllowNegativeNet);
     auto queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
@@ -1123,6 +1195,7 @@ TEST_F(PayRunScreen, ALineDividedAmongJobsIsPostedAndShownAgainInPayHistory) {
     // The division marked the check edited with no field open to recalculate
     // it: recording asks first, and the clerk goes on.
     user.waitAlert().alertButton(1);
+    user.waitAlert().alertButton(1);  // the check recorded, told
     EXPECT_TRUE(processpayroll::OutputCheck(Output::Record));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     const auto posted = history("Carter, James");
@@ -1207,6 +1280,7 @@ TEST_F(PayRunScreen, ACheckForAPeriodThePayHistoryHoldsIsNamedBeforeItIsPrinted)
          [&](DialogItemIndex answer) {
              load(0);
              user.alertButton(1);  // Process All: go ahead
+             user.alertButton(1);  // the check added, told
              PROCESSPAYROLL_HANDLEAUTOPROCESS();
              ASSERT_EQ(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).size(), 1u);
              EXPECT_TRUE(user.finished()) << user.describeScreen();

@@ -49,6 +49,7 @@ struct Command {
 constexpr const char* kPrintTold = "PrintingTest.AFailedPrintWithoutThePrintDialogIsToldWhereAPersonWatches";
 constexpr const char* kBackupTold = "Backup.FileMenusBackUpTheOpenCompany";
 constexpr const char* kSaveTold = "EmployeeSession.EveryDoorOfSaveTellsTheEmployeeFileWritten";
+constexpr const char* kCheckTold = "PayRunScreen.RecordAndQueueTellTheCheckWrittenOrWhyNot";
 
 const Command kCommands[] = {
     {15000, "About Zeruvu Varezev…", Writes::Nothing, nullptr},
@@ -58,11 +59,11 @@ const Command kCommands[] = {
     {15001, "Save As…", Writes::Told, kSaveTold},
     {15001, "Print/View Report Queue", Writes::Printed, kPrintTold},
     {15001, "Open Liability Register…", Writes::Nothing, nullptr},
-    {15001, "Record Liability Payment…", Writes::Books, nullptr},
+    {15001, "Record Liability Payment…", Writes::Told, "RegisterCommands.VoidAndDeleteActOnlyOnTheSelectedEntry"},
     {15001, "Import Employees…", Writes::Told, "EmployeeImport.ValuesOutOfRangeAreRefusedAndAnUpdateIsAskedAndLogged"},
     {15001, "Import Hours from Time Cards", Writes::Nothing, nullptr},
     {15001, "Page Setup…", Writes::Nothing, nullptr},
-    {15001, "Post Payroll Liabilities…", Writes::Books, nullptr},
+    {15001, "Post Payroll Liabilities…", Writes::Told, "PostPayroll.RecordingWritesEveryChosenCheckIntoTheRegisters"},
     {15001, "Print Mailing Labels…", Writes::Printed, kPrintTold},
     {15001, "Create Direct Deposit File…", Writes::Told, "ACHTest.TransmitFileOfTwoEmployeesOneSplitAcrossTwoAccounts"},
     {15001, "Backup…", Writes::Told, kBackupTold},
@@ -104,13 +105,13 @@ const Command kCommands[] = {
     {15006, "Other…", Writes::Nothing, nullptr},
     // Process
     {15007, "Print Check", Writes::Printed, kPrintTold},
-    {15007, "Record Check Without Printing", Writes::Books, nullptr},
-    {15007, "Add Check to Payroll Queue", Writes::Books, nullptr},
+    {15007, "Record Check Without Printing", Writes::Told, kCheckTold},
+    {15007, "Add Check to Payroll Queue", Writes::Told, kCheckTold},
     {15007, "Check Options…", Writes::Books, nullptr},
     {15007, "Recording Options…", Writes::Books, nullptr},
     {15007, "Next Employee", Writes::Nothing, nullptr},
     {15007, "Previous Employee", Writes::Nothing, nullptr},
-    {15007, "Process All Employees…", Writes::Books, nullptr},
+    {15007, "Process All Employees…", Writes::Told, "PayRunSession.TheAutomaticPayRunQueuesEveryEmployeeOfTheList"},
     // Reports: a report saved as text is followed by the question "Which
     // program should own the text file you just saved?", or by why it was not.
     {15008, "New EZ Report…", Writes::Books, nullptr},
