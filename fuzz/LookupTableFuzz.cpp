@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool fits = SomeTableFits(folder, employee[0], employee[1]);
         for (double amount : amounts) {
             // Without a fitting table every amount ends in the same message: one is enough.
-            if (!fits && amount != amounts[0]) continue;
+            if ((!fits || size % sizeof(NewTaxRec) != 0) && amount != amounts[0]) continue;
             (**item).rec.claims = claims[round++ % 3];
             const std::size_t alertsBefore = platform::ShownAlerts().size();
             user.clear();
@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(std::isfinite(result));
             const bool told = platform::ShownAlerts().size() == alertsBefore + 1;
             FUZZ_CHECK(told || platform::ShownAlerts().size() == alertsBefore);
-            FUZZ_CHECK(told == (size > 0 && !fits));
+            // A file that is not whole tables is refused by name, whatever of it would fit.
+            FUZZ_CHECK(told == (size > 0 && (!fits || size % sizeof(NewTaxRec) != 0)));
             if (told) {
                 FUZZ_CHECK(platform::ShownAlerts().back().alertID == 1045);
                 FUZZ_CHECK(result == 0.0);

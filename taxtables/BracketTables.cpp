@@ -28,7 +28,7 @@ OSErr BRACKETTABLES_READTABLES(SmallInt refNum, TaxRecPtr* first) {
         unsigned char stored[sizeof(NewTaxRec)] = {};
         LongInt count = LongInt(sizeof stored);
         err = PAYROLLVARIABLES_ADJREAD(refNum, &count, stored, kTypeName);
-        if (count != LongInt(sizeof stored)) break;  // the end of the fork (a short rest is ignored)
+        if (count != LongInt(sizeof stored)) break;  // the end of the fork (a short rest: kShortRecordErr)
         stored[offsetof(NewTaxRec, beforeDeductions)] = stored[offsetof(NewTaxRec, beforeDeductions)] != 0;
         NewTaxRec rec;
         std::memcpy(&rec, stored, sizeof rec);

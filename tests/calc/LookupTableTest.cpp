@@ -228,14 +228,13 @@ TEST_F(LookupTables, TheTableOfTheEmployeeAndItsFallbacksInOrder) {
         {"then any status, annual", {Marked(0, 0, 1), Marked(2, 0, 2), Marked(0, 9, 104)}, 2},
         {"then the employee's status for any period", {Marked(0, 0, 1), Marked(2, 0, 2), Marked(1, 2, 3)}, 2},
         {"then any status and period", {Marked(1, 2, 1), Marked(3, 9, 2), Marked(0, 0, 3)}, 3},
-        {"a short rest after the records is ignored", {Marked(0, 0, 7)}, 7},
     };
     employee(2, kPayWeekly);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "Table " + std::to_string(++n);
-        writeTables(name.c_str(), c.tables, n == 7 ? std::string(100, '\x7f') : "");
+        writeTables(name.c_str(), c.tables);
         setItem(name.c_str(), 0);
         EXPECT_DOUBLE_EQ(calculate(100), c.expected);
     }
