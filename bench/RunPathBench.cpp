@@ -269,9 +269,8 @@ click at 85 170
 menu 15007 11
 wait alert
 alert button 1
-if alert "added by Process All"
+wait alert
 alert button 1
-end
 wait window "Sample Company [ Process Payroll ]"
 )";
 const char* const kPrintAllScript = R"(
