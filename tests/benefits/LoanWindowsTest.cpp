@@ -584,7 +584,10 @@ TEST_F(LoanWindows, APrintedAdvanceIsInTheRegisterAndTheLoanOrInNeither) {
         const std::string told = platform::ShownAlerts().back().texts.front();
         EXPECT_EQ(ResBytes(kEmployee, kLoanSetupType, kLoanResID), setup);
         EXPECT_EQ(held().balance, 0) << "the loan held is the one put back";
-        if (told.rfind("The advance could not be made: ", 0) == 0) {
+        // Nothing printed: the change could not be started, or the printed
+        // page could not be written.
+        if (told.rfind("The advance could not be made: ", 0) == 0 ||
+            told == "The check was not printed, so the advance was not made.") {
             EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 3001) << "nothing printed";
             continue;
         }
