@@ -1158,7 +1158,20 @@ TEST_F(RestoreRun, AMemberThatCannotBeWrittenIsNamed) {
     EXPECT_EQ(changes(before, everything(kPayroll)), std::vector<std::string>{});
 }
 
-class RestoreEachRun : public RestoreRun, public ::testing::WithParamInterface<Way> {};
+class RestoreEachRun : public RestoreRun, public ::testing::WithParamInterface<Way> {
+protected:
+    // A new company starts with copies of the open company's registers,
+    // reports and check forms, and a copy that fails is passed over; the
+    // open company has none here, so that every step is one of the restore.
+    void emptyWhatANewCompanyCopies(Way run) {
+        if (run != Way::NewCompany) return;
+        for (int slot : {2, 3, 4}) {
+            CatInfo info;
+            while (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[slot], 1, Str255(), &info) == noErr)
+                ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[slot], Str255(info.name)), noErr);
+        }
+    }
+};
 
 // The k-th disk step of the run fails, for every k up to the last member's
 // place: either every member is in its place (a failure the run passes over,
@@ -1173,15 +1186,7 @@ TEST_P(RestoreEachRun, AFailedWriteLeavesNothingOfTheRestoreAndNamesTheMember) {
     LongInt slot1 = 0;
     const auto prepare = [&] {
         makeArchive("Beta", kFewMembers);
-        // A new company starts with copies of the open company's registers,
-        // reports and check forms, and a copy that fails is passed over; the
-        // open company has none here, so that every step is one of the restore.
-        if (run == Way::NewCompany)
-            for (int slot : {2, 3, 4}) {
-                CatInfo info;
-                while (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[slot], 1, Str255(), &info) == noErr)
-                    ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[slot], Str255(info.name)), noErr);
-            }
+        emptyWhatANewCompanyCopies(run);
         before = everything(kPayroll);
         slot1 = GLOBALVARIABLES_ALTVREFS[1];
     };
@@ -1282,13 +1287,7 @@ TEST_P(RestoreEachRun, AFullDiskAtAnyStepIsNamedAndLeavesTheFilesAsBeforeOrResto
     Tree before;
     const auto prepare = [&] {
         makeArchive("Beta", kFewMembers);
-        // (As above: the open company has no registers, reports or forms to copy.)
-        if (run == Way::NewCompany)
-            for (int slot : {2, 3, 4}) {
-                CatInfo info;
-                while (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[slot], 1, Str255(), &info) == noErr)
-                    ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[slot], Str255(info.name)), noErr);
-            }
+        emptyWhatANewCompanyCopies(run);
         before = everything(kPayroll);
     };
     prepare();
