@@ -1,5 +1,6 @@
 #include "platform/Navigation.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Dates.h"
@@ -108,6 +109,34 @@ void Redraw(DialogPtr d) {
     SetPort(save);
 }
 
+// The arrow keys move the selection a row up or down, and the list follows
+// it: every entry of a folder can be reached, however many it holds.
+bool ListKeys(DialogPtr d, EventRecord* event, DialogItemIndex* itemHit) {
+    if (event->what != keyDown && event->what != autoKey) return false;
+    const char c = char(event->message & charCodeMask);
+    if (c != kUpArrowCharCode && c != kDownArrowCharCode) return false;
+    auto& st = N();
+    if (!st.rows.empty()) {
+        const int last = int(st.rows.size()) - 1;
+        st.selected = c == kDownArrowCharCode ? std::min(st.selected + 1, last) : std::max(st.selected - 1, 0);
+        const Rect box = platform::DialogItemRect(d, kList);
+        const int visible = std::max(1, (box.bottom - box.top - 2) / kRowHeight);
+        if (st.selected < st.top) st.top = st.selected;
+        if (st.selected >= st.top + visible) st.top = st.selected - visible + 1;
+        // (Saving: a file chosen gives its name, as a click on it does.)
+        if (const Row& r = st.rows[std::size_t(st.selected)]; st.mode == Mode::Save && !r.folder) {
+            DialogItemType type;
+            Handle h;
+            Rect nameBox;
+            GetDialogItem(d, kName, &type, &h, &nameBox);
+            SetDialogItemText(h, Str255(r.name));
+        }
+        Redraw(d);
+    }
+    *itemHit = 0;
+    return true;
+}
+
 LongInt StartFolder(const FSSpec* defaultLocation) {
     if (defaultLocation) {
         CatInfo info;
@@ -168,7 +197,7 @@ OSErr RunOwnDialog(Mode mode, const FSSpec* defaultLocation, const NavDialogOpti
     OSErr result = userCanceledErr;
     while (true) {
         DialogItemIndex item = 0;
-        ModalDialog(nullptr, &item);
+        ModalDialog(&ListKeys, &item);
         if (item == kCancel) break;
         if (item == kUp) {
             CatInfo info;

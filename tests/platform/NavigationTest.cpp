@@ -96,6 +96,34 @@ TEST_F(NavigationTest, WithoutAnAnswerTheLayersOwnDialogIsShown) {
     EXPECT_EQ(NavGetFile(nullptr, &reply, nullptr), userCanceledErr);
 }
 
+// A folder of more entries than the list shows: the arrow keys move the
+// selection past its last row and the list follows, so that every entry can
+// be chosen (with Return), and back up to the first.
+TEST_F(NavigationTest, TheArrowKeysReachEveryEntryOfALongFolder) {
+    for (int k = 1; k <= 30; ++k) writeFile("Documents/File " + std::string(k < 10 ? "0" : "") + std::to_string(k), "x");
+    NavReplyRecord reply;
+    const struct {
+        int downs, ups;
+        const char* chosen;
+    } cases[] = {{1, 0, "File 01"}, {25, 0, "File 25"}, {40, 0, "File 30"}, {30, 29, "File 01"}, {30, 3, "File 27"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.downs << " down, " << c.ups << " up");
+        user.waitDialog(platform::kNavOpenDialogID);
+        for (int k = 0; k < c.downs; ++k) user.key("down");
+        for (int k = 0; k < c.ups; ++k) user.key("up");
+        user.key("return");
+        ASSERT_EQ(NavGetFile(nullptr, &reply, nullptr), noErr);
+        EXPECT_EQ(reply.selection[0].name, c.chosen);
+    }
+    // The row shown under the pointer after scrolling is the one a click takes.
+    user.waitDialog(platform::kNavOpenDialogID);
+    for (int k = 0; k < 25; ++k) user.key("down");
+    user.doubleClickItemAt(4, Point{SmallInt(1 + 8), 40});
+    ASSERT_EQ(NavGetFile(nullptr, &reply, nullptr), noErr);
+    // (Eleven rows show: the 25th entry is the last of them.)
+    EXPECT_EQ(reply.selection[0].name, "File 15");
+}
+
 std::vector<std::string> gStarted;
 OSStatus Started(const std::vector<std::string>& argv) {
     gStarted = argv;
