@@ -109,6 +109,21 @@ void Redraw(DialogPtr d) {
     SetPort(save);
 }
 
+// Row `row` selected, by a click or a key: saving, a file gives its name to
+// the name field.
+void Select(DialogPtr d, int row) {
+    auto& st = N();
+    st.selected = row;
+    if (const Row& r = st.rows[std::size_t(row)]; st.mode == Mode::Save && !r.folder) {
+        DialogItemType type;
+        Handle h;
+        Rect box;
+        GetDialogItem(d, kName, &type, &h, &box);
+        SetDialogItemText(h, Str255(r.name));
+    }
+    Redraw(d);
+}
+
 // The arrow keys move the selection a row up or down, and the list follows
 // it: every entry of a folder can be reached, however many it holds.
 bool ListKeys(DialogPtr d, EventRecord* event, DialogItemIndex* itemHit) {
@@ -123,15 +138,7 @@ bool ListKeys(DialogPtr d, EventRecord* event, DialogItemIndex* itemHit) {
         const int visible = std::max(1, (box.bottom - box.top - 2) / kRowHeight);
         if (st.selected < st.top) st.top = st.selected;
         if (st.selected >= st.top + visible) st.top = st.selected - visible + 1;
-        // (Saving: a file chosen gives its name, as a click on it does.)
-        if (const Row& r = st.rows[std::size_t(st.selected)]; st.mode == Mode::Save && !r.folder) {
-            DialogItemType type;
-            Handle h;
-            Rect nameBox;
-            GetDialogItem(d, kName, &type, &h, &nameBox);
-            SetDialogItemText(h, Str255(r.name));
-        }
-        Redraw(d);
+        Select(d, st.selected);
     }
     *itemHit = 0;
     return true;
@@ -226,16 +233,8 @@ OSErr RunOwnDialog(Mode mode, const FSSpec* defaultLocation, const NavDialogOpti
                 Redraw(d);
                 continue;
             }
-            st.selected = row;
+            Select(d, row);
             const Row r = st.rows[std::size_t(row)];
-            if (mode == Mode::Save && !r.folder) {
-                DialogItemType type;
-                Handle th;
-                Rect box2;
-                GetDialogItem(d, kName, &type, &th, &box2);
-                SetDialogItemText(th, Str255(r.name));
-            }
-            Redraw(d);
             if (!dbl) continue;
             if (r.folder) {
                 Fill(r.dirID);
