@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/Durable.h"
+#include "platform/FileCounts.h"
 
 namespace platform::appledouble {
 namespace {
@@ -224,6 +225,7 @@ namespace {
 // The count bytes of fd from at into bytes; false when the file holds fewer.
 bool ReadAt(int fd, uint64_t at, std::size_t count, std::vector<uint8_t>& bytes) {
     bytes.resize(count);
+    platform::NoteOtherRead(static_cast<long long>(count));
     for (std::size_t done = 0; done < count;) {
         const ssize_t n = ::pread(fd, bytes.data() + done, count - done, off_t(at + done));
         if (n < 0 && errno == EINTR) continue;

@@ -19,4 +19,8 @@ FileCounts FileCountsSoFar();
 // reader held at once of what it read.
 void MarkLargestRead();
 long long LargestReadSinceMark();
+// The same for the reads that are not a data fork's: a companion's entries
+// and a session script, each held whole by its reader.
+long long LargestOtherReadSinceMark();
+void NoteOtherRead(long long bytes);
 }  // namespace platform

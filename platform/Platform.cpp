@@ -88,8 +88,20 @@ int FailedStepErrno() { return gLastStepFull ? ENOSPC : EIO; }
 
 long DiskFailures() { return gFailures; }
 
-void MarkLargestRead() { sys::gLargestRead.store(0); }
+namespace {
+std::atomic<long long> gLargestOtherRead{0};
+}
+void MarkLargestRead() {
+    sys::gLargestRead.store(0);
+    gLargestOtherRead.store(0);
+}
 long long LargestReadSinceMark() { return sys::gLargestRead.load(); }
+long long LargestOtherReadSinceMark() { return gLargestOtherRead.load(); }
+void NoteOtherRead(long long bytes) {
+    long long most = gLargestOtherRead.load(std::memory_order_relaxed);
+    while (bytes > most && !gLargestOtherRead.compare_exchange_weak(most, bytes, std::memory_order_relaxed)) {
+    }
+}
 FileCounts FileCountsSoFar() {
     return FileCounts{sys::gOpens.load(), sys::gStats.load(), gAllSteps, sys::gBytesRead.load()};
 }

@@ -11,6 +11,7 @@
 
 #include "platform/AppleEvents.h"
 #include "platform/Dates.h"
+#include "platform/FileCounts.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/Menus.h"
@@ -1191,6 +1192,7 @@ void ScriptedUser::loadFile(const std::string& linuxPath) {
     char piece[65536];
     while (text.size() <= kMaxScriptBytes && in.read(piece, sizeof piece).gcount() > 0)
         text.append(piece, std::size_t(in.gcount()));
+    NoteOtherRead(static_cast<long long>(text.size()));
     if (in.bad()) throw ScriptFailure("the script " + Quote(linuxPath) + " cannot be read");
     if (text.size() > kMaxScriptBytes)
         throw ScriptFailure("the script " + Quote(linuxPath) + " is longer than " + std::to_string(kMaxScriptBytes) +

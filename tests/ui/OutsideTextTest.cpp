@@ -805,6 +805,9 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
                 EXPECT_LE(uint64_t(platform::LargestReadSinceMark()), door.mostHeld);
                 // The file once through at most (and the few records of the books a reader looks up).
                 EXPECT_LE(read, most + kBooksReads);
+            } else {
+                // Read with its own calls: what one of them held, never more than the reader's bound.
+                EXPECT_LE(uint64_t(platform::LargestOtherReadSinceMark()), door.mostHeld);
             }
             if (c.damaged) {
                 EXPECT_EQ(door.taken(), c.damaged->goodTaken);
@@ -814,6 +817,8 @@ TEST_F(OutsideReaders, EveryReaderRefusesDamagedFilesWholeAndNamesThem) {
                 EXPECT_TRUE(door.taken()) << told;
                 if (door.readsThroughFiles) {
                     EXPECT_GE(read, most);
+                } else {
+                    EXPECT_GT(platform::LargestOtherReadSinceMark(), 0);
                 }
             } else {
                 EXPECT_FALSE(door.taken());
