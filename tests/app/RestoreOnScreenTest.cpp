@@ -9,7 +9,9 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "benefits/HoursCalculators.h"
 #include "company/BackupRestoreRestore.h"
+#include "hr/HumanResources.h"
 #include "items/V11VEAssistantTab.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
@@ -27,6 +29,7 @@ constexpr SmallInt kFileMenu = 15001;
 constexpr SmallInt kSaveItem = 3, kQuitItem = 20, kBackupItem = 18, kRestoreItem = 19;
 constexpr SmallInt kRestoreDialog = 11115, kNameHeaderItem = 18, kCategoryHeaderItem = 23, kPhoneItem = 25;
 constexpr const char* kCarterFile = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/Carter, James";
+constexpr const char* kCarterCompanion = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/._Carter, James";
 constexpr SmallInt kCompanyTab = 1, kEmployeesTab = 3, kPayrollItemsTab = 4;
 
 class RestoreOnScreen : public ProgramRun {
@@ -242,6 +245,70 @@ TEST_F(RestoreOnScreen, ThePayrollItemsTabShowsTheRestoredSettingsAndLeavingItKe
     });
     runToEnd();
     EXPECT_TRUE(Told("Carter, James", "Payroll Items"));
+}
+
+// Carter's vacation hours available changed on the HR tab's paid time off
+// section and saved (into his file's companion), then his file put back:
+// the section shows the hours of the backup again, for him, and neither a
+// later save of another field nor the quit writes the changed hours.
+TEST_F(RestoreOnScreen, TheHRTabShowsTheRestoredHoursAndASaveKeepsThem) {
+    constexpr SmallInt kHRTab = 2, kSectionPopup = 9, kPaidTimeOff = 3, kAccrualItem = 62, kAvailableItem = 77;
+    FirstStart();
+    std::string available, backedUp, saved;
+    user.setIdleLimit(1 << 20);
+    const auto bytes = [&] { return readFile(kCarterFile) + readFile(kCarterCompanion); };
+    // Carter's vacation hours available as his file holds them.
+    const auto vacation = [] {
+        LongInt hours = 0, sick = 0, holiday = 0, other = 0;
+        EXPECT_EQ(HOURSCALCULATORS_RETURNALLAVAILABLEHOURS(hours, sick, holiday, other), noErr);
+        return hours;
+    };
+    LongInt hours = 0;
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kHRTab)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] { user.popup(kSectionPopup, kPaidTimeOff); },
+        [&] {
+            ASSERT_EQ(HUMANRESOURCES_G_HRTABDATA.EmployeeName, PStr<32>("Carter, James"));
+            available = Text(kAvailableItem);
+            hours = vacation();
+            ASSERT_NE(hours, 12345);
+            backedUp = readFile(kCarterFile);
+            user.menu(kFileMenu, kBackupItem).waitAlert().alertButton(1);  // where the backup was written
+        },
+        [&] {
+            user.clickItem(kAvailableItem).key("cmd-a").type("123.45");
+            user.menu(kFileMenu, kSaveItem);
+        },
+        [&] {
+            ASSERT_FALSE(TheTabData().changed);
+            ASSERT_EQ(vacation(), 12345) << "the hours were saved";
+            OpenRestore();
+        },
+        [&] { RestoreMember("Carter, James"); },
+        [&] {
+            EXPECT_TRUE(readFile(kCarterFile) == backedUp) << "the backup's file is back";
+            EXPECT_EQ(vacation(), hours);
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeHR);
+            EXPECT_EQ(EZControlValue(kSectionPopup), kPaidTimeOff) << "the section shown stays";
+            EXPECT_EQ(HUMANRESOURCES_G_HRTABDATA.EmployeeName, PStr<32>("Carter, James"));
+            EXPECT_EQ(Text(kAvailableItem), available) << "the section shows the restored hours";
+            EXPECT_FALSE(TheTabData().changed);
+            // Another field changed and saved: the hours written are the restored ones.
+            user.clickItem(kAccrualItem).key("cmd-a").type("2.5");
+            user.menu(kFileMenu, kSaveItem);
+        },
+        [&] {
+            EXPECT_FALSE(TheTabData().changed);
+            EXPECT_EQ(vacation(), hours) << "the screen's old hours were not written";
+            EXPECT_EQ(Text(kAvailableItem), available);
+            saved = bytes();
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+    EXPECT_TRUE(bytes() == saved) << "the quit wrote nothing over it";
+    EXPECT_TRUE(Told("Carter, James", "HR"));
 }
 
 }  // namespace
