@@ -13,12 +13,15 @@
 #include "company/BackupRestoreRestore.h"
 #include "hr/HumanResources.h"
 #include "items/V11VEAssistantTab.h"
+#include "payrun/PrintQueueUnit.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
 #include "platform/ScriptedUser.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -30,6 +33,7 @@ constexpr SmallInt kSaveItem = 3, kQuitItem = 20, kBackupItem = 18, kRestoreItem
 constexpr SmallInt kRestoreDialog = 11115, kNameHeaderItem = 18, kCategoryHeaderItem = 23, kPhoneItem = 25;
 constexpr const char* kCarterFile = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/Carter, James";
 constexpr const char* kCarterCompanion = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/._Carter, James";
+constexpr const char* kCarterHistory = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/Carter, James.RECS";
 constexpr SmallInt kCompanyTab = 1, kEmployeesTab = 3, kPayrollItemsTab = 4;
 
 class RestoreOnScreen : public ProgramRun {
@@ -309,6 +313,102 @@ TEST_F(RestoreOnScreen, TheHRTabShowsTheRestoredHoursAndASaveKeepsThem) {
     runToEnd();
     EXPECT_TRUE(bytes() == saved) << "the quit wrote nothing over it";
     EXPECT_TRUE(Told("Carter, James", "HR"));
+}
+
+// A check of Carter's recorded, its regular hours edited on the Pay History
+// tab and saved, then his pay history put back: the tab shows the check's
+// hours as recorded, and neither a later save nor Done writes the edited ones.
+TEST_F(RestoreOnScreen, ThePayHistoryTabShowsTheRestoredCheckAndASaveKeepsIt) {
+    constexpr SmallInt kProcessPayrollTab = 5, kRecordIcon = 1304, kHistoryIcon = 1003, kSaveIcon = 1607;
+    constexpr SmallInt kDoneItem = 17;
+    FirstStart();
+    std::string backedUp;
+    LongInt recorded = -1;
+    user.setIdleLimit(1 << 20);
+    const auto history = [] { return setprintunit::ReadPayHistory(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1]); };
+    // The regular hours of the check shown, and of the check the pay history holds.
+    const auto shownHours = [] {
+        for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next)
+            if ((**line).rec.kind == ytdGeneral && (**line).rec.item == ytdCodeRegular) return (**line).rec.hours;
+        return LongInt(-1);
+    };
+    const auto stored = [&](LongInt YTDRecord::*field) {
+        const auto checks = history();
+        if (checks.size() != 1) return LongInt(-2);
+        for (const YTDRecord& row : checks[0].rows)
+            if (row.kind == ytdGeneral && row.item == ytdCodeRegular) return row.*field;
+        return LongInt(-1);
+    };
+    const auto storedHours = [&] { return stored(&YTDRecord::hours); };
+    const auto storedRate = [&] { return stored(&YTDRecord::rate); };
+    LongInt rate = -1;
+    const auto clickIcon = [&](SmallInt icon) {
+        MYICONUTILS_ENABLEICON(icon);
+        user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(icon)));
+    };
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kProcessPayrollTab)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] {
+            clickIcon(kRecordIcon);
+            user.waitDialog(kRecordOptionsDialog).clickItem(1);
+            user.waitAlert().alertButton(1);  // "The check of Carter, James was written: …"
+        },
+        [&] { user.clickAt(ToolbarTabPoint(kEmployeesTab)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] { clickIcon(kHistoryIcon); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
+            recorded = storedHours();
+            ASSERT_EQ(shownHours(), recorded);
+            backedUp = readFile(kCarterHistory);
+            user.menu(kFileMenu, kBackupItem).waitAlert().alertButton(1);  // where the backup was written
+        },
+        [&] {
+            // From the check number (where the caret starts) on to the first line's hours.
+            user.key("tab").key("tab").key("tab").key("tab").key("cmd-a").type("45").key("tab");
+        },
+        [&] {
+            ASSERT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+            ASSERT_EQ(shownHours(), 45000);
+            clickIcon(kSaveIcon);
+        },
+        [&] {
+            ASSERT_EQ(storedHours(), 45000) << "the edit was saved";
+            OpenRestore();
+        },
+        [&] { RestoreMember("Carter, James.RECS"); },
+        [&] {
+            EXPECT_TRUE(readFile(kCarterHistory) == backedUp) << "the backup's pay history is back";
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
+            EXPECT_EQ(TheTabData().title.utf8(), "Carter, James");
+            EXPECT_EQ(shownHours(), recorded) << "the tab shows the restored check";
+            EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+            // The line's rate changed and the check saved: the hours written
+            // are the restored ones.
+            rate = storedRate();
+            user.key("tab").key("tab").key("tab").key("cmd-a").type("20.00").key("tab");
+        },
+        [&] {
+            ASSERT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+            clickIcon(kSaveIcon);
+        },
+        [&] {
+            EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+            EXPECT_NE(storedRate(), rate) << "the rate was saved";
+            EXPECT_EQ(storedHours(), recorded) << "a save wrote nothing of the old screen";
+            EXPECT_EQ(shownHours(), recorded);
+            user.clickItem(kDoneItem);
+        },
+        [&] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+            EXPECT_EQ(storedHours(), recorded) << "leaving the tab wrote nothing over it";
+            // The quit offers the day's backup after a pay run: the one made above stays.
+            user.menu(kFileMenu, kQuitItem).waitAlert().alertButton(1);
+        },
+    });
+    runToEnd();
+    EXPECT_TRUE(Told("Carter, James.RECS", "Pay History"));
 }
 
 }  // namespace
