@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
@@ -13,10 +14,13 @@
 #include "company/BackupRestoreRestore.h"
 #include "hr/HumanResources.h"
 #include "items/V11VEAssistantTab.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/V9CheckRoutines.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
+#include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
 #include "platform/ScriptedUser.h"
@@ -34,6 +38,7 @@ constexpr SmallInt kRestoreDialog = 11115, kNameHeaderItem = 18, kCategoryHeader
 constexpr const char* kCarterFile = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/Carter, James";
 constexpr const char* kCarterCompanion = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/._Carter, James";
 constexpr const char* kCarterHistory = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/Carter, James.RECS";
+constexpr const char* kCheckRegister = "Documents/Zeruvu Varezev/Sample Company/Registers ƒ/Check Register";
 constexpr SmallInt kCompanyTab = 1, kEmployeesTab = 3, kPayrollItemsTab = 4;
 
 class RestoreOnScreen : public ProgramRun {
@@ -409,6 +414,92 @@ TEST_F(RestoreOnScreen, ThePayHistoryTabShowsTheRestoredCheckAndASaveKeepsIt) {
     });
     runToEnd();
     EXPECT_TRUE(Told("Carter, James.RECS", "Pay History"));
+}
+
+// The Liabilities tab with the check register chosen in its Register
+// pop-up: a tax check recorded into it, then the register put back: the tab
+// shows the restored register (its next number stays past the check taken
+// away, which was given out), and the next check recorded, leaving the tab
+// and the quit write nothing of the check the restore took away.
+TEST_F(RestoreOnScreen, TheLiabilitiesTabShowsTheRestoredRegisterAndARecordKeepsIt) {
+    constexpr SmallInt kLiabilitiesTab = 7;
+    FirstStart();
+    std::string backedUp, saved;
+    std::vector<std::string> before;
+    user.setIdleLimit(1 << 20);
+    // The payees of the check register's entries, as its file holds them.
+    const auto payees = [] {
+        std::vector<std::string> out;
+        EXPECT_EQ(newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
+                      for (const V9Register& e : entries) out.push_back(Str255(e.payee).utf8());
+                      return LongInt(entries.size());
+                  }),
+                  noErr);
+        return out;
+    };
+    // The register the tab's pop-up shows.
+    const auto shownRegister = [] {
+        Str255 name;
+        if (MenuRef menu = TheTabData().menus[9]) GetMenuItemText(menu, EZControlValue(kMainListPopupItem), name);
+        return name.utf8();
+    };
+    // A check to the payee for 50.00 paying Federal Income Tax, recorded.
+    const auto recordCheck = [&](const std::string& payee) {
+        ClickField(5);
+        user.type(payee);
+        ClickField(6);
+        user.type("50.00");
+        user.popup(kLiabFirstRowPopup, 8);
+        ClickField(9);
+        user.type("50.00");
+        user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(kLiabIconRecord)));
+    };
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kLiabilitiesTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeLiabilities);
+            user.popup(kMainListPopupItem, "Check Register");
+        },
+        [&] {
+            ASSERT_EQ(shownRegister(), "Check Register");
+            ASSERT_EQ(Field(4), "100");
+            before = payees();
+            backedUp = readFile(kCheckRegister);
+            user.menu(kFileMenu, kBackupItem).waitAlert().alertButton(1);  // where the backup was written
+        },
+        [&] { recordCheck("Old Payee"); },
+        [&] {
+            std::vector<std::string> recorded = before;
+            recorded.push_back("Old Payee");
+            ASSERT_EQ(payees(), recorded);
+            ASSERT_EQ(Field(4), "101");
+            OpenRestore(kCategoryHeaderItem);
+        },
+        [&] { RestoreMember("Check Register"); },
+        [&] {
+            EXPECT_TRUE(readFile(kCheckRegister) == backedUp) << "the backup's register is back";
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeLiabilities);
+            EXPECT_EQ(shownRegister(), "Check Register");
+            EXPECT_EQ(payees(), before);
+            EXPECT_EQ(Field(4), "101") << "check 100 was given out: its number is not given again";
+            EXPECT_EQ(Field(5), "");
+            recordCheck("New Payee");
+        },
+        [&] {
+            std::vector<std::string> recorded = before;
+            recorded.push_back("New Payee");
+            EXPECT_EQ(payees(), recorded) << "the check the restore took away is not written again";
+            saved = readFile(kCheckRegister);
+            user.clickAt(ToolbarTabPoint(kEmployeesTab));
+        },
+        [&] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+    EXPECT_TRUE(readFile(kCheckRegister) == saved) << "leaving the tab and the quit wrote nothing over it";
+    EXPECT_TRUE(Told("Check Register", "Liabilities"));
 }
 
 }  // namespace
