@@ -257,7 +257,8 @@ TEST_F(RestoreOnScreen, ThePayrollItemsTabShowsTheRestoredSettingsAndLeavingItKe
 }
 
 // Carter's vacation hours available changed on the HR tab's paid time off
-// section and saved (into his file's companion), then his file put back:
+// section and saved (into his file's companion) after a backup (which says
+// where it was written), then his file put back:
 // the section shows the hours of the backup again, for him, and neither a
 // later save of another field nor the quit writes the changed hours.
 TEST_F(RestoreOnScreen, TheHRTabShowsTheRestoredHoursAndASaveKeepsThem) {
@@ -286,6 +287,12 @@ TEST_F(RestoreOnScreen, TheHRTabShowsTheRestoredHoursAndASaveKeepsThem) {
             user.menu(kFileMenu, kBackupItem).waitAlert().alertButton(1);  // where the backup was written
         },
         [&] {
+            // File › Backup… from the menu bar says where it wrote the backup.
+            ASSERT_FALSE(platform::ShownAlerts().empty());
+            ASSERT_FALSE(platform::ShownAlerts().back().texts.empty());
+            EXPECT_EQ(platform::ShownAlerts().back().texts.front(),
+                      "The backup was written: \"Payroll Backup\" in the folder \"12/12/26 backup\" of \"Payroll "
+                      "Backups\" in your Documents folder.");
             user.clickItem(kAvailableItem).key("cmd-a").type("123.45");
             user.menu(kFileMenu, kSaveItem);
         },
@@ -310,6 +317,7 @@ TEST_F(RestoreOnScreen, TheHRTabShowsTheRestoredHoursAndASaveKeepsThem) {
         [&] {
             EXPECT_FALSE(TheTabData().changed);
             EXPECT_EQ(vacation(), hours) << "the screen's old hours were not written";
+            EXPECT_EQ(HOURSCALCULATORS_HOURSINMEM[kHoursVacation].accrualAmount, 250000) << "the new accrual was";
             EXPECT_EQ(Text(kAvailableItem), available);
             saved = bytes();
             user.menu(kFileMenu, kQuitItem);
@@ -348,7 +356,7 @@ TEST_F(RestoreOnScreen, ThePayHistoryTabShowsTheRestoredCheckAndASaveKeepsIt) {
     const auto storedRate = [&] { return stored(&YTDRecord::rate); };
     LongInt rate = -1;
     const auto clickIcon = [&](SmallInt icon) {
-        MYICONUTILS_ENABLEICON(icon);
+        ASSERT_TRUE((**myiconutils::FindIcon(icon)).enabled) << icon;
         user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(icon)));
     };
     Steps({
