@@ -160,8 +160,8 @@ namespace mainloops {
 // the files. With companyFile the company's records are read again too. The
 // tab shown gives up its edits (each tab has its way: the Company tab closes
 // without saving its screen, the Payroll Items tab reads its items and view
-// again in place, the others close with nothing left to save) and shows the
-// files. The tab's name ("Employees"), or nullptr when the tab shown holds
+// again in place, the HR tab the section it shows, the others close with
+// nothing left to save) and shows the files. The tab's name ("Employees"), or nullptr when the tab shown holds
 // nothing of the files (Process Payroll, Reports, none).
 const char* ReloadFromFiles(bool companyFile);
 }  // namespace mainloops

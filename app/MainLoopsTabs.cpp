@@ -444,7 +444,9 @@ const char* mainloops::ReloadFromFiles(bool companyFile) {
         case kModeEmployees:
         case kModeStationery:
         case kModeMCStationery: name = "Employees"; break;
-        case kModeHR: name = "HR"; break;
+        case kModeHR:
+            HUMANRESOURCES_RELOADFROMFILES();
+            return "HR";
         case kModePayHistory:
             GLOBALVARIABLES_PROCESSDIRTY = false;
             name = "Pay History";

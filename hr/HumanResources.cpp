@@ -290,6 +290,15 @@ void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND() {
     SaveSection(EZControlValue(kSubTabPopup));
 }
 
+void HUMANRESOURCES_RELOADFROMFILES() {
+    if (!EZDialog() || !GLOBALVARIABLES_EZDATAHANDLE) return;
+    const SmallInt shown = EZControlValue(kSubTabPopup);
+    TheTabData().changed = false;
+    for (const SubTabButton& b : SubTabOf(shown).buttons)
+        if (std::string_view(b.caption) == "Save") MYICONUTILS_DISABLEICON(b.command);
+    LoadSection(shown);
+}
+
 bool HUMANRESOURCES_SAVEBEFOREQUIT() {
     if (!EZDialog() || !TheTabData().changed) return true;
     InitCursor();

@@ -35,6 +35,9 @@ void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
 // are offered for saving ("Save changes to setup?"); false when the save was
 // refused, so that the program keeps running with the section and its edits.
 bool HUMANRESOURCES_SAVEBEFOREQUIT();
+// After files were put back from a backup: the section shown lets go of its
+// edits, unsaved, and reads its row's files again, in place.
+void HUMANRESOURCES_RELOADFROMFILES();
 // True for a keystroke that edits a text field (typingkeys::KeyEditsText: no Escape, arrow or Command key).
 bool HUMANRESOURCES_V14CHECKKEYEVENT(const EventRecord& event);
 

@@ -6,17 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "benefits/HoursCalculators.h"
 #include "company/BackupRestoreRestore.h"
+#include "hr/HumanResources.h"
 #include "items/V11VEAssistantTab.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/V9CheckRoutines.h"
+#include "payrun/PrintQueueUnit.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
+#include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
 #include "platform/ScriptedUser.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -27,6 +36,9 @@ constexpr SmallInt kFileMenu = 15001;
 constexpr SmallInt kSaveItem = 3, kQuitItem = 20, kBackupItem = 18, kRestoreItem = 19;
 constexpr SmallInt kRestoreDialog = 11115, kNameHeaderItem = 18, kCategoryHeaderItem = 23, kPhoneItem = 25;
 constexpr const char* kCarterFile = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/Carter, James";
+constexpr const char* kCarterCompanion = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/._Carter, James";
+constexpr const char* kCarterHistory = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ/Carter, James.RECS";
+constexpr const char* kCheckRegister = "Documents/Zeruvu Varezev/Sample Company/Registers ƒ/Check Register";
 constexpr SmallInt kCompanyTab = 1, kEmployeesTab = 3, kPayrollItemsTab = 4;
 
 class RestoreOnScreen : public ProgramRun {
@@ -242,6 +254,260 @@ TEST_F(RestoreOnScreen, ThePayrollItemsTabShowsTheRestoredSettingsAndLeavingItKe
     });
     runToEnd();
     EXPECT_TRUE(Told("Carter, James", "Payroll Items"));
+}
+
+// Carter's vacation hours available changed on the HR tab's paid time off
+// section and saved (into his file's companion) after a backup (which says
+// where it was written), then his file put back:
+// the section shows the hours of the backup again, for him, and neither a
+// later save of another field nor the quit writes the changed hours.
+TEST_F(RestoreOnScreen, TheHRTabShowsTheRestoredHoursAndASaveKeepsThem) {
+    constexpr SmallInt kHRTab = 2, kSectionPopup = 9, kPaidTimeOff = 3, kAccrualItem = 62, kAvailableItem = 77;
+    FirstStart();
+    std::string available, backedUp, saved;
+    user.setIdleLimit(1 << 20);
+    const auto bytes = [&] { return readFile(kCarterFile) + readFile(kCarterCompanion); };
+    // Carter's vacation hours available as his file holds them.
+    const auto vacation = [] {
+        LongInt hours = 0, sick = 0, holiday = 0, other = 0;
+        EXPECT_EQ(HOURSCALCULATORS_RETURNALLAVAILABLEHOURS(hours, sick, holiday, other), noErr);
+        return hours;
+    };
+    LongInt hours = 0;
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kHRTab)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] { user.popup(kSectionPopup, kPaidTimeOff); },
+        [&] {
+            ASSERT_EQ(HUMANRESOURCES_G_HRTABDATA.EmployeeName, PStr<32>("Carter, James"));
+            available = Text(kAvailableItem);
+            hours = vacation();
+            ASSERT_NE(hours, 12345);
+            backedUp = readFile(kCarterFile);
+            user.menu(kFileMenu, kBackupItem).waitAlert().alertButton(1);  // where the backup was written
+        },
+        [&] {
+            // File › Backup… from the menu bar says where it wrote the backup.
+            ASSERT_FALSE(platform::ShownAlerts().empty());
+            ASSERT_FALSE(platform::ShownAlerts().back().texts.empty());
+            EXPECT_EQ(platform::ShownAlerts().back().texts.front(),
+                      "The backup was written: \"Payroll Backup\" in the folder \"12/12/26 backup\" of \"Payroll "
+                      "Backups\" in your Documents folder.");
+            user.clickItem(kAvailableItem).key("cmd-a").type("123.45");
+            user.menu(kFileMenu, kSaveItem);
+        },
+        [&] {
+            ASSERT_FALSE(TheTabData().changed);
+            ASSERT_EQ(vacation(), 12345) << "the hours were saved";
+            OpenRestore();
+        },
+        [&] { RestoreMember("Carter, James"); },
+        [&] {
+            EXPECT_TRUE(readFile(kCarterFile) == backedUp) << "the backup's file is back";
+            EXPECT_EQ(vacation(), hours);
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeHR);
+            EXPECT_EQ(EZControlValue(kSectionPopup), kPaidTimeOff) << "the section shown stays";
+            EXPECT_EQ(HUMANRESOURCES_G_HRTABDATA.EmployeeName, PStr<32>("Carter, James"));
+            EXPECT_EQ(Text(kAvailableItem), available) << "the section shows the restored hours";
+            EXPECT_FALSE(TheTabData().changed);
+            // Another field changed and saved: the hours written are the restored ones.
+            user.clickItem(kAccrualItem).key("cmd-a").type("2.5");
+            user.menu(kFileMenu, kSaveItem);
+        },
+        [&] {
+            EXPECT_FALSE(TheTabData().changed);
+            EXPECT_EQ(vacation(), hours) << "the screen's old hours were not written";
+            EXPECT_EQ(HOURSCALCULATORS_HOURSINMEM[kHoursVacation].accrualAmount, 250000) << "the new accrual was";
+            EXPECT_EQ(Text(kAvailableItem), available);
+            saved = bytes();
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+    EXPECT_TRUE(bytes() == saved) << "the quit wrote nothing over it";
+    EXPECT_TRUE(Told("Carter, James", "HR"));
+}
+
+// A check of Carter's recorded, its regular hours edited on the Pay History
+// tab and saved, then his pay history put back: the tab shows the check's
+// hours as recorded, and neither a later save nor Done writes the edited ones.
+TEST_F(RestoreOnScreen, ThePayHistoryTabShowsTheRestoredCheckAndASaveKeepsIt) {
+    constexpr SmallInt kProcessPayrollTab = 5, kRecordIcon = 1304, kHistoryIcon = 1003, kSaveIcon = 1607;
+    constexpr SmallInt kDoneItem = 17;
+    FirstStart();
+    std::string backedUp;
+    LongInt recorded = -1;
+    user.setIdleLimit(1 << 20);
+    const auto history = [] { return setprintunit::ReadPayHistory(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1]); };
+    // The regular hours of the check shown, and of the check the pay history holds.
+    const auto shownHours = [] {
+        for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next)
+            if ((**line).rec.kind == ytdGeneral && (**line).rec.item == ytdCodeRegular) return (**line).rec.hours;
+        return LongInt(-1);
+    };
+    const auto stored = [&](LongInt YTDRecord::*field) {
+        const auto checks = history();
+        if (checks.size() != 1) return LongInt(-2);
+        for (const YTDRecord& row : checks[0].rows)
+            if (row.kind == ytdGeneral && row.item == ytdCodeRegular) return row.*field;
+        return LongInt(-1);
+    };
+    const auto storedHours = [&] { return stored(&YTDRecord::hours); };
+    const auto storedRate = [&] { return stored(&YTDRecord::rate); };
+    LongInt rate = -1;
+    const auto clickIcon = [&](SmallInt icon) {
+        ASSERT_TRUE((**myiconutils::FindIcon(icon)).enabled) << icon;
+        user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(icon)));
+    };
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kProcessPayrollTab)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] {
+            clickIcon(kRecordIcon);
+            user.waitDialog(kRecordOptionsDialog).clickItem(1);
+            user.waitAlert().alertButton(1);  // "The check of Carter, James was written: …"
+        },
+        [&] { user.clickAt(ToolbarTabPoint(kEmployeesTab)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] { clickIcon(kHistoryIcon); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
+            recorded = storedHours();
+            ASSERT_EQ(shownHours(), recorded);
+            backedUp = readFile(kCarterHistory);
+            user.menu(kFileMenu, kBackupItem).waitAlert().alertButton(1);  // where the backup was written
+        },
+        [&] {
+            // From the check number (where the caret starts) on to the first line's hours.
+            user.key("tab").key("tab").key("tab").key("tab").key("cmd-a").type("45").key("tab");
+        },
+        [&] {
+            ASSERT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+            ASSERT_EQ(shownHours(), 45000);
+            clickIcon(kSaveIcon);
+        },
+        [&] {
+            ASSERT_EQ(storedHours(), 45000) << "the edit was saved";
+            OpenRestore();
+        },
+        [&] { RestoreMember("Carter, James.RECS"); },
+        [&] {
+            EXPECT_TRUE(readFile(kCarterHistory) == backedUp) << "the backup's pay history is back";
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
+            EXPECT_EQ(TheTabData().title.utf8(), "Carter, James");
+            EXPECT_EQ(shownHours(), recorded) << "the tab shows the restored check";
+            EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+            // The line's rate changed and the check saved: the hours written
+            // are the restored ones.
+            rate = storedRate();
+            user.key("tab").key("tab").key("tab").key("cmd-a").type("20.00").key("tab");
+        },
+        [&] {
+            ASSERT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+            clickIcon(kSaveIcon);
+        },
+        [&] {
+            EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+            EXPECT_NE(storedRate(), rate) << "the rate was saved";
+            EXPECT_EQ(storedHours(), recorded) << "a save wrote nothing of the old screen";
+            EXPECT_EQ(shownHours(), recorded);
+            user.clickItem(kDoneItem);
+        },
+        [&] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+            EXPECT_EQ(storedHours(), recorded) << "leaving the tab wrote nothing over it";
+            // The quit offers the day's backup after a pay run: the one made above stays.
+            user.menu(kFileMenu, kQuitItem).waitAlert().alertButton(1);
+        },
+    });
+    runToEnd();
+    EXPECT_TRUE(Told("Carter, James.RECS", "Pay History"));
+}
+
+// The Liabilities tab with the check register chosen in its Register
+// pop-up: a tax check recorded into it, then the register put back: the tab
+// shows the restored register (its next number stays past the check taken
+// away, which was given out), and the next check recorded, leaving the tab
+// and the quit write nothing of the check the restore took away.
+TEST_F(RestoreOnScreen, TheLiabilitiesTabShowsTheRestoredRegisterAndARecordKeepsIt) {
+    constexpr SmallInt kLiabilitiesTab = 7;
+    FirstStart();
+    std::string backedUp, saved;
+    std::vector<std::string> before;
+    user.setIdleLimit(1 << 20);
+    // The payees of the check register's entries, as its file holds them.
+    const auto payees = [] {
+        std::vector<std::string> out;
+        EXPECT_EQ(newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
+                      for (const V9Register& e : entries) out.push_back(Str255(e.payee).utf8());
+                      return LongInt(entries.size());
+                  }),
+                  noErr);
+        return out;
+    };
+    // The register the tab's pop-up shows.
+    const auto shownRegister = [] {
+        Str255 name;
+        if (MenuRef menu = TheTabData().menus[9]) GetMenuItemText(menu, EZControlValue(kMainListPopupItem), name);
+        return name.utf8();
+    };
+    // A check to the payee for 50.00 paying Federal Income Tax, recorded.
+    const auto recordCheck = [&](const std::string& payee) {
+        ClickField(5);
+        user.type(payee);
+        ClickField(6);
+        user.type("50.00");
+        user.popup(kLiabFirstRowPopup, 8);
+        ClickField(9);
+        user.type("50.00");
+        user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(kLiabIconRecord)));
+    };
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kLiabilitiesTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeLiabilities);
+            user.popup(kMainListPopupItem, "Check Register");
+        },
+        [&] {
+            ASSERT_EQ(shownRegister(), "Check Register");
+            ASSERT_EQ(Field(4), "100");
+            before = payees();
+            backedUp = readFile(kCheckRegister);
+            user.menu(kFileMenu, kBackupItem).waitAlert().alertButton(1);  // where the backup was written
+        },
+        [&] { recordCheck("Old Payee"); },
+        [&] {
+            std::vector<std::string> recorded = before;
+            recorded.push_back("Old Payee");
+            ASSERT_EQ(payees(), recorded);
+            ASSERT_EQ(Field(4), "101");
+            OpenRestore(kCategoryHeaderItem);
+        },
+        [&] { RestoreMember("Check Register"); },
+        [&] {
+            EXPECT_TRUE(readFile(kCheckRegister) == backedUp) << "the backup's register is back";
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeLiabilities);
+            EXPECT_EQ(shownRegister(), "Check Register");
+            EXPECT_EQ(payees(), before);
+            EXPECT_EQ(Field(4), "101") << "check 100 was given out: its number is not given again";
+            EXPECT_EQ(Field(5), "");
+            recordCheck("New Payee");
+        },
+        [&] {
+            std::vector<std::string> recorded = before;
+            recorded.push_back("New Payee");
+            EXPECT_EQ(payees(), recorded) << "the check the restore took away is not written again";
+            saved = readFile(kCheckRegister);
+            user.clickAt(ToolbarTabPoint(kEmployeesTab));
+        },
+        [&] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+    EXPECT_TRUE(readFile(kCheckRegister) == saved) << "leaving the tab and the quit wrote nothing over it";
+    EXPECT_TRUE(Told("Check Register", "Liabilities"));
 }
 
 }  // namespace
