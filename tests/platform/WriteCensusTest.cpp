@@ -50,6 +50,7 @@ constexpr const char* kPrintTold = "PrintingTest.AFailedPrintWithoutThePrintDial
 constexpr const char* kBackupTold = "Backup.FileMenusBackUpTheOpenCompany";
 constexpr const char* kSaveTold = "EmployeeSession.EveryDoorOfSaveTellsTheEmployeeFileWritten";
 constexpr const char* kCheckTold = "PayRunScreen.RecordAndQueueTellTheCheckWrittenOrWhyNot";
+constexpr const char* kSettingsTold = "SettingsDialogs.OKTellsTheSettingsFileWrittenOrWhyNothingWas";
 
 const Command kCommands[] = {
     {15000, "About Zeruvu Varezev…", Writes::Nothing, nullptr},
@@ -77,9 +78,10 @@ const Command kCommands[] = {
     {15002, "Clear", Writes::Nothing, nullptr},
     {15002, "Find and Replace…", Writes::Told, "FindReplace.ReplaceAllChangesTheRegularPayOnlyAndSurvivesTheNextSave"},
     {15002, "Update Rates…", Writes::Told, "RateUpdate.TheDialogTellsTheRateWrittenOrWhyNothingWas"},
-    {15002, "Error Checking Rules…", Writes::Books, nullptr},
-    {15002, "Direct Deposit Setup…", Writes::Books, nullptr},
-    {15002, "Bonus Tax Rates…", Writes::Books, nullptr},
+    {15002, "Error Checking Rules…", Writes::Told, kSettingsTold},
+    {15002, "Direct Deposit Setup…", Writes::Told, kSettingsTold},
+    // (The rates are set in the employee shown; the employee's Save writes them.)
+    {15002, "Bonus Tax Rates…", Writes::Nothing, nullptr},
     // Activities
     {15003, "Look-up Tables…", Writes::Books, nullptr},
     {15003, "Notes…", Writes::Books, nullptr},
@@ -90,7 +92,7 @@ const Command kCommands[] = {
     {15003, "Year-End Checklist…", Writes::Books, nullptr},
     // Utilities
     {15004, "Edit Check Form…", Writes::Books, nullptr},
-    {15004, "Check Stock Setup…", Writes::Books, nullptr},
+    {15004, "Check Stock Setup…", Writes::Told, kSettingsTold},
     {15004, "Print Time Cards…", Writes::Printed, kPrintTold},
     {15004, "Import Time Clock File…", Writes::Books, nullptr},
     {15004, "Close Out Year…", Writes::Told, "YearCloser.TheCommandClosesOutWhatTheDialogChose"},
@@ -107,8 +109,8 @@ const Command kCommands[] = {
     {15007, "Print Check", Writes::Printed, kPrintTold},
     {15007, "Record Check Without Printing", Writes::Told, kCheckTold},
     {15007, "Add Check to Payroll Queue", Writes::Told, kCheckTold},
-    {15007, "Check Options…", Writes::Books, nullptr},
-    {15007, "Recording Options…", Writes::Books, nullptr},
+    {15007, "Check Options…", Writes::Told, kSettingsTold},
+    {15007, "Recording Options…", Writes::Told, kSettingsTold},
     {15007, "Next Employee", Writes::Nothing, nullptr},
     {15007, "Previous Employee", Writes::Nothing, nullptr},
     {15007, "Process All Employees…", Writes::Told, "PayRunSession.TheAutomaticPayRunQueuesEveryEmployeeOfTheList"},
@@ -131,20 +133,20 @@ const Command kCommands[] = {
     {15009, "Reprint Check…", Writes::Printed, kPrintTold},
     {15009, "Revert to Saved Check", Writes::Nothing, nullptr},
     // The accounting links
-    {15010, "Link Accounts…", Writes::Books, nullptr},
+    {15010, "Link Accounts…", Writes::Told, kSettingsTold},
     {15010, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15011, "Link Accounts…", Writes::Books, nullptr},
+    {15011, "Link Accounts…", Writes::Told, kSettingsTold},
     {15011, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15012, "Link Accounts…", Writes::Books, nullptr},
+    {15012, "Link Accounts…", Writes::Told, kSettingsTold},
     {15012, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15013, "Assign Columns…", Writes::Books, nullptr},
+    {15013, "Assign Columns…", Writes::Told, kSettingsTold},
     {15013, "Post Payroll…", Writes::Told, "K7Export.OldK7PostingAsksForTheDatesAndExports"},
     {15013, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15014, "Link Accounts…", Writes::Books, nullptr},
+    {15014, "Link Accounts…", Writes::Told, kSettingsTold},
     {15014, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15015, "Link Accounts…", Writes::Books, nullptr},
+    {15015, "Link Accounts…", Writes::Told, kSettingsTold},
     {15015, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15016, "Link Accounts…", Writes::Books, nullptr},
+    {15016, "Link Accounts…", Writes::Told, kSettingsTold},
     {15016, "Open Accounting Program", Writes::Nothing, nullptr},
     {15017, "Posting Setup…", Writes::Told, "ExportSetup.TheTextListingIsWrittenForTheChosenListAndDate"},
     // Internet, Purchases, Help
