@@ -51,6 +51,8 @@ constexpr const char* kBackupTold = "Backup.FileMenusBackUpTheOpenCompany";
 constexpr const char* kSaveTold = "EmployeeSession.EveryDoorOfSaveTellsTheEmployeeFileWritten";
 constexpr const char* kCheckTold = "PayRunScreen.RecordAndQueueTellTheCheckWrittenOrWhyNot";
 constexpr const char* kSettingsTold = "SettingsDialogs.OKTellsTheSettingsFileWrittenOrWhyNothingWas";
+constexpr const char* kNoteTold = "NotesEditor.SaveAsTellsTheFileWrittenOrWhyNothingWas";
+constexpr const char* kTableTold = "TaxMaster.TypingAndTabFillTheBracketsAndSaveWritesTheTablesInUse";
 
 const Command kCommands[] = {
     {15000, "About Zeruvu Varezev…", Writes::Nothing, nullptr},
@@ -83,8 +85,8 @@ const Command kCommands[] = {
     // (The rates are set in the employee shown; the employee's Save writes them.)
     {15002, "Bonus Tax Rates…", Writes::Nothing, nullptr},
     // Activities
-    {15003, "Look-up Tables…", Writes::Books, nullptr},
-    {15003, "Notes…", Writes::Books, nullptr},
+    {15003, "Look-up Tables…", Writes::Told, kTableTold},
+    {15003, "Notes…", Writes::Told, kNoteTold},
     {15003, "Time Cards…", Writes::Told, "TimeCardWindow.SaveAndCommandSTellTheTimeCardWrittenToEveryLogin"},
     {15003, "Reminders Calendar…", Writes::Books, nullptr},
     {15003, "Show Reminders Due", Writes::Nothing, nullptr},
@@ -182,8 +184,7 @@ constexpr const char* kOlderFormatsTold = "ExportSetup.TheOlderFormatsSayWhereTh
 
 const SaveDialogDoor kSaveDialogDoors[] = {
     {"app/TEditor.cpp", "Save TEXT file as:", "the notes window's File > Save As… (and Save of an untitled note)",
-     Writes::Books, nullptr,
-     "a document window: the file saved becomes the window's title, as a document's does; a failure is told"},
+     Writes::Told, kNoteTold, nullptr},
     {"ledgers/V9RegistersCommands.cpp", "Save export as:", "the register window's Print button with Option (Export)",
      Writes::Told, "RegisterExport.TheExportTellsTheFileWrittenOrWhyNothingWas", nullptr},
     {"links/K7Export.cpp", "Save export file as:", "Post Payroll… and Posting Setup…'s Export in the old format",
@@ -198,8 +199,7 @@ const SaveDialogDoor kSaveDialogDoors[] = {
      "Report to Text File… and the Reports tab's Text button", Writes::Told,
      "EveryReportSession.EveryReportOfTheTabRunsToThePreviewAPDFAndAText", nullptr},
     {"taxtables/TaxMaster.cpp", "Save look-up table as:", "the look-up tables window's File > Save As…",
-     Writes::Books, nullptr,
-     "a document window: the file saved becomes the window's title, as a document's does; a failure is told"},
+     Writes::Told, kTableTold, nullptr},
     {"ui/Help.cpp", "Save file as", "the help window's Save button", Writes::Told,
      "OlderHelp.SaveReplacesTheFileWithThePlainText", nullptr},
     {"yearend/AccountantHandoff.cpp", "Save payroll data as:", "Send Reports to Accountant…", Writes::Told,
