@@ -207,7 +207,7 @@ const SaveDialogDoor kSaveDialogDoors[] = {
     {"yearend/EFileW2s.cpp", "Save \"W2REPORT\" as:", "W-2 Electronic Filing…", Writes::Told,
      "EFileRun.TheFileIsWrittenOwnerOnlyAndTheRunSaysWhere", nullptr},
     {"yearend/ExchangeExport.cpp", "Save text file report as:", "the Reports tab's universal export (report 199)",
-     Writes::Books, nullptr, "says nothing when the file is written"},
+     Writes::Told, "ExchangeReportDispatch.Report199WritesTheExchangeFile", nullptr},
 };
 
 std::string ReadAll(const fs::path& path) {
