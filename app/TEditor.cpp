@@ -10,6 +10,7 @@
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
 #include "app/ToolbarSupport.h"
+#include "platform/Platform.h"
 #include "platform/MenuBarService.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -27,6 +28,7 @@
 #include "storage/PayrollVariables.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 WindowPtr TEDITOR_MYWIND = nullptr;
 TEHandle TEDITOR_TEH = nullptr;
@@ -776,15 +778,6 @@ bool DoReadFile(const Str255& name, LongInt dirID) {
     return true;
 }
 
-void ReportSaveError(OSErr err) {
-    Str255 n;
-    NumToString(err, n);
-    Str255 m("The notes could not be saved (Error #");
-    m += n;
-    m += ").  They are still open and unchanged on disk.";
-    utilities::StopMessage(m);
-}
-
 // Writes the document into the file; the old content stays until the whole
 // new content is written (the file layer writes beside and swaps in).
 OSErr SaveStuff(const FSSpec& spec) {
@@ -831,19 +824,32 @@ OSErr SaveStuff(const FSSpec& spec) {
     return noErr;
 }
 
+// Saves the document into the file and tells the file written, or why
+// nothing was (a full disk, a folder that may not be written); a password
+// asked for and cancelled writes nothing and tells nothing.
+OSErr SaveTold(const FSSpec& spec) {
+    const long fullBefore = platform::FullDiskFailures();
+    const OSErr err = SaveStuff(spec);
+    if (err != userCanceledErr) utilities::TellFileWritten("note", spec, err, fullBefore);
+    return err;
+}
+
 bool SaveAs() {
     FSSpec spec{};
     if (!CARBONSUPPORT_MYPUTFILE(Str255("Save TEXT file as:"), TEDITOR_THEFILENM, FourCC("DivA"), kNotesPlainType,
                                  spec))
         return false;
+    // A file that cannot be made (a full disk, a folder that may not be
+    // written) is named as the save's failure.
     FInfo info{};
-    if (FSpGetFInfo(&spec, &info) == fnfErr)
-        FSpCreate(&spec, FourCC("DivA"), TEDITOR_ENCRYPT ? kNotesLockedType : kNotesPlainType, 0);
-    const OSErr err = SaveStuff(spec);
-    if (err != noErr) {
-        if (err != userCanceledErr) ReportSaveError(err);
-        return false;
+    if (FSpGetFInfo(&spec, &info) == fnfErr) {
+        if (const OSErr made = FSpCreate(&spec, FourCC("DivA"), TEDITOR_ENCRYPT ? kNotesLockedType : kNotesPlainType, 0);
+            made != noErr) {
+            utilities::TellFileWritten("note", spec, made);
+            return false;
+        }
     }
+    if (SaveTold(spec) != noErr) return false;
     TEDITOR_THEFILENM = Str255(spec.name);
     TEDITOR_THEVREFNUM = spec.parID;
     SetTitle();
@@ -1020,9 +1026,8 @@ void TEDITOR_DOCOMMANDER(long menuResult, const EventRecord& event) {
 bool TEDITOR_SAVEFILE(const Str255& name, LongInt dirID) {
     FSSpec spec{};
     FSMakeFSSpec(0, dirID, name, &spec);
-    const OSErr err = SaveStuff(spec);
+    const OSErr err = SaveTold(spec);
     GLOBALVARIABLES_THEERR = err;
-    if (err != noErr && err != userCanceledErr) ReportSaveError(err);
     return err == noErr;
 }
 
@@ -1174,7 +1179,7 @@ uint8_t TEDITOR_TMEDIT(const Str255& fileName, LongInt dirID) {
             AskToLockNewFile();
             const OSErr err = FSpCreate(&spec, FourCC("DivA"), TEDITOR_ENCRYPT ? kNotesLockedType : kNotesPlainType, 0);
             if (err != noErr) {
-                ReportSaveError(err);
+                utilities::TellFileWritten("note", spec, err);
                 opened = false;
                 SetDocumentMenus(false);
             }

@@ -201,6 +201,12 @@ DialogItemIndex AskAboutRule(ErrorCheckHndl rule, bool stoppedBefore) {
 
 }  // namespace
 
+FSSpec errorchecker::RulesFile() {
+    FSSpec spec{};
+    FSMakeFSSpec(0, RulesFolder(), Str255(kErrorRulesFileName), &spec);
+    return spec;
+}
+
 Str255 errorchecker::MenuText(MenuRef menu, SmallInt item) {
     Str255 text;
     if (menu && item >= 1 && item <= CountMenuItems(menu)) GetMenuItemText(menu, item, text);
@@ -257,8 +263,7 @@ void ERRORCHECKER_DOWNLOADERRORS() {
 
 OSErr ERRORCHECKER_SAVEERRORS() {
     const Str255 name(kErrorRulesFileName);
-    FSSpec spec{};
-    FSMakeFSSpec(0, RulesFolder(), name, &spec);
+    const FSSpec spec = errorchecker::RulesFile();
     platform::FileSnapshot before;
     before.add(spec);
     OSErr err = HCreate(0, RulesFolder(), name, kErrorRulesCreator, kErrorRulesFileType);

@@ -9,6 +9,7 @@
 
 #include "platform/MacTypes.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Menus.h"
 
 constexpr const char* kErrorRulesFileName = "Error Checking Rules";
@@ -99,6 +100,8 @@ void ERRORCHECKER_KILLSPECIALMENUS();
 namespace errorchecker {
 // The text of a menu item; empty when the menu has no such item.
 Str255 MenuText(MenuRef menu, SmallInt item);
+// The file the rules are saved in (ERRORCHECKER_SAVEERRORS).
+FSSpec RulesFile();
 }  // namespace errorchecker
 
 // ---- The editor ------------------------------------------------------------------------------

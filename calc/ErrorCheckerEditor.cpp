@@ -12,10 +12,12 @@
 #include "platform/FieldLimits.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -290,11 +292,11 @@ void OpenErrorChecker() {
             limits.checkWord = WithBit(limits.checkWord, kGrossLimitsBit, utilities::CheckBoxOn(d, kGrossBox));
             limits.checkWord = WithBit(limits.checkWord, kNetLimitsBit, utilities::CheckBoxOn(d, kNetBox));
             if (ERRORCHECKER_THEAMOUNTERR) **ERRORCHECKER_THEAMOUNTERR = limits;
-            if (const OSErr err = ERRORCHECKER_SAVEERRORS(); err != noErr) {
-                utilities::StopMessage(Str255::fromBytes("The rules could not be saved (error " + std::to_string(err) +
-                                                         ").  The file is as it was."));
+            // What was written is told, and a failure leaves the dialog open.
+            const long fullBefore = platform::FullDiskFailures();
+            if (!utilities::TellFileWritten("list of error checking rules", errorchecker::RulesFile(),
+                                                ERRORCHECKER_SAVEERRORS(), fullBefore))
                 continue;
-            }
             break;
         }
         if (hit == kNew) {

@@ -25,6 +25,7 @@
 #include "platform/FolderNames.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
 #include "reports/standard/ZeruvuReportsII.h"
@@ -33,6 +34,7 @@
 #include "storage/V11Logger.h"
 #include "ui/AlertText.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 // ---------------------------------------------------------------------------
 // State.
@@ -1085,12 +1087,16 @@ void ACHSUPPORT_ACHSETUP() {
             continue;
         }
 
-        if (const OSErr err = WritePrefs(edited); err != noErr) {
+        // What was written is told, and a failure leaves the dialog open.
+        const long fullBefore = platform::FullDiskFailures();
+        const OSErr err = WritePrefs(edited);
+        FSSpec prefsFile{};
+        FSMakeFSSpec(kVolumeRefNum, CompanyFolder(), Str255(kACHPrefsFileName), &prefsFile);
+        if (err != noErr) {
             KeepTheErr(err);
             LogFailure("Direct deposit: \"ACH Prefs\" could not be written", err);
-            Tell("The Direct Deposit settings could not be saved (error " + DecimalText(err) + ").", true);
-            continue;
         }
+        if (!utilities::TellFileWritten("direct deposit setup", prefsFile, err, fullBefore)) continue;
         ACHSUPPORT_G_ACH_PREFS = edited;
         break;
     }

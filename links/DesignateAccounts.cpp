@@ -28,13 +28,16 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
+#include "platform/Platform.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/UnwrittenFiles.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/V11Logger.h"
 #include "ui/HMHelpManager.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 bool GLOBALVARIABLES_G_FERLOWVERSIONON = false;
 
@@ -550,20 +553,23 @@ void SwitchSide() {
 std::vector<links::DesignatedLink> LinksOfList() { return links::DesignatedLinksOfList(g.links); }
 
 // BROVIKLINK_DESIGNATEBROVIKACCOUNTS_SAVETHELINKS
-// A failed save names the file and a full disk, and the file is among the
-// run's files not written.
-bool SaveTheLinks(bool again = true) {
+// A failed save names the file and its cause (a full disk, a folder that may
+// not be written); a save that closes the window (tellDone) also tells the
+// file written.
+bool SaveTheLinks(bool again = true, bool tellDone = false) {
     const std::vector<links::DesignatedLink> rows = LinksOfList();
     if (!again && g.saveFailed && rows == g.notSaved) return false;
+    const long fullBefore = platform::FullDiskFailures();
     const OSErr err = links::SaveDesignatedLinks(g.target, g.fileName, rows);
     g.saveFailed = err != noErr;
     g.notSaved = g.saveFailed ? rows : std::vector<links::DesignatedLink>{};
-    if (err == noErr) return true;
-    const std::string why = links::FileNotWritten(GLOBALVARIABLES_ALTVREFS[links::kLinkListFolderSlot],
-                                                  g.fileName.utf8(), err);
-    utilities::StopMessage(Str255("The account links could not be saved: " + why +
-                                  ".  The links saved before are kept."));
-    return false;
+    if (err == noErr && !tellDone) return true;
+    FSSpec file{};
+    file.parID = GLOBALVARIABLES_ALTVREFS[links::kLinkListFolderSlot];
+    file.name = Str63(g.fileName);
+    // The file is among the run's files not written.
+    if (err != noErr && file.parID != 0) platform::NoteFileNotWritten(platform::PathOfSpec(file), err);
+    return utilities::TellFileWritten("list of account links", file, err, fullBefore);
 }
 
 void ImportChart() {
@@ -808,7 +814,7 @@ DialogItemIndex NextItem() {
 
 void Close() {
     HMHELPMANAGER_HMSHUTDOWN(g.help);
-    SaveTheLinks(false);
+    SaveTheLinks(false, true);
     for (DialogItemIndex item : {kDesignateListPopup, kDesignateRegisterPopup, kDesignateSidePopup})
         if (ControlHandle c = Control(item)) SetControlPopupMenuHandle(c, nullptr);
     DeleteMenu(kDesignateListMenuID);

@@ -21,6 +21,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
+#include "platform/Platform.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
@@ -28,6 +29,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -282,8 +284,14 @@ void RunColumnSetUp() {
     releaseMenus();
     if (savedPort) SetPort(savedPort);
     if (item != kK7SetupOK) return;
-    if (const OSErr err = links::k7::WriteConfigure(config); err != noErr)
-        links::iif::ReportFileError(err, "saving the K7 column choices \"K7 Setup\".  They were not changed.");
+    // What was written is told, or why nothing was.
+    const long fullBefore = platform::FullDiskFailures();
+    const OSErr err = links::k7::WriteConfigure(config);
+    FSSpec file{};
+    file.vRefNum = kVolumeRefNum;
+    file.parID = GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
+    file.name = Str63(Str255(kK7SetupFileName));
+    utilities::TellFileWritten("choice of K7 columns", file, err, fullBefore);
 }
 
 void PostK7() {

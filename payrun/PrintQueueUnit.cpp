@@ -48,6 +48,7 @@
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 bool PRINTQUEUEUNIT_REMOVEFROMQUEUE = false;
 
@@ -522,11 +523,16 @@ bool Confirm(OptionsDialog& o) {
     const Str255 ddForm = ddItem >= kFirstDirectDepositFormItem ? MenuText(o.directDeposit, ddItem) : Str255("None");
     GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>(ddForm);
     if (o.directDepositTouched) {
-        if (const OSErr err = StoreDirectDepositForm(GLOBALVARIABLES_G_DDCHECKFORM); err != noErr) {
-            LogFailure("The direct-deposit form could not be kept in the company file", err);
-            utilities::StopMessage(Str255("The direct deposit form could not be saved with the company (error " +
-                                          std::to_string(err) + "); it is used until the company is closed."));
-        }
+        // The form chosen is kept in the company file: what was written is
+        // told, or why nothing was (the form is then used until the company
+        // is closed).
+        const long fullBefore = platform::FullDiskFailures();
+        const OSErr err = StoreDirectDepositForm(GLOBALVARIABLES_G_DDCHECKFORM);
+        if (err != noErr) LogFailure("The direct-deposit form could not be kept in the company file", err);
+        FSSpec file{};
+        file.parID = GLOBALVARIABLES_ALTVREFS[kDefaultsSlot];
+        if (defaults) file.name = Str63(Str255(defaults->fileNames[kFileCompany]));
+        utilities::TellFileWritten("choice of direct deposit form", file, err, fullBefore);
     }
     GLOBALVARIABLES_DIRECTDEPOSIT = allDirectDeposit;
     if (o.record) PRINTQUEUEUNIT_REMOVEFROMQUEUE = o.fromQueue && utilities::CheckBoxOn(d, kRemoveFromQueueBox);
@@ -628,7 +634,6 @@ bool PRINTQUEUEUNIT_HANDLEPPOPTIONS(bool explicitCall, bool record, bool fromQue
 #include "ledgers/ACHSupport.h"
 #include "platform/Files.h"
 #include "storage/CarbonSupport.h"
-#include "ui/WrittenTold.h"
 
 namespace {
 

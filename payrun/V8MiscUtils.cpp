@@ -17,12 +17,14 @@
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -396,5 +398,12 @@ void CheckStockSetup() {
         SetBit(stock.flags, csPaychecksOnly, !utilities::CheckBoxOn(d, kSetupWithExtras));
     }
     DisposeDialog(d);
-    if (item == kSetupOK) v8miscutils::WriteCheckStock(stock);
+    if (item != kSetupOK) return;
+    // What was written into the company file is told, or why nothing was.
+    const long fullBefore = platform::FullDiskFailures();
+    const OSErr err = v8miscutils::WriteCheckStock(stock);
+    FSSpec file{};
+    file.parID = GLOBALVARIABLES_ALTVREFS[kCompanyFolderSlot];
+    file.name = Str63(CompanyFileName());
+    utilities::TellFileWritten("check stock setup", file, err, fullBefore);
 }

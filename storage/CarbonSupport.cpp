@@ -750,9 +750,11 @@ const GlobalReset kResetCarbonsupportPrinting(&CARBONSUPPORT_RESETPRINTING);
 #include "platform/Launch.h"
 #include "platform/Menus.h"
 #include "platform/Navigation.h"
+#include "platform/Platform.h"
 #include "platform/QuickDraw.h"
 #include "reports/framework/ReportGlobals.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 FSSpec CARBONSUPPORT_G_MOSTRECENTFSSPEC = {};
 
@@ -990,24 +992,33 @@ bool CARBONSUPPORT_SAVEFILEDIALOG(SmallInt& refNum, const Str255& prompt, const 
     // The new file is made under a scratch name beside the old one, with its
     // resource map and data fork, and opened; only then does it take the old
     // file's place, so a failure on the way leaves the old file as it was.
-    FSSpec scratch{};
-    if (!ScratchSpecBeside(spec, scratch)) return false;
-    FSpCreateResFile(&scratch, creator, fileType, kSystemScript);
-    if (ResError() != noErr) {
-        FSpDelete(&scratch);
+    // A file that cannot be made is named with its cause (a full disk, a
+    // folder that may not be written) for every caller.
+    const long fullBefore = platform::FullDiskFailures();
+    const auto notMade = [&](OSErr err) {
+        utilities::TellFileWritten("file", spec, err, fullBefore);
         return false;
+    };
+    FSSpec scratch{};
+    if (!ScratchSpecBeside(spec, scratch)) return notMade(dupFNErr);
+    FSpCreateResFile(&scratch, creator, fileType, kSystemScript);
+    if (const OSErr err = ResError(); err != noErr) {
+        FSpDelete(&scratch);
+        return notMade(err);
     }
     SmallInt ref = 0;
-    if (FSpOpenDF(&scratch, fsRdWrPerm, &ref) != noErr) {
+    if (const OSErr err = FSpOpenDF(&scratch, fsRdWrPerm, &ref); err != noErr) {
         FSpDelete(&scratch);
-        return false;
+        return notMade(err);
     }
     FSSpec existing;
     const bool replacing = FSMakeFSSpec(spec.vRefNum, spec.parID, spec.name, &existing) == noErr;
-    if ((replacing && FSpDelete(&existing) != noErr) || FSpRename(&scratch, spec.name) != noErr) {
+    OSErr err = replacing ? FSpDelete(&existing) : OSErr(noErr);
+    if (err == noErr) err = FSpRename(&scratch, spec.name);
+    if (err != noErr) {
         FSClose(ref);
         FSpDelete(&scratch);
-        return false;
+        return notMade(err);
     }
     refNum = ref;
     return true;

@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
+#include "platform/Platform.h"
 #include "platform/TextUndo.h"
 #include "platform/MenuBarService.h"
 #include "platform/Files.h"
@@ -20,6 +21,7 @@
 #include "ui/CustomLists.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 TaxMasterWindow TAXMASTER_WINDOWS[4];
 TaxRecPtr TAXMASTER_CLIPBOARDTABLE = nullptr;
@@ -700,10 +702,9 @@ bool TAXMASTER_SAVEFILE(uint8_t kind, bool saveAs) {
     } else {
         FSMakeFSSpec(kVolumeRefNum, w.folder, title, &spec);
     }
-    if (WriteTableFile(spec, kind) != noErr) {
-        utilities::StopMessage(Str255("Sorry, but I can't create that file..."));
-        return false;
-    }
+    // The file written is told, or why nothing was.
+    const long fullBefore = platform::FullDiskFailures();
+    if (!utilities::TellFileWritten("look-up table", spec, WriteTableFile(spec, kind), fullBefore)) return false;
     w.folder = spec.parID;
     SetWRefCon(window, SRefCon(spec.parID));
     SetWTitle(window, Str255(spec.name));

@@ -17,6 +17,15 @@ std::string WrittenWhere(const FSSpec& file) {
     return "\"" + Str255(file.name).utf8() + "\" in the folder \"" + platform::PathOfDirID(file.parID) + "\"";
 }
 
+bool TellFileWritten(const std::string& what, const FSSpec& file, OSErr err, long fullBefore) {
+    const bool written = err == noErr;
+    if (written)
+        TellWritten("The " + what, WrittenWhere(file));
+    else
+        TellNotWritten(what, WrittenWhere(file) + " could not be written" + WriteCauseTail(err, fullBefore));
+    return written;
+}
+
 bool DiskWasFull(OSErr err, long fullBefore) {
     return err == dskFulErr || (fullBefore >= 0 && platform::FullDiskFailures() != fullBefore);
 }
@@ -31,6 +40,13 @@ std::string WriteErrorTail(OSErr err, long fullBefore) {
     const bool full = DiskWasFull(err, fullBefore);
     return (full ? ": " + std::string(kDiskFullWords) : std::string()) + " (error " +
            std::to_string(full && err == noErr ? OSErr(dskFulErr) : err) + ")";
+}
+
+std::string WriteCauseTail(OSErr err, long fullBefore) {
+    if (!DiskWasFull(err, fullBefore) &&
+        (err == permErr || err == wrPermErr || err == fLckdErr || err == wPrErr))
+        return ": writing there is not permitted (error " + std::to_string(err) + ")";
+    return WriteErrorTail(err, fullBefore);
 }
 
 }  // namespace utilities

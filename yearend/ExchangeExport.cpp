@@ -20,12 +20,14 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "reports/framework/ReportGlobals.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 #include "yearend/ExchangeFile.h"
 #include "yearend/ExchangeItems.h"
 #include "yearend/FormsLauncher.h"
@@ -674,9 +676,12 @@ void RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT(WhereMode /*where*/, const FSSpec& li
     RFUNIVERSALEXPORTER_BUILDOUFINCLUDES(Str255());
     RFUNIVERSALEXPORTER_G_PIMLIST.clear();
     yearend::ClearExchangeWriteError();
+    // The file written is told, or why nothing was.
+    const long fullBefore = platform::FullDiskFailures();
     const SmallInt ref = CreateExchangeFile(out, GLOBALVARIABLES_G_GLOBALTEXTFILELINK);
     if (ref == 0) {
         g_lastExportError = GLOBALVARIABLES_THEERR;
+        utilities::TellFileWritten("universal export", out, g_lastExportError, fullBefore);
         return;
     }
     RFUNIVERSALEXPORTER_WRITEVERSION(ref);
@@ -694,4 +699,5 @@ void RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT(WhereMode /*where*/, const FSSpec& li
     RFUNIVERSALEXPORTER_G_FIRSTOUFCLI.clear();
     FinishFile(ref);
     InitCursor();
+    utilities::TellFileWritten("universal export", out, g_lastExportError, fullBefore);
 }

@@ -79,6 +79,7 @@ TEST_F(NotesEditor, LockedNotesMakeARoundTripAndNeverReachTheClipboard) {
     user.then([&] { ASSERT_NE(TEDITOR_MYWIND, nullptr); })
         .type("Meeting went well")
         .menu(kNotesFileMenu, 5)
+        .alertButton(1)  // the note written
         .then([&] {
             EXPECT_FALSE(TEDITOR_TEDIRTY);
             platform::WriteScreenPNG(testsupport::ScreensFolder("notes") + "/notes-editor.png");
@@ -140,6 +141,7 @@ TEST_F(NotesEditor, AnOlderScrambledNoteOpensAndIsSavedSealed) {
             EXPECT_TRUE(TEDITOR_TEDIRTY);
         })
         .menu(kNotesFileMenu, 5)
+        .alertButton(1)  // the note written
         .menu(kNotesFileMenu, 11);
     EXPECT_EQ(edit(), 0);
     EXPECT_TRUE(user.finished());
@@ -164,6 +166,7 @@ TEST_F(NotesEditor, SelectAllSelectsTheWholeText) {
         .type("Left in May")
         .then([&] { EXPECT_EQ(text(), "Left in May"); })
         .menu(kNotesFileMenu, 5)
+        .alertButton(1)  // the note written
         .menu(kNotesFileMenu, 11);
     EXPECT_EQ(edit(), 0);
     EXPECT_TRUE(user.finished());
@@ -179,6 +182,12 @@ TEST_F(NotesEditor, AFailedSaveIsReportedAndKeepsTheDocumentOpenAndChanged) {
     user.waitAlert().alertButton(1);
     user.then([&] {
             platform::test::FailNthWrite(0);
+            const std::string told = user.lastAlert()->texts.at(0);
+            EXPECT_EQ(told.rfind("No note was written: \"Alice.TXT\" in the folder \"" +
+                                     platform::PathOfDirID(folder) + "\" could not be written (error ",
+                                 0),
+                      0u)
+                << told;
             EXPECT_NE(TEDITOR_MYWIND, nullptr);
             EXPECT_TRUE(TEDITOR_TEDIRTY);
         })
@@ -239,6 +248,7 @@ TEST_F(NotesEditor, ASealedNoteIsKnownByItsHeaderWhateverItsType) {
         user.then([&] { EXPECT_EQ(text(), "Private review notes"); })
             .type(" and more")
             .menu(kNotesFileMenu, 5)
+        .alertButton(1)  // the note written
             .menu(kNotesFileMenu, 11);
         EXPECT_EQ(edit(), 0);
         EXPECT_TRUE(user.finished());
@@ -300,6 +310,57 @@ TEST_F(NotesEditor, ANotesFileLongerThanItsBoundIsRefusedByName) {
                                 " bytes, more than the 1,048,576 bytes it may hold, so it was not opened.");
         }
         EXPECT_EQ(fs::file_size(home() + "/" + kNotesFile), c.length);
+    }
+}
+
+// File > Save As… writes the note where the person chose and names it; a
+// full disk or a folder that may not be written is named, nothing is said to
+// be written and the note stays open, changed, under its old name.
+TEST_F(NotesEditor, SaveAsTellsTheFileWrittenOrWhyNothingWas) {
+    enum class Ending { Written, DiskFull, ReadOnly };
+    const struct {
+        Ending ending;
+        const char* cause;  // after "… could not be written"
+    } cases[] = {
+        {Ending::DiskFull, ": the disk is full (error "},
+        {Ending::ReadOnly, ": writing there is not permitted (error "},
+        {Ending::Written, nullptr},
+    };
+    const std::string copies = home() + "/Copies";
+    fs::create_directories(copies);
+    const LongInt copiesFolder = platform::DirIDOfPath(copies);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause ? c.cause : "written");
+        writeNotes("Plain notes", kNotesPlainType);
+        const Ending ending = c.ending;
+        user.then([&] { EXPECT_EQ(text(), "Plain notes"); })
+            .type("!")
+            .then([ending, copies] {
+                if (ending == Ending::DiskFull) platform::test::FillDiskAtNthWrite(1);
+                if (ending == Ending::ReadOnly) platform::test::RefuseWritingIn(copies);
+            })
+            .menu(kNotesFileMenu, 6)
+            .answerSave(copies + "/Alice copy.TXT")
+            .alertButton(1);
+        std::string told;
+        user.then([&] {
+                platform::test::FailNthWrite(0);
+                platform::test::RefuseWritingIn("");
+                told = user.lastAlert()->texts.at(0);
+                EXPECT_EQ(TEDITOR_TEDIRTY, ending != Ending::Written);
+            })
+            .menu(kNotesFileMenu, 11);
+        if (ending != Ending::Written) user.waitAlert().alertButton(2);  // close without saving
+        EXPECT_EQ(edit(), 0);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        const std::string where = "\"Alice copy.TXT\" in the folder \"" + platform::PathOfDirID(copiesFolder) + "\"";
+        if (ending == Ending::Written) {
+            EXPECT_EQ(told, "The note was written: " + where + ".");
+            EXPECT_EQ(readFile("Copies/Alice copy.TXT"), "Plain notes!");
+        } else {
+            EXPECT_EQ(told.rfind("No note was written: " + where + " could not be written" + c.cause, 0), 0u) << told;
+        }
+        EXPECT_EQ(readFile(kNotesFile), "Plain notes");
     }
 }
 

@@ -381,8 +381,9 @@ TEST_F(YearEndScript, AFullDiskWhenTheAccountLinksAreSavedIsNamedWithTheFile) {
     fs::remove(out + ".alerts");
     ASSERT_TRUE(WIFEXITED(waited));
     EXPECT_NE(WEXITSTATUS(waited), mainjob::kStatusOK) << closing;
-    EXPECT_NE(alerts.find("The account links could not be saved: the disk is full: \"QBLinks\" could not be written."),
-              std::string::npos)
+    EXPECT_NE(alerts.find("No list of account links was written: \"QBLinks\" in the folder \""), std::string::npos)
+        << alerts;
+    EXPECT_NE(alerts.find("\" could not be written: the disk is full (error -34)."), std::string::npos)
         << alerts;
     EXPECT_EQ(alerts.find("Please link the Net Pay"), std::string::npos) << alerts;
     EXPECT_NE(closing.find("/QBLinks (error -34)"), std::string::npos) << closing;

@@ -282,9 +282,13 @@ TEST_F(RulesEditor, TheLimitBoxesAreSavedAsShown) {
         .expectItemText(9, "2,500.00")
         .screenshot(testsupport::ScreensFolder() + "/error-rules-editor.png")
         .clickItem(6)
-        .clickItem(1);
+        .clickItem(1)
+        .alertButton(1);
     OpenErrorChecker();
     EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front(), "The list of error checking rules was written: \"Error Checking Rules\" "
+                                               "in the folder \"" + platform::PathOfDirID(items_) + "\".");
     const auto limits = StoredLimits();
     ASSERT_TRUE(limits);
     EXPECT_EQ(Packed(limits->checkWord), Bit(kGrossMaximumBit) | Bit(kNetLimitsBit)) << "box 6 unticked clears bit 0";
@@ -320,7 +324,10 @@ TEST_F(RulesEditor, ALimitIsSavedAsTypedOrRefused) {
         SaveRules({}, AmountErrorRec{0, 0, 250000, 0, Bit(kGrossLimitsBit) | Bit(kGrossMaximumBit)});
         ScriptedUser& user = ScriptedUser::Get();
         user.waitDialog(270).type(c.typed).clickItem(1);
-        if (c.saved < 0) user.alertButton(1).waitDialog(270).clickItem(19);
+        if (c.saved < 0)
+            user.alertButton(1).waitDialog(270).clickItem(19);
+        else
+            user.alertButton(1);
         OpenErrorChecker();
         EXPECT_TRUE(user.finished()) << c.typed << ' ' << user.describeScreen();
         const auto limits = StoredLimits();
@@ -348,7 +355,8 @@ TEST_F(RulesEditor, ANewFatalRuleIsSavedOnOKAndDroppedOnCancel) {
             LGetCell(text, &length, Cell{1, 0}, list);
             EXPECT_EQ(std::string(text, std::size_t(length)), "Fatal error w/o Deduction Parking");
         })
-        .clickItem(1);
+        .clickItem(1)
+        .alertButton(1);
     OpenErrorChecker();
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     ERRORCHECKER_DOWNLOADERRORS();

@@ -1259,10 +1259,12 @@ TEST_F(ACHTest, SettingsDialogSavesTheSettings) {
     user.waitDialog(11310).type("011000015");
     user.clickItem(10).type("9876-54321").clickItem(14).type("Payroll").clickItem(28).type("021000021");
     user.clickItem(29).type("Big Bank").clickItem(30).type("07100001").clickItem(31).type("Café Widgets");
-    user.clickItem(8).popup(36, "5 days").key("return");
+    user.clickItem(8).popup(36, "5 days").key("return").alertButton(1);
     ACHSUPPORT_ACHSETUP();
     EXPECT_TRUE(user.finished());
-    EXPECT_EQ(Messages(0).size(), 1u);
+    ASSERT_EQ(Messages(0).size(), 2u);
+    EXPECT_EQ(Messages(0).back(), "The direct deposit setup was written: \"ACH Prefs\" in the folder \"" +
+                                      platform::PathOfDirID(SpecOf(kACHPrefsFileName).parID) + "\".");
     const Bytes stored = DataForkBytes(kACHPrefsFileName);
     ASSERT_EQ(stored.size(), 148u);
     ACHSUPPORT_G_ACH_PREFS = ACHPrefs{};
@@ -1297,7 +1299,7 @@ TEST_F(ACHTest, SettingsTextsTakeNoMoreThanTheyKeep) {
         user.clickItem(c.item).key("cmd-a").type(typed);
         user.then([&user, c, typed] { EXPECT_EQ(user.itemText(c.item), typed.substr(0, c.kept)) << c.item; });
     }
-    user.key("return");
+    user.key("return").alertButton(1);
     ACHSUPPORT_ACHSETUP();
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     ACHSUPPORT_G_ACH_PREFS = ACHPrefs{};
@@ -1352,7 +1354,9 @@ TEST_F(ACHTest, SettingsThatCannotBeSavedAreReported) {
     ACHSUPPORT_ACHSETUP();
     platform::test::FailNthWrite(0);
     EXPECT_TRUE(user.finished());
-    EXPECT_EQ(Messages(0).back().substr(0, 47), "The Direct Deposit settings could not be saved ");
+    EXPECT_EQ(Messages(0).back().rfind("No direct deposit setup was written: \"ACH Prefs\" in the folder \"", 0), 0u)
+        << Messages(0).back();
+    EXPECT_EQ(Messages(0).back().find("was written:", 40), std::string::npos) << "nothing said to be written";
     EXPECT_EQ(DataForkBytes(kACHPrefsFileName), stored);
     EXPECT_EQ(Packed(ACHSUPPORT_G_ACH_PREFS.flags), Bit(achPrefsLead3));
 }

@@ -416,7 +416,7 @@ TEST_F(RegisterExport, TheExportFollowsTheViewAndACancelWritesNothing) {
 // was written.
 TEST_F(RegisterExport, TheExportTellsTheFileWrittenOrWhyNothingWas) {
     setRegister(small());
-    int toldWhyNot = 0;
+    int toldWhyNot = 0, notMade = 0;
     bool written = false;
     for (long k = 1; k < 200 && !written; ++k) {
         SCOPED_TRACE(k);
@@ -437,12 +437,35 @@ TEST_F(RegisterExport, TheExportTellsTheFileWrittenOrWhyNothingWas) {
             break;
         }
         EXPECT_FALSE(std::filesystem::exists(exportPath())) << "no file cut short";
-        if (told.empty()) continue;  // the file could not be made: the dialog's own step
+        // The file that the save dialog could not make is named by the dialog.
+        if (told.rfind("No file was written: \"Exported Register\" in the folder \"" + home() + "\" could not be written",
+                       0) == 0) {
+            ++notMade;
+            continue;
+        }
         EXPECT_EQ(told.rfind("No register export was written: error ", 0), 0u) << told;
         ++toldWhyNot;
     }
     EXPECT_TRUE(written);
     EXPECT_GT(toldWhyNot, 5) << "every write of the lines can fail";
+    EXPECT_GT(notMade, 0) << "the save dialog's own steps can fail";
+
+    // A folder that may not be written: the save dialog names it, and no
+    // file is left.
+    const std::size_t alerts = platform::ShownAlerts().size();
+    user.clear();
+    user.answerSave(exportPath()).alertButton(1);
+    platform::test::RefuseWritingIn(home());
+    V9REGISTERS_EXPORTREGISTER();
+    platform::test::RefuseWritingIn("");
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(platform::ShownAlerts().size(), alerts + 1);
+    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0).rfind(
+                  "No file was written: \"Exported Register\" in the folder \"" + home() +
+                      "\" could not be written: writing there is not permitted (error ",
+                  0),
+              0u)
+        << platform::ShownAlerts().back().texts.at(0);
 }
 
 // ---- Print ----------------------------------------------------------------------------------------

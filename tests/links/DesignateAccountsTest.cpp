@@ -152,12 +152,23 @@ protected:
         user.popup(kDesignateSidePopup, debit ? 1 : 2);
         user.clickItem(kDesignateAddLink);
     }
-    // Runs the dialog with the steps given so far, then Done.
-    void run(bool done = true) {
+    // Runs the dialog with the steps given so far, then Done (or the close
+    // the steps gave); leaving tells the list of links written (told).
+    void run(bool done = true, bool told = true) {
         if (done) user.clickItem(kDesignateDone);
+        if (told) user.alertButton(1);
         DesignateBrovikAccounts();
         EXPECT_TRUE(user.finished()) << user.describeScreen();
         user.clear();
+        if (told) {
+            ASSERT_FALSE(ShownAlerts().empty());
+            const std::string text = ShownAlerts().back().texts.back();
+            EXPECT_EQ(text.rfind("The list of account links was written: \"", 0), 0u) << text;
+            EXPECT_NE(text.find("\" in the folder \"" +
+                                platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[links::kLinkListFolderSlot]) + "\"."),
+                      std::string::npos)
+                << text;
+        }
     }
     std::vector<links::PayrollVariable> variables_;
 };
@@ -320,8 +331,8 @@ TEST_F(DesignateAccounts, ASecondLinkAsksFirstButAnEmployerContributionTakesTwo)
     user.alertButton(1);
     run();
     const auto& alerts = ShownAlerts();
-    ASSERT_EQ(alerts.size() - before, 3u);
-    for (std::size_t i = before; i < alerts.size(); ++i) EXPECT_EQ(alerts[i].alertID, 1059);
+    ASSERT_EQ(alerts.size() - before, 4u) << "three questions and the links written";
+    for (std::size_t i = before; i + 1 < alerts.size(); ++i) EXPECT_EQ(alerts[i].alertID, 1059);
     const SmallInt d = variables_[std::size_t(deduction)].index, e = variables_[std::size_t(employer)].index;
     const std::vector<Stored> expected = {{1, 0, true, "Checking", ""},
                                           {2, d, false, "Payroll Liabilities", ""},
@@ -484,7 +495,7 @@ TEST_F(DesignateAccounts, PostingChecksTheLinksAndTheDate) {
     std::size_t before = ShownAlerts().size();
     user.clickItem(kDesignatePost).alertButton(1).alertButton(2);
     run();
-    ASSERT_EQ(ShownAlerts().size() - before, 2u);
+    ASSERT_EQ(ShownAlerts().size() - before, 3u);
     EXPECT_EQ(ShownAlerts()[before].texts.back(),
               "You must link \"Net Pay\" to the account which Quickbooks Pro uses to track the account payroll checks "
               "are written from.");
@@ -501,7 +512,7 @@ TEST_F(DesignateAccounts, PostingChecksTheLinksAndTheDate) {
     });
     user.type("12/xx").clickItem(kDesignatePost).alertButton(1);
     run();
-    ASSERT_EQ(ShownAlerts().size() - before, 1u);
+    ASSERT_EQ(ShownAlerts().size() - before, 2u);
     EXPECT_EQ(ShownAlerts()[before].texts.back(),
               "I can't convert \"12/xx\" into a valid date.  Please use the MM/DD/YY format.");
 
@@ -518,7 +529,7 @@ TEST_F(DesignateAccounts, PostingChecksTheLinksAndTheDate) {
         EXPECT_TRUE(platform::IsDialogItemHidden(d, kDesignateExpand));
     });
     run();
-    ASSERT_EQ(ShownAlerts().size() - before, 1u);
+    ASSERT_EQ(ShownAlerts().size() - before, 2u);
     EXPECT_NE(ShownAlerts()[before].texts.back().find("no records were exported"), std::string::npos)
         << ShownAlerts()[before].texts.back();
     EXPECT_EQ(std::string(QUICKBOOKSLINK_BROVIKCASHACCT.bytes()), "Checking");
@@ -534,12 +545,13 @@ TEST_F(DesignateAccounts, LinksThatCannotBeSavedOnAFullDiskStopThePostingAndName
     addLink(rowOf(1, 1), 1, true);
     user.then([] { platform::test::FillDiskAtNthWrite(1); });
     user.clickItem(kDesignatePost).alertButton(1);
-    run();
+    run(true, false);
     platform::test::FailNthWrite(0);
     ASSERT_EQ(ShownAlerts().size() - before, 1u) << "no posting, and leaving the dialog does not tell it again";
     EXPECT_EQ(ShownAlerts()[before].texts.back(),
-              "The account links could not be saved: the disk is full: \"QBLinks\" could not be written.  The links "
-              "saved before are kept.");
+              "No list of account links was written: \"QBLinks\" in the folder \"" +
+                  platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[links::kLinkListFolderSlot]) +
+                  "\" could not be written: the disk is full (error -34).");
     EXPECT_FALSE(QUICKBOOKSLINK_QB_EXPORTISVALID);
     EXPECT_TRUE(ReadBack(3).empty());
     bool linksNoted = false, exportNoted = false;

@@ -331,9 +331,12 @@ TEST_F(K7Export, ColumnSetUpSavesTheChoicesOnlyOnOK) {
             .popup(kK7FirstEmployerPopup + 8, kK7FixedMenuItems + 1);
         if (c.saved) user.screenshot(testsupport::ScreensFolder("links") + "/k7-setup.png");
         user.clickItem(c.leave);
+        if (c.saved) user.alertButton(1);  // what was written is told
+        const std::size_t shown = platform::ShownAlerts().size();
         BROVIKLINK_DESIGNATEOLDK7ACCOUNTS();
         EXPECT_TRUE(user.finished());
         user.clear();
+        EXPECT_EQ(platform::ShownAlerts().size(), shown + (c.saved ? 1 : 0));
         K7Configure config{};
         EXPECT_EQ(links::k7::ReadConfigure(config), c.saved);
         EXPECT_EQ(config.choices[kK7FirstIncomeColumn], 1);

@@ -67,6 +67,11 @@ protected:
         HCreateResFile(0, company_, kCompanyFile);
         GLOBALVARIABLES_CHECKNUMBER = 4900;
     }
+    // What OK tells when the settings were written into the company file.
+    std::string told() const {
+        return "The check stock setup was written: \"" + std::string(kCompanyFile) + "\" in the folder \"" +
+               platform::PathOfDirID(company_) + "\".";
+    }
     void TearDown() override {
         user.clear();
         DisposeHandle(GLOBALVARIABLES_THEDEFAULTS);
@@ -337,9 +342,11 @@ TEST_F(CheckStock, SetUpFromTheDefaultsCreatesTheSettings) {
         .expectItemValue(4, 1)
         .expectItemText(11, "4")
         .type("5000")
-        .clickItem(1);
+        .clickItem(1)
+        .alertButton(1);
     CheckStockSetup();
     EXPECT_TRUE(user.finished());
+    EXPECT_EQ(testsupport::LastAlertText(), told());
     ASSERT_TRUE(stored().has_value());
     EXPECT_EQ(stored()->flags, kOnPaychecksOnly);
     EXPECT_EQ(stored()->highNumber, 5000);
@@ -354,7 +361,8 @@ TEST_F(CheckStock, SetUpFromTheDefaultsCreatesTheSettings) {
         .clickItem(5)
         .expectItemValue(4, 0)
         .type("6")
-        .key("return");
+        .key("return")
+        .alertButton(1);
     CheckStockSetup();
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(stored()->flags, kOn);
@@ -373,11 +381,13 @@ TEST_F(CheckStock, SetUpQuestionsTheHighNumber) {
         .expectDialog(kCheckStockSetupDialog)
         .type("4500")
         .clickItem(1)
-        .alertButton(2);
+        .alertButton(2)
+        .alertButton(1);
     CheckStockSetup();
     EXPECT_TRUE(user.finished());
     const std::vector<platform::ShownAlert>& alerts = platform::ShownAlerts();
-    ASSERT_EQ(alerts.size(), 2u);
+    ASSERT_EQ(alerts.size(), 3u);
+    EXPECT_EQ(alerts[2].texts.back(), told());
     EXPECT_EQ(alerts[0].alertID, 1059);
     EXPECT_EQ(alerts[0].texts.back(),
               "You entered a high check number of \"4000\", which is lower than the most recently written check.  "
@@ -392,13 +402,13 @@ TEST_F(CheckStock, SetUpQuestionsTheHighNumber) {
         .key("escape");
     CheckStockSetup();
     EXPECT_TRUE(user.finished());
-    ASSERT_EQ(alerts.size(), 3u);
-    EXPECT_EQ(alerts[2].alertID, 1045);
-    EXPECT_EQ(alerts[2].texts.back(), "Please enter a high check number!");
+    ASSERT_EQ(alerts.size(), 4u);
+    EXPECT_EQ(alerts[3].alertID, 1045);
+    EXPECT_EQ(alerts[3].texts.back(), "Please enter a high check number!");
     EXPECT_EQ(stored()->highNumber, 4500) << "Cancel changes nothing";
 
     // With tracking off nothing is asked and the numbers are kept.
-    user.waitDialog(kCheckStockSetupDialog).clickItem(12).clickItem(1);
+    user.waitDialog(kCheckStockSetupDialog).clickItem(12).clickItem(1).alertButton(1);
     CheckStockSetup();
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(stored()->flags, 2);
@@ -447,11 +457,13 @@ TEST_F(CheckStock, SetUpReadsItsNumbersStrictly) {
         else
             user.key("delete");
         user.clickItem(1);
-        if (c.refusal) user.alertButton(1).expectDialog(kCheckStockSetupDialog).expectItemText(c.item, c.typed).key("escape");
+        if (c.refusal)
+            user.alertButton(1).expectDialog(kCheckStockSetupDialog).expectItemText(c.item, c.typed).key("escape");
+        else
+            user.alertButton(1);
         CheckStockSetup();
         EXPECT_TRUE(user.finished());
-        EXPECT_EQ(testsupport::AlertTextsSince(shown),
-                  c.refusal ? std::vector<std::string>{*c.refusal} : std::vector<std::string>{});
+        EXPECT_EQ(testsupport::AlertTextsSince(shown), std::vector<std::string>{c.refusal ? *c.refusal : told()});
         ASSERT_TRUE(stored().has_value());
         CheckStockRec after = before;
         if (!c.refusal) (c.item == 7 ? after.extraChecks : c.item == 9 ? after.highNumber : after.warnWeeks) = c.value;
@@ -468,7 +480,8 @@ TEST_F(CheckStock, SetUpReadsItsNumbersStrictly) {
         .then([] { SelectDialogItemText(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), 7, 0, 32767); })
         .type("9")
         .clickItem(12)
-        .clickItem(1);
+        .clickItem(1)
+        .alertButton(1);
     CheckStockSetup();
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(stored()->flags, 0);

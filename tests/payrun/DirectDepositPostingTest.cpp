@@ -215,13 +215,16 @@ TEST_F(DirectDepositPosting, APrenoteFileNotMadeSaysWhyAndNamesTheEmployees) {
         step.change();
         ASSERT_FALSE(HasFatalFailure());
         user.clear();
-        // The dialog's button asks first whether to make the file now (Create).
+        // The dialog's button asks first whether to make the file now (Create),
+        // then tells the settings written.
         user.waitDialog(kPrefsDialogID).clickItem(kPrenoteButton).waitAlert().alertButton(1);
+        user.waitAlert().alertButton(1);
         for (int i = 0; i <= step.problems; ++i) user.waitAlert().alertButton(1);
         const std::size_t shown = platform::ShownAlerts().size();
         MAINMENUS_DONEWCOMMAND(long(kEditMenu) << 16 | kDirectDepositSetupItem, EventRecord{});
         EXPECT_TRUE(user.finished()) << user.describeScreen();
-        ASSERT_EQ(platform::ShownAlerts().size(), shown + 2 + std::size_t(step.problems));
+        ASSERT_EQ(platform::ShownAlerts().size(), shown + 3 + std::size_t(step.problems));
+        EXPECT_EQ(platform::ShownAlerts()[shown + 1].texts.at(0).rfind("The direct deposit setup was written: ", 0), 0u);
         const platform::ShownAlert& alert = platform::ShownAlerts().back();
         ASSERT_FALSE(alert.texts.empty());
         EXPECT_EQ(alert.texts[0], step.message);

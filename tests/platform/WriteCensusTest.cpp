@@ -50,6 +50,9 @@ constexpr const char* kPrintTold = "PrintingTest.AFailedPrintWithoutThePrintDial
 constexpr const char* kBackupTold = "Backup.FileMenusBackUpTheOpenCompany";
 constexpr const char* kSaveTold = "EmployeeSession.EveryDoorOfSaveTellsTheEmployeeFileWritten";
 constexpr const char* kCheckTold = "PayRunScreen.RecordAndQueueTellTheCheckWrittenOrWhyNot";
+constexpr const char* kSettingsTold = "SettingsDialogs.OKTellsTheSettingsFileWrittenOrWhyNothingWas";
+constexpr const char* kNoteTold = "NotesEditor.SaveAsTellsTheFileWrittenOrWhyNothingWas";
+constexpr const char* kTableTold = "TaxMaster.TypingAndTabFillTheBracketsAndSaveWritesTheTablesInUse";
 
 const Command kCommands[] = {
     {15000, "About Zeruvu Varezev…", Writes::Nothing, nullptr},
@@ -77,12 +80,13 @@ const Command kCommands[] = {
     {15002, "Clear", Writes::Nothing, nullptr},
     {15002, "Find and Replace…", Writes::Told, "FindReplace.ReplaceAllChangesTheRegularPayOnlyAndSurvivesTheNextSave"},
     {15002, "Update Rates…", Writes::Told, "RateUpdate.TheDialogTellsTheRateWrittenOrWhyNothingWas"},
-    {15002, "Error Checking Rules…", Writes::Books, nullptr},
-    {15002, "Direct Deposit Setup…", Writes::Books, nullptr},
-    {15002, "Bonus Tax Rates…", Writes::Books, nullptr},
+    {15002, "Error Checking Rules…", Writes::Told, kSettingsTold},
+    {15002, "Direct Deposit Setup…", Writes::Told, kSettingsTold},
+    // (The rates are set in the employee shown; the employee's Save writes them.)
+    {15002, "Bonus Tax Rates…", Writes::Nothing, nullptr},
     // Activities
-    {15003, "Look-up Tables…", Writes::Books, nullptr},
-    {15003, "Notes…", Writes::Books, nullptr},
+    {15003, "Look-up Tables…", Writes::Told, kTableTold},
+    {15003, "Notes…", Writes::Told, kNoteTold},
     {15003, "Time Cards…", Writes::Told, "TimeCardWindow.SaveAndCommandSTellTheTimeCardWrittenToEveryLogin"},
     {15003, "Reminders Calendar…", Writes::Books, nullptr},
     {15003, "Show Reminders Due", Writes::Nothing, nullptr},
@@ -90,7 +94,7 @@ const Command kCommands[] = {
     {15003, "Year-End Checklist…", Writes::Books, nullptr},
     // Utilities
     {15004, "Edit Check Form…", Writes::Books, nullptr},
-    {15004, "Check Stock Setup…", Writes::Books, nullptr},
+    {15004, "Check Stock Setup…", Writes::Told, kSettingsTold},
     {15004, "Print Time Cards…", Writes::Printed, kPrintTold},
     {15004, "Import Time Clock File…", Writes::Books, nullptr},
     {15004, "Close Out Year…", Writes::Told, "YearCloser.TheCommandClosesOutWhatTheDialogChose"},
@@ -107,8 +111,8 @@ const Command kCommands[] = {
     {15007, "Print Check", Writes::Printed, kPrintTold},
     {15007, "Record Check Without Printing", Writes::Told, kCheckTold},
     {15007, "Add Check to Payroll Queue", Writes::Told, kCheckTold},
-    {15007, "Check Options…", Writes::Books, nullptr},
-    {15007, "Recording Options…", Writes::Books, nullptr},
+    {15007, "Check Options…", Writes::Told, kSettingsTold},
+    {15007, "Recording Options…", Writes::Told, kSettingsTold},
     {15007, "Next Employee", Writes::Nothing, nullptr},
     {15007, "Previous Employee", Writes::Nothing, nullptr},
     {15007, "Process All Employees…", Writes::Told, "PayRunSession.TheAutomaticPayRunQueuesEveryEmployeeOfTheList"},
@@ -131,20 +135,20 @@ const Command kCommands[] = {
     {15009, "Reprint Check…", Writes::Printed, kPrintTold},
     {15009, "Revert to Saved Check", Writes::Nothing, nullptr},
     // The accounting links
-    {15010, "Link Accounts…", Writes::Books, nullptr},
+    {15010, "Link Accounts…", Writes::Told, kSettingsTold},
     {15010, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15011, "Link Accounts…", Writes::Books, nullptr},
+    {15011, "Link Accounts…", Writes::Told, kSettingsTold},
     {15011, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15012, "Link Accounts…", Writes::Books, nullptr},
+    {15012, "Link Accounts…", Writes::Told, kSettingsTold},
     {15012, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15013, "Assign Columns…", Writes::Books, nullptr},
+    {15013, "Assign Columns…", Writes::Told, kSettingsTold},
     {15013, "Post Payroll…", Writes::Told, "K7Export.OldK7PostingAsksForTheDatesAndExports"},
     {15013, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15014, "Link Accounts…", Writes::Books, nullptr},
+    {15014, "Link Accounts…", Writes::Told, kSettingsTold},
     {15014, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15015, "Link Accounts…", Writes::Books, nullptr},
+    {15015, "Link Accounts…", Writes::Told, kSettingsTold},
     {15015, "Open Accounting Program", Writes::Nothing, nullptr},
-    {15016, "Link Accounts…", Writes::Books, nullptr},
+    {15016, "Link Accounts…", Writes::Told, kSettingsTold},
     {15016, "Open Accounting Program", Writes::Nothing, nullptr},
     {15017, "Posting Setup…", Writes::Told, "ExportSetup.TheTextListingIsWrittenForTheChosenListAndDate"},
     // Internet, Purchases, Help
@@ -180,8 +184,7 @@ constexpr const char* kOlderFormatsTold = "ExportSetup.TheOlderFormatsSayWhereTh
 
 const SaveDialogDoor kSaveDialogDoors[] = {
     {"app/TEditor.cpp", "Save TEXT file as:", "the notes window's File > Save As… (and Save of an untitled note)",
-     Writes::Books, nullptr,
-     "a document window: the file saved becomes the window's title, as a document's does; a failure is told"},
+     Writes::Told, kNoteTold, nullptr},
     {"ledgers/V9RegistersCommands.cpp", "Save export as:", "the register window's Print button with Option (Export)",
      Writes::Told, "RegisterExport.TheExportTellsTheFileWrittenOrWhyNothingWas", nullptr},
     {"links/K7Export.cpp", "Save export file as:", "Post Payroll… and Posting Setup…'s Export in the old format",
@@ -196,8 +199,7 @@ const SaveDialogDoor kSaveDialogDoors[] = {
      "Report to Text File… and the Reports tab's Text button", Writes::Told,
      "EveryReportSession.EveryReportOfTheTabRunsToThePreviewAPDFAndAText", nullptr},
     {"taxtables/TaxMaster.cpp", "Save look-up table as:", "the look-up tables window's File > Save As…",
-     Writes::Books, nullptr,
-     "a document window: the file saved becomes the window's title, as a document's does; a failure is told"},
+     Writes::Told, kTableTold, nullptr},
     {"ui/Help.cpp", "Save file as", "the help window's Save button", Writes::Told,
      "OlderHelp.SaveReplacesTheFileWithThePlainText", nullptr},
     {"yearend/AccountantHandoff.cpp", "Save payroll data as:", "Send Reports to Accountant…", Writes::Told,
@@ -205,7 +207,7 @@ const SaveDialogDoor kSaveDialogDoors[] = {
     {"yearend/EFileW2s.cpp", "Save \"W2REPORT\" as:", "W-2 Electronic Filing…", Writes::Told,
      "EFileRun.TheFileIsWrittenOwnerOnlyAndTheRunSaysWhere", nullptr},
     {"yearend/ExchangeExport.cpp", "Save text file report as:", "the Reports tab's universal export (report 199)",
-     Writes::Books, nullptr, "says nothing when the file is written"},
+     Writes::Told, "ExchangeReportDispatch.Report199WritesTheExchangeFile", nullptr},
 };
 
 std::string ReadAll(const fs::path& path) {

@@ -149,11 +149,19 @@ TEST_F(NavigationDialogsTest, AFileThatCannotBeReplacedIsKeptWhole) {
     FSSpec old = MakeFile("Register Export", kText, kTextEditor, "entries");
     SmallInt held = 0;
     ASSERT_EQ(FSpOpenDF(&old, fsRdWrPerm, &held), noErr);  // in use: it cannot be deleted
-    user.answerSave("~/Documents/Register Export").cancelSave();
+    user.answerSave("~/Documents/Register Export").alertButton(1).cancelSave();
     SmallInt refNum = 0;
     EXPECT_FALSE(CARBONSUPPORT_SAVEFILEDIALOG(refNum, Str255("Save export as:"), Str255("Exported Register"),
                                               FourCC("XCEL"), kText));
     FSClose(held);
+    // The failure is named, and nothing is said to be written.
+    ASSERT_EQ(platform::ShownAlerts().size(), 1u);
+    EXPECT_EQ(platform::ShownAlerts()[0].texts.at(0).rfind(
+                  "No file was written: \"Register Export\" in the folder \"" + home() +
+                      "/Documents\" could not be written (error ",
+                  0),
+              0u)
+        << platform::ShownAlerts()[0].texts.at(0);
     EXPECT_EQ(readFile("Documents/Register Export"), "entries");
     EXPECT_EQ(Listing(), std::vector<std::string>{"Register Export"}) << "no half-made file is left";
     EXPECT_FALSE(CARBONSUPPORT_SAVEFILEDIALOG(refNum, Str255("Save export as:"), Str255("Exported Register"),

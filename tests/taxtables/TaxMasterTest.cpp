@@ -119,6 +119,11 @@ TEST_F(TaxMaster, TypingAndTabFillTheBracketsAndSaveWritesTheTablesInUse) {
         .expectItemText(14, "")
         .menu(kTaxMasterTablesMenu, 10)
         .answerSave(home() + "/Tables/Brackets")
+        .alertButton(1)  // the table written
+        .then([this] {
+            EXPECT_EQ(user.lastAlert()->texts.at(0),
+                      "The look-up table was written: \"Brackets\" in the folder \"" + home() + "/Tables\".");
+        })
         .key("cmd-q");
     EXPECT_EQ(TAXMASTER_DOTAXES(), 1);
     EXPECT_TRUE(user.finished());
@@ -163,7 +168,8 @@ TEST_F(TaxMaster, AHalfRowIsNotSavedAndTypedZerosShowBack) {
         .type("0.2").key("tab")        // Multiply
         .type("100").key("tab")        // Add: row 3 holds only its From
         .menu(kTaxMasterTablesMenu, 10)
-        .answerSave(home() + "/Tables/Halves");
+        .answerSave(home() + "/Tables/Halves")
+        .alertButton(1);  // the table written
     look(14, 28);
     user.key("cmd-q");
     EXPECT_EQ(TAXMASTER_DOTAXES(), 1);
@@ -212,6 +218,7 @@ TEST_F(TaxMaster, ACellThatIsNotAnAmountIsRefusedAndKept) {
         .key("tab")
         .menu(kTaxMasterTablesMenu, 10)
         .answerSave(home() + "/Tables/Brackets")
+        .alertButton(1)  // the table written
         .key("cmd-q");
     EXPECT_EQ(TAXMASTER_DOTAXES(), 1);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
@@ -253,6 +260,7 @@ TEST_F(TaxMaster, AThroughBelowItsFromIsRefused) {
         .key("tab")
         .menu(kTaxMasterTablesMenu, 10)
         .answerSave(home() + "/Tables/Bounds")
+        .alertButton(1)  // the table written
         .key("cmd-q");
     EXPECT_EQ(TAXMASTER_DOTAXES(), 1);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
@@ -263,7 +271,8 @@ TEST_F(TaxMaster, AThroughBelowItsFromIsRefused) {
                         "The Through value \"50\" in row 1 is below the row's From (100.00).  Type a Through of at "
                         "least the From, or leave it empty for no upper bound.",
                         "The From value \"150\" in row 1 is above the row's Through (100.00).  Type a From of at "
-                        "most the Through."}));
+                        "most the Through.",
+                        "The look-up table was written: \"Bounds\" in the folder \"" + home() + "/Tables\"."}));
     TaxRecPtr first = read("Bounds");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Packed(first->table.rowFrom[0]), 80);
@@ -300,14 +309,14 @@ TEST_F(TaxMaster, APastedTableKeepsItsStatusAndPastingOverDataAsks) {
         .expectItemText(14, "100.00")
         .menu(kTaxMasterEditMenu, 9)
         .waitAlert()
+        .then([this] { EXPECT_EQ(user.lastAlert()->alertID, 1041); })
         .alertButton(2)
         .menu(kTaxMasterTablesMenu, 10)
         .answerSave(home() + "/Tables/Pasted")
+        .alertButton(1)  // the table written
         .key("cmd-q");
     TAXMASTER_DOTAXES();
     EXPECT_TRUE(user.finished());
-    ASSERT_NE(user.lastAlert(), nullptr);
-    EXPECT_EQ(user.lastAlert()->alertID, 1041);
     TaxRecPtr first = read("Pasted");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->next, nullptr);
@@ -371,7 +380,11 @@ TEST_F(TaxMaster, AFailedSaveLeavesTheOldFileAsItWasAndTheWindowChanged) {
             ASSERT_NE(user.lastAlert(), nullptr);
             std::string texts;
             for (const std::string& t : user.lastAlert()->texts) texts += t;
-            EXPECT_NE(texts.find("Sorry, but I can't create that file..."), std::string::npos);
+            EXPECT_EQ(texts.rfind("No look-up table was written: \"State\" in the folder \"" + home() +
+                                      "/Tables\" could not be written (error ",
+                                  0),
+                      0u)
+                << texts;
         })
         .alertButton(1)
         .key("cmd-q")
@@ -393,7 +406,8 @@ TEST_F(TaxMaster, KillingTheTableShownPicksAnotherAndClosingAsksToSave) {
             .key("cmd-q")
             .waitAlert()
             .then([&] { EXPECT_EQ(user.lastAlert()->alertID, 1000); })
-            .alertButton(1);
+            .alertButton(1)
+            .alertButton(1);  // the table written
     };
     user.menu(kTaxMasterTablesMenu, 5)
         .answerOpen(home() + "/Tables/Two")

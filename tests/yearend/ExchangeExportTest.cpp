@@ -17,6 +17,7 @@
 #include "company/EZEntryEditor.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "platform/Files.h"
+#include "platform/Platform.h"
 #include "reports/framework/P7Reports.h"
 #include "tests/reports/ReportsTabFixture.h"
 #include "tests/support/Screens.h"
@@ -280,9 +281,13 @@ TEST_F(ExchangeExport, Report199WritesTheChosenFile) {
         .expectDialog(10690)
         .popup(9, SmallInt(retirement + 1))
         .screenshot(testsupport::ScreensFolder("yearend") + "/exchange-items.png")
-        .clickItem(1);
+        .clickItem(1)
+        .alertButton(1);
     RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT(Screen, employeeFile(kMasterListName));
     EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.at(0),
+              "The universal export was written: \"export.rfu\" in the folder \"" + home() + "\".");
     EXPECT_EQ(RFUNIVERSALEXPORTER_MENUSELECTS[0], retirement);
     EXPECT_EQ(RFUNIVERSALEXPORTER_MENUSELECTS[5], -1);
     const std::vector<Fields> all = ExchangeLines(Slurp(path));
@@ -297,10 +302,48 @@ TEST_F(ExchangeExport, Report199WritesTheChosenFile) {
     // Cancel in the save dialog writes nothing.
     user.clear();
     const std::string other = home() + "/other.rfu";
+    const std::size_t shown = platform::ShownAlerts().size();
     user.cancelSave();
     RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT(Screen, employeeFile(kMasterListName));
     EXPECT_TRUE(user.finished());
     EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(platform::ShownAlerts().size(), shown) << "and says nothing";
+
+    // A full disk and a folder that may not be written are named, and
+    // nothing is said to be written.
+    const std::string folder = home() + "/Exports";
+    std::filesystem::create_directories(folder);
+    const struct {
+        bool readOnly;
+        const char* cause;
+    } failures[] = {{false, ": the disk is full (error "}, {true, ": writing there is not permitted (error "}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.cause);
+        user.clear();
+        const bool readOnly = f.readOnly;
+        user.answerSave(folder + "/failed.rfu")
+            .expectDialog(10690)
+            .then([readOnly, folder] {
+                if (readOnly)
+                    platform::test::RefuseWritingIn(folder);
+                else
+                    platform::test::FillDiskAtNthWrite(1);
+            })
+            .clickItem(1)
+            .alertButton(1);
+        RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT(Screen, employeeFile(kMasterListName));
+        platform::test::FailNthWrite(0);
+        platform::test::RefuseWritingIn("");
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        const std::string told = user.lastAlert()->texts.at(0);
+        EXPECT_EQ(told.rfind("No universal export was written: \"failed.rfu\" in the folder \"" + folder +
+                                 "\" could not be written" + f.cause,
+                             0),
+                  0u)
+            << told;
+        EXPECT_NE(yearend::LastExportError(), noErr);
+    }
 }
 
 }  // namespace
@@ -474,10 +517,13 @@ TEST_F(ExchangeReportDispatch, Report199WritesTheExchangeFile) {
     LSetSelect(true, Cell{row, 0}, list);
     const std::string path = home() + "/forms.rfu";
     user.clear();
-    user.answerSave(path).waitDialog(10690).clickItem(1);
+    user.answerSave(path).waitDialog(10690).clickItem(1).alertButton(1);
     P7REPORTS_HANDLEREPORTPREP(5, false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ(p7reports::LastDispatch().number, 199);
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.at(0),
+              "The universal export was written: \"forms.rfu\" in the folder \"" + home() + "\".");
     const std::vector<Fields> all = ExchangeLines(Slurp(path));
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(all[0][0], "VER");
