@@ -9,6 +9,7 @@
 #include "company/BackupRestoreRestore.h"
 #include "company/EditCompInfo.h"
 #include "items/V11VEAssistant.h"
+#include "ledgers/LiabilityRegs.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/AppleDouble.h"
 #include "platform/Files.h"
@@ -98,6 +99,13 @@ std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
         if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, employees, employee, &master) == fnfErr)
             note(name, "the pay history's employee file \"" + employee.utf8() + "\" is missing");
     }
+    // The liability registers: a row that does not read (junk anywhere
+    // among them, or a part of a row at the end), as the main job's start
+    // finds it.
+    for (const liabilityregs::DamagedRegister& d : liabilityregs::DamagedRegisters(GLOBALVARIABLES_ALTVREFS[2]))
+        note(d.name, d.readErr != noErr ? "the liability register cannot be read (error " +
+                                              std::to_string(d.readErr) + ")"
+                                        : "the liability register is damaged (" + d.damage + ")");
     return lines;
 }
 

@@ -4,7 +4,8 @@
 // backup holds one), a missing item file, a missing or
 // damaged companion ("._name": the Finder information and the resource fork)
 // of an item file or of a pay history, a pay history whose employee file is
-// missing. The files are left as they are.
+// missing, a liability register whose rows do not read. The files are left
+// as they are.
 #pragma once
 
 #include <string>

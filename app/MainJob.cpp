@@ -604,7 +604,8 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
         e.employee = name.utf8();
         e.frequency = FrequencyName(rec.payPeriod);
         OSErr historyErr = noErr;
-        for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(name, folder, &historyErr)) {
+        const std::vector<setprintunit::PostedCheck> history = setprintunit::ReadPayHistory(name, folder, &historyErr);
+        for (const setprintunit::PostedCheck& check : history) {
             if (check.index.start >= check.index.end) continue;  // an index without rows pays nothing
             Day a = DayOfSeconds(check.index.postingDate);
             Day b = check.index.otherDate ? DayOfSeconds(check.index.otherDate) : a;
@@ -618,11 +619,15 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
             return false;
         }
         // Found before anything is printed: a posting would refuse it only
-        // after its check was printed.
+        // after its check was printed, or post beside junk.
         if (!setprintunit::PayHistoryRowsWhole(name, folder)) {
             *why = "the pay history of \"" + e.employee +
                    "\" is damaged (its rows do not match its checks: a part of a row, or rows that no check holds, "
                    "after its last check); please restore it from a backup";
+            return false;
+        }
+        if (const std::string row = setprintunit::RowThatDoesNotRead(history); !row.empty()) {
+            *why = "the pay history of \"" + e.employee + "\" is damaged (" + row + "); please restore it from a backup";
             return false;
         }
         std::stable_sort(e.checks.begin(), e.checks.end(),
@@ -630,39 +635,27 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
         if (held == Histories::kPlan) KeepWhatAPlanNeeds(e, books->earlierCheckDates);
         books->employees.push_back(std::move(e));
     }
-    // A liability register that ends inside a row: every posting to it
-    // would be refused after its check was printed.
+    // A liability register that ends inside a row or whose rows do not read
+    // (junk anywhere among them): a posting to it would be refused after its
+    // check was printed, or would add to a balance taken from junk.
     const fs::path registers = companyPath / kRegistersFolderName;
     if (const LongInt registersFolder = fs::is_directory(registers, ec) ? platform::DirIDOfPath(registers.string()) : 0;
-        registersFolder != 0)
-        for (SmallInt index = 1;; ++index) {
-            CatInfo info;
-            const OSErr listed = GetCatInfo(0, registersFolder, index, Str255(), &info);
-            if (listed == fnfErr) break;
-            if (listed != noErr) {
-                *why = "\"" + registers.string() + "\" cannot be listed (error " + std::to_string(listed) + ")";
-                return false;
-            }
-            if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
-            if (info.dataLength % kLiabilityRowBytes != 0) {
-                *why = "the liability register \"" + Str255(info.name).utf8() +
-                       "\" is damaged (its last row is cut short); please restore it from a backup";
-                return false;
-            }
-            // Whole rows that are not a register's (junk after its rows):
-            // the posting reads the last row for its balance.
-            OSErr readErr = noErr;
-            const std::string damage = liabilityregs::LastRowDamage(registersFolder, Str255(info.name), readErr);
-            if (readErr != noErr) {
-                *why = RegisterUnreadable(Str255(info.name), readErr);
-                return false;
-            }
-            if (!damage.empty()) {
-                *why = "the liability register \"" + Str255(info.name).utf8() + "\" is damaged (" + damage +
-                       "); please restore it from a backup";
-                return false;
-            }
+        registersFolder != 0) {
+        OSErr listed = noErr;
+        const std::vector<liabilityregs::DamagedRegister> damaged =
+            liabilityregs::DamagedRegisters(registersFolder, &listed);
+        if (listed != noErr) {
+            *why = "\"" + registers.string() + "\" cannot be listed (error " + std::to_string(listed) + ")";
+            return false;
         }
+        if (!damaged.empty()) {
+            const liabilityregs::DamagedRegister& d = damaged.front();
+            *why = d.readErr != noErr ? RegisterUnreadable(d.name, d.readErr)
+                                      : "the liability register \"" + d.name.utf8() + "\" is damaged (" + d.damage +
+                                            "); please restore it from a backup";
+            return false;
+        }
+    }
     // With seals on, every register and item file of the books is read whole
     // through the file layer, so a part that does not match its seal is named now.
     return !platform::seal::Enabled() || RegistersRead(companyPath, why);

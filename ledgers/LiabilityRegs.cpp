@@ -302,35 +302,68 @@ OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& dama
     return ledgerfiles::ReadAll(refNum, kRowType, rows, damaged);
 }
 
-std::string LastRowDamage(LongInt folder, const Str255& name, OSErr& readErr) {
+std::string RowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
     SmallInt ref = 0;
     OSErr err = readErr = HOpenDF(0, folder, name, fsRdPerm, &ref);
     if (err != noErr) return "";
     LongInt length = 0;
     err = GetEOF(ref, &length);
-    // The last row and the one before it, when there is one.
-    const LongInt rowCount = err == noErr ? length / kLiabilityRowBytes : 0;
-    LiabilityRegister rows[2]{};
-    const LongInt read = std::min<LongInt>(rowCount, 2);
-    for (LongInt k = 0; err == noErr && k < read; ++k) {
-        LongInt count = kLiabilityRowBytes;
-        err = SetFPos(ref, fsFromStart, (rowCount - read + k) * kLiabilityRowBytes);
-        if (err == noErr) err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rows[k], Str255("LiabilityRegister"));
-        if (err == noErr && count != kLiabilityRowBytes) err = eofErr;
+    if (err != noErr) {
+        FSClose(ref);
+        readErr = err;
+        return "";
     }
+    if (length % kLiabilityRowBytes != 0) {
+        FSClose(ref);
+        return "its last row is cut short";
+    }
+    // Every row in order, a block at a time, up to the first that does not
+    // read: whatever follows it (junk of any length) is not read.
+    const LongInt rowCount = length / kLiabilityRowBytes;
+    std::string damage;
+    LongInt row = 0;
+    int64_t before = 0;
+    bool damaged = false;
+    err = ledgerfiles::ForEachRecord<LiabilityRegister>(
+        ref, kRowType,
+        [&](const LiabilityRegister& r) {
+            ++row;
+            const std::string which = row == rowCount ? "its last row (row " + std::to_string(row) + ") does not read: "
+                                                      : "its row " + std::to_string(row) + " of " +
+                                                            std::to_string(rowCount) + " does not read: ";
+            int64_t balance = 0;
+            if (const std::size_t characters = r.description.len; characters > sizeof r.description.text)
+                damage = which + "its description holds " + std::to_string(characters) + " characters of " +
+                         std::to_string(sizeof r.description.text);
+            else if (!RowBalance(r, before, balance) || balance != Balance(r))
+                damage = which + "its balance is not the balance before it with its amount";
+            before = Balance(r);
+            return damage.empty();
+        },
+        damaged);
     FSClose(ref);
     readErr = err;
-    if (err != noErr || read == 0) return "";
-    const LiabilityRegister& last = rows[read - 1];
-    const std::string which = "its last row (row " + std::to_string(rowCount) + ") does not read: ";
-    if (const std::size_t characters = last.description.len; characters > sizeof last.description.text)
-        return which + "its description holds " + std::to_string(characters) + " characters of " +
-               std::to_string(sizeof last.description.text);
-    const int64_t before = read == 2 ? Balance(rows[0]) : 0;
-    int64_t balance = 0;
-    if (!RowBalance(last, before, balance) || balance != Balance(last))
-        return which + "its balance is not the balance before it with its amount";
-    return "";
+    return err == noErr ? damage : "";
+}
+
+std::vector<DamagedRegister> DamagedRegisters(LongInt folder, OSErr* listErr) {
+    std::vector<DamagedRegister> found;
+    if (listErr) *listErr = noErr;
+    if (folder == 0) return found;
+    for (SmallInt index = 1; index > 0; ++index) {
+        CatInfo info;
+        if (const OSErr listed = GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, index, Str255(), &info);
+            listed != noErr) {
+            if (listErr && listed != fnfErr) *listErr = listed;
+            break;
+        }
+        if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
+        DamagedRegister d;
+        d.name = Str255(info.name);
+        d.damage = RowsDamage(folder, d.name, d.readErr);
+        if (d.readErr != noErr || !d.damage.empty()) found.push_back(std::move(d));
+    }
+    return found;
 }
 
 OSErr ForEachRowOf(const Str255& name, const std::function<void(const LiabilityRegister&)>& each) {

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/MacTypes.h"
@@ -220,14 +221,27 @@ bool Rebalance(std::vector<LiabilityRegister>& rows, std::size_t from);
 std::size_t InsertIndex(const std::vector<LiabilityRegister>& rows, LongWord date);
 // The rows of an open register; damaged: bytes left after the last whole row.
 OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& damaged);
-// Why the last row of the register `name` in folder does not read as a row
-// of a register ("" when it does, or when the register holds no whole row):
-// its description longer than its 40 characters, or its running balance not
-// the balance of the row before it (0 for a first row) with its amount, as
-// every write leaves it. Reads the last two rows alone, whatever the
-// register's length. A register that cannot be read gives "" and its error
-// in readErr.
-std::string LastRowDamage(LongInt folder, const Str255& name, OSErr& readErr);
+// Why the register `name` in folder does not read as a register ("" when
+// it does): its length is no whole number of rows ("its last row is cut
+// short"), or a row, the first one named by its number, holds a description
+// longer than its 40 characters or a running balance that is not the
+// balance of the row before it (0 for a first row) with its amount, as every
+// write leaves it. Reads the rows in order a block at a time
+// (ledgerfiles::ForEachRecord) and stops at the first that does not read.
+// A register that cannot be read gives "" and its error in readErr.
+std::string RowsDamage(LongInt folder, const Str255& name, OSErr& readErr);
+// A liability register of a folder that does not read (RowsDamage): its
+// damage, or the error that kept it from being read.
+struct DamagedRegister {
+    Str255 name;
+    std::string damage;
+    OSErr readErr = noErr;
+};
+// The liability registers (by their Finder type) of folder that do not
+// read, in the folder's order: what both starts name before anything is
+// printed or posted. listErr (when asked): the error that ended the
+// folder's listing before its end, else noErr.
+std::vector<DamagedRegister> DamagedRegisters(LongInt folder, OSErr* listErr = nullptr);
 // The rows of the register `name` (nothing when it cannot be read).
 std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err = nullptr);
 // Each whole row of the register `name` in order, read a block at a time

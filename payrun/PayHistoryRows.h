@@ -1,6 +1,10 @@
 // Whether a pay history's rows are whole, as a posting needs them.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "payrun/SetPrintUnit.h"
 #include "platform/MacTypes.h"
 
 namespace setprintunit {
@@ -12,5 +16,10 @@ namespace setprintunit {
 // (kPayHistoryDamagedErr). True when there is none, or its indexes cannot
 // be read (ReadPayHistory gives that error).
 bool PayHistoryRowsWhole(const Str255& employeeFile, LongInt folder);
+// Why the rows of the checks read from a pay history (ReadPayHistory) do not
+// read as a pay history's ("" when they do): the first row, named by its
+// check and place, whose line kind is none a posting writes (junk in the
+// middle of the rows).
+std::string RowThatDoesNotRead(const std::vector<PostedCheck>& checks);
 
 }  // namespace setprintunit

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 #include <optional>
 
@@ -423,6 +424,21 @@ bool PayHistoryRowsWhole(const Str255& employeeFile, LongInt folder) {
     }
     // As a posting finds them before it appends (AppendPostedCheck).
     return IndexesMatchRows(indexes, length);
+}
+
+std::string RowThatDoesNotRead(const std::vector<PostedCheck>& checks) {
+    for (const PostedCheck& check : checks)
+        for (std::size_t k = 0; k < check.rows.size(); ++k) {
+            const SmallInt kind = check.rows[k].kind;
+            if (kind >= ytdIncome && kind <= ytdGeneral) continue;
+            const LongInt number = check.index.checkNumber;  // a copy: the field is packed
+            const std::string which = number == kDirectDepositCheckNumber
+                                          ? "the direct deposit (index " + std::to_string(check.id) + ")"
+                                          : "check " + std::to_string(number);
+            return "row " + std::to_string(k + 1) + " of the " + std::to_string(check.rows.size()) + " of " +
+                   which + " does not read: its line kind is " + std::to_string(kind);
+        }
+    return "";
 }
 
 OSErr ReadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, PostedCheck& check) {

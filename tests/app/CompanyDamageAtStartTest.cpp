@@ -3,7 +3,8 @@
 // before anything is paid: the companion of an item file missing or
 // damaged, a pay history's companion longer than a companion may be, the company file cut short (or emptied, when its backup shows it had
 // a record), the companion of a pay history missing, a pay history whose
-// employee file is gone.
+// employee file is gone, a liability register whose rows do not read (junk
+// before a good row, a part of a row or 100 MB of junk after them).
 // The runs are the program's own start under
 // the scripted user, on the home a pay run of the sample company left.
 #include <gtest/gtest.h>
@@ -17,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "ledgers/LiabilityRegs.h"
 #include "platform/AppleDouble.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "tests/app/ProgramRunFixture.h"
 
 namespace {
@@ -109,6 +112,27 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
         f.seekp(at);
         f.put(c);
     };
+    // The liability register of the company (its Finder type says so) that
+    // holds the most rows.
+    constexpr std::size_t kRow = sizeof(LiabilityRegister);
+    std::string register_;
+    std::size_t rows = 0;
+    {
+        NewProcess();
+        const LongInt folder = platform::DirIDOfPath(home() + "/" + kCompany + "/Registers \xC6\x92");
+        ASSERT_NE(folder, 0);
+        for (SmallInt index = 1;; ++index) {
+            CatInfo info;
+            if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+            if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
+            if (const std::size_t n = std::size_t(info.dataLength) / kRow; n > rows)
+                register_ = Str255(info.name).utf8(), rows = n;
+        }
+    }
+    ASSERT_FALSE(register_.empty());
+    const std::string liabilities = home() + "/" + kCompany + "/Registers \xC6\x92/" + register_;
+    ASSERT_GE(rows, 2u);  // junk over the first, a good row after it
+    const std::string registerNamed = "\"" + register_ + "\": the liability register is damaged (";
     const std::string kFlippedNamed =
         "\"Employer Contributions\": the file \"._Employer Contributions\" holding its resource fork is damaged";
     struct Case {
@@ -152,6 +176,22 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
              fs::remove(home() + "/" + employees + "/._Carter, James");
          },
          "\"Carter, James.RECS\": the pay history's employee file \"Carter, James\" is missing"},
+        // (Its length alone is whole rows: the rows themselves are read.)
+        {"junk over the first row of a liability register, before a good one",
+         [&] {
+             std::fstream f(liabilities, std::ios::binary | std::ios::in | std::ios::out);
+             f << std::string(kRow, '\x5A');
+         },
+         registerNamed + "its row 1 of " + std::to_string(rows) + " does not read: "},
+        {"a part of a row after a liability register's rows",
+         [&] { std::ofstream(liabilities, std::ios::binary | std::ios::app) << std::string(37, '\x5A'); },
+         registerNamed + "its last row is cut short)"},
+        {"100 MB of junk rows after a liability register's rows",
+         [&] {
+             std::ofstream(liabilities, std::ios::binary | std::ios::app)
+                 << std::string((std::size_t(100) << 20) / kRow * kRow, '\x5A');
+         },
+         registerNamed + "its row " + std::to_string(rows + 1) + " of "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -463,13 +464,16 @@ TEST_F(MainJob, ThreeRunsPayEachFrequencyInItsWeekAndTheYearEndRunsTwice) {
 // The record names employees and their pay: it is the owner's alone whatever
 // the umask, and a link planted in its place is not written through.
 // A pay history or a liability register damaged after the last run (junk
-// after its rows: a part of a row, whole rows that no check holds, whole
-// rows that do not read as a register's, up to 100 MB of them) is named when
-// the main job starts, before anything is printed or posted, and the run
-// ends as for books that cannot be read.
+// among its rows, between good ones; junk after its rows: a part of a row,
+// whole rows that no check holds, whole rows that do not read as a
+// register's, up to 100 MB of them) is named when the main job starts,
+// before anything is printed or posted, with the first row that does not
+// read, and the run ends as for books that cannot be read.
 TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints) {
-    mainjob::Summary first;
+    // Two weeks, so that a register holds rows on both sides of its middle.
+    mainjob::Summary first, second;
     ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    ASSERT_EQ(runMainJob(&second), mainjob::kStatusOK);
     const fs::path documents = home() + "/Documents";
     const fs::path kept = home() + "/kept";
     fs::copy(documents, kept, fs::copy_options::recursive);
@@ -494,40 +498,68 @@ TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints
     const auto append = [](const fs::path& path, std::size_t bytes, char fill) {
         std::ofstream(path, std::ios::binary | std::ios::app) << std::string(bytes, fill);
     };
+    // Junk written over the bytes at `at`, the length unchanged.
+    const auto overwrite = [](const fs::path& path, std::size_t at, std::size_t bytes, char fill) {
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(std::streamoff(at));
+        f << std::string(bytes, fill);
+    };
     constexpr std::size_t k100MB = std::size_t(100) << 20;
     constexpr std::size_t kRow = sizeof(LiabilityRegister);
+    constexpr std::size_t kHistoryRow = sizeof(YTDRecord);
     const fs::path liabilities = company / "Registers \xC6\x92" / register_;
+    const std::size_t rows = std::size_t(fs::file_size(liabilities)) / kRow;
+    ASSERT_GE(rows, 3u);  // a row in the middle has good rows on both sides
+    ASSERT_GE(fs::file_size(carter) / kHistoryRow, 3u);
+    const std::size_t middle = rows / 2;  // 0-based, neither the first nor the last
     const std::string registerDamaged = "the liability register \"" + register_ + "\" is damaged (";
+    const std::string historyDamaged = "the pay history of \"Carter, James\" is damaged (";
+    const auto rowOf = [&](std::size_t row, std::size_t of) {
+        return registerDamaged + "its row " + std::to_string(row) + " of " + std::to_string(of) + " does not read: ";
+    };
     struct Case {
         const char* what;
-        fs::path file;
-        std::size_t junk;
-        char fill;
+        std::function<void()> damage;
         std::string named;
     } cases[] = {
-        {"a part of a row after a pay history's rows", carter, 100, '\x5A',
-         "the pay history of \"Carter, James\" is damaged"},
-        {"whole rows no check holds after a pay history's rows", carter, 4 * sizeof(YTDRecord), '\x5A',
-         "the pay history of \"Carter, James\" is damaged"},
-        {"100 MB of whole rows after a pay history's rows", carter, k100MB / sizeof(YTDRecord) * sizeof(YTDRecord),
-         '\x5A', "the pay history of \"Carter, James\" is damaged"},
-        {"a part of a row after a liability register's rows", liabilities, 37, '\x5A',
+        {"junk over a pay history's second row, between good rows",
+         [&] { overwrite(carter, kHistoryRow, kHistoryRow, '\x5A'); },
+         historyDamaged + "row 2 of the "},
+        {"a part of a row after a pay history's rows", [&] { append(carter, 100, '\x5A'); }, historyDamaged},
+        {"whole rows no check holds after a pay history's rows", [&] { append(carter, 4 * kHistoryRow, '\x5A'); },
+         historyDamaged},
+        {"100 MB of whole rows after a pay history's rows",
+         [&] { append(carter, k100MB / kHistoryRow * kHistoryRow, '\x5A'); }, historyDamaged},
+        {"junk over a liability register's middle row, between good rows",
+         [&] { overwrite(liabilities, middle * kRow, kRow, '\x5A'); }, rowOf(middle + 1, rows)},
+        {"the balance of a liability register's middle row changed by one cent",
+         [&] {
+             std::fstream f(liabilities, std::ios::binary | std::ios::in | std::ios::out);
+             const std::streamoff at = std::streamoff(middle * kRow + offsetof(LiabilityRegister, balance) + 3);
+             f.seekg(at);
+             const char c = char(f.get() ^ 1);
+             f.seekp(at);
+             f.put(c);
+         },
+         rowOf(middle + 1, rows) + "its balance is not the balance before it with its amount"},
+        {"a part of a row after a liability register's rows", [&] { append(liabilities, 37, '\x5A'); },
          registerDamaged + "its last row is cut short)"},
-        {"whole rows of junk after a liability register's rows", liabilities, 4 * kRow, '\x5A',
-         registerDamaged + "its last row (row "},
-        {"a row of zeros after a liability register's rows", liabilities, kRow, '\0',
-         registerDamaged + "its last row (row "},
-        {"100 MB of whole junk rows after a liability register's rows", liabilities, k100MB / kRow * kRow, '\x5A',
-         registerDamaged + "its last row (row "},
+        {"whole rows of junk after a liability register's rows", [&] { append(liabilities, 4 * kRow, '\x5A'); },
+         rowOf(rows + 1, rows + 4)},
+        {"a row of zeros after a liability register's rows", [&] { append(liabilities, kRow, '\0'); },
+         registerDamaged + "its last row (row " + std::to_string(rows + 1) + ") does not read: "},
+        {"100 MB of whole junk rows after a liability register's rows",
+         [&] { append(liabilities, k100MB / kRow * kRow, '\x5A'); }, rowOf(rows + 1, rows + k100MB / kRow)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(documents);
         fs::copy(kept, documents, fs::copy_options::recursive);
-        append(c.file, c.junk, c.fill);
+        c.damage();
         const std::string carterBefore = bytesOf((std::string(kPayrollFolder) + "/Sample Company/Employee Files "
                                                                                "\xC6\x92/Carter, James.RECS")
                                                      .c_str());
+        const std::string registerBefore = bytesOf(fs::relative(liabilities, home()).c_str());
         mainjob::Summary next;
         const Told told = runMainJobTelling(&next);
         EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.said;
@@ -537,6 +569,7 @@ TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints
         EXPECT_EQ(bytesOf((std::string(kPayrollFolder) + "/Sample Company/Employee Files \xC6\x92/Carter, James.RECS")
                               .c_str()),
                   carterBefore);
+        EXPECT_EQ(bytesOf(fs::relative(liabilities, home()).c_str()), registerBefore);
     }
 }
 
