@@ -30,6 +30,9 @@
 #include "platform/MacTypes.h"
 #include "platform/Menus.h"
 
+// The company file's type.
+constexpr OSType kCompanyFileType = FourCC("PayC");
+
 // Creator and file types of the employee's files.
 constexpr OSType kEmployeeFileCreator = FourCC("DivA");
 constexpr OSType kEmployeeFileType = FourCC("Pr01");      // the employee file

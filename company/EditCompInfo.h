@@ -21,7 +21,6 @@
 #include "items/V11VEAssistant.h"
 #include "platform/MacTypes.h"
 
-constexpr OSType kCompanyFileType = FourCC("PayC");
 constexpr OSType kCompanyCreator = FourCC("DivA");
 constexpr OSType kCheckRegisterFileType = FourCC("PReg");
 // Resources of the company file.

@@ -1,6 +1,7 @@
 #include "ui/NewUtils.h"
 
 #include "app/GlobalVariables.h"
+#include "company/DiskUtils.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"

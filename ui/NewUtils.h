@@ -14,8 +14,6 @@
 
 constexpr DialogItemType kEnabledPictureItem = 64;
 constexpr DialogItemType kDisabledPictureItem = 192;
-// The file type of company files.
-constexpr OSType kCompanyFileType = FourCC("PayC");
 
 // The number of the last item of the menu that carries a mark; 0 when none does.
 SmallInt NEWUTILS_RETURNITEMSELECTED(MenuRef menu);

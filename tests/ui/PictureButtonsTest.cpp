@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "company/DiskUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
