@@ -1664,6 +1664,10 @@ bool PrintEntries(const std::vector<SmallInt>& ids, bool endsDocument = false) {
                 // One check's folders and names are looked up once, from the
                 // reading of its queue entry to its printing.
                 const platform::LookupsOfOneRun lookups;
+                // Its employee's pay history is read once for its figures of
+                // the year, its stub and the question about checks of the
+                // same date.
+                const platform::KeptCopiesOfOneCheck checkCopies;
                 Str255 name;
                 queueutils::QueuedCheck check;
                 if (!HasLines(id, &name, nullptr, &check)) continue;

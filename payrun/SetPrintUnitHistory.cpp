@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <optional>
@@ -21,6 +22,8 @@
 #include "payrun/PayHistoryRows.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
+#include "platform/ForkGrowth.h"
+#include "platform/KeptCopies.h"
 #include "platform/FolderNames.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -338,8 +341,10 @@ LongInt HighestPaidCheckNumber(LongInt folder) {
     return highest;
 }
 
-std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err,
-                                        const std::function<bool(const YTDIndexRec&)>& withRows) {
+namespace {
+
+std::vector<PostedCheck> ReadPayHistoryFromDisk(const Str255& employeeFile, LongInt folder, OSErr* err,
+                                                const std::function<bool(const YTDIndexRec&)>& withRows) {
     std::vector<PostedCheck> checks;
     OSErr first = noErr;
     auto note = [&](OSErr e) {
@@ -408,6 +413,40 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
     if (ref) FSClose(ref);
     if (err) *err = first;
     return checks;
+}
+
+}  // namespace
+
+std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err,
+                                        const std::function<bool(const YTDIndexRec&)>& withRows) {
+    // A check that reads its employee's whole pay history more than once
+    // (its figures of the year, its stub, the question about checks of the
+    // same date) reads it once while neither fork changes.
+    if (err || withRows) return ReadPayHistoryFromDisk(employeeFile, folder, err, withRows);
+    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+    auto stamps = [&](std::vector<platform::ForkStamp>& s) {
+        FSSpec spec{};
+        if (DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec) != noErr) return false;
+        return platform::StampDataFork(spec, s.emplace_back()) && platform::StampResourceFork(spec, s.emplace_back());
+    };
+    using History = std::vector<PostedCheck>;
+    std::optional<History> failed;  // a history that could not be read whole, which is not kept
+    auto read = [&](std::shared_ptr<const void>& object) {
+        OSErr e = noErr;
+        History checks = ReadPayHistoryFromDisk(employeeFile, folder, &e, withRows);
+        if (e != noErr) {
+            failed = std::move(checks);
+            return false;
+        }
+        object = std::make_shared<History>(std::move(checks));
+        return true;
+    };
+    std::shared_ptr<const void> kept;
+    const std::string key = "pay history " + std::to_string(folder) + "/" + recsName.utf8();
+    if (!platform::ReadThroughCheckCopy(key, stamps, read, kept)) return failed ? std::move(*failed) : History();
+    // (Read just now and not kept, outside a check or changed too lately: it is handed over, not copied.)
+    if (kept.use_count() == 1) return std::move(*const_cast<History*>(static_cast<const History*>(kept.get())));
+    return *static_cast<const History*>(kept.get());
 }
 
 bool PayHistoryRowsWhole(const Str255& employeeFile, LongInt folder) {

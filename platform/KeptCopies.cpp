@@ -2,27 +2,40 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 
 namespace platform {
 
 namespace {
 
+// A copy with the stamp of each file (or fork) it comes from: bytes for the
+// pass's copies, an object of the reader's own for a check's.
+template <typename Payload>
 struct Kept {
-    ForkStamp stamp;
-    std::vector<uint8_t> bytes;
+    std::vector<ForkStamp> stamps;
+    Payload payload;
 };
 
+template <typename Payload>
 struct Pass {
     int depth = 0;
-    std::map<std::string, Kept> copies;
-    int64_t later = 0;  // (tests)
+    std::map<std::string, Kept<Payload>> copies;
 };
 
-Pass& ThePass() {
-    static Pass pass;
+using Bytes = std::vector<uint8_t>;
+using Object = std::shared_ptr<const void>;
+
+Pass<Bytes>& ThePass() {
+    static Pass<Bytes> pass;
     return pass;
 }
+Pass<Object>& TheCheck() {
+    static Pass<Object> check;
+    return check;
+}
+int64_t gReadLater = 0;  // (tests)
 
 int64_t Now() {
     struct timespec t {};
@@ -40,6 +53,27 @@ bool ChangedWellBefore(const ForkStamp& stamp, int64_t readAt) {
     return readAt > stamp.modified + margin && readAt > stamp.changed + margin;
 }
 
+using Stamps = std::function<bool(std::vector<ForkStamp>&)>;
+
+template <typename Payload>
+bool ReadThrough(Pass<Payload>& pass, const std::string& key, const Stamps& stamp,
+                 const std::function<bool(Payload&)>& read, Payload& payload) {
+    if (pass.depth == 0) return read(payload);
+    const int64_t readAt = Now() + gReadLater;
+    std::vector<ForkStamp> now;
+    const bool stamped = stamp(now);
+    const auto it = pass.copies.find(key);
+    if (stamped && it != pass.copies.end() && it->second.stamps == now) {
+        payload = it->second.payload;
+        return true;
+    }
+    if (it != pass.copies.end()) pass.copies.erase(it);
+    if (!read(payload)) return false;
+    if (stamped && std::all_of(now.begin(), now.end(), [&](const ForkStamp& s) { return ChangedWellBefore(s, readAt); }))
+        pass.copies[key] = Kept<Payload>{std::move(now), payload};
+    return true;
+}
+
 }  // namespace
 
 KeptCopiesOfOnePass::KeptCopiesOfOnePass() { ++ThePass().depth; }
@@ -48,24 +82,24 @@ KeptCopiesOfOnePass::~KeptCopiesOfOnePass() {
     if (--ThePass().depth == 0) ThePass().copies.clear();
 }
 
-bool ReadThroughKeptCopy(const std::string& key, const std::function<bool(ForkStamp&)>& stamp,
-                         const std::function<bool(std::vector<uint8_t>&)>& read, std::vector<uint8_t>& bytes) {
-    Pass& pass = ThePass();
-    if (pass.depth == 0) return read(bytes);
-    const int64_t readAt = Now() + pass.later;
-    ForkStamp now;
-    const bool stamped = stamp(now);
-    const auto it = pass.copies.find(key);
-    if (stamped && it != pass.copies.end() && it->second.stamp == now) {
-        bytes = it->second.bytes;
-        return true;
-    }
-    if (it != pass.copies.end()) pass.copies.erase(it);
-    if (!read(bytes)) return false;
-    if (stamped && ChangedWellBefore(now, readAt)) pass.copies[key] = Kept{now, bytes};
-    return true;
+KeptCopiesOfOneCheck::KeptCopiesOfOneCheck() { ++TheCheck().depth; }
+
+KeptCopiesOfOneCheck::~KeptCopiesOfOneCheck() {
+    if (--TheCheck().depth == 0) TheCheck().copies.clear();
 }
 
-void SetKeptCopiesReadLaterForTesting(int64_t nanoseconds) { ThePass().later = nanoseconds; }
+bool ReadThroughKeptCopy(const std::string& key, const std::function<bool(ForkStamp&)>& stamp,
+                         const std::function<bool(std::vector<uint8_t>&)>& read, std::vector<uint8_t>& bytes) {
+    const Stamps one = [&](std::vector<ForkStamp>& s) { return stamp(s.emplace_back()); };
+    return ReadThrough<Bytes>(ThePass(), key, one, read, bytes);
+}
+
+bool ReadThroughCheckCopy(const std::string& key, const std::function<bool(std::vector<ForkStamp>&)>& stamp,
+                          const std::function<bool(std::shared_ptr<const void>&)>& read,
+                          std::shared_ptr<const void>& object) {
+    return ReadThrough<Object>(TheCheck(), key, stamp, read, object);
+}
+
+void SetKeptCopiesReadLaterForTesting(int64_t nanoseconds) { gReadLater = nanoseconds; }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,28 @@ public:
 // pass as said above. Outside a pass, read alone.
 bool ReadThroughKeptCopy(const std::string& key, const std::function<bool(ForkStamp&)>& stamp,
                          const std::function<bool(std::vector<uint8_t>&)>& read, std::vector<uint8_t>& bytes);
+
+// What one check reads more than once of a file the pass changes check by
+// check (his pay history, for his check's figures, its stub and the question
+// about checks of the same date): kept as the pass's copies are, with the
+// stamp of its file and only when the file's last change was well before the
+// read, but only while the check's scope lives, so that a pass over every
+// employee holds no more than one check's copies at a time.
+class KeptCopiesOfOneCheck {
+public:
+    KeptCopiesOfOneCheck();
+    ~KeptCopiesOfOneCheck();
+    KeptCopiesOfOneCheck(const KeptCopiesOfOneCheck&) = delete;
+    KeptCopiesOfOneCheck& operator=(const KeptCopiesOfOneCheck&) = delete;
+};
+
+// ReadThroughKeptCopy for the check's copies, which are the reader's own
+// objects (shared, never changed once read) and may come from more than one
+// file or fork: stamp gives the stamp of each (the copy is used only while
+// every one is as when it was read). Outside a check's scope, read alone.
+bool ReadThroughCheckCopy(const std::string& key, const std::function<bool(std::vector<ForkStamp>&)>& stamp,
+                          const std::function<bool(std::shared_ptr<const void>&)>& read,
+                          std::shared_ptr<const void>& object);
 
 // Tests: reads are taken as made this many nanoseconds later than they
 // are (a file a test just wrote then counts as changed well before).

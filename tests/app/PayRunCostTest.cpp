@@ -32,6 +32,7 @@
 #include "platform/Dates.h"
 #include "platform/FileCounts.h"
 #include "platform/Journal.h"
+#include "platform/KeptCopies.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/Seal.h"
@@ -254,6 +255,13 @@ RunCounts PayRun(int employees) {
 }
 
 TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
+    // The company's files count as changed well before the run reads them,
+    // as a real pay run's were (what a pass or a check reads more than once
+    // is then read once).
+    platform::SetKeptCopiesReadLaterForTesting(int64_t(5) * 1000000000);
+    struct ReadsBack {
+        ~ReadsBack() { platform::SetKeptCopiesReadLaterForTesting(0); }
+    } readsBack;
     const RunCounts small = PayRun(50);
     ASSERT_EQ(small.error, "");
     ASSERT_EQ(small.checks, 50);
@@ -336,7 +344,9 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     // employee folder: what one more employee costs them. Process All loads
     // each employee once: his files are read once for it, not once more for
     // each of his items or for each check of the file's type; Print All reads
-    // his pay history once for the stub, not once for each of its columns.
+    // his pay history once a check, not once more for the stub and once more
+    // for the question about checks of the same date, nor for each of the
+    // stub's columns.
     // (Each change of a file looks at the folders on its way for a link.)
     struct Whole {
         const char* name;
@@ -345,7 +355,7 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     };
     for (const Whole& w :
          {Whole{"the start-up", &RunCounts::startUp, 12, 17}, Whole{"the quit", &RunCounts::quit, 7, 7},
-          Whole{"Process All", &RunCounts::processAll, 10, 36}, Whole{"Print All", &RunCounts::printAll, 14, 34}}) {
+          Whole{"Process All", &RunCounts::processAll, 10, 36}, Whole{"Print All", &RunCounts::printAll, 10, 28}}) {
         const FileCounts& x = small.*w.counts;
         const FileCounts& y = large.*w.counts;
         const std::string both = std::string(w.name) + ": 50 employees " + Text(x) + "; 200 employees " + Text(y);

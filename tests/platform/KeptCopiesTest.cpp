@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,49 @@ TEST_F(KeptCopiesTest, AMissingFileIsNeverKept) {
     EXPECT_FALSE(platform::ReadThroughKeptCopy("items", stamp, read, bytes));
     EXPECT_FALSE(platform::ReadThroughKeptCopy("items", stamp, read, bytes));
     EXPECT_EQ(reads, 2);
+}
+
+// A check's copy holds while the check's scope lives and each file (or fork)
+// it came from is as when it was read: a change of any of them is read
+// afresh, the pass's copies are not the check's, and the next check reads
+// again.
+TEST_F(KeptCopiesTest, ACheckReadsWhatItsFilesHoldOnceWhileTheCheckLasts) {
+    writeFile("Other", "index");
+    FSSpec other{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("Other"), &other), noErr);
+    int reads = 0;
+    auto stamps = [&](std::vector<platform::ForkStamp>& s) {
+        return platform::StampDataFork(spec_, s.emplace_back()) && platform::StampDataFork(other, s.emplace_back());
+    };
+    auto read = [&](std::shared_ptr<const void>& object) {
+        ++reads;
+        object = std::make_shared<const std::string>(readFile("Items") + "+" + readFile("Other"));
+        return true;
+    };
+    auto checkRead = [&] {
+        std::shared_ptr<const void> object;
+        EXPECT_TRUE(platform::ReadThroughCheckCopy("both", stamps, read, object));
+        return object ? *static_cast<const std::string*>(object.get()) : std::string();
+    };
+    const platform::KeptCopiesOfOnePass pass;
+    {
+        const platform::KeptCopiesOfOneCheck check;
+        EXPECT_EQ(checkRead(), "first+index");
+        EXPECT_EQ(checkRead(), "first+index");
+        EXPECT_EQ(reads, 1);
+        writeFile("Other", "later!");  // the second file alone changes
+        EXPECT_EQ(checkRead(), "first+later!");
+        EXPECT_EQ(reads, 2);
+        WriteThroughProgram("again");
+        EXPECT_EQ(checkRead(), "again+later!");
+        EXPECT_EQ(checkRead(), "again+later!");
+        EXPECT_EQ(reads, 3);
+    }
+    // The next check, and a read outside any check (the pass alone), read the files.
+    EXPECT_EQ(checkRead(), "again+later!");
+    const platform::KeptCopiesOfOneCheck next;
+    EXPECT_EQ(checkRead(), "again+later!");
+    EXPECT_EQ(reads, 5);
 }
 
 }  // namespace
