@@ -45,6 +45,7 @@
 #include "platform/Seal.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/FileTree.h"
 #include "ui/GroupedCount.h"
 #include "yearend/FormData.h"
 
@@ -491,8 +492,12 @@ TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints
         }
     }
     ASSERT_FALSE(register_.empty());
+    // (Written a megabyte at a time: 100 MB is never a string of the test's own.)
     const auto append = [](const fs::path& path, std::size_t bytes, char fill) {
-        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(bytes, fill);
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        const std::string piece(std::min(bytes, std::size_t(1) << 20), fill);
+        for (std::size_t left = bytes; left > 0; left -= std::min(left, piece.size()))
+            out.write(piece.data(), std::streamsize(std::min(left, piece.size())));
     };
     constexpr std::size_t k100MB = std::size_t(100) << 20;
     constexpr std::size_t kRow = sizeof(LiabilityRegister);
@@ -525,18 +530,15 @@ TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints
         fs::remove_all(documents);
         fs::copy(kept, documents, fs::copy_options::recursive);
         append(c.file, c.junk, c.fill);
-        const std::string carterBefore = bytesOf((std::string(kPayrollFolder) + "/Sample Company/Employee Files "
-                                                                               "\xC6\x92/Carter, James.RECS")
-                                                     .c_str());
+        // (Read in one piece: it may be 100 MB long.)
+        const std::string carterBefore = filetree::Read(carter);
         mainjob::Summary next;
         const Told told = runMainJobTelling(&next);
         EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.said;
         EXPECT_NE(told.said.find(c.named), std::string::npos) << told.said;
         EXPECT_TRUE(next.checks.empty());
         EXPECT_TRUE(platform::PrintedPDFs().empty());
-        EXPECT_EQ(bytesOf((std::string(kPayrollFolder) + "/Sample Company/Employee Files \xC6\x92/Carter, James.RECS")
-                              .c_str()),
-                  carterBefore);
+        EXPECT_EQ(filetree::Read(carter), carterBefore);
     }
 }
 
