@@ -46,6 +46,7 @@
 #include "platform/Seal.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/FileTree.h"
 #include "ui/GroupedCount.h"
 #include "yearend/FormData.h"
 
@@ -495,8 +496,12 @@ TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints
         }
     }
     ASSERT_FALSE(register_.empty());
+    // (Written a megabyte at a time: 100 MB is never a string of the test's own.)
     const auto append = [](const fs::path& path, std::size_t bytes, char fill) {
-        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(bytes, fill);
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        const std::string piece(std::min(bytes, std::size_t(1) << 20), fill);
+        for (std::size_t left = bytes; left > 0; left -= std::min(left, piece.size()))
+            out.write(piece.data(), std::streamsize(std::min(left, piece.size())));
     };
     // Junk written over the bytes at `at`, the length unchanged.
     const auto overwrite = [](const fs::path& path, std::size_t at, std::size_t bytes, char fill) {
@@ -556,20 +561,17 @@ TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints
         fs::remove_all(documents);
         fs::copy(kept, documents, fs::copy_options::recursive);
         c.damage();
-        const std::string carterBefore = bytesOf((std::string(kPayrollFolder) + "/Sample Company/Employee Files "
-                                                                               "\xC6\x92/Carter, James.RECS")
-                                                     .c_str());
-        const std::string registerBefore = bytesOf(fs::relative(liabilities, home()).c_str());
+        // (Read in one piece: they may be 100 MB long.)
+        const std::string carterBefore = filetree::Read(carter);
+        const std::string registerBefore = filetree::Read(liabilities);
         mainjob::Summary next;
         const Told told = runMainJobTelling(&next);
         EXPECT_EQ(told.status, mainjob::kStatusFailed) << told.said;
         EXPECT_NE(told.said.find(c.named), std::string::npos) << told.said;
         EXPECT_TRUE(next.checks.empty());
         EXPECT_TRUE(platform::PrintedPDFs().empty());
-        EXPECT_EQ(bytesOf((std::string(kPayrollFolder) + "/Sample Company/Employee Files \xC6\x92/Carter, James.RECS")
-                              .c_str()),
-                  carterBefore);
-        EXPECT_EQ(bytesOf(fs::relative(liabilities, home()).c_str()), registerBefore);
+        EXPECT_EQ(filetree::Read(carter), carterBefore);
+        EXPECT_EQ(filetree::Read(liabilities), registerBefore);
     }
 }
 

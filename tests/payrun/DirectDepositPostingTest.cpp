@@ -780,10 +780,7 @@ using FilesOfFolder = std::map<std::filesystem::path, std::string>;
 FilesOfFolder FilesUnder(const std::filesystem::path& root) {
     FilesOfFolder files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-        if (e.is_regular_file()) {
-            std::ifstream in(e.path(), std::ios::binary);
-            files[e.path()] = std::string(std::istreambuf_iterator<char>(in), {});
-        }
+        if (e.is_regular_file()) files[e.path()] = filetree::Read(e.path());
     return files;
 }
 void PutBack(const std::filesystem::path& root, const FilesOfFolder& files) {

@@ -33,6 +33,7 @@
 #include "storage/PostingJournal.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/KillAtEachStep.h"
 #include "tests/support/Packed.h"
 
@@ -48,8 +49,7 @@ FolderBytes ReadFolder(const std::string& path) {
     FolderBytes files;
     for (const auto& e : std::filesystem::directory_iterator(path)) {
         if (!e.is_regular_file()) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        files[e.path().filename().string()] = filetree::Read(e.path());
     }
     return files;
 }

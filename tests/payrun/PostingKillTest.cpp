@@ -142,7 +142,7 @@ protected:
 
     // Puts the files of the home back to `saved`.
     void PutBack(const Files& saved) {
-        for (const auto& [path, bytes] : FilesBelow(home()))
+        for (const std::string& path : filetree::PathsBelow(home()))
             if (!saved.count(path)) fs::remove(fs::path(home()) / path);
         for (const auto& [path, bytes] : saved)
             std::ofstream(fs::path(home()) / path, std::ios::binary | std::ios::trunc) << bytes;

@@ -1002,7 +1002,7 @@ TEST_F(QueueWindow, DamagedChecksAreNamedAndKeptAndTheOthersPosted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const auto& [path, bytes] : filetree::Below(home()))
+        for (const std::string& path : filetree::PathsBelow(home()))
             if (!pristine.count(path)) fs::remove(fs::path(home()) / path);
         for (const auto& [path, bytes] : pristine)
             std::ofstream(fs::path(home()) / path, std::ios::binary | std::ios::trunc) << bytes;

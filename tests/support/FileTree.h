@@ -3,26 +3,65 @@
 // out, being no files of the program.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace filetree {
 
 using Files = std::map<std::string, std::string>;
 
-// Every file below root with its bytes, by path relative to root.
-inline Files Below(const std::string& root) {
+// The bytes of one file (empty when it cannot be read), read in one piece
+// into a string of its length: the kill tests read every file of a company
+// after each of hundreds of stops, and a read a character at a time through
+// a stream iterator, with a string grown as it goes, was a tenth of their
+// processor time in the sanitizer build.
+inline std::string Read(const std::filesystem::path& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    struct stat st{};
+    // One byte more than its length, to see its end (or what was added since).
+    bytes.resize(std::size_t(::fstat(fd, &st) == 0 && st.st_size > 0 ? st.st_size : 0) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(2 * bytes.size());
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += std::size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(have);
+    return bytes;
+}
+
+// The paths of the files Below gives, their bytes unread.
+inline std::vector<std::string> PathsBelow(const std::string& root) {
     namespace fs = std::filesystem;
-    Files out;
+    std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file()) continue;
         if (e.path().filename().string().rfind("._._", 0) == 0) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        out[fs::relative(e.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        out.push_back(fs::relative(e.path(), root).string());
+    }
+    return out;
+}
+
+// Every file below root with its bytes, by path relative to root.
+inline Files Below(const std::string& root) {
+    Files out;
+    for (std::string& path : PathsBelow(root)) {
+        std::string bytes = Read(std::filesystem::path(root) / path);
+        out.emplace(std::move(path), std::move(bytes));
     }
     return out;
 }

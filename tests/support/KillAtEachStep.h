@@ -92,7 +92,7 @@ protected:
 // Puts the files below root back to saved.
 inline void PutBack(const std::string& root, const filetree::Files& saved) {
     namespace fs = std::filesystem;
-    for (const auto& [path, bytes] : filetree::Below(root))
+    for (const std::string& path : filetree::PathsBelow(root))
         if (!saved.count(path)) fs::remove(fs::path(root) / path);
     for (const auto& [path, bytes] : saved)
         std::ofstream(fs::path(root) / path, std::ios::binary | std::ios::trunc) << bytes;
