@@ -442,7 +442,7 @@ void HandleFileMenuCommand(SmallInt item) {
                                                   "); the quit tries again");
             }
         } else if (mode == kModeHR) {
-            HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+            HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND(true);
         } else if (MULTIMAINDLOGS_SAVEEMPDATA(true)) {
             RewriteSelectedRow();
         }

@@ -17,10 +17,12 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 CalcHoursRec HOURSCALCULATORS_HOURSINMEM[kAccruedHoursSlots + 1];
 
@@ -234,11 +236,12 @@ OSErr HOURSCALCULATORS_SAVEHOURSTOFILE(bool defaults, bool openFile) {
 }
 
 OSErr HOURSCALCULATORS_SAVEHOURSTELLING(bool defaults) {
+    const long fullBefore = platform::FullDiskFailures();
     const OSErr err = HOURSCALCULATORS_SAVEHOURSTOFILE(defaults, true);
     if (err != noErr)
-        utilities::StopMessage(Str255("The paid time off settings were not saved: the file " +
-                                      FileText(SetFile(defaults)) + " could not be written (error " +
-                                      std::to_string(err) + ")."));
+        utilities::TellNotWritten("paid time off set-up", "the file " + FileText(SetFile(defaults)) +
+                                                              " could not be written" +
+                                                              utilities::WriteErrorTail(err, fullBefore));
     return err;
 }
 

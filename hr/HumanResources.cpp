@@ -2,6 +2,7 @@
 #include "hr/AppraisalUtils.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,10 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/ToolbarSupport.h"
+#include "benefits/BenefitFiles.h"
+#include "benefits/FlexPlan.h"
 #include "company/MultiMainDLogs.h"
+#include "items/V11VEAssistant.h"
 #include "platform/Appearance.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
@@ -24,6 +28,7 @@
 #include "ui/Updateer.h"
 #include "ui/TypingKeys.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 ControlHandle HUMANRESOURCES_G_HRTABSEPARATORS[kHRTabSeparators] = {};
 SmallInt HUMANRESOURCES_G_PREVIOUSHRMODE = -1;
@@ -46,6 +51,9 @@ constexpr SmallInt kPTOSubTab = 3;
 constexpr SmallInt kEvaluationsSubTab = 4;
 constexpr SmallInt kLoanSubTab = 5;
 constexpr SmallInt kHRFormsSubTab = 6;
+// The folders of the folder set that the sections' settings are kept in.
+constexpr int kRegistersSlot = 2;
+constexpr int kItemsSlot = 18;
 
 // Saves the section; false when it refused (nothing was written).
 bool SaveSection(SmallInt subTab) {
@@ -57,6 +65,65 @@ bool SaveSection(SmallInt subTab) {
     case kLoanSubTab: return HUMANRESOURCES_V15SAVELOANMANAGERSCREEN();
     default: return true;
     }
+}
+
+// What the save of a section writes, as the person is told of it: the
+// set-up and whose it is, and where it went. Nothing for a section whose
+// save writes nothing (the HR forms, and the evaluations' settings).
+struct SectionWritten {
+    std::string what, where;
+};
+std::optional<SectionWritten> WrittenBySection(SmallInt subTab) {
+    const V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
+    const bool defaults = hr.SettingsMode;
+    const Str255 employee(hr.EmployeeName);
+    // The employee's own file, or where the settings for new employees are kept.
+    benefitfiles::File file{employee, GLOBALVARIABLES_ALTVREFS[1]};
+    const benefitfiles::File company{benefitfiles::FileTableEntry(kFileCompany), GLOBALVARIABLES_ALTVREFS[0]};
+    const benefitfiles::File flexRegister{Str255(kFlexRegisterName), GLOBALVARIABLES_ALTVREFS[kRegistersSlot]};
+    std::string what;
+    switch (subTab) {
+    case kFlexSubTab:
+        what = "flexible plan set-up";
+        if (defaults) file = flexRegister;
+        break;
+    case kPensionSubTab:
+        what = "pension set-up";
+        if (defaults) file = company;
+        break;
+    case kPTOSubTab:
+        what = "paid time off set-up";
+        if (defaults) file = {Str255(kIncomeSourcesName), GLOBALVARIABLES_ALTVREFS[kItemsSlot]};
+        break;
+    case kEvaluationsSubTab:
+        if (defaults) return std::nullopt;
+        what = "evaluations set-up";
+        break;
+    case kLoanSubTab:
+        what = "loan set-up";
+        if (defaults) file = company;
+        break;
+    default: return std::nullopt;
+    }
+    auto where = [](const benefitfiles::File& f) {
+        FSSpec spec{};
+        FSMakeFSSpec(0, f.folder, f.name, &spec);
+        return utilities::WrittenWhere(spec);
+    };
+    SectionWritten told{"The " + what + (defaults ? " for new employees" : " of " + employee.utf8()), where(file)};
+    // An employee's flexible plan is linked in the flex register as well.
+    if (subTab == kFlexSubTab && !defaults) told.where += ", with its link in the flex register";
+    return told;
+}
+
+// The save of the section shown by the person's own door (File > Save, its
+// Command key, the section's Save button): the set-up written is told, with
+// its file. A save that fails or refuses tells why itself; the save offered
+// on the way to another section, employee or tab is told only then.
+void SaveSectionTelling(SmallInt subTab) {
+    if (!SaveSection(subTab)) return;
+    if (const std::optional<SectionWritten> told = WrittenBySection(subTab))
+        utilities::TellWritten(told->what, told->where);
 }
 
 void LoadSection(SmallInt subTab) {
@@ -269,15 +336,18 @@ bool HUMANRESOURCES_V14CHECKKEYEVENT(const EventRecord& event) {
 
 void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command) {
     switch (command) {
+    // The sections' Save buttons.
+    case 2106: SaveSectionTelling(kFlexSubTab); break;
+    case 2115: SaveSectionTelling(kPensionSubTab); break;
+    case 2121: SaveSectionTelling(kPTOSubTab); break;
+    case 2136: SaveSectionTelling(kEvaluationsSubTab); break;
+    case 2142: SaveSectionTelling(kLoanSubTab); break;
     case 2101: HUMANRESOURCES_V14UPDATEALLFLEX(); break;
     case 2102: HUMANRESOURCES_V14CLOSEOUTFLEX(GLOBALVARIABLES_EZEMPLIST); break;
     case 2103: HUMANRESOURCES_V14MAKEFLEXPAYMENT(); break;
     case 2104: HUMANRESOURCES_V14MAKEFLEXCLAIM(); break;
     case 2105: HUMANRESOURCES_V14SHOWFLEXREGISTER(); break;
-    case 2106: HUMANRESOURCES_V14SAVEFLEXSCREEN(); break;
-    case 2121: HUMANRESOURCES_V14SAVEPTOSCREEN(); break;
     case 2141: HUMANRESOURCES_V15HANDLEADVANCE(); break;
-    case 2142: HUMANRESOURCES_V15SAVELOANMANAGERSCREEN(); break;
     case 2143: HUMANRESOURCES_V15VIEWLOANMANAGERDETAILS(); break;
     default:
         if (command >= 2111 && command <= 2115) HUMANRESOURCES_V14PENSIONCOMMAND(command);
@@ -286,8 +356,12 @@ void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command) {
     }
 }
 
-void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND() {
-    SaveSection(EZControlValue(kSubTabPopup));
+void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND(bool tellWritten) {
+    const SmallInt shown = EZControlValue(kSubTabPopup);
+    if (tellWritten)
+        SaveSectionTelling(shown);
+    else
+        SaveSection(shown);
 }
 
 void HUMANRESOURCES_RELOADFROMFILES() {

@@ -29,8 +29,11 @@ void HUMANRESOURCES_V14HANDLEHRTABEVENT(EventRecord& event, SmallInt item);
 bool HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH();
 // Runs a button command of the tab (2100-2199); other numbers do nothing.
 void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command);
-// The File menu's save command on the tab: saves the section shown.
-void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+// The File menu's save command on the tab: saves the section shown. With
+// tellWritten (File > Save and its Command key) the set-up written is told
+// with its file, as the sections' Save buttons tell it; a save that fails
+// or refuses always tells why.
+void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND(bool tellWritten = false);
 // Before the program quits on the HR tab: unsaved changes of the section shown
 // are offered for saving ("Save changes to setup?"); false when the save was
 // refused, so that the program keeps running with the section and its edits.

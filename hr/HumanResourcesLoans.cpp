@@ -4,15 +4,19 @@
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
+#include "benefits/BenefitFiles.h"
 #include "benefits/LoanManager.h"
 #include "hr/HumanResources.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
+#include "platform/Platform.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -88,8 +92,12 @@ bool HUMANRESOURCES_V15SAVELOANMANAGERSCREEN() {
         MYICONUTILS_ENABLEICON(kLoanSave);
         return false;
     }
-    if (LOANMANAGER_SAVELOANMANAGER() != noErr) {
-        utilities::StopMessage(Str255("The loan set-up could not be saved."));
+    const long fullBefore = platform::FullDiskFailures();
+    if (const OSErr err = LOANMANAGER_SAVELOANMANAGER(); err != noErr) {
+        const V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
+        const Str255 file = hr.SettingsMode ? benefitfiles::FileTableEntry(kFileCompany) : Str255(hr.EmployeeName);
+        utilities::TellNotWritten("loan set-up", "the file " + benefitfiles::FileText(file) + " could not be written" +
+                                                     utilities::WriteErrorTail(err, fullBefore));
         return false;
     }
     hrtab::MarkSaved(kLoanSave);

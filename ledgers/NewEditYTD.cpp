@@ -19,6 +19,7 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/Snapshot.h"
 #include "platform/Windows.h"
@@ -29,6 +30,7 @@
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 SmallInt NEWEDITYTD_P7NUMADDED = 0;
 SmallInt NEWEDITYTD_VCRESID = -1;
@@ -719,27 +721,35 @@ void NEWEDITYTD_READTHEYTDS(SmallInt period) {
     GLOBALVARIABLES_PROCESSDIRTY = false;
 }
 
-void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
+void NEWEDITYTD_WRITETHEYTDS(SmallInt period, bool tellWritten) {
     // The field being edited goes into the check first.
     PROCESSPAYROLL_SELECTPPFIELD(-1, -1);
     const Str255 employee = ney::TabEmployee();
     const LongInt folder = ney::EmployeeFolder();
+    const long fullBefore = platform::FullDiskFailures();
+    // The check as the person knows it (its number and Date 1 on screen).
+    const std::string what = "change to the check of " + employee.utf8() + ", " +
+                             processpayroll::CheckAndDateText(GLOBALVARIABLES_CHECKNUMBER, GLOBALVARIABLES_TODAYSDATE2);
+    const std::string keptOnScreen = ".  Nothing of it was changed; the edits stay on screen to be saved again";
     // The pay history and the registers change together or not at all.
     platform::FileSnapshot before;
-    if (FSSpec spec{}; DISKUTILS_EMPLOYEEFILESPEC(DISKUTILS_RECSNAME(employee), folder, &spec) == noErr)
-        before.add(spec);
+    FSSpec history{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(DISKUTILS_RECSNAME(employee), folder, &history) == noErr) before.add(history);
     before.addFolder(GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot]);
     if (std::string whyNot; !postingjournal::Begin(before, "replacing a posted check",
                                                    "check of " + Date(GLOBALVARIABLES_TODAYSDATE) + " of \"" +
                                                        employee.utf8() + "\"",
                                                    whyNot)) {
-        utilities::StopMessage(Str255("The check could not be saved: " + whyNot + ".  Nothing of it was changed."));
+        utilities::TellNotWritten(what, whyNot + keptOnScreen);
         return;
     }
     if (ney::VacationHoursOn()) NEWEDITYTD_PUTVACAHOURS(GLOBALVARIABLES_TODAYSDATE2);
 
     setprintunit::PostedCheck stored;
     OSErr err = setprintunit::ReadPostedCheck(employee, folder, period, stored);
+    const bool missing = err != noErr;
+    // What could not be written, when something could not.
+    std::string failed = "its pay history " + utilities::WrittenWhere(history) + " could not be written";
     ney::EditedCheck edited;
     if (err == noErr) {
         edited = ney::OnScreen(period, stored);
@@ -763,14 +773,20 @@ void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
             was,
             ney::RegisteredCheck{edited.index.checkNumber, edited.index.postingDate, ney::StoredRows(edited)},
             payee, employee, folder);
-        if (err != noErr) Log("  (Not saved: the registers could not follow, error " + std::to_string(err) + ")");
+        if (err != noErr) {
+            Log("  (Not saved: the registers could not follow, error " + std::to_string(err) + ")");
+            failed = "the registers could not follow it";
+        }
     }
     if (err == noErr) err = before.commitErr();
     if (err != noErr) {
         // Nothing of it stays: the edits are still on screen to be saved again.
         if (const OSErr back = before.restore(); back != noErr) LogFailure("A pay history could not be put back", back);
         KeepTheErr(err);
-        utilities::StopMessage(Str255("Error in saving file."));
+        if (missing)
+            utilities::StopMessage(Str255("Error in saving file."));
+        else
+            utilities::TellNotWritten(what, failed + utilities::WriteErrorTail(err, fullBefore) + keptOnScreen);
         return;
     }
 
@@ -788,4 +804,9 @@ void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
     GLOBALVARIABLES_PROCESSDIRTY = false;
     neweditytd::ForgetHandEntry();
     DisableSaveAndRevert();
+    if (tellWritten)
+        utilities::TellWritten("The check of " + employee.utf8(),
+                               processpayroll::CheckAndDateText(edited.index.checkNumber, edited.index.postingDate) +
+                                   " saved in its pay history " + utilities::WrittenWhere(history) +
+                                   ", with its registers");
 }

@@ -279,9 +279,13 @@ extern SmallInt NEWEDITYTD_P7NUMADDED;
 extern SmallInt NEWEDITYTD_VCRESID;
 
 // Loading and saving the check on screen (GLOBALVARIABLES_FIRSTYTD must be
-// empty before loading).
+// empty before loading). A save that fails is always told, and the edits
+// stay on screen; with tellWritten (the person's Save Check: the tab's
+// Save icon or the menu item) a save that succeeds is told too, with
+// the check and the pay history written. The save asked for on the way to
+// another check, employee or tab is told only when it fails.
 void NEWEDITYTD_READTHEYTDS(SmallInt period);
-void NEWEDITYTD_WRITETHEYTDS(SmallInt period);
+void NEWEDITYTD_WRITETHEYTDS(SmallInt period, bool tellWritten = false);
 void NEWEDITYTD_GETVACAHOURS(LongWord date);
 void NEWEDITYTD_PUTVACAHOURS(LongWord date);
 

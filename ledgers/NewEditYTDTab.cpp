@@ -218,7 +218,7 @@ void RunCommand(SmallInt item) {
             InvalEZWindow();
             return;
         case kAsReportItem: PROCESSPAYROLL_PAYCHECKASREPORT(); return;
-        case kSaveItem: NEWEDITYTD_WRITETHEYTDS(PeriodValue()); return;
+        case kSaveItem: NEWEDITYTD_WRITETHEYTDS(PeriodValue(), true); return;
         case kRevertButtonItem:
             if (IsNone(PeriodText(PeriodValue()))) return;
             RevertCheck();

@@ -411,6 +411,12 @@ void RedrawCheckArea() {
     PROCESSPAYROLL_DRAWGROSSANDNET();
 }
 
+std::string CheckAndDateText(LongInt checkNumber, LongWord postingDate) {
+    return (checkNumber == kDirectDepositCheckNumber ? std::string("direct deposit")
+                                                     : "check " + std::to_string(checkNumber)) +
+           " of " + utilities::ShortDateText(postingDate).utf8();
+}
+
 // Tells the person that the check of employee was recorded (its number and
 // date as the pay history holds it) or added to the payroll queue, and where.
 static void TellCheckWritten(bool recorded, const Str255& employee) {
@@ -426,12 +432,9 @@ static void TellCheckWritten(bool recorded, const Str255& employee) {
     const std::vector<setprintunit::PostedCheck> posted =
         setprintunit::ReadPayHistory(employee, file.parID, nullptr, [](const YTDIndexRec&) { return false; });
     std::string which = "posted";
-    if (!posted.empty()) {
-        const YTDIndexRec& index = posted.back().index;
-        which = (index.checkNumber == kDirectDepositCheckNumber ? "direct deposit"
-                                                                 : "check " + std::to_string(index.checkNumber)) +
-                " of " + utilities::ShortDateText(index.postingDate).utf8() + " posted";
-    }
+    if (!posted.empty())
+        which = CheckAndDateText(posted.back().index.checkNumber, posted.back().index.postingDate) +
+                " posted";
     file.name = Str63(DISKUTILS_RECSNAME(employee));
     utilities::TellWritten(what, which + " to its pay history " + utilities::WrittenWhere(file));
 }

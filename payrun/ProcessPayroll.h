@@ -141,6 +141,9 @@ std::vector<Str255> EmployeesLeftInList();
 // code), the differential amounts cut toward zero. With takeSecondHours a
 // second result of the item's code becomes the line's hours.
 void RecomputeIncomeLine(YTDRecInMemHndl line, LongInt divisor, bool takeSecondHours);
+// A posted check as a person is told of it: "check <number> of <date>", or
+// "direct deposit of <date>" (dates as MM/DD/YY).
+std::string CheckAndDateText(LongInt checkNumber, LongWord postingDate);
 // The text of an edit field (at most 255 bytes; empty for none).
 Str255 FieldText(TEHandle te);
 // The message of hours typed below zero.

@@ -234,6 +234,7 @@ TEST_F(HRTabSession, EveryEditOfTheLoanLightsItsSaveButton) {
             CustomIconHndl save = myiconutils::FindIcon(kLoanSave);
             ASSERT_NE(save, nullptr);
             user.clickAt(GlobalCentre((**save).window, (**save).rect));
+            user.waitAlert().alertButton(1);  // the loan set-up written, told
         });
         steps.push_back([&, name = std::string(name)] {
             EXPECT_FALSE(TheTabData().changed) << name;
@@ -293,6 +294,8 @@ TEST_F(HRTabSession, TheEvaluationsDatesAreRefusedOrClearedNeverDropped) {
     auto text = [](SmallInt item) { return utilities::DialogItemString(EZDialog(), item).utf8(); };
     auto review = [] { return (**reinterpret_cast<version10DataRec**>(GLOBALVARIABLES_G_VERSION10DATA)).reviewDate; };
     const auto save = [this] { user.menu(15001, 3); };
+    // A save that takes the dates: the set-up written is told.
+    const auto saveTold = [this] { user.menu(15001, 3).waitAlert().alertButton(1); };
     FirstStart();
     std::size_t alerts = 0;
     LongWord before = 0;
@@ -325,14 +328,14 @@ TEST_F(HRTabSession, TheEvaluationsDatesAreRefusedOrClearedNeverDropped) {
             EXPECT_NE(said[0].find("probation's first date \"99/99/99\""), std::string::npos) << said[0];
             EXPECT_EQ(review(), before) << "nothing taken";
             user.clickItem(kProbationBox);
-            save();
+            saveTold();
         },
         [&] {
             LongWord expected = 0;
             ASSERT_TRUE(utilities::ReadDate(Str255("03/01/27"), expected));
             EXPECT_EQ(review(), expected);
             user.clickItem(kNextReview).key("cmd-a").key("delete");
-            save();
+            saveTold();
         },
         [&] {
             EXPECT_EQ(review(), 0u) << "an empty field clears the date";
@@ -369,15 +372,108 @@ TEST_F(HRTabSession, APaidTimeOffSaveThatFailsIsTold) {
             platform::test::FailNthWrite(0);
             const std::vector<std::string> said = testsupport::AlertTextsSince(alerts);
             ASSERT_EQ(said.size(), 1u);
-            EXPECT_EQ(said[0].rfind("The paid time off settings were not saved: the file \"Carter, James\" could not "
-                                    "be written (error -",
-                                    0),
-                      0u)
-                << said[0];
+            EXPECT_EQ(said[0], "No paid time off set-up was written: the file \"Carter, James\" could not be "
+                               "written: the disk is full (error -34).");
             user.menu(15001, 20);
             user.parse("if alert\nalert button 2\nend\n");  // the change not saved: Don't Save
         },
     });
+    runToEnd();
+}
+
+// Save on the HR tab (File > Save, or a section's Save button) tells the
+// set-up written and its file (the flexible plan, paid time off,
+// evaluations and loan sections); a save that cannot write on a full disk
+// names it, and no note says it was written. The save offered on the way
+// to another section is not told.
+TEST_F(HRTabSession, SaveTellsTheSetUpWrittenAndItsFileOrWhyNot) {
+    enum class Fault { None, DiskFull };
+    constexpr SmallInt kPayment = 116;
+    const auto fileSave = [this] { user.menu(15001, 3); };
+    const auto loanButton = [this] {
+        CustomIconHndl save = myiconutils::FindIcon(2142);
+        ASSERT_NE(save, nullptr);
+        user.clickAt(GlobalCentre((**save).window, (**save).rect));
+    };
+    // An edit of each section, so that there is something to save.
+    const auto flexEdit = [this] { user.popup(19, EZControlValue(19) == 4 ? 3 : 4); };
+    const auto ptoEdit = [this] { user.clickItem(62).key("cmd-a").type("4.5"); };
+    const auto evaluationsEdit = [this] { user.clickItem(79).key("cmd-a").type("03/01/27"); };
+    const auto loanEdit = [this] { user.clickItem(kPayment).key("cmd-a").type("7"); };
+    const struct Case {
+        const char* what;
+        SmallInt section;
+        std::function<void()> edit, door;
+        Fault fault;
+        const char* told;  // before where it was written, which follows
+    } cases[] = {
+        // First, while the employee has no paid time off set-up yet: its first
+        // write grows his file, which a full disk refuses.
+        {"paid time off, disk full", 3, ptoEdit, fileSave, Fault::DiskFull,
+         "No paid time off set-up was written: the file \"Carter, James\" could not be written: the disk is full "
+         "(error -"},
+        {"flexible plan", 1, flexEdit, fileSave, Fault::None, "The flexible plan set-up of Carter, James was written: "},
+        {"paid time off", 3, ptoEdit, fileSave, Fault::None, "The paid time off set-up of Carter, James was written: "},
+        {"evaluations", 4, evaluationsEdit, fileSave, Fault::None,
+         "The evaluations set-up of Carter, James was written: "},
+        {"loan, by its button", 5, loanEdit, loanButton, Fault::None, "The loan set-up of Carter, James was written: "},
+    };
+    FirstStart();
+    std::size_t alerts = 0;
+    std::string folder;
+    std::vector<std::function<void()>> steps = {
+        [&] { user.clickAt(ToolbarTabPoint(2)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+    };
+    for (const Case& c : cases) {
+        steps.push_back([&, c] {
+            if (EZControlValue(9) == c.section) return;
+            // Edits a failed save kept are asked about: not saved.
+            const bool asked = TheTabData().changed;
+            user.popup(9, c.section);
+            if (asked) user.waitAlert().alertButton(2);
+        });
+        steps.push_back([&, c] { c.edit(); });
+        steps.push_back([&, c] {
+            SCOPED_TRACE(c.what);
+            folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+            alerts = platform::ShownAlerts().size();
+            if (c.fault == Fault::DiskFull) platform::test::FillDiskAtNthWrite(1);
+            c.door();
+            user.waitAlert().alertButton(1);
+        });
+        steps.push_back([&, c] {
+            SCOPED_TRACE(c.what);
+            platform::test::FailNthWrite(0);
+            const std::vector<std::string> said = testsupport::AlertTextsSince(alerts);
+            ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+            if (c.fault != Fault::None) {
+                EXPECT_EQ(said[0].rfind(c.told, 0), 0u) << said[0];
+                EXPECT_TRUE(TheTabData().changed) << "the edits stay to be saved again";
+                return;
+            }
+            std::string where = "\"Carter, James\" in the folder \"" + folder + "\"";
+            if (c.section == 1) where += ", with its link in the flex register";
+            EXPECT_EQ(said[0], c.told + where + ".");
+            EXPECT_FALSE(TheTabData().changed);
+        });
+    }
+    // The question on leaving a section: Save writes it and tells nothing more.
+    steps.push_back([&] { user.clickItem(kPayment).key("cmd-a").type("8"); });
+    steps.push_back([&] {
+        alerts = platform::ShownAlerts().size();
+        user.popup(9, 3);
+        user.waitAlert().alertButton(1);  // Save changes to setup?
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{"Save changes to setup?"});
+        LMDataRec stored{};
+        std::vector<LMDetailRec> ledger;
+        ASSERT_TRUE(loanmanager::ReadLoan(Str255("Carter, James"), stored, ledger));
+        EXPECT_EQ(stored.paymentAmount, 800);
+        user.menu(15001, 20);
+    });
+    Steps(steps);
     runToEnd();
 }
 

@@ -62,7 +62,14 @@ TEST_F(FlexSectionTest, SavingAnEmployeeWithoutASetUpGivesHimTheNextLink) {
     EXPECT_FALSE(TheTabData().changed);
     Pick(19, 4);
     EXPECT_TRUE(TheTabData().changed);
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.alertButton(1);  // the set-up written, told
     HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(2106);
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front().rfind("The flexible plan set-up of " + std::string(kOther) + " was written: ", 0),
+              0u)
+        << user.lastAlert()->texts.front();
     EXPECT_FALSE(TheTabData().changed);
     const FlexConfigRec saved = settings(kOther);
     EXPECT_EQ(saved.linkId, 2);

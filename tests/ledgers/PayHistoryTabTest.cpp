@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/Dates.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
+#include "platform/Platform.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
@@ -441,7 +443,10 @@ TEST_F(PayHistoryTab, RevertTakesBackACheckEnteredByHandThatWasNotSaved) {
          },
          // Saved, then edited and reverted: the saved check comes back and stays.
          [] { EditShownCheck(); },
-         [this] { clickIcon(1607); },
+         [this] {
+             clickIcon(1607);
+             user.waitAlert().alertButton(1);  // the check saved, told
+         },
          [] { EditShownCheck(); },
          [this] {
              clickIcon(1604);
@@ -453,6 +458,86 @@ TEST_F(PayHistoryTab, RevertTakesBackACheckEnteredByHandThatWasNotSaved) {
              EXPECT_EQ(EZControlValue(kPopup), 3);
              EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
          }});
+}
+
+// Save Check tells the check saved and where, by each of its doors (the
+// Pay History menu's item and the tab's Save icon); the file holds what was
+// told. On a full disk or in a folder that may not be
+// written, the person is told why nothing was, no note says the check was
+// saved, and the edits stay on screen. The save that the question before
+// another check is shown asks for is told only when it fails.
+TEST_F(PayHistoryTab, SaveCheckTellsTheCheckSavedOrWhyNot) {
+    enum class Fault { None, DiskFull, ReadOnly };
+    constexpr SmallInt kSaveCheckMenuItem = 4;
+    const struct Case {
+        const char* what;
+        std::function<void()> door;
+        Fault fault;
+        const char* why;  // what the message names when nothing was written
+    } cases[] = {
+        {"menu", [this] { user.menu(kPayHistoryMenu, kSaveCheckMenuItem); }, Fault::None, nullptr},
+        {"icon", [this] { clickIcon(1607); }, Fault::None, nullptr},
+        {"menu, disk full", [this] { user.menu(kPayHistoryMenu, kSaveCheckMenuItem); },
+         Fault::DiskFull, "the disk is full"},
+        {"icon, folder read-only", [this] { clickIcon(1607); }, Fault::ReadOnly, "(error -54)"},
+    };
+    std::string folder;
+    std::size_t alerts = 0;
+    LongInt edited = 0;
+    std::vector<Step> steps;
+    for (const Case& c : cases) {
+        steps.push_back([&, c] {
+            SCOPED_TRACE(c.what);
+            folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+            EditShownCheck();
+            edited = FirstLineAmount();
+            alerts = platform::ShownAlerts().size();
+            if (c.fault == Fault::DiskFull) platform::test::FillDiskAfterBytes(0);
+            if (c.fault == Fault::ReadOnly) platform::test::RefuseWritingIn(folder);
+            c.door();
+            user.waitAlert().alertButton(1);
+        });
+        steps.push_back([&, c] {
+            SCOPED_TRACE(c.what);
+            platform::test::FillDiskAfterBytes(-1);
+            platform::test::RefuseWritingIn("");
+            const std::vector<std::string> told = testsupport::AlertTextsSince(alerts);
+            ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+            const auto history = spu::ReadPayHistory(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1]);
+            ASSERT_EQ(history.size(), 2u);
+            if (c.fault == Fault::None) {
+                EXPECT_EQ(told[0], "The check of Carter, James was written: check 1002 of 12/11/26 saved in its pay "
+                                   "history \"Carter, James.RECS\" in the folder \"" +
+                                       folder + "\", with its registers.");
+                EXPECT_EQ(+history[1].rows[0].amount, edited) << "what was told is in the file";
+                EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+                EXPECT_FALSE(IconOn(1607));
+                return;
+            }
+            EXPECT_EQ(told[0].rfind("No change to the check of Carter, James, check 1002 of 12/11/26 was written: ", 0),
+                      0u)
+                << told[0];
+            EXPECT_NE(told[0].find(c.why), std::string::npos) << told[0];
+            EXPECT_NE(+history[1].rows[0].amount, edited) << "nothing of it was saved";
+            EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY) << "the edits stay to be saved again";
+            EXPECT_EQ(FirstLineAmount(), edited);
+            EXPECT_TRUE(IconOn(1607));
+        });
+    }
+    // The question's Save before another check is shown: saved, and not told.
+    steps.push_back([&] {
+        EditShownCheck();
+        edited = FirstLineAmount();
+        alerts = platform::ShownAlerts().size();
+        user.popup(kPopup, 1);
+        user.waitAlert().alertButton(1);  // Save
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(testsupport::AlertTextsSince(alerts).size(), 1u) << "the question alone";
+        EXPECT_EQ(EZControlValue(kPopup), 1);
+        EXPECT_EQ(+spu::ReadPayHistory(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1])[1].rows[0].amount, edited);
+    });
+    Run(steps);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ const Command kCommands[] = {
     // Pay History
     {15009, "Enter Check by Hand…", Writes::Nothing, nullptr},
     {15009, "Duplicate Check", Writes::Nothing, nullptr},
-    {15009, "Save Check", Writes::Books, nullptr},
+    {15009, "Save Check", Writes::Told, "PayHistoryTab.SaveCheckTellsTheCheckSavedOrWhyNot"},
     {15009, "Delete Check…", Writes::Books, nullptr},
     {15009, "Add Pay Item…", Writes::Nothing, nullptr},
     {15009, "Remove Pay Item…", Writes::Nothing, nullptr},
