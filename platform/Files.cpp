@@ -2925,6 +2925,7 @@ void ResetFilesForTesting() {
     seal::ForgetKnownSeals();
     UnsealedFound().clear();
     seal::ForgetDamage();
+    seal::ForgetDamagedFilesFound();
     ForgetRunLookups();
     State& s = Raw();
     if (s.ready) {
@@ -3064,6 +3065,23 @@ std::vector<FSSpec> UnsealedFilesFound() {
         spec.vRefNum = kVolumeRefNum;
         spec.parID = folder;
         spec.name = where.second;
+        specs.push_back(spec);
+    }
+    return specs;
+}
+
+std::vector<FSSpec> DamagedFilesFound() {
+    std::vector<FSSpec> specs;
+    for (const std::string& path : DamagedPathsFound()) {
+        const std::size_t slash = path.rfind('/');
+        Str63 name;
+        if (slash == std::string::npos || !MacNameOfDisk(path.substr(slash + 1), name)) continue;
+        const LongInt folder = platform::DirIDOfPath(path.substr(0, slash));
+        if (folder == 0) continue;
+        FSSpec spec{};
+        spec.vRefNum = kVolumeRefNum;
+        spec.parID = folder;
+        spec.name = name;
         specs.push_back(spec);
     }
     return specs;
