@@ -527,8 +527,15 @@ TEST_F(SealedFiles, TheResourcesOfTheBooksAreSealedAndAChangedBitIsNamed) {
         ASSERT_GT(fork.size(), 512u + 256u);
 
         const std::string companion = platform::CompanionPathOfSpec(spec);
+        // (The fork lies before the seals, found by its bytes.)
+        const std::size_t forkAt = [&] {
+            std::ifstream in(companion, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return bytes.find(std::string(fork.begin(), fork.end()));
+        }();
+        ASSERT_NE(forkAt, std::string::npos);
         const auto flip = [&](uint64_t inFork) {
-            const uint64_t at = fs::file_size(companion) - fork.size() + inFork;  // (the fork ends the companion)
+            const uint64_t at = forkAt + inFork;
             std::fstream f(companion, std::ios::in | std::ios::out | std::ios::binary);
             f.seekg(std::streamoff(at));
             char c = 0;
