@@ -497,7 +497,16 @@ TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints
     constexpr std::size_t k100MB = std::size_t(100) << 20;
     constexpr std::size_t kRow = sizeof(LiabilityRegister);
     const fs::path liabilities = company / "Registers \xC6\x92" / register_;
-    const std::string registerDamaged = "the liability register \"" + register_ + "\" is damaged (";
+    // With seals on, rows added behind the layer's back change a file's
+    // length, and its seal names that (a pay history's before its rows are
+    // looked at; a register's once its rows are whole).
+    const bool sealed = platform::seal::Enabled();
+    const std::string lengthNotSealed = " cannot be read (error -36; the file's length does not match its seal)";
+    const std::string registerShape = "the liability register \"" + register_ + "\" is damaged (";
+    const std::string registerDamaged = sealed ? "the register \"" + register_ + "\"" + lengthNotSealed : registerShape;
+    const std::string historyDamaged =
+        "the pay history of \"Carter, James\"" + (sealed ? lengthNotSealed : std::string(" is damaged"));
+    const std::string registerLastRow = sealed ? registerDamaged : registerDamaged + "its last row (row ";
     struct Case {
         const char* what;
         fs::path file;
@@ -505,20 +514,17 @@ TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints
         char fill;
         std::string named;
     } cases[] = {
-        {"a part of a row after a pay history's rows", carter, 100, '\x5A',
-         "the pay history of \"Carter, James\" is damaged"},
+        {"a part of a row after a pay history's rows", carter, 100, '\x5A', historyDamaged},
         {"whole rows no check holds after a pay history's rows", carter, 4 * sizeof(YTDRecord), '\x5A',
-         "the pay history of \"Carter, James\" is damaged"},
+         historyDamaged},
         {"100 MB of whole rows after a pay history's rows", carter, k100MB / sizeof(YTDRecord) * sizeof(YTDRecord),
-         '\x5A', "the pay history of \"Carter, James\" is damaged"},
+         '\x5A', historyDamaged},
         {"a part of a row after a liability register's rows", liabilities, 37, '\x5A',
-         registerDamaged + "its last row is cut short)"},
-        {"whole rows of junk after a liability register's rows", liabilities, 4 * kRow, '\x5A',
-         registerDamaged + "its last row (row "},
-        {"a row of zeros after a liability register's rows", liabilities, kRow, '\0',
-         registerDamaged + "its last row (row "},
+         registerShape + "its last row is cut short)"},  // (a register's rows are looked at first)
+        {"whole rows of junk after a liability register's rows", liabilities, 4 * kRow, '\x5A', registerLastRow},
+        {"a row of zeros after a liability register's rows", liabilities, kRow, '\0', registerLastRow},
         {"100 MB of whole junk rows after a liability register's rows", liabilities, k100MB / kRow * kRow, '\x5A',
-         registerDamaged + "its last row (row "},
+         registerLastRow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
