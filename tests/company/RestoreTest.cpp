@@ -721,8 +721,11 @@ TEST_F(Restore, TheNextCheckNumberStaysAboveTheNumbersGivenOutSinceTheBackup) {
         const std::string bytes = entries({101, 102, 103});
         FSSpec spec{};
         const OSErr found = FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[2], Str255("Check Register"), &spec);  // (the registers)
-        if (found == fnfErr) ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("PReg"), 0), noErr);
-        else ASSERT_EQ(found, noErr);
+        if (found == fnfErr) {
+            ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+        } else {
+            ASSERT_EQ(found, noErr);
+        }
         SmallInt ref = 0;
         ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
         ASSERT_EQ(SetEOF(ref, 0), noErr);

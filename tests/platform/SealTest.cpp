@@ -704,14 +704,18 @@ TEST_F(SealedFiles, ASealedForkGrowsInPlaceUnderAJournalWithItsSealAfterIt) {
                 CloseResFile(ref);
                 ASSERT_EQ(ResError(), noErr);
                 const std::uintmax_t journal = fs::file_size(home() + "/" + platform::journal::kJournalName);
-                if (earlierLayout && !w.commit)
+                if (earlierLayout && !w.commit) {
                     EXPECT_GT(journal, c.resourceFork.size()) << "laid out anew: kept whole";
-                else if (!earlierLayout)
+                } else if (!earlierLayout) {
                     EXPECT_LT(journal, 8u * 1024) << "written in place: the journal keeps a few sectors";
+                }
                 std::vector<uint8_t> fork;
                 EXPECT_EQ(platform::ReadResourceFork(spec, fork), noErr) << "the seal matches inside the change";
-                if (w.commit) EXPECT_TRUE(snapshot.commit());
-                else EXPECT_EQ(snapshot.restore(), noErr);
+                if (w.commit) {
+                    EXPECT_TRUE(snapshot.commit());
+                } else {
+                    EXPECT_EQ(snapshot.restore(), noErr);
+                }
             }
             if (!w.commit) {
                 EXPECT_EQ(ReadBytes(companion), before) << "the fork and its seal put back together";
