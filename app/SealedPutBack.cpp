@@ -34,17 +34,31 @@ struct Offer {
 std::vector<BrokenFile> BrokenFiles() {
     std::vector<BrokenFile> broken;
     if (!platform::seal::Enabled()) return broken;
-    for (const LongInt folder : {GLOBALVARIABLES_ALTVREFS[1], GLOBALVARIABLES_ALTVREFS[2]}) {
-        if (folder == 0) continue;
+    const LongInt employees = GLOBALVARIABLES_ALTVREFS[1], registers = GLOBALVARIABLES_ALTVREFS[2];
+    const LongInt defaults = GLOBALVARIABLES_ALTVREFS[0], forms = GLOBALVARIABLES_ALTVREFS[4];
+    // The employee folder and the registers folder grow with the company and
+    // the year: only the files the start's readers found not matching their
+    // seals there, each read whole once more for the bytes to name.
+    std::vector<std::pair<LongInt, Str255>> files;
+    const std::vector<FSSpec> found = platform::seal::DamagedFilesFound();
+    for (const LongInt folder : {employees, registers})
+        for (const FSSpec& spec : found)
+            if (folder != 0 && spec.parID == folder) files.emplace_back(folder, Str255(spec.name));
+    // The defaults folder (the company files) and the check forms folder hold
+    // a few files whatever the company's size, not all of them read by the
+    // start: each is read whole.
+    for (const LongInt folder : {defaults, forms}) {
+        if (folder == 0 || folder == employees || folder == registers) continue;
         for (SmallInt index = 1; index > 0; ++index) {
             CatInfo info;
             if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
             if (info.isFolder || !platform::seal::SealsType(info.finderInfo.fdType)) continue;
-            const Str255 name(info.name);
-            if (const std::optional<std::string> damage = carbonsupport::SealDamageOf(folder, name))
-                broken.push_back({folder, name, *damage});
+            files.emplace_back(folder, Str255(info.name));
         }
     }
+    for (const auto& [folder, name] : files)
+        if (const std::optional<std::string> damage = carbonsupport::SealDamageOf(folder, name))
+            broken.push_back({folder, name, *damage});
     return broken;
 }
 

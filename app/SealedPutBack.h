@@ -20,8 +20,10 @@ struct BrokenFile {
     std::string damage;  // which bytes, as the person reads it
 };
 
-// The files of the books of the open company (its employee folder and its
-// registers) whose seal does not match. Nothing when seals are off.
+// The files of the books of the open company whose seal does not match: of
+// its employee folder and its registers, those the start's readers found so
+// (a start does not read every book whole); every such file of its defaults
+// and check forms folders. Nothing when seals are off.
 std::vector<BrokenFile> BrokenFiles();
 
 // Offers to put back each file of the books whose seal does not match: one

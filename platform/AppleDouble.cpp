@@ -175,8 +175,15 @@ std::vector<uint8_t> Serialize(const Companion& c) {
     pieces.reserve(EntriesToWrite(c.hasDates, c.otherEntries.size()));
     pieces.push_back({kFinderInfoEntry, finderInfo.data(), finderInfo.size()});
     if (c.hasDates) pieces.push_back({kFileDatesEntry, dates, sizeof dates});
-    for (const auto& e : c.otherEntries) pieces.push_back({e.id, e.bytes.data(), e.bytes.size()});
+    // The seals lie after the resource fork: however long the data fork's
+    // seal grows, the fork's own header stays in the companion's first
+    // sector, where a fork grown in place rewrites it (Files.cpp).
+    const auto isSeal = [](uint32_t id) { return id == kSealEntry || id == kResourceSealEntry; };
+    for (const auto& e : c.otherEntries)
+        if (!isSeal(e.id)) pieces.push_back({e.id, e.bytes.data(), e.bytes.size()});
     pieces.push_back({kResourceForkEntry, c.resourceFork.data(), c.resourceFork.size()});
+    for (const auto& e : c.otherEntries)
+        if (isSeal(e.id)) pieces.push_back({e.id, e.bytes.data(), e.bytes.size()});
 
     std::vector<uint8_t> out(kHeaderSize, 0);
     out.reserve(std::size_t(total));

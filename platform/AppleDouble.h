@@ -6,9 +6,12 @@
 // length (4 bytes each). This layer writes the Finder info entry (id 9,
 // 32 bytes: the 16-byte FInfo then 16 bytes of extended Finder info), the file
 // dates entry (id 8: creation, modification, backup and access dates, signed
-// seconds since 1 January 2000) and the resource fork entry (id 2) last, so
-// the fork can grow without moving anything else. Entries of other kinds are
-// kept and written back as they were.
+// seconds since 1 January 2000) and the resource fork entry (id 2) after
+// every other entry but the seals (kSealEntry, kResourceSealEntry), which come
+// last, so the fork can grow without moving anything but them. Entries of
+// other kinds are kept and written back as they were. A companion whose
+// entries lie in another order (an earlier version wrote the seals ahead of
+// the fork) is read the same.
 #pragma once
 
 #include <array>
@@ -71,7 +74,7 @@ struct Companion {
 // anything is copied). `out` is then left empty.
 OSErr Parse(const std::vector<uint8_t>& bytes, Companion& out);
 // The stored bytes of a companion: header, entry table, then Finder info,
-// dates when present, other entries, and the resource fork last. Empty when
+// dates when present, other entries, the resource fork and the seals. Empty when
 // the companion cannot be written exactly or read back: more than kMaxEntries
 // entries, or more than kMostCompanionBytes in all.
 std::vector<uint8_t> Serialize(const Companion& c);

@@ -2627,6 +2627,17 @@ struct CompanionFork {
     std::size_t forkDescriptor = 0;  // where the fork's entry descriptor lies in head
     std::size_t datesAt = 0;         // the dates entry's offset, 0 for none
     uint64_t forkOffset = 0;
+    // The seals that lie after the fork (AppleDouble.h), in the order they
+    // lie there: each is laid again after the fork with every change of it.
+    struct SealAt {
+        uint32_t id;
+        std::size_t descriptor;  // in head
+        uint64_t offset, length;
+    };
+    std::vector<SealAt> seals;
+    bool sealedResources = false;  // the fork's own seal is among them
+    std::vector<ad::Companion::Entry> laid;  // the seals as LaySealsAfter laid them again
+    std::size_t finderAt = 0;                // the Finder info's offset, 0 for none in head
     CompanionFork() = default;
     CompanionFork(const CompanionFork&) = delete;
     CompanionFork& operator=(const CompanionFork&) = delete;
@@ -2635,11 +2646,15 @@ struct CompanionFork {
     }
 };
 
-// Opens the companion of the file of spec when its resource fork is its last
-// entry, forkLength bytes long, begins with header and its own header lies in
-// the companion's first sector (false otherwise, with err noErr when nothing
-// but the arrangement stands in the way). An open fork (FSpOpenRF) is never
-// written in place.
+// Opens the companion of the file of spec when its resource fork lies after
+// every other entry but the seals, forkLength bytes long, begins with header
+// and its own header lies in the companion's first sector (false otherwise,
+// with err noErr when nothing but the arrangement stands in the way). An open
+// fork (FSpOpenRF) is never written in place. Sealed resources are written
+// in place only under a journaled change (their seal follows them there, and
+// the journal puts both back together), and only with their seal after the
+// fork (a companion of an earlier version is written whole, and so laid out
+// anew).
 bool OpenCompanionFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& header,
                        CompanionFork& c, Target& t, OSErr& err) {
     err = ResolveToWrite(&spec, t);
@@ -2666,31 +2681,128 @@ bool OpenCompanionFork(const FSSpec& spec, std::size_t forkLength, const std::ar
     if (head.size() < ad::kHeaderSize || get32(0) != ad::kMagic || get32(4) != ad::kVersion) return false;
     const std::size_t count = (std::size_t(head[24]) << 8) | head[25];
     if (ad::kHeaderSize + count * ad::kEntryDescriptorSize > head.size()) return false;
+    struct Other {
+        uint32_t id;
+        uint64_t offset, length;
+    };
+    std::vector<Other> others;
+    bool sealedType = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t d = ad::kHeaderSize + i * ad::kEntryDescriptorSize;
         const uint32_t id = get32(d);
         const uint64_t offset = get32(d + 4), length = get32(d + 8);
-        // Sealed resources are written whole, with their seal.
-        if (id == ad::kResourceSealEntry) return false;
-        if (id == ad::kFinderInfoEntry && seal::Enabled() && offset + 4 <= head.size() &&
-            seal::SealsResourcesOfType(get32(std::size_t(offset))))
-            return false;
-        if (id == ad::kResourceForkEntry) {
+        if (id == ad::kFinderInfoEntry && offset + 4 <= head.size()) {
+            sealedType = sealedType || seal::SealsResourcesOfType(get32(std::size_t(offset)));
+            if (c.finderAt == 0 && offset + 32 <= head.size()) c.finderAt = std::size_t(offset);
+        }
+        if (id == ad::kSealEntry || id == ad::kResourceSealEntry) {
+            c.seals.push_back({id, d, offset, length});
+            c.sealedResources = c.sealedResources || id == ad::kResourceSealEntry;
+        } else if (id == ad::kResourceForkEntry) {
             if (c.forkDescriptor != 0) return false;  // two forks: only the first counts
             c.forkDescriptor = d;
             c.forkOffset = offset;
-            // The fork must be the companion's last bytes, as long as its map says.
-            if (length != forkLength || offset + length != c.size) return false;
-        } else if (offset + length > c.size - forkLength) {
-            return false;  // something lies after the fork's start
-        } else if (id == ad::kFileDatesEntry && c.datesAt == 0 && length >= 16) {
-            c.datesAt = std::size_t(offset);
+            if (length != forkLength) return false;  // the fork as long as its map says
+        } else {
+            others.push_back({id, offset, length});
         }
     }
     if (c.forkDescriptor == 0 || c.forkOffset < ad::kHeaderSize + count * ad::kEntryDescriptorSize ||
         c.forkOffset + 16 > head.size())
         return false;
+    for (const Other& o : others) {
+        if (o.offset + o.length > c.forkOffset) return false;  // something lies after the fork's start
+        if (o.id == ad::kFileDatesEntry && c.datesAt == 0 && o.length >= 16) c.datesAt = std::size_t(o.offset);
+    }
+    // The seals, one after another from the fork's end to the companion's.
+    std::sort(c.seals.begin(), c.seals.end(),
+              [](const CompanionFork::SealAt& a, const CompanionFork::SealAt& b) { return a.offset < b.offset; });
+    uint64_t at = c.forkOffset + forkLength;
+    for (const CompanionFork::SealAt& s : c.seals) {
+        if (s.offset != at) return false;
+        at += s.length;
+    }
+    if (at != c.size) return false;
+    if (!c.seals.empty() || (sealedType && seal::Enabled())) {
+        // (Seals off, a seal is kept as it stands: written whole.)
+        if (!seal::Enabled() || !platform::FileSnapshot::JournalCovers(c.path)) return false;
+        if (sealedType && !c.sealedResources) return false;  // sealed when written whole
+    }
     return std::equal(header.begin(), header.end(), head.begin() + std::ptrdiff_t(c.forkOffset));
+}
+
+// The seals after the fork of c laid again after it as the fork becomes
+// newLength bytes long: the fork's own seal made anew by reseal (from the
+// seal of the fork as it stands), the others as they are; their descriptors
+// in c.head changed to match. region: their bytes, to be written at the
+// fork's new end; was: their bytes as they stand. False when a seal cannot
+// be read or the fork's does not match the bytes it is resealed from (the
+// fork is then written whole, and its readers name what does not match).
+bool LaySealsAfter(CompanionFork& c, uint64_t forkLength, uint64_t newLength,
+                   const std::function<bool(const seal::Entry&, seal::Seal&)>& reseal, std::vector<uint8_t>& region,
+                   std::vector<uint8_t>& was) {
+    region.clear();
+    was.resize(std::size_t(c.size - (c.forkOffset + forkLength)));
+    if (!was.empty() && ::pread(c.fd, was.data(), was.size(), off_t(c.forkOffset + forkLength)) != ssize_t(was.size()))
+        return false;
+    auto put32 = [&](std::size_t pos, uint32_t v) {
+        for (int i = 0; i < 4; ++i) c.head[pos + std::size_t(i)] = uint8_t(v >> (24 - 8 * i));
+    };
+    for (const CompanionFork::SealAt& s : c.seals) {
+        const auto from = was.begin() + std::ptrdiff_t(s.offset - (c.forkOffset + forkLength));
+        std::vector<uint8_t> bytes(from, from + std::ptrdiff_t(s.length));
+        if (s.id == ad::kResourceSealEntry) {
+            seal::Entry e;
+            if (!seal::Parse(bytes, e) || !seal::LengthMatches(e, forkLength)) return false;
+            seal::Entry now;
+            now.current = e.current.length == forkLength ? e.current : *e.previous;
+            if (!reseal(e, now.current)) return false;
+            bytes = seal::Serialize(now);
+        }
+        put32(s.descriptor + 4, uint32_t(c.forkOffset + newLength + region.size()));
+        put32(s.descriptor + 8, uint32_t(bytes.size()));
+        region.insert(region.end(), bytes.begin(), bytes.end());
+        c.laid.push_back({s.id, std::move(bytes)});
+    }
+    return true;
+}
+
+// What the companion of c holds of the seals once they are laid again is
+// known without reading it once more (the file's modification date, just
+// set, read again): the next open of the data fork finds its seal.
+void KnowSealsLaid(Target& t, const CompanionFork& c) {
+    if (c.laid.empty() || c.finderAt == 0 || platform::sys::LStat(t.path.c_str(), &t.st) != 0) return;
+    ad::Companion info;
+    std::copy(c.head.begin() + std::ptrdiff_t(c.finderAt), c.head.begin() + std::ptrdiff_t(c.finderAt + 32),
+              info.finderInfo.begin());
+    info.otherEntries = c.laid;
+    NoteSealRead(t, info);
+}
+
+// A reader of the fork's blocks as they become (Seal::Rewrite): each block
+// read from the companion is first checked against the seal it stands
+// under, then changed by change (which lays the new bytes over it).
+seal::Seal::BlockReader ForkBlocks(const CompanionFork& c, uint64_t forkLength, const seal::Entry& old,
+                                   std::function<void(uint64_t at, std::vector<uint8_t>& block)> change) {
+    return [&c, forkLength, &old, change = std::move(change)](uint64_t offset, std::size_t size,
+                                                              std::vector<uint8_t>& out) {
+        if (offset % seal::kBlockSize != 0 || offset + size > forkLength) return false;
+        out.resize(size);
+        if (::pread(c.fd, out.data(), size, off_t(c.forkOffset + offset)) != ssize_t(size)) return false;
+        if (!seal::BlockMatches(old, forkLength, offset / seal::kBlockSize, out.data(), size)) return false;
+        change(offset, out);
+        return true;
+    };
+}
+
+// The first and the last byte (past it) where the head now differs from
+// before: the one write that changes it.
+std::pair<std::size_t, std::size_t> Changed(const std::vector<uint8_t>& head, const std::vector<uint8_t>& before) {
+    const std::size_t first = std::size_t(std::mismatch(head.begin(), head.end(), before.begin()).first - head.begin());
+    if (first == head.size()) return {first, first};
+    const std::size_t last =
+        head.size() - std::size_t(std::mismatch(head.rbegin(), head.rend(), before.rbegin()).first - head.rbegin());
+    return {first, last};
 }
 
 }  // namespace
@@ -2716,29 +2828,54 @@ OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::ar
     // the new one at every moment.
     const uint64_t newLength = uint64_t(forkLength) + tail.size();
     if (forkOffset + newLength > ad::kMostCompanionBytes) return noErr;  // (then written whole, or refused)
-    const std::size_t first = forkDescriptor + 8;
-    const std::size_t last = std::size_t(forkOffset) + 16;
     const std::vector<uint8_t> before = head;
+    // Seals after the fork move to its new end, the fork's own with its
+    // header's block and the added bytes sealed (only they are checksummed).
+    std::vector<uint8_t> seals, sealsWere;
+    if (!c.seals.empty()) {
+        const auto reseal = [&](const seal::Entry& old, seal::Seal& s) {
+            const auto newHeader = [&](uint64_t at, std::vector<uint8_t>& block) {
+                for (std::size_t i = 0; i < header.size(); ++i)
+                    if (i >= at && i - at < block.size()) block[i - at] = header[i];
+            };
+            if (!s.Rewrite(0, header.size(), forkLength, ForkBlocks(c, forkLength, old, newHeader))) return false;
+            s.Append(tail.data(), tail.size());
+            return true;
+        };
+        if (!LaySealsAfter(c, forkLength, newLength, reseal, seals, sealsWere)) return noErr;
+    }
     put32(forkDescriptor + 8, uint32_t(newLength));
-    if (datesAt > first && datesAt + 8 <= last)
-        put32(datesAt + 4, uint32_t(ad::FromMacSeconds(Now())));
+    if (datesAt != 0 && datesAt + 8 <= head.size()) put32(datesAt + 4, uint32_t(ad::FromMacSeconds(Now())));
     std::copy(header.begin(), header.end(), head.begin() + std::ptrdiff_t(forkOffset));
+    const std::pair<std::size_t, std::size_t> changed = Changed(head, before);
+    const std::size_t first = changed.first, last = changed.second;
 
     grown = true;
     namespace durable = platform::durable;
+    const uint64_t end = forkOffset + forkLength;  // where the tail goes (the seals' place until now)
     auto failed = [&](int e) {
-        // Nothing points at the appended bytes yet: they go again.
+        // Nothing points at the appended bytes yet: they go again, and the
+        // seals stand where they stood.
+        if (!sealsWere.empty()) PutAll(fd, sealsWere.data(), sealsWere.size(), int64_t(end));
         if (platform::sys::Truncate(fd, off_t(size)) == 0) durable::Sync(fd);
         return WriteErr(e);
     };
     if (!platform::FileSnapshot::NoteAppendComing(path)) return WriteErr(errno);
     // Under a journaled change the undo of both writes is on disk before
     // either: their order needs no flush, and the change's commit flushes
-    // the companion.
+    // the companion. (Seals after the fork, only under one, are overwritten
+    // by the added bytes: their undo is kept with the head's, in one record.)
     const bool journaled = platform::FileSnapshot::JournalCovers(path);
-    if (!Step() || !PutAll(fd, tail.data(), tail.size(), int64_t(size)) || (!journaled && !durable::Sync(fd)))
+    if (!sealsWere.empty() &&
+        !platform::FileSnapshot::NoteRangesComing(path, {{first, last - first}, {end, sealsWere.size()}}, size))
+        return WriteErr(errno);
+    std::vector<uint8_t> added = tail;
+    added.insert(added.end(), seals.begin(), seals.end());
+    if (!Step() || !PutAll(fd, added.data(), added.size(), int64_t(end)) || (!journaled && !durable::Sync(fd)))
         return failed(errno);
-    if (!platform::FileSnapshot::NoteRangeComing(path, first, last - first, size + tail.size())) return failed(errno);
+    const uint64_t newSize = end + added.size();
+    if (sealsWere.empty() && !platform::FileSnapshot::NoteRangeComing(path, first, last - first, newSize))
+        return failed(errno);
     if (!Step() || !PutAll(fd, head.data() + first, last - first, int64_t(first))) {
         const int e = errno;
         PutAll(fd, before.data() + first, last - first, int64_t(first));
@@ -2749,6 +2886,7 @@ OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::ar
     else if (!durable::Sync(fd))
         return WriteErr(errno);  // the new fork stands, perhaps not yet on disk
     TouchPath(t.path);
+    KnowSealsLaid(t, c);
     return noErr;
 }
 
@@ -2769,14 +2907,51 @@ OSErr OverwriteResourceFork(const FSSpec& spec, std::size_t forkLength, const st
     const uint64_t at = c.forkOffset + offset;
     const bool journaled = platform::FileSnapshot::JournalCovers(c.path);
     if (!journaled && at / kSector != (at + bytes.size() - 1) / kSector) return noErr;
+    // Seals after the fork (only under a journaled change): the fork's own
+    // is made anew for the blocks the bytes touch, and laid again in place
+    // with the others.
+    std::vector<uint8_t> seals, sealsWere;
+    const std::vector<uint8_t> before = c.head;
+    if (!c.seals.empty()) {
+        const auto reseal = [&](const seal::Entry& old, seal::Seal& s) {
+            const auto newBytes = [&](uint64_t blockAt, std::vector<uint8_t>& block) {
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    const uint64_t pos = blockAt + i;
+                    if (pos >= offset && pos - offset < bytes.size()) block[i] = bytes[std::size_t(pos - offset)];
+                }
+            };
+            return s.Rewrite(offset, bytes.size(), forkLength, ForkBlocks(c, forkLength, old, newBytes));
+        };
+        if (!LaySealsAfter(c, forkLength, forkLength, reseal, seals, sealsWere)) return noErr;
+    }
+    const std::pair<std::size_t, std::size_t> changed = Changed(c.head, before);
+    const std::size_t first = changed.first, last = changed.second;
+    const uint64_t end = c.forkOffset + forkLength;
     written = true;
-    if (!platform::FileSnapshot::NoteRangeComing(c.path, at, bytes.size(), c.size)) return WriteErr(errno);
-    std::vector<uint8_t> before(bytes.size());
-    if (::pread(c.fd, before.data(), before.size(), off_t(at)) != ssize_t(before.size())) return ioErr;
-    if (!Step() || !PutAll(c.fd, bytes.data(), bytes.size(), int64_t(at))) {
-        const int e = errno;
-        PutAll(c.fd, before.data(), before.size(), int64_t(at));
+    std::vector<std::pair<uint64_t, uint64_t>> ranges = {{at, bytes.size()}};
+    if (!sealsWere.empty()) ranges.emplace_back(end, sealsWere.size());
+    if (last > first) ranges.emplace_back(first, last - first);
+    if (ranges.size() == 1 ? !platform::FileSnapshot::NoteRangeComing(c.path, at, bytes.size(), c.size)
+                           : !platform::FileSnapshot::NoteAppendComing(c.path) ||
+                                 !platform::FileSnapshot::NoteRangesComing(c.path, ranges, c.size))
+        return WriteErr(errno);
+    std::vector<uint8_t> was(bytes.size());
+    if (::pread(c.fd, was.data(), was.size(), off_t(at)) != ssize_t(was.size())) return ioErr;
+    const auto putBack = [&](int e) {
+        PutAll(c.fd, was.data(), was.size(), int64_t(at));
+        if (!sealsWere.empty()) {
+            PutAll(c.fd, sealsWere.data(), sealsWere.size(), int64_t(end));
+            platform::sys::Truncate(c.fd, off_t(c.size));
+        }
+        if (last > first) PutAll(c.fd, before.data() + first, last - first, int64_t(first));
         return WriteErr(e);
+    };
+    if (!Step() || !PutAll(c.fd, bytes.data(), bytes.size(), int64_t(at))) return putBack(errno);
+    if (!seals.empty()) {
+        if (!PutAll(c.fd, seals.data(), seals.size(), int64_t(end)) ||
+            (seals.size() < sealsWere.size() && platform::sys::Truncate(c.fd, off_t(end + seals.size())) != 0) ||
+            (last > first && !PutAll(c.fd, c.head.data() + first, last - first, int64_t(first))))
+            return putBack(errno);
     }
     // Under a journaled change the commit flushes the companion, with the
     // change's other files; its undo is on disk already.
@@ -2785,6 +2960,7 @@ OSErr OverwriteResourceFork(const FSSpec& spec, std::size_t forkLength, const st
     else if (!platform::durable::Sync(c.fd))
         return WriteErr(errno);  // the new bytes stand, perhaps not yet on disk
     TouchPath(t.path);
+    KnowSealsLaid(t, c);
     return noErr;
 }
 
@@ -2925,6 +3101,7 @@ void ResetFilesForTesting() {
     seal::ForgetKnownSeals();
     UnsealedFound().clear();
     seal::ForgetDamage();
+    seal::ForgetDamagedFilesFound();
     ForgetRunLookups();
     State& s = Raw();
     if (s.ready) {
@@ -3064,6 +3241,23 @@ std::vector<FSSpec> UnsealedFilesFound() {
         spec.vRefNum = kVolumeRefNum;
         spec.parID = folder;
         spec.name = where.second;
+        specs.push_back(spec);
+    }
+    return specs;
+}
+
+std::vector<FSSpec> DamagedFilesFound() {
+    std::vector<FSSpec> specs;
+    for (const std::string& path : DamagedPathsFound()) {
+        const std::size_t slash = path.rfind('/');
+        Str63 name;
+        if (slash == std::string::npos || !MacNameOfDisk(path.substr(slash + 1), name)) continue;
+        const LongInt folder = platform::DirIDOfPath(path.substr(0, slash));
+        if (folder == 0) continue;
+        FSSpec spec{};
+        spec.vRefNum = kVolumeRefNum;
+        spec.parID = folder;
+        spec.name = name;
         specs.push_back(spec);
     }
     return specs;

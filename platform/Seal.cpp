@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 namespace platform::seal {
 namespace {
@@ -36,6 +37,7 @@ std::atomic<uint64_t> gSealed{0};
 std::atomic<uint64_t> gChecked{0};
 std::mutex gDamageMutex;
 std::optional<Damage> gDamage;
+std::set<std::string> gDamagedFound;  // by path
 
 using bigendian::Get32;
 using bigendian::Append16;
@@ -210,6 +212,7 @@ bool SealsResourcesOfType(OSType type) { return SealsType(type); }
 void NoteDamage(const Damage& d) {
     std::lock_guard<std::mutex> lock(gDamageMutex);
     gDamage = d;
+    gDamagedFound.insert(d.path);
 }
 std::optional<Damage> LastDamage() {
     std::lock_guard<std::mutex> lock(gDamageMutex);
@@ -218,6 +221,14 @@ std::optional<Damage> LastDamage() {
 void ForgetDamage() {
     std::lock_guard<std::mutex> lock(gDamageMutex);
     gDamage.reset();
+}
+std::vector<std::string> DamagedPathsFound() {
+    std::lock_guard<std::mutex> lock(gDamageMutex);
+    return {gDamagedFound.begin(), gDamagedFound.end()};
+}
+void ForgetDamagedFilesFound() {
+    std::lock_guard<std::mutex> lock(gDamageMutex);
+    gDamagedFound.clear();
 }
 
 namespace {

@@ -123,6 +123,14 @@ struct Damage {
 void NoteDamage(const Damage& d);
 std::optional<Damage> LastDamage();
 void ForgetDamage();
+// The files whose bytes a reader found not matching their seal since the
+// process started (every damage noted, not only the last): what the start
+// offers to put back, without reading every file of the books whole. Each
+// may have been put back since; the offer checks it again. Forgotten only
+// with the layer's state.
+std::vector<std::string> DamagedPathsFound();
+std::vector<FSSpec> DamagedFilesFound();
+void ForgetDamagedFilesFound();
 // The damage as the person reads it: the file's name, and which bytes.
 std::string DescribeDamage(const Damage& d);
 // What a reader that could not read the file named fileName (its name in

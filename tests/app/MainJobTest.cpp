@@ -471,6 +471,12 @@ TEST_F(MainJob, ThreeRunsPayEachFrequencyInItsWeekAndTheYearEndRunsTwice) {
 // before anything is printed or posted, with the first row that does not
 // read, and the run ends as for books that cannot be read.
 TEST_F(MainJob, ADamagedPayHistoryOrLiabilityRegisterIsNamedBeforeAnythingPrints) {
+    // The rows' own checks, which hold whether the books are sealed or not
+    // (with seals on, a changed byte is named by its seal first: SealCensus).
+    platform::seal::SetEnabledForTesting(false);
+    struct SealsAsSet {
+        ~SealsAsSet() { platform::seal::UseTheSettingForTesting(); }
+    } sealsAsSet;
     // Two weeks, so that a register holds rows on both sides of its middle.
     mainjob::Summary first, second;
     ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
@@ -1978,6 +1984,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 // since the damage holds no copy of it). Yes puts that copy
 // in its place, its seal matching, and says so; No leaves every file as it
 // is; with no backup that holds it whole the file is named with what to do.
+// The files offered are those the start's readers (or the main job's reading
+// of the books before it) found broken, and every broken file of the check
+// forms and defaults folders.
 TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThatHoldsItWhole) {
     const SealsOn sealing;
     mainjob::Summary run;
@@ -2002,7 +2011,7 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
     // The start as the main job plays it on day, with the offer answered by
     // answer; then File > Backup… when backUp, and the quit.
     const std::string installed = installation();
-    const auto startAnswering = [&](int answer, const Day& day, bool backUp = false) {
+    const auto startAnswering = [&](int answer, const Day& day, bool backUp = false, bool booksReadFirst = false) {
         std::ifstream in(installed + "/start-again.script");
         std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string offer = "if alert \"Put it back from the backup of\"\nalert button 2\n";
@@ -2022,6 +2031,13 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
         NewProcess();
         setenv(mainjob::kRunDateVariable, mainjob::RunDateText(day).c_str(), 1);
         mainjob::SetRunClock(day);
+        if (booksReadFirst) {
+            // As the main job reads them before its start: what the books'
+            // readers found broken is offered at the start.
+            mainjob::Books books;
+            std::string why;
+            EXPECT_FALSE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, "Sample Company", &books, &why));
+        }
         const int status = mainjob::RunSession({path});
         return std::pair{status, Joined(AlertsAnswered())};
     };
@@ -2032,33 +2048,41 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
         long offset;
         bool newerCopyDamaged, noBackups;
         bool backedUpSince;  // File > Backup… on 12/12, after the damage (the offer answered No)
+        bool booksReadFirst;  // the start follows a reading of the whole books (the main job's)
         int answer;  // 1 Yes, 2 No
         std::string told;
         const fs::path* putBackFrom;  // nullptr: the damaged file stays
     };
     const std::string carter = employees + "Carter, James", history = employees + "Carter, James.RECS";
+    const std::string form = std::string(kPayrollFolder) + "/Sample Company/CheckForms \xC6\x92/Voucher Check";
     const std::string offered = "\"Carter, James\" does not match its seal (block 1, bytes 0-511), and nothing of it "
                                 "is used.  Put it back from the backup of ";
     const Case cases[] = {
-        {"an employee file, from the newest backup", carter, 343, false, false, false, 1,
+        {"an employee file, from the newest backup", carter, 343, false, false, false, false, 1,
          offered + "12/11/26?\nThese files were put back from their backups, and their seals match: \"Carter, "
                    "James\" (12/11/26).",
          &after11},
-        {"a backup made since the damage holds no copy of it", carter, 343, false, false, true, 1,
+        {"a backup made since the damage holds no copy of it", carter, 343, false, false, true, false, 1,
          offered + "12/11/26?\nThese files were put back from their backups, and their seals match: \"Carter, "
                    "James\" (12/11/26).",
          &after11},
-        {"the newest backup's copy damaged, from the one before", carter, 343, true, false, false, 1,
+        {"the newest backup's copy damaged, from the one before", carter, 343, true, false, false, false, 1,
          offered + "12/04/26?\nThese files were put back from their backups, and their seals match: \"Carter, "
                    "James\" (12/04/26).",
          &after04},
-        {"a pay history", history, 137, false, false, false, 1,
+        {"a pay history, found by a reading of the whole books (the start reads its last checks alone)", history, 137,
+         false, false, false, true, 1,
          "\"Carter, James.RECS\" does not match its seal (block 1, bytes 0-511), and nothing of it is used.  Put it "
          "back from the backup of 12/11/26?\nThese files were put back from their backups, and their seals match: "
          "\"Carter, James.RECS\" (12/11/26).",
          &after11},
-        {"No", carter, 343, false, false, false, 2, offered + "12/11/26?", nullptr},
-        {"no backup", carter, 343, false, true, false, 1,
+        {"a check form (its folder is looked through whole)", form, 600, false, false, false, false, 1,
+         "\"Voucher Check\" does not match its seal (block 2, bytes 512-1023), and nothing of it is used.  Put it back "
+         "from the backup of 12/11/26?\nThese files were put back from their backups, and their seals match: "
+         "\"Voucher Check\" (12/11/26).",
+         &after11},
+        {"No", carter, 343, false, false, false, false, 2, offered + "12/11/26?", nullptr},
+        {"no backup", carter, 343, false, true, false, false, 1,
          "No backup holds a whole copy of a file that does not match its seal: \"Carter, James\" (block 1, bytes "
          "0-511).  It was left as it is, and nothing of it is used: put it back with File > Restore\xE2\x80\xA6 from "
          "a copy you trust, or enter it again.",
@@ -2089,7 +2113,7 @@ TEST_F(MainJob, AFileThatDoesNotMatchItsSealIsOfferedBackFromTheNewestBackupThat
                 attempted = attempted || f.path().filename() == "12:12:26 backup";
             EXPECT_TRUE(attempted);
         }
-        const auto [status, told] = startAnswering(c.answer, Day{2026, 12, 11});
+        const auto [status, told] = startAnswering(c.answer, Day{2026, 12, 11}, false, c.booksReadFirst);
         EXPECT_EQ(status, mainjob::kStatusOK) << told;
         EXPECT_NE(told.find(c.told), std::string::npos) << told;
         mainjob::Books books;

@@ -264,7 +264,10 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
                 ad::Companion comp;
                 ASSERT_EQ(ad::ReadCompanion(changed.string(), comp), noErr);
                 forkSize = comp.resourceFork.size();
-                forkAt = std::size_t(size) - forkSize;
+                // (The fork lies before the seals, found by its bytes.)
+                forkAt = readFile(fs::relative(changed, home()).string())
+                             .find(std::string(comp.resourceFork.begin(), comp.resourceFork.end()));
+                ASSERT_NE(forkAt, std::string::npos);
             }
         }
         // (The sample's "Income Sources" holds no bytes to change, nor does a

@@ -715,7 +715,25 @@ TEST_F(Restore, TheNextCheckNumberStaysAboveTheNumbersGivenOutSinceTheBackup) {
     const std::string registerFile = kPayroll + "/Beta/Registers ƒ/Check Register";
     ASSERT_EQ(std::string(TheDefaults().fileNames[kFileRegister].bytes()), "Check Register");
     makeArchive("Beta", {{"Check Register", kBackupRegister, FourCC("PReg"), entries({101, 102}), ""}});
-    writeFile(registerFile, entries({101, 102, 103}));
+    // The later run's register, written as the program writes it (its seal
+    // follows its bytes when seals are on).
+    {
+        const std::string bytes = entries({101, 102, 103});
+        FSSpec spec{};
+        const OSErr found = FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[2], Str255("Check Register"), &spec);  // (the registers)
+        if (found == fnfErr) {
+            ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+        } else {
+            ASSERT_EQ(found, noErr);
+        }
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        LongInt count = LongInt(bytes.size());
+        EXPECT_EQ(FSWrite(ref, &count, bytes.data()), noErr);
+        EXPECT_EQ(FSClose(ref), noErr);
+    }
+    ASSERT_EQ(readFile(registerFile), entries({101, 102, 103}));
     // As the opening of the company sets it.
     GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255("Check Register"), 0);
     const auto firstRow = [&] {

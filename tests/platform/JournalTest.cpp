@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/Journal.h"
 #include "platform/Platform.h"
+#include "platform/Seal.h"
 #include "platform/Snapshot.h"
 #include "tests/support/KillAtEachStep.h"
 #include "tests/support/ScratchHome.h"
@@ -32,6 +33,14 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace journal = platform::journal;
+
+// Seals switched off for one test, whatever the setting says.
+struct SealsOff {
+    SealsOff() { platform::seal::SetEnabledForTesting(false); }
+    ~SealsOff() { platform::seal::UseTheSettingForTesting(); }
+    SealsOff(const SealsOff&) = delete;
+    SealsOff& operator=(const SealsOff&) = delete;
+};
 
 class Journal : public ScratchHome {
 protected:
@@ -569,6 +578,9 @@ TEST_F(Journal, TheLengthsOfRememberedFilesAreRecordedOnceAtTheStart) {
 // (the file was removed and made again) are flushed when the change
 // commits, before its journal goes.
 TEST_F(Journal, BytesWrittenInPlaceAfterAWholeRecordAreFlushedAtTheCommit) {
+    // The journal's own disk steps, seals or not: the seal a commit writes
+    // into the register's companion is counted by the seal's tests.
+    const SealsOff sealsOff;
     FSSpec reg{};
     ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Register", &reg), fnfErr);
     ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
@@ -863,6 +875,9 @@ TEST_F(Journal, AnExpectedFileChangedBetweenTheChangesMakesTheRunCommitFirst) {
 // and the end of the run flushes each file once and removes the journal. A
 // run stopped before its end (the process died) is undone whole.
 TEST_F(Journal, TheChangesOfARunShareOneJournalAndCommitTogether) {
+    // The journal's own disk steps, seals or not: the seal a commit writes
+    // into the register's companion is counted by the seal's tests.
+    const SealsOff sealsOff;
     FSSpec reg{};
     ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Register", &reg), fnfErr);
     ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);

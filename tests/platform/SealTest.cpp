@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -167,6 +168,11 @@ protected:
         f.get(c);
         f.seekp(offset);
         f.put(char(c ^ 0x04));
+    }
+    static std::vector<uint8_t> ReadBytes(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
     std::vector<uint8_t> Raw(const FSSpec& spec) {
         std::ifstream f(platform::PathOfSpec(spec), std::ios::binary);
@@ -527,8 +533,15 @@ TEST_F(SealedFiles, TheResourcesOfTheBooksAreSealedAndAChangedBitIsNamed) {
         ASSERT_GT(fork.size(), 512u + 256u);
 
         const std::string companion = platform::CompanionPathOfSpec(spec);
+        // (The fork lies before the seals, found by its bytes.)
+        const std::size_t forkAt = [&] {
+            std::ifstream in(companion, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return bytes.find(std::string(fork.begin(), fork.end()));
+        }();
+        ASSERT_NE(forkAt, std::string::npos);
         const auto flip = [&](uint64_t inFork) {
-            const uint64_t at = fs::file_size(companion) - fork.size() + inFork;  // (the fork ends the companion)
+            const uint64_t at = forkAt + inFork;
             std::fstream f(companion, std::ios::in | std::ios::out | std::ios::binary);
             f.seekg(std::streamoff(at));
             char c = 0;
@@ -581,6 +594,158 @@ TEST_F(SealedFiles, AnEmployeesUnsealedResourcesAreSealedOnce) {
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->current, seal::Seal::Of(fork.data(), fork.size()));
     EXPECT_EQ(platform::ReadResourceFork(spec, fork), noErr);
+}
+
+
+
+// The companion at path as an earlier version laid it out: the seals ahead
+// of the resource fork, the fork last.
+std::vector<uint8_t> SealsAheadOfTheFork(const std::string& path) {
+    namespace ad = platform::appledouble;
+    ad::Companion c;
+    EXPECT_EQ(ad::ReadCompanion(path, c), noErr);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> entries;
+    entries.emplace_back(ad::kFinderInfoEntry, std::vector<uint8_t>(c.finderInfo.begin(), c.finderInfo.end()));
+    for (const auto& e : c.otherEntries) entries.emplace_back(e.id, e.bytes);
+    entries.emplace_back(ad::kResourceForkEntry, c.resourceFork);
+    std::vector<uint8_t> out(ad::kHeaderSize, 0);
+    const auto put32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+    };
+    out.resize(4);
+    put32(ad::kVersion);
+    out.resize(ad::kHeaderSize);
+    for (int i = 0; i < 4; ++i) out[std::size_t(i)] = uint8_t(ad::kMagic >> (24 - 8 * i));
+    out[24] = 0;
+    out[25] = uint8_t(entries.size());
+    uint32_t offset = uint32_t(ad::kHeaderSize + entries.size() * ad::kEntryDescriptorSize);
+    for (const auto& [id, bytes] : entries) {
+        put32(id);
+        put32(offset);
+        put32(uint32_t(bytes.size()));
+        offset += uint32_t(bytes.size());
+    }
+    for (const auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
+    return out;
+}
+
+
+// A sealed file whose data fork's seal is long (a queue of many checks) keeps
+// its resource fork's header in the companion's first sector: the seals lie
+// after the fork. Under a journaled change the fork grows, and a resource
+// changes, in place with their seal (the journal keeps a few hundred bytes
+// of the companion, not the companion whole); the fork reads back whole, a
+// changed bit in what was added is named, and an undo puts back the fork and
+// its seal together. A companion an earlier version wrote (the seals ahead
+// of the fork) reads the same, and is laid out anew by its first change.
+TEST_F(SealedFiles, ASealedForkGrowsInPlaceUnderAJournalWithItsSealAfterIt) {
+    namespace ad = platform::appledouble;
+    const std::vector<uint8_t> big = Pattern(24 * 1024, 3), added = Pattern(3000, 4);
+    const auto resourceOf = [](const std::vector<uint8_t>& bytes, ResType type, SmallInt id) {
+        Handle h = NewHandle(Size(bytes.size()));
+        std::memcpy(*h, bytes.data(), bytes.size());
+        AddResource(h, type, id, Str255(""));
+        ASSERT_EQ(ResError(), noErr);
+    };
+    for (const bool earlierLayout : {false, true}) {
+        SCOPED_TRACE(earlierLayout ? "a companion of an earlier version" : "a companion as written now");
+        const FSSpec spec = Make(earlierLayout ? "Queue Before" : "Payroll Queue", FourCC("PWPq"), Pattern(150 * 1024));
+        FSpCreateResFile(&spec, FourCC("DivA"), FourCC("PWPq"), 0);
+        {
+            const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+            ASSERT_GT(ref, 0);
+            resourceOf(big, FourCC("PWqd"), 128);
+            CloseResFile(ref);
+            ASSERT_EQ(ResError(), noErr);
+        }
+        const std::string companion = platform::CompanionPathOfSpec(spec);
+        ad::Companion c;
+        ASSERT_EQ(ad::ReadCompanion(companion, c), noErr);
+        ASSERT_GT(c.resourceFork.size(), 16u * 1024);
+        std::vector<uint8_t> stored = ReadBytes(companion);
+        const auto forkAt = [&](const std::vector<uint8_t>& bytes) {
+            // (Found by its bytes past its header, which a growth changes.)
+            return std::search(bytes.begin(), bytes.end(), c.resourceFork.begin() + 16,
+                               c.resourceFork.begin() + 80) -
+                   bytes.begin() - 16;
+        };
+        if (earlierLayout) {
+            stored = SealsAheadOfTheFork(companion);
+            std::ofstream(companion, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(stored.data()), std::streamsize(stored.size()));
+            EXPECT_GT(forkAt(stored), 512) << "the data fork's seal pushes the fork's header out of the first sector";
+            std::vector<uint8_t> fork;
+            EXPECT_EQ(platform::ReadResourceFork(spec, fork), noErr) << "read as before";
+            EXPECT_EQ(fork, c.resourceFork);
+        } else {
+            EXPECT_LT(forkAt(stored), 512 - 16) << "the fork's header in the first sector";
+            EXPECT_EQ(std::size_t(forkAt(stored)) + c.resourceFork.size() + 8 < stored.size(), true)
+                << "the seals after the fork";
+        }
+        struct Way {
+            const char* what;
+            bool commit;
+        };
+        for (const Way& w : {Way{"undone", false}, Way{"committed", true}}) {
+            SCOPED_TRACE(w.what);
+            const std::vector<uint8_t> before = ReadBytes(companion);
+            {
+                platform::FileSnapshot snapshot;
+                snapshot.addFolder(fsRtDirID);
+                ASSERT_TRUE(snapshot.journal(home(), "printing checks", "x"));
+                const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+                ASSERT_GT(ref, 0);
+                resourceOf(added, FourCC("PWqd"), 129);  // the fork grows
+                UpdateResFile(ref);
+                Handle h = Get1Resource(FourCC("PWqd"), 128);
+                ASSERT_NE(h, nullptr);
+                (*h)[9000] = char((*h)[9000] ^ 0x10);  // one resource changes in place
+                ChangedResource(h);
+                CloseResFile(ref);
+                ASSERT_EQ(ResError(), noErr);
+                const std::uintmax_t journal = fs::file_size(home() + "/" + platform::journal::kJournalName);
+                if (earlierLayout && !w.commit) {
+                    EXPECT_GT(journal, c.resourceFork.size()) << "laid out anew: kept whole";
+                } else if (!earlierLayout) {
+                    EXPECT_LT(journal, 8u * 1024) << "written in place: the journal keeps a few sectors";
+                }
+                std::vector<uint8_t> fork;
+                EXPECT_EQ(platform::ReadResourceFork(spec, fork), noErr) << "the seal matches inside the change";
+                if (w.commit) {
+                    EXPECT_TRUE(snapshot.commit());
+                } else {
+                    EXPECT_EQ(snapshot.restore(), noErr);
+                }
+            }
+            if (!w.commit) {
+                EXPECT_EQ(ReadBytes(companion), before) << "the fork and its seal put back together";
+                continue;
+            }
+            std::vector<uint8_t> fork;
+            ASSERT_EQ(platform::ReadResourceFork(spec, fork), noErr);
+            const std::vector<uint8_t> now = ReadBytes(companion);
+            EXPECT_LT(forkAt(now), 512 - 16);
+            {
+                const SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
+                ASSERT_GT(ref, 0);
+                Handle h = Get1Resource(FourCC("PWqd"), 129);
+                ASSERT_NE(h, nullptr);
+                EXPECT_EQ(std::vector<uint8_t>(*h, *h + added.size()), added);
+                CloseResFile(ref);
+            }
+            // A changed bit in the bytes added is named.
+            const std::size_t at = std::size_t(forkAt(now)) + fork.size() - 200;
+            std::vector<uint8_t> flipped = now;
+            flipped[at] ^= 0x04;
+            std::ofstream(companion, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(flipped.data()), std::streamsize(flipped.size()));
+            seal::ForgetKnownSeals();
+            seal::ForgetDamage();
+            EXPECT_EQ(platform::ReadResourceFork(spec, fork), ioErr);
+            ASSERT_TRUE(seal::LastDamage().has_value());
+            EXPECT_TRUE(seal::LastDamage()->resources);
+        }
+    }
 }
 
 }  // namespace
