@@ -294,7 +294,7 @@ TEST_F(RestoreOnScreen, TheHRTabShowsTheRestoredHoursAndASaveKeepsThem) {
                       "The backup was written: \"Payroll Backup\" in the folder \"12/12/26 backup\" of \"Payroll "
                       "Backups\" in your Documents folder.");
             user.clickItem(kAvailableItem).key("cmd-a").type("123.45");
-            user.menu(kFileMenu, kSaveItem);
+            user.menu(kFileMenu, kSaveItem).waitAlert().alertButton(1);  // what the save wrote
         },
         [&] {
             ASSERT_FALSE(TheTabData().changed);
@@ -312,7 +312,7 @@ TEST_F(RestoreOnScreen, TheHRTabShowsTheRestoredHoursAndASaveKeepsThem) {
             EXPECT_FALSE(TheTabData().changed);
             // Another field changed and saved: the hours written are the restored ones.
             user.clickItem(kAccrualItem).key("cmd-a").type("2.5");
-            user.menu(kFileMenu, kSaveItem);
+            user.menu(kFileMenu, kSaveItem).waitAlert().alertButton(1);
         },
         [&] {
             EXPECT_FALSE(TheTabData().changed);
@@ -359,6 +359,11 @@ TEST_F(RestoreOnScreen, ThePayHistoryTabShowsTheRestoredCheckAndASaveKeepsIt) {
         ASSERT_TRUE((**myiconutils::FindIcon(icon)).enabled) << icon;
         user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(icon)));
     };
+    // Save Check from its icon tells what it wrote.
+    const auto saveCheck = [&] {
+        clickIcon(kSaveIcon);
+        user.waitAlert().alertButton(1);
+    };
     Steps({
         [&] { user.clickAt(ToolbarTabPoint(kProcessPayrollTab)); },
         [&] { clickRow(RowOf("Carter, James")); },
@@ -384,7 +389,7 @@ TEST_F(RestoreOnScreen, ThePayHistoryTabShowsTheRestoredCheckAndASaveKeepsIt) {
         [&] {
             ASSERT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
             ASSERT_EQ(shownHours(), 45000);
-            clickIcon(kSaveIcon);
+            saveCheck();
         },
         [&] {
             ASSERT_EQ(storedHours(), 45000) << "the edit was saved";
@@ -404,7 +409,7 @@ TEST_F(RestoreOnScreen, ThePayHistoryTabShowsTheRestoredCheckAndASaveKeepsIt) {
         },
         [&] {
             ASSERT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
-            clickIcon(kSaveIcon);
+            saveCheck();
         },
         [&] {
             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);

@@ -173,9 +173,13 @@ TEST_F(PrintOptions, TheChoicesAreStored) {
         GetMenuItemText(forms, i, name);
         if (!EqualString(name, Str255(defaults().fileNames[kFileCheckForm]), false, false)) other = name;
     }
-    user.popup(5, other.utf8()).popup(22, other.utf8()).clickItem(1);
+    user.popup(5, other.utf8()).popup(22, other.utf8()).clickItem(1).alertButton(1);
     ASSERT_TRUE(PRINTQUEUEUNIT_HANDLEPPOPTIONS(true, false, false, true));
     EXPECT_TRUE(user.finished());
+    // The direct-deposit form is written to the company file, and the person is told so.
+    EXPECT_EQ(alertText().rfind("The choice of direct deposit form was written: \"Sample Company\" in the folder ", 0),
+              0u)
+        << alertText();
     EXPECT_EQ(Str255(defaults().fileNames[kFileCheckForm]).utf8(), other.utf8());
     EXPECT_EQ(Str255(GLOBALVARIABLES_G_DDCHECKFORM).utf8(), other.utf8());
     EXPECT_FALSE(GLOBALVARIABLES_G_OVERRIDEDDSETTING);
