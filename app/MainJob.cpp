@@ -620,10 +620,8 @@ bool ReadBooks(const std::string& payrollFolder, const std::string& company, Boo
         }
         // Found before anything is printed: a posting would refuse it only
         // after its check was printed, or post beside junk.
-        if (!setprintunit::PayHistoryRowsWhole(name, folder)) {
-            *why = "the pay history of \"" + e.employee +
-                   "\" is damaged (its rows do not match its checks: a part of a row, or rows that no check holds, "
-                   "after its last check); please restore it from a backup";
+        if (const std::string damage = setprintunit::PayHistoryDamage(name, folder); !damage.empty()) {
+            *why = damage + "; please restore it from a backup";
             return false;
         }
         if (const std::string row = setprintunit::RowThatDoesNotRead(history); !row.empty()) {

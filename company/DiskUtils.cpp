@@ -344,16 +344,17 @@ double IncomeRate(OtherRecord& rec, double regularRate) {
 // ---- Pay-history totals -----------------------------------------------------------
 
 struct RowSums {
-    LongInt amount;  // A
-    LongInt hours;   // H
+    int64_t amount;  // A
+    int64_t hours;   // H
 };
 
+// (In 64 bits: three fields of a row may each hold up to a LongInt.)
 RowSums SumsOf(const YTDRecord& row) {
-    return RowSums{row.amount + row.amount2 + row.amount3, row.hours + row.hours2 + row.hours3};
+    return RowSums{int64_t(row.amount) + row.amount2 + row.amount3, int64_t(row.hours) + row.hours2 + row.hours3};
 }
 
 void AddGrossAndNet(const YTDRecord& row, bool inYTD, bool inFYTD) {
-    const LongInt a = SumsOf(row).amount;
+    const int64_t a = SumsOf(row).amount;
     if (row.kind == ytdDeduction) {
         const bool exempt = BITCHECKER_DEDISEXEMPT(row.exemption);
         if (inYTD) {

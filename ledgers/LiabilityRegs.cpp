@@ -25,6 +25,7 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "platform/Seal.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
@@ -302,6 +303,27 @@ OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& dama
     return ledgerfiles::ReadAll(refNum, kRowType, rows, damaged);
 }
 
+namespace {
+// Why the row `row` of rowCount (counted from 1) does not read as a
+// register's row ("" when it does): its description, and with before (the
+// balance of the row before it) its balance.
+std::string RowDamage(const LiabilityRegister& r, const int64_t* before, LongInt row, LongInt rowCount) {
+    const std::string which = row == rowCount ? "its last row (row " + std::to_string(row) + ") does not read: "
+                                              : "its row " + std::to_string(row) + " of " + std::to_string(rowCount) +
+                                                    " does not read: ";
+    int64_t balance = 0;
+    if (const std::size_t characters = r.description.len; characters > sizeof r.description.text)
+        return which + "its description holds " + std::to_string(characters) + " characters of " +
+               std::to_string(sizeof r.description.text);
+    if (before && (!RowBalance(r, *before, balance) || balance != Balance(r)))
+        return which + "its balance is not the balance before it with its amount";
+    return "";
+}
+// The rows at a register's end that a print path looks at before the check
+// goes out.
+constexpr LongInt kLastRowsLookedAt = 3;
+}  // namespace
+
 std::string RowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
     SmallInt ref = 0;
     OSErr err = readErr = HOpenDF(0, folder, name, fsRdPerm, &ref);
@@ -327,16 +349,7 @@ std::string RowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
     err = ledgerfiles::ForEachRecord<LiabilityRegister>(
         ref, kRowType,
         [&](const LiabilityRegister& r) {
-            ++row;
-            const std::string which = row == rowCount ? "its last row (row " + std::to_string(row) + ") does not read: "
-                                                      : "its row " + std::to_string(row) + " of " +
-                                                            std::to_string(rowCount) + " does not read: ";
-            int64_t balance = 0;
-            if (const std::size_t characters = r.description.len; characters > sizeof r.description.text)
-                damage = which + "its description holds " + std::to_string(characters) + " characters of " +
-                         std::to_string(sizeof r.description.text);
-            else if (!RowBalance(r, before, balance) || balance != Balance(r))
-                damage = which + "its balance is not the balance before it with its amount";
+            damage = RowDamage(r, &before, ++row, rowCount);
             before = Balance(r);
             return damage.empty();
         },
@@ -344,6 +357,50 @@ std::string RowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
     FSClose(ref);
     readErr = err;
     return err == noErr ? damage : "";
+}
+
+std::string LastRowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
+    SmallInt ref = 0;
+    OSErr err = readErr = HOpenDF(0, folder, name, fsRdPerm, &ref);
+    if (err != noErr) return "";
+    LongInt length = 0;
+    err = GetEOF(ref, &length);
+    std::string damage;
+    if (err == noErr && length % kLiabilityRowBytes != 0) damage = "its last row is cut short";
+    // The last rows, each against the one before it (the first row of the
+    // register against nothing): what a posting reads anyway, whatever the
+    // register's length.
+    const LongInt rowCount = length / kLiabilityRowBytes;
+    const LongInt first = std::max<LongInt>(rowCount - kLastRowsLookedAt, 0);
+    std::vector<LiabilityRegister> rows;
+    if (err == noErr && damage.empty() && rowCount > 0)
+        err = ledgerfiles::ReadSome(ref, kRowType, first, rowCount - first, rows);
+    FSClose(ref);
+    readErr = err;
+    if (err != noErr) return "";
+    // (The first row read is weighed against the one before it only when
+    // it is the register's first.)
+    for (std::size_t i = 0; damage.empty() && i < rows.size(); ++i) {
+        const int64_t before = i == 0 ? 0 : Balance(rows[i - 1]);
+        damage = RowDamage(rows[i], i > 0 || first == 0 ? &before : nullptr, first + LongInt(i) + 1, rowCount);
+    }
+    return damage;
+}
+
+std::string PostingRegistersDamage() {
+    std::vector<PostingRegister> registers;
+    std::string problem;
+    if (!RegistersOfCheck(registers, problem)) return problem;
+    for (const PostingRegister& r : registers) {
+        OSErr readErr = noErr;
+        const std::string damage = LastRowsDamage(RegistersFolder(), r.name, readErr);
+        const std::string quoted = "the liability register \"" + r.name.utf8() + "\"";
+        if (readErr != noErr)
+            return quoted + " cannot be read (error " + std::to_string(readErr) +
+                   platform::seal::DamageNoteFor(platform::DiskNameOf(r.name)) + ")";
+        if (!damage.empty()) return quoted + " is damaged (" + damage + ")";
+    }
+    return "";
 }
 
 std::vector<DamagedRegister> DamagedRegisters(LongInt folder, OSErr* listErr) {

@@ -230,6 +230,15 @@ OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& dama
 // (ledgerfiles::ForEachRecord) and stops at the first that does not read.
 // A register that cannot be read gives "" and its error in readErr.
 std::string RowsDamage(LongInt folder, const Str255& name, OSErr& readErr);
+// RowsDamage at the cost of a few rows, whatever the register's length:
+// its length against whole rows, and its last rows (their descriptions, and
+// each balance against the row before it).
+std::string LastRowsDamage(LongInt folder, const Str255& name, OSErr& readErr);
+// Why the check in memory (GLOBALVARIABLES_FIRSTYTD) cannot be posted to its
+// liability registers ("" when it can): RegistersOfCheck's problem, or a
+// register of it that cannot be read or whose LastRowsDamage is not "" (the
+// register quoted by name, then what is wrong).
+std::string PostingRegistersDamage();
 // A liability register of a folder that does not read (RowsDamage): its
 // damage, or the error that kept it from being read.
 struct DamagedRegister {

@@ -16,6 +16,10 @@ namespace setprintunit {
 // (kPayHistoryDamagedErr). True when there is none, or its indexes cannot
 // be read (ReadPayHistory gives that error).
 bool PayHistoryRowsWhole(const Str255& employeeFile, LongInt folder);
+// Why the pay history of the employee file in folder is damaged, as
+// PayHistoryRowsWhole finds it ("" when it is not): "the pay history of
+// "<employee file>" is damaged (…)".
+std::string PayHistoryDamage(const Str255& employeeFile, LongInt folder);
 // Why the rows of the checks read from a pay history (ReadPayHistory) do not
 // read as a pay history's ("" when they do): the first row, named by its
 // check and place, whose line kind is none a posting writes (junk in the

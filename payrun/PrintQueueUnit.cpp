@@ -1176,8 +1176,7 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                 gPassAnswers.byEntry[id] = std::move(answer);
             }
             const bool leftOut = (printedForRecord || recordOfPrinted) && LeftOutOfPass(id);
-            if (!leftOut && (drawOnly || (setprintunit::CheckFitsPayHistory(Str255(entry.employee)) &&
-                                          setprintunit::NetPayMayGoOut(SETPRINTUNIT_NETPAY, Str255(entry.employee))))) {
+            if (!leftOut && (drawOnly || setprintunit::CheckMayGoOut(SETPRINTUNIT_NETPAY, Str255(entry.employee)))) {
                 if (!keepNumber) {
                     entry.checkNumber =
                         PRINTQUEUEUNIT_ADVANCECHECKNUMBER() ? QUEUEUTILS_QNEWNUM + 1 : kDirectDepositCheckNumber;

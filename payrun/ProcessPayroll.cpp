@@ -478,7 +478,7 @@ bool OutputCheck(Output how) {
         LongInt gross = 0, net = 0, deductions = 0, employer = 0;
         ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
         const Str255 employee = CheckEmployee();
-        go = setprintunit::CheckFitsPayHistory(employee) && setprintunit::NetPayMayGoOut(net, employee);
+        go = setprintunit::CheckMayGoOut(net, employee);
     }
     // A check of the same employee made in the payroll wizard and waiting in
     // the queue would pay him twice: the person is told first.

@@ -9,6 +9,8 @@
 #include "calc/MoneyMath.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
+#include "ledgers/LiabilityRegs.h"
+#include "payrun/PayHistoryRows.h"
 #include "storage/CarbonSupport.h"
 #include "taxtables/RivodadiSupportPayroll.h"
 #include "ui/Updateer.h"
@@ -256,5 +258,20 @@ bool setprintunit::NetPayMayGoOut(LongInt net, const Str255& employee) {
     utilities::StopMessage(Str255("The check of ") + employee + Str255(" has a negative net pay of ") + amount +
                            Str255(": its deductions are more than its pay.  It is not printed, recorded or queued; "
                                   "change the check first."));
+    return false;
+}
+
+std::string setprintunit::DamagedFileOfCheck(const Str255& employee) {
+    if (std::string damage = PayHistoryDamage(employee, GLOBALVARIABLES_MAINVREFNUM); !damage.empty()) return damage;
+    return liabilityregs::PostingRegistersDamage();
+}
+
+bool setprintunit::CheckMayGoOut(LongInt net, const Str255& employee) {
+    if (!CheckFitsPayHistory(employee) || !NetPayMayGoOut(net, employee)) return false;
+    const std::string damage = DamagedFileOfCheck(employee);
+    if (damage.empty()) return true;
+    utilities::StopMessage(Str255("The check of ") + employee +
+                           Str255(" is not printed, recorded or posted: " + damage +
+                                  ".  Please restore the file from a backup first."));
     return false;
 }

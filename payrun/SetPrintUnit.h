@@ -266,6 +266,18 @@ bool NetPayMayGoOut(LongInt net, const Str255& employee);
 // is printed, recorded, queued or posted.
 constexpr int64_t kLargestCheckAmount = 2147483647;
 bool CheckFitsPayHistory(const Str255& employee);
+// Why a file the check in memory of the employee file `employee` will write
+// when it is posted does not read ("" when each does): its pay history (its
+// length against its checks' rows), the liability registers it posts to
+// (each missing, unreadable, or damaged in its length or its last rows).
+// The cost of a few rows a file, whatever the length of the year.
+std::string DamagedFileOfCheck(const Str255& employee);
+// The way out of the pay run every check goes through before it is drawn,
+// numbered or posted (the pay-run screen's Print and Record, the payroll
+// queue's Print All and record pass, the payroll wizard's Print & Record):
+// CheckFitsPayHistory, NetPayMayGoOut, and no DamagedFileOfCheck; the
+// person is told why not, the damaged file named, and false is returned.
+bool CheckMayGoOut(LongInt net, const Str255& employee);
 // Whether the check's income lines (each field and each line's total) and
 // its gross pay are within kLargestCheckAmount. No deduction or employer-paid
 // item is figured on incomes past it: the check is refused, and its taxes

@@ -465,6 +465,13 @@ bool PayHistoryRowsWhole(const Str255& employeeFile, LongInt folder) {
     return IndexesMatchRows(indexes, length);
 }
 
+std::string PayHistoryDamage(const Str255& employeeFile, LongInt folder) {
+    if (PayHistoryRowsWhole(employeeFile, folder)) return "";
+    return "the pay history of \"" + employeeFile.utf8() +
+           "\" is damaged (its rows do not match its checks: a part of a row, or rows that no check holds, after its "
+           "last check)";
+}
+
 std::string RowThatDoesNotRead(const std::vector<PostedCheck>& checks) {
     for (const PostedCheck& check : checks)
         for (std::size_t k = 0; k < check.rows.size(); ++k) {

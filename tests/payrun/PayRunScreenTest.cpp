@@ -23,6 +23,7 @@
 #include "calc/ProcessPayrollUnit.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
+#include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayroll.h"
@@ -1412,6 +1413,185 @@ TEST_F(PayRunScreen, HolidayHoursSetInTheAccruedHoursWindowReachTheNextPayRun) {
         EXPECT_EQ((**holiday).entryValue, 8.0);
     }
     PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS();
+}
+
+// A liability register or the pay history of the check being paid damaged
+// after the company was opened (junk between good rows, a length that is no
+// whole number of rows, 100 MB of junk after the rows) is named before the
+// check is printed, on each path that prints one: the tab's Print, Process
+// All then Print All, and the payroll wizard's Print & Record. Nothing is
+// printed or posted, both files stay as they are, and a queued check stays
+// in the queue with its lines.
+TEST_F(PayRunScreen, ADamagedRegisterOrPayHistoryIsNamedBeforeTheCheckPrints) {
+    namespace fs = std::filesystem;
+    // Carter's checks of 11/27/26 and 12/04/26 (1001, 1002), made once: his
+    // pay history and the register of his federal income tax, two rows.
+    for (int left = 5; left > 0 && !history("Carter, James").empty(); --left)
+        setprintunit::RemovePostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1],
+                                        history("Carter, James").front().id);
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    for (const int day : {27, 34}) {
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 =
+            LongWord(platform::MacSeconds(2026, 11, day, 1, 1, 1));
+        open("Carter, James");
+        ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+        DISKUTILS_NEWCLOSEFILE();
+    }
+    const std::vector<setprintunit::PostedCheck> posted = history("Carter, James");
+    ASSERT_EQ(posted.size(), 2u);
+    const LongInt firstCheckEnd = posted[0].index.end;
+    const fs::path employees = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+    const fs::path registers = platform::PathOfDirID(liabilityregs::RegistersFolder());
+    struct File {
+        const char* name;
+        fs::path path;
+        std::string named;    // how the alert names it
+        LongInt middle;       // the end of its first good rows
+        std::size_t rowSize;
+    };
+    const File files[] = {
+        {"the pay history", employees / ("Carter, James" + std::string(kPayHistorySuffix)),
+         "the pay history of \"Carter, James\" is damaged", firstCheckEnd, sizeof(YTDRecord)},
+        {"a liability register", registers / "Federal Income Tax",
+         "the liability register \"Federal Income Tax\" is damaged", LongInt(sizeof(LiabilityRegister)),
+         sizeof(LiabilityRegister)},
+    };
+    ASSERT_EQ(fs::file_size(files[1].path), 2 * sizeof(LiabilityRegister));
+    // Both files (each fork) kept as they are now, put back before each case.
+    const fs::path kept = home() + "/kept";
+    fs::create_directories(kept);
+    auto companion = [](const fs::path& p) { return p.parent_path() / ("._" + p.filename().string()); };
+    for (const File& f : files)
+        for (const fs::path& p : {f.path, companion(f.path)})
+            if (fs::exists(p)) fs::copy_file(p, kept / p.filename(), fs::copy_options::overwrite_existing);
+
+    auto bytesOf = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto head = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::string bytes(4096, '\0');
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        bytes.resize(std::size_t(in.gcount()));
+        return bytes;
+    };
+    auto write = [](const fs::path& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    };
+    struct Damage {
+        const char* name;
+        std::function<void(const File&)> make;
+    };
+    const Damage damages[] = {
+        {"junk between good rows",
+         [&](const File& f) {
+             std::string bytes = bytesOf(f.path);
+             bytes.insert(std::size_t(f.middle), f.rowSize, '\xA5');
+             write(f.path, bytes);
+         }},
+        {"a length that is no whole number of rows",
+         [&](const File& f) { fs::resize_file(f.path, fs::file_size(f.path) - 10); }},
+        {"100 MB of junk after the rows",
+         [&](const File& f) {
+             // (Sparse: the junk's last bytes written past a hole.)
+             const std::uintmax_t end = fs::file_size(f.path) + 100u * 1024 * 1024;
+             fs::resize_file(f.path, end - 16);
+             std::ofstream out(f.path, std::ios::binary | std::ios::app);
+             out << std::string(16, '\xA5');
+         }},
+    };
+    struct Path {
+        const char* name;
+        std::function<void()> pay;
+        bool queued;
+    };
+    const Path paths[] = {
+        {"the tab's Print",
+         [&] {
+             load(0);
+             user.alertButton(1);  // the damaged file named
+             processpayroll::OutputCheck(Output::Print);
+         },
+         false},
+        {"Process All, then Print All",
+         [&] {
+             load(0);
+             user.alertButton(1);  // Process All: go ahead
+             user.alertButton(1);  // the check added, told
+             PROCESSPAYROLL_HANDLEAUTOPROCESS();
+             ASSERT_EQ(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).size(), 1u);
+             EXPECT_TRUE(user.finished()) << user.describeScreen();
+             user.clear();
+             // The print options; the damaged file named; no summary;
+             // Record: the damaged file named again, the check left queued.
+             user.clickItem(1).alertButton(1).clickItem(2).clickItem(1).alertButton(1).alertButton(1);
+             PRINTQUEUEUNIT_PRINTQUEUE(false);
+         },
+         true},
+        {"the payroll wizard's Print & Record",
+         [&] {
+             GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+             GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
+             scriptedanswers::Answer(user.waitDialog(19002), "12/11/26");
+             // Carter's Print box (his row is the list's first), then Print & Record.
+             user.clickItemAt(21, Point{9, 206}).clickItem(18);
+             // The print options; the damaged file named; no summary; the
+             // check left in the queue, told.
+             user.clickItem(1).alertButton(1).clickItem(2).alertButton(1);
+             user.clickItem(15);
+             OpenV17PPWizardExternal();
+         },
+         true},
+    };
+    const LongWord payday = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    for (const Path& path : paths)
+        for (const File& f : files)
+            for (const Damage& d : damages) {
+                SCOPED_TRACE(std::string(path.name) + ", " + f.name + ": " + d.name);
+                user.clear();
+                DISKUTILS_NEWCLOSEFILE();
+                CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), GLOBALVARIABLES_ALTVREFS[1]);
+                for (const File& g : files)
+                    for (const fs::path& p : {g.path, companion(g.path)})
+                        if (fs::exists(kept / p.filename()))
+                            fs::copy_file(kept / p.filename(), p, fs::copy_options::overwrite_existing);
+                d.make(f);
+                const std::uintmax_t damagedSize = fs::file_size(f.path);
+                const std::string damagedHead = head(f.path);
+                setRows({"Carter, James"});
+                GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = payday;
+                GLOBALVARIABLES_CHECKNUMBER = 1003;
+                platform::ResetPrintingForTesting();
+                platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+                const std::size_t alerts = platform::ShownAlerts().size();
+                path.pay();
+                if (HasFatalFailure()) return;
+                EXPECT_TRUE(user.finished()) << user.describeScreen();
+                const std::vector<std::string> told = scriptedanswers::AlertMessages(alerts);
+                const auto named = std::find_if(told.begin(), told.end(), [&](const std::string& t) {
+                    return t.find(f.named) != std::string::npos;
+                });
+                EXPECT_NE(named, told.end()) << ::testing::PrintToString(told);
+                EXPECT_TRUE(platform::PrintedPDFs().empty());
+                DISKUTILS_NEWCLOSEFILE();
+                EXPECT_EQ(fs::file_size(f.path), damagedSize);
+                EXPECT_EQ(head(f.path), damagedHead);
+                const File& other = &f == &files[0] ? files[1] : files[0];
+                EXPECT_EQ(bytesOf(other.path), bytesOf(kept / other.path.filename())) << other.name;
+                const std::vector<queueutils::QueuedCheck> queue = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
+                if (path.queued) {
+                    // (The wizard queues every employee; Carter's check is the one marked.)
+                    const auto carter = std::find_if(queue.begin(), queue.end(), [](const queueutils::QueuedCheck& c) {
+                        return Str255(c.entry.employee).utf8() == "Carter, James";
+                    });
+                    ASSERT_NE(carter, queue.end());
+                    EXPECT_FALSE(carter->rows.empty());
+                } else {
+                    EXPECT_TRUE(queue.empty());
+                }
+            }
 }
 
 }  // namespace
