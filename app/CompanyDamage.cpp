@@ -10,6 +10,7 @@
 #include "company/EditCompInfo.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/LiabilityRegs.h"
+#include "payrun/PayHistoryRows.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/AppleDouble.h"
 #include "platform/Files.h"
@@ -96,8 +97,15 @@ std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
         const Str255 employee = Str255::fromBytes(name.bytes().substr(0, name.size() - suffix.size()));
         // (Whether it is there is all that is asked: its companion is not read.)
         FSSpec master{};
-        if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, employees, employee, &master) == fnfErr)
+        if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, employees, employee, &master) == fnfErr) {
             note(name, "the pay history's employee file \"" + employee.utf8() + "\" is missing");
+            continue;
+        }
+        // Its rows against its checks (a part of a row, or junk, after the
+        // last check's rows), as the main job's start and every print path
+        // find it: its length, not its rows, is read.
+        if (const std::string damage = setprintunit::PayHistoryDamage(employee, employees); !damage.empty())
+            note(name, damage);
     }
     // The liability registers: a row that does not read (junk anywhere
     // among them, or a part of a row at the end), as the main job's start

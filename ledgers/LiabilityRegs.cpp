@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -387,7 +388,38 @@ std::string LastRowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
     return damage;
 }
 
+namespace {
+// What PostingRegistersDamage found while a RegisterLooksOfOnePass lives,
+// by the items of the check it was asked for.
+int gLooksOfOnePassDepth = 0;
+std::map<std::vector<std::pair<SmallInt, SmallInt>>, std::string>& LooksOfOnePass() {
+    static std::map<std::vector<std::pair<SmallInt, SmallInt>>, std::string> found;
+    return found;
+}
+std::string LookAtPostingRegisters();
+}  // namespace
+
+RegisterLooksOfOnePass::RegisterLooksOfOnePass() { ++gLooksOfOnePassDepth; }
+RegisterLooksOfOnePass::~RegisterLooksOfOnePass() {
+    if (--gLooksOfOnePassDepth == 0) LooksOfOnePass().clear();
+}
+
 std::string PostingRegistersDamage() {
+    if (gLooksOfOnePassDepth == 0 || RegistersFolder() == 0) return LookAtPostingRegisters();
+    std::vector<std::pair<SmallInt, SmallInt>> items;
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
+        const YTDRecord stored = (**line).rec;
+        if (stored.amount == 0) continue;
+        const std::pair<SmallInt, SmallInt> key{stored.kind, stored.item};
+        if (std::find(items.begin(), items.end(), key) == items.end()) items.push_back(key);
+    }
+    auto& found = LooksOfOnePass();
+    if (const auto at = found.find(items); at != found.end()) return at->second;
+    return found[items] = LookAtPostingRegisters();
+}
+
+namespace {
+std::string LookAtPostingRegisters() {
     std::vector<PostingRegister> registers;
     std::string problem;
     if (!RegistersOfCheck(registers, problem)) return problem;
@@ -402,6 +434,7 @@ std::string PostingRegistersDamage() {
     }
     return "";
 }
+}  // namespace
 
 std::vector<DamagedRegister> DamagedRegisters(LongInt folder, OSErr* listErr) {
     std::vector<DamagedRegister> found;

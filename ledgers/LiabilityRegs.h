@@ -239,6 +239,17 @@ std::string LastRowsDamage(LongInt folder, const Str255& name, OSErr& readErr);
 // register of it that cannot be read or whose LastRowsDamage is not "" (the
 // register quoted by name, then what is wrong).
 std::string PostingRegistersDamage();
+// While one lives (a pass that prints many checks and posts none of them),
+// PostingRegistersDamage looks at the registers once for the same items of
+// a check: each later check of the pass costs no look at them. (The record
+// pass, which posts, looks again for each check.)
+class RegisterLooksOfOnePass {
+public:
+    RegisterLooksOfOnePass();
+    ~RegisterLooksOfOnePass();
+    RegisterLooksOfOnePass(const RegisterLooksOfOnePass&) = delete;
+    RegisterLooksOfOnePass& operator=(const RegisterLooksOfOnePass&) = delete;
+};
 // A liability register of a folder that does not read (RowsDamage): its
 // damage, or the error that kept it from being read.
 struct DamagedRegister {

@@ -20,6 +20,10 @@ bool PayHistoryRowsWhole(const Str255& employeeFile, LongInt folder);
 // PayHistoryRowsWhole finds it ("" when it is not): "the pay history of
 // "<employee file>" is damaged (…)".
 std::string PayHistoryDamage(const Str255& employeeFile, LongInt folder);
+// PayHistoryDamage with the indexes of the checks ReadPayHistory gives (a
+// check's copy of them, when one is kept, which its stub reads as well):
+// what a print path asks before the check goes out.
+std::string PostedChecksDamage(const Str255& employeeFile, LongInt folder);
 // Why the rows of the checks read from a pay history (ReadPayHistory) do not
 // read as a pay history's ("" when they do): the first row, named by its
 // check and place, whose line kind is none a posting writes (junk in the

@@ -20,6 +20,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "layout/TemplateFiles.h"
+#include "ledgers/LiabilityRegs.h"
 #include "payrun/CheckFormDrawing.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
@@ -1657,6 +1658,9 @@ bool PrintEntries(const std::vector<SmallInt>& ids, bool endsDocument = false) {
     // What each check reads of the files the pass leaves as they were (the
     // payroll items) is read once.
     const platform::KeptCopiesOfOnePass keptCopies;
+    // The pass posts nothing: the liability registers its checks post to
+    // later are looked at once for it, not once a check.
+    const liabilityregs::RegisterLooksOfOnePass registerLooks;
     const bool printed = [&] {
         for (SmallInt id : ids) {
             {

@@ -262,7 +262,8 @@ bool setprintunit::NetPayMayGoOut(LongInt net, const Str255& employee) {
 }
 
 std::string setprintunit::DamagedFileOfCheck(const Str255& employee) {
-    if (std::string damage = PayHistoryDamage(employee, GLOBALVARIABLES_MAINVREFNUM); !damage.empty()) return damage;
+    if (std::string damage = PostedChecksDamage(employee, GLOBALVARIABLES_MAINVREFNUM); !damage.empty())
+        return damage;
     return liabilityregs::PostingRegistersDamage();
 }
 

@@ -8,6 +8,7 @@
 // gets its indexes back as well, so that a later write of that map cannot
 // bring the failed change back.
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -417,23 +418,41 @@ std::vector<PostedCheck> ReadPayHistoryFromDisk(const Str255& employeeFile, Long
 
 }  // namespace
 
-std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err,
-                                        const std::function<bool(const YTDIndexRec&)>& withRows) {
-    // A check that reads its employee's whole pay history more than once
-    // (its figures of the year, its stub, the question about checks of the
-    // same date) reads it once while neither fork changes.
-    if (err || withRows) return ReadPayHistoryFromDisk(employeeFile, folder, err, withRows);
+namespace {
+// Whether the rows of the pay history read last through the check's copy
+// matched its checks, as its copy's stamp found its length: what a print
+// path asks just after the check's question about checks of the same date
+// read it is answered without a look more. Forgotten when it is asked, when
+// a read outside a check's copy follows, and when a check is posted.
+struct LastLook {
+    std::string key;
+    bool whole = true;
+};
+std::optional<LastLook> gLastLook;
+const GlobalReset kResetLastLook([] { gLastLook.reset(); });
+
+std::string CopyKey(const Str255& recsName, LongInt folder) {
+    return "pay history " + std::to_string(folder) + "/" + recsName.utf8();
+}
+
+// ReadPayHistory's reading through the check's copy; dataLength (when asked)
+// receives the length of the data fork as its stamp was taken now, or -1
+// when none was taken.
+std::vector<PostedCheck> ReadPayHistoryKept(const Str255& employeeFile, LongInt folder, int64_t* dataLength) {
     const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+    if (dataLength) *dataLength = -1;
     auto stamps = [&](std::vector<platform::ForkStamp>& s) {
         FSSpec spec{};
         if (DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec) != noErr) return false;
-        return platform::StampDataFork(spec, s.emplace_back()) && platform::StampResourceFork(spec, s.emplace_back());
+        if (!platform::StampDataFork(spec, s.emplace_back())) return false;
+        if (dataLength) *dataLength = int64_t(s.back().size);
+        return platform::StampResourceFork(spec, s.emplace_back());
     };
     using History = std::vector<PostedCheck>;
     std::optional<History> failed;  // a history that could not be read whole, which is not kept
     auto read = [&](std::shared_ptr<const void>& object) {
         OSErr e = noErr;
-        History checks = ReadPayHistoryFromDisk(employeeFile, folder, &e, withRows);
+        History checks = ReadPayHistoryFromDisk(employeeFile, folder, &e, {});
         if (e != noErr) {
             failed = std::move(checks);
             return false;
@@ -442,12 +461,51 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
         return true;
     };
     std::shared_ptr<const void> kept;
-    const std::string key = "pay history " + std::to_string(folder) + "/" + recsName.utf8();
+    const std::string key = CopyKey(recsName, folder);
+    int64_t length = -1;
+    if (!dataLength) dataLength = &length;
+    gLastLook.reset();
     if (!platform::ReadThroughCheckCopy(key, stamps, read, kept)) return failed ? std::move(*failed) : History();
+    if (*dataLength >= 0 && *dataLength <= std::numeric_limits<LongInt>::max()) {
+        Indexes indexes;
+        for (const PostedCheck& check : *static_cast<const History*>(kept.get())) indexes[check.id] = check.index;
+        gLastLook = LastLook{key, IndexesMatchRows(indexes, LongInt(*dataLength))};
+    }
     // (Read just now and not kept, outside a check or changed too lately: it is handed over, not copied.)
     if (kept.use_count() == 1) return std::move(*const_cast<History*>(static_cast<const History*>(kept.get())));
     return *static_cast<const History*>(kept.get());
 }
+}  // namespace
+
+std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err,
+                                        const std::function<bool(const YTDIndexRec&)>& withRows) {
+    // A check that reads its employee's whole pay history more than once
+    // (its figures of the year, its stub, the question about checks of the
+    // same date) reads it once while neither fork changes.
+    if (err || withRows) return ReadPayHistoryFromDisk(employeeFile, folder, err, withRows);
+    return ReadPayHistoryKept(employeeFile, folder, nullptr);
+}
+
+namespace {
+// The length of the data fork of spec: a look at it, or (one held open for
+// writing has no stamp to take) asked of it open. 0 when neither can.
+LongInt DataForkLength(const FSSpec& spec) {
+    if (platform::ForkStamp stamp; platform::StampDataFork(spec, stamp)) return LongInt(std::min<uint64_t>(stamp.size, uint64_t(std::numeric_limits<LongInt>::max())));
+    LongInt length = 0;
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
+        if (GetEOF(ref, &length) != noErr) length = 0;
+        FSClose(ref);
+    }
+    return length;
+}
+
+std::string RowsDoNotMatch(const Str255& employeeFile) {
+    return "the pay history of \"" + employeeFile.utf8() +
+           "\" is damaged (its rows do not match its checks: a part of a row, or rows that no check holds, after its "
+           "last check)";
+}
+}  // namespace
 
 bool PayHistoryRowsWhole(const Str255& employeeFile, LongInt folder) {
     const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
@@ -455,21 +513,32 @@ bool PayHistoryRowsWhole(const Str255& employeeFile, LongInt folder) {
     if (DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec) != noErr) return true;
     Indexes indexes;
     if (ReadListedIndexes(recsName, folder, indexes) != noErr) return true;  // ReadPayHistory names it
-    LongInt length = 0;
-    SmallInt ref = 0;
-    if (FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
-        if (GetEOF(ref, &length) != noErr) length = 0;
-        FSClose(ref);
-    }
     // As a posting finds them before it appends (AppendPostedCheck).
-    return IndexesMatchRows(indexes, length);
+    return IndexesMatchRows(indexes, DataForkLength(spec));
 }
 
 std::string PayHistoryDamage(const Str255& employeeFile, LongInt folder) {
-    if (PayHistoryRowsWhole(employeeFile, folder)) return "";
-    return "the pay history of \"" + employeeFile.utf8() +
-           "\" is damaged (its rows do not match its checks: a part of a row, or rows that no check holds, after its "
-           "last check)";
+    return PayHistoryRowsWhole(employeeFile, folder) ? "" : RowsDoNotMatch(employeeFile);
+}
+
+std::string PostedChecksDamage(const Str255& employeeFile, LongInt folder) {
+    if (gLastLook && gLastLook->key == CopyKey(DISKUTILS_RECSNAME(employeeFile), folder)) {
+        const bool whole = gLastLook->whole;
+        gLastLook.reset();
+        return whole ? "" : RowsDoNotMatch(employeeFile);
+    }
+    gLastLook.reset();
+    // (The length of its data fork as the copy's stamp takes it: no look more.)
+    int64_t length = -1;
+    Indexes indexes;
+    for (const PostedCheck& check : ReadPayHistoryKept(employeeFile, folder, &length)) indexes[check.id] = check.index;
+    if (length < 0) {
+        FSSpec spec{};
+        if (DISKUTILS_EMPLOYEEFILESPEC(DISKUTILS_RECSNAME(employeeFile), folder, &spec) != noErr) return "";
+        length = DataForkLength(spec);
+    }
+    if (length > std::numeric_limits<LongInt>::max()) return RowsDoNotMatch(employeeFile);
+    return IndexesMatchRows(indexes, LongInt(length)) ? "" : RowsDoNotMatch(employeeFile);
 }
 
 std::string RowThatDoesNotRead(const std::vector<PostedCheck>& checks) {
@@ -519,6 +588,7 @@ OSErr CreatePayHistory(const Str255& employeeFile, LongInt folder) {
 OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::vector<YTDRecord>& rows,
                         YTDIndexRec& index, SmallInt& id, bool everyRow) {
     id = 0;
+    gLastLook.reset();
     const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
     FSSpec spec{};
     if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return KeepTheErr(e);

@@ -3,8 +3,10 @@
 // before anything is paid: the companion of an item file missing or
 // damaged, a pay history's companion longer than a companion may be, the company file cut short (or emptied, when its backup shows it had
 // a record), the companion of a pay history missing, a pay history whose
-// employee file is gone, a liability register whose rows do not read (junk
-// before a good row, a part of a row or 100 MB of junk after them).
+// employee file is gone, a pay history whose rows do not match its checks
+// (a row of junk among them, a part of a row, 100 MB of junk after them), a
+// liability register whose rows do not read (junk before a good row, a part
+// of a row or 100 MB of junk after them).
 // The runs are the program's own start under
 // the scripted user, on the home a pay run of the sample company left.
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "ledgers/LiabilityRegs.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/AppleDouble.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -133,6 +136,8 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
     const std::string liabilities = home() + "/" + kCompany + "/Registers \xC6\x92/" + register_;
     ASSERT_GE(rows, 2u);  // junk over the first, a good row after it
     const std::string registerNamed = "\"" + register_ + "\": the liability register is damaged (";
+    const std::string historyNamed =
+        "\"Carter, James.RECS\": the pay history of \"Carter, James\" is damaged (its rows do not match its checks";
     const std::string kFlippedNamed =
         "\"Employer Contributions\": the file \"._Employer Contributions\" holding its resource fork is damaged";
     struct Case {
@@ -176,6 +181,33 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
              fs::remove(home() + "/" + employees + "/._Carter, James");
          },
          "\"Carter, James.RECS\": the pay history's employee file \"Carter, James\" is missing"},
+        // A pay history's data fork against its checks: its length is read,
+        // not its rows.
+        {"a row of junk between the rows of a pay history",
+         [&] {
+             const fs::path history = home() + "/" + employees + "/Carter, James.RECS";
+             std::ifstream in(history, std::ios::binary);
+             std::string bytes((std::istreambuf_iterator<char>(in)), {});
+             in.close();
+             ASSERT_GE(bytes.size(), 2 * sizeof(YTDRecord));
+             bytes.insert(sizeof(YTDRecord), sizeof(YTDRecord), '\x5A');
+             std::ofstream(history, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         historyNamed},
+        {"a pay history cut inside its last row",
+         [&] {
+             const fs::path history = home() + "/" + employees + "/Carter, James.RECS";
+             fs::resize_file(history, fs::file_size(history) - 10);
+         },
+         historyNamed},
+        {"100 MB of junk after a pay history's rows",
+         [&] {
+             // (Sparse: the last bytes written past a hole.)
+             const fs::path history = home() + "/" + employees + "/Carter, James.RECS";
+             fs::resize_file(history, fs::file_size(history) + (std::uintmax_t(100) << 20));
+             std::ofstream(history, std::ios::binary | std::ios::app) << std::string(16, '\x5A');
+         },
+         historyNamed},
         // (Its length alone is whole rows: the rows themselves are read.)
         {"junk over the first row of a liability register, before a good one",
          [&] {
