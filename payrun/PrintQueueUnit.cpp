@@ -1293,12 +1293,8 @@ void TellDamagedEntries(SmallInt count) {
     {
         // Only read meanwhile: the queue's folder is checked once and its name looked up once.
         const platform::LookupsOfOneRun lookups;
-        for (SmallInt id = 1; id <= count; ++id) {
-            Str255 name;
-            std::string damage;
-            if (HasLines(id, &name, &damage) || damage.empty()) continue;
-            named += (named.empty() ? "" : "; ") + ("\"" + name.utf8() + "\" (" + damage + ")");
-        }
+        for (const queueutils::DamagedCheck& c : queueutils::DamagedChecks(CompanyDataFolder(), count))
+            named += (named.empty() ? "" : "; ") + ("\"" + c.employee.utf8() + "\" (" + c.damage + ")");
     }
     if (!named.empty()) TellDamaged(named);
 }

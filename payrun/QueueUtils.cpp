@@ -485,29 +485,22 @@ std::string QueuedCheckDamage(const QueuedCheck& check, LongInt length) {
     return "";
 }
 
-OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::string* damage) {
-    if (damage) damage->clear();
-    const OSErr err = ReadQueueEntry(folder, id, check);
-    if (err != noErr && err != eofErr && err != kShortRecordErr) return err;
-    FSSpec spec{};
-    LongInt length = 0;
-    SmallInt ref = 0;
-    if (FSMakeFSSpec(0, folder, QueueName(), &spec) == noErr && FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
-        GetEOF(ref, &length);
-        FSClose(ref);
-    }
-    std::string why = QueuedCheckDamage(check, length);
-    if (why.empty() && err != noErr) why = "its lines are not all in the queue file";
-    if (why.empty()) return noErr;
-    LogFailure("Damaged payroll queue entry " + std::to_string(id) + " (" + std::string(Str255(check.entry.employee).bytes()) +
-                   "): " + why,
-               kQueueEntryDamagedErr);
-    if (damage) *damage = why;
-    return kQueueEntryDamagedErr;
+namespace {
+// Reads the rows of check (its entry read) from the queue's open data fork,
+// whose length is length, as PayrollReadSpan does: the read's error, eofErr
+// when fewer rows than its entry spans are there.
+OSErr ReadRowsOf(SmallInt ref, LongInt length, QueuedCheck& check) {
+    const LongInt inside = RowsInside(check.entry, length);
+    OSErr err = ReadRows(ref, check.entry.start, inside, check.rows);
+    if (err == noErr && inside < QueueRowCount(check.entry)) err = eofErr;
+    return err;
 }
 
-OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check) {
+// ReadQueueEntry; length receives the data fork's length as the read of the
+// check's rows found it (0 when the rows were not read).
+OSErr ReadEntryAndLength(LongInt folder, SmallInt id, QueuedCheck& check, LongInt& length) {
     check = QueuedCheck{};
+    length = 0;
     FSSpec spec{};
     if (OSErr e = FSMakeFSSpec(0, folder, QueueName(), &spec); e != noErr) return e;
     {
@@ -523,8 +516,79 @@ OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check) {
         check.entry = *entry;
         check.hours = HoursOf(id);
     }
-    return PayrollReadSpan(spec, check.entry.start, check.entry.end, QueueRowCount(check.entry), kRowTypeName,
-                           check.rows);
+    SmallInt ref = 0;
+    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) return e;
+    OSErr err = GetEOF(ref, &length);
+    if (err != noErr) length = 0;
+    if (err == noErr) err = ReadRowsOf(ref, length, check);
+    FSClose(ref);
+    return err;
+}
+
+// What is wrong with check as read (readErr the error of reading its rows
+// from a data fork of length bytes), logged; "" when nothing is.
+std::string DamageOfRead(const QueuedCheck& check, LongInt length, OSErr readErr) {
+    std::string why = QueuedCheckDamage(check, length);
+    if (why.empty() && readErr != noErr) why = "its lines are not all in the queue file";
+    if (!why.empty())
+        LogFailure("Damaged payroll queue entry " + std::to_string(check.id) + " (" +
+                       std::string(Str255(check.entry.employee).bytes()) + "): " + why,
+                   kQueueEntryDamagedErr);
+    return why;
+}
+
+// Whether a read of a check's rows that ended with err can be judged.
+bool Judged(OSErr err) { return err == noErr || err == eofErr || err == kShortRecordErr; }
+}  // namespace
+
+OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::string* damage) {
+    if (damage) damage->clear();
+    // (The rows and the length they are held against come from one opening
+    // of the data fork.)
+    LongInt length = 0;
+    const OSErr err = ReadEntryAndLength(folder, id, check, length);
+    if (!Judged(err)) return err;
+    std::string why = DamageOfRead(check, length, err);
+    if (why.empty()) return noErr;
+    if (damage) *damage = why;
+    return kQueueEntryDamagedErr;
+}
+
+std::vector<DamagedCheck> DamagedChecks(LongInt folder, SmallInt count) {
+    std::vector<DamagedCheck> damaged;
+    FSSpec spec{};
+    if (FSMakeFSSpec(0, folder, QueueName(), &spec) != noErr) return damaged;
+    std::vector<QueuedCheck> checks;
+    {
+        diskutils::EmployeeResFork fork(QueueName(), folder, fsRdPerm);
+        if (!fork.ok()) return damaged;
+        fork.use();
+        for (SmallInt id = 1; id > 0 && id <= count; ++id) {
+            std::optional<QueueIndexRec> entry = EntryOf(id);
+            if (!entry) continue;
+            QueuedCheck& check = checks.emplace_back();
+            check.id = id;
+            check.entry = *entry;
+        }
+    }
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return damaged;
+    LongInt length = 0;
+    if (GetEOF(ref, &length) == noErr)
+        for (QueuedCheck& check : checks) {
+            const OSErr err = ReadRowsOf(ref, length, check);
+            if (!Judged(err)) continue;
+            if (std::string why = DamageOfRead(check, length, err); !why.empty())
+                damaged.push_back({Str255(check.entry.employee), why});
+            check.rows = {};
+        }
+    FSClose(ref);
+    return damaged;
+}
+
+OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check) {
+    LongInt length = 0;
+    return ReadEntryAndLength(folder, id, check, length);
 }
 
 OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<QueueRec>& rows,

@@ -203,6 +203,16 @@ std::string QueuedCheckDamage(const QueuedCheck& check, LongInt length);
 // has lines but not all of them, or whose totals are not its lines', gives
 // kQueueEntryDamagedErr (logged), damage receiving what is wrong.
 OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::string* damage);
+// The damaged checks among entries 1 to count of the queue in folder, in id
+// order, each found and logged as ReadQueueEntry with damage finds it, the
+// queue's forks opened once for all of them: its employee's file name and
+// what is wrong. A queue that cannot be read names none (each entry's own
+// read then fails).
+struct DamagedCheck {
+    Str255 employee;
+    std::string damage;
+};
+std::vector<DamagedCheck> DamagedChecks(LongInt folder, SmallInt count);
 
 // Appends one check to the queue in folder, creating the file when missing:
 // the rows go to the end of the data fork, entry gets their start and end

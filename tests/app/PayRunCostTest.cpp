@@ -346,7 +346,10 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     // each of his items or for each check of the file's type; Print All reads
     // his pay history once a check, not once more for the stub and once more
     // for the question about checks of the same date, nor for each of the
-    // stub's columns.
+    // stub's columns; it looks for damaged checks with the queue's forks
+    // opened once for the whole queue, not twice for each entry, and reads a
+    // check's entry with one opening of the data fork (10 opens for each
+    // employee more before).
     // (Each change of a file looks at the folders on its way for a link.)
     struct Whole {
         const char* name;
@@ -355,7 +358,7 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     };
     for (const Whole& w :
          {Whole{"the start-up", &RunCounts::startUp, 12, 17}, Whole{"the quit", &RunCounts::quit, 7, 7},
-          Whole{"Process All", &RunCounts::processAll, 10, 36}, Whole{"Print All", &RunCounts::printAll, 10, 28}}) {
+          Whole{"Process All", &RunCounts::processAll, 10, 36}, Whole{"Print All", &RunCounts::printAll, 7, 27}}) {
         const FileCounts& x = small.*w.counts;
         const FileCounts& y = large.*w.counts;
         const std::string both = std::string(w.name) + ": 50 employees " + Text(x) + "; 200 employees " + Text(y);

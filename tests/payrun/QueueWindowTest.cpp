@@ -953,7 +953,8 @@ TEST_F(QueueWindow, ACheckThatIsNotPostedStaysInTheQueue) {
 
 // A queue whose data fork is cut (to nothing, to half, by 7 bytes), whose
 // rows of one check are zeroed, or whose entry has one byte of its net pay
-// changed: each damaged check is named before the pass and kept with its
+// changed: each damaged check is named before the pass (Record All, and
+// Print All then Record where a check is left to print) and kept with its
 // lines, the sound ones are posted once, and the queue stays.
 TEST_F(QueueWindow, DamagedChecksAreNamedAndKeptAndTheOthersPosted) {
     namespace fs = std::filesystem;
@@ -1001,38 +1002,48 @@ TEST_F(QueueWindow, DamagedChecksAreNamedAndKeptAndTheOthersPosted) {
          {false, true, false}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        for (const std::string& path : filetree::PathsBelow(home()))
-            if (!pristine.count(path)) fs::remove(fs::path(home()) / path);
-        for (const auto& [path, bytes] : pristine)
-            std::ofstream(fs::path(home()) / path, std::ios::binary | std::ios::trunc) << bytes;
-        GLOBALVARIABLES_CHECKNUMBER = 1001;
-        c.damage();
-        user.clear();
-        user.clickItem(1);     // the record options
-        user.alertButton(1);   // the damaged checks named
-        user.clickItem(2);     // the summary's destination
-        SETPRINTUNIT_JUSTENTER = true;
-        PRINTQUEUEUNIT_PRINTQUEUE(true);
-        SETPRINTUNIT_JUSTENTER = false;
-        EXPECT_TRUE(user.finished());
-        std::string told;
-        if (const platform::ShownAlert* a = user.lastAlert())
-            for (const std::string& t : a->texts) told += t;
-        EXPECT_NE(told.find("damaged and are left in it"), std::string::npos) << told;
-        ASSERT_TRUE(queueExists()) << "the queue stays while a check in it was not posted";
-        const auto left = queue();
-        ASSERT_EQ(left.size(), 3u);
-        for (std::size_t i = 0; i < 3; ++i) {
-            SCOPED_TRACE(kEmployees[i]);
-            const std::string quoted = std::string("\"") + kEmployees[i] + "\"";
-            EXPECT_EQ(told.find(quoted) != std::string::npos, bool(c.damaged[i])) << told;
-            EXPECT_EQ(history(kEmployees[i]).size(), c.damaged[i] ? 0u : 1u);
-            // A damaged check keeps its entry as it was; a posted one addresses no lines.
-            if (c.damaged[i])
-                EXPECT_EQ(left[i].entry.end, entries[i].entry.end);
-            else
-                EXPECT_EQ(QueueRowCount(left[i].entry), 0);
+        for (const bool record : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (record ? ", Record All" : ", Print All"));
+            if (!record && std::find(c.damaged.begin(), c.damaged.end(), false) == c.damaged.end()) continue;
+            for (const std::string& path : filetree::PathsBelow(home()))
+                if (!pristine.count(path)) fs::remove(fs::path(home()) / path);
+            for (const auto& [path, bytes] : pristine)
+                std::ofstream(fs::path(home()) / path, std::ios::binary | std::ios::trunc) << bytes;
+            GLOBALVARIABLES_CHECKNUMBER = 1001;
+            c.damage();
+            user.clear();
+            user.clickItem(1);     // the record or print options
+            user.alertButton(1);   // the damaged checks named
+            user.clickItem(2);     // the summary's destination
+            if (record) {
+                SETPRINTUNIT_JUSTENTER = true;
+                PRINTQUEUEUNIT_PRINTQUEUE(true);
+                SETPRINTUNIT_JUSTENTER = false;
+            } else {
+                platform::ResetPrintingForTesting();
+                platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+                user.clickItem(1);  // the printed checks recorded
+                PRINTQUEUEUNIT_PRINTQUEUE(false);
+            }
+            EXPECT_TRUE(user.finished()) << user.describeScreen();
+            std::string told;
+            if (const platform::ShownAlert* a = user.lastAlert())
+                for (const std::string& t : a->texts) told += t;
+            EXPECT_NE(told.find("damaged and are left in it"), std::string::npos) << told;
+            ASSERT_TRUE(queueExists()) << "the queue stays while a check in it was not posted";
+            const auto left = queue();
+            ASSERT_EQ(left.size(), 3u);
+            for (std::size_t i = 0; i < 3; ++i) {
+                SCOPED_TRACE(kEmployees[i]);
+                const std::string quoted = std::string("\"") + kEmployees[i] + "\"";
+                EXPECT_EQ(told.find(quoted) != std::string::npos, bool(c.damaged[i])) << told;
+                EXPECT_EQ(history(kEmployees[i]).size(), c.damaged[i] ? 0u : 1u);
+                // A damaged check keeps its entry as it was; a posted one addresses no lines.
+                if (c.damaged[i])
+                    EXPECT_EQ(left[i].entry.end, entries[i].entry.end);
+                else
+                    EXPECT_EQ(QueueRowCount(left[i].entry), 0);
+            }
         }
     }
 }
