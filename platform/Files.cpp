@@ -3,6 +3,7 @@
 #include "platform/SysCalls.h"
 #include "platform/FolderNames.h"
 #include "platform/FileLinks.h"
+#include "platform/SpecPaths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -2521,6 +2522,12 @@ std::string CompanionPathOfSpec(const FSSpec& spec) {
     Target t;
     if (Resolve(&spec, t) != noErr || t.isRoot) return {};
     return CompanionPath(t.dirPath, t.diskName);
+}
+
+std::pair<std::string, std::string> PathsOfSpec(const FSSpec& spec) {
+    Target t;
+    if (Resolve(&spec, t) != noErr) return {};
+    return {t.path, t.isRoot ? std::string() : CompanionPath(t.dirPath, t.diskName)};
 }
 
 bool StatCompanionOfName(LongInt dirID, const Str255& name, struct stat* st) {

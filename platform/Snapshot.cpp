@@ -1,4 +1,5 @@
 #include "platform/Snapshot.h"
+#include "platform/SpecPaths.h"
 #include "platform/Seal.h"
 #include "platform/SysCalls.h"
 #include "platform/StopSignals.h"
@@ -564,14 +565,22 @@ bool FileSnapshot::keep(const std::string& path, bool appendOnly, const std::vec
     return true;
 }
 
-void FileSnapshot::add(const FSSpec& spec) {
-    for (const std::string& path : {PathOfSpec(spec), CompanionPathOfSpec(spec)})
-        if (!path.empty() && std::find(files_.begin(), files_.end(), path) == files_.end()) files_.push_back(path);
+namespace {
+// Adds to files each of paths (a data fork and its companion; empty: none)
+// not there yet.
+void AddPaths(std::vector<std::string>& files, const std::pair<std::string, std::string>& paths) {
+    for (const std::string* path : {&paths.first, &paths.second})
+        if (!path->empty() && std::find(files.begin(), files.end(), *path) == files.end()) files.push_back(*path);
 }
+}  // namespace
+
+void FileSnapshot::add(const FSSpec& spec) { AddPaths(files_, PathsOfSpec(spec)); }
 
 void FileSnapshot::addWithCompanionWhole(const FSSpec& spec) {
-    add(spec);
-    const std::string companion = CompanionPathOfSpec(spec);
+    // (The spec is resolved once for both forks.)
+    const std::pair<std::string, std::string> paths = PathsOfSpec(spec);
+    AddPaths(files_, paths);
+    const std::string& companion = paths.second;
     if (!companion.empty() && std::find(wholeFromStart_.begin(), wholeFromStart_.end(), companion) == wholeFromStart_.end())
         wholeFromStart_.push_back(companion);
 }

@@ -275,6 +275,11 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     EXPECT_EQ(b.opens, a.opens) << "the most a recorded check cost: 50 employees " << Text(a) << "; 200 " << Text(b);
     EXPECT_EQ(b.stats, a.stats) << "50 employees " << Text(a) << "; 200 " << Text(b);
     EXPECT_EQ(b.diskSteps, a.diskSteps) << "50 employees " << Text(a) << "; 200 " << Text(b);
+    // Nor the bytes it reads (no file a check reads whole grows with the
+    // company: not the queue, not a register).
+    EXPECT_GT(a.bytesRead, 0);
+    EXPECT_EQ(b.bytesRead, a.bytesRead) << "bytes a recorded check read: 50 employees " << a.bytesRead << "; 200 "
+                                        << b.bytesRead;
 
     // Nor does a check's work in memory grow with the company: the print
     // pass asks a check about the earlier checks of the pass for the same
