@@ -47,6 +47,7 @@
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 #include "ui/WrittenTold.h"
 
@@ -1017,11 +1018,12 @@ namespace {
 bool PrintReadEntry(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB, bool keepNumber,
                     bool singlePrint, bool drawOnly);
 
-// Names damaged checks of the queue (each "name" (what is wrong)) to the person.
-void TellDamaged(const std::string& named) {
-    utilities::StopMessage(Str255::fromBytes(
-        "These checks in the payroll queue are damaged and are left in it, neither printed nor recorded: " + named +
-        "."));
+// Names damaged checks of the queue (each "name" (what is wrong)) to the
+// person: those that fit, the others counted.
+void TellDamaged(const std::vector<std::string>& named) {
+    utilities::StopMessage(Str255::fromBytes(utilities::NamesWithin(
+        "These checks in the payroll queue are damaged and are left in it, neither printed nor recorded: ", named,
+        ".")));
 }
 }  // namespace
 
@@ -1032,7 +1034,7 @@ bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool
     // posted, and the person is told which and why.
     std::string damage;
     if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, &damage) != noErr) {
-        if (!damage.empty()) TellDamaged("\"" + Str255(check.entry.employee).utf8() + "\" (" + damage + ")");
+        if (!damage.empty()) TellDamaged({"\"" + Str255(check.entry.employee).utf8() + "\" (" + damage + ")"});
         check.entry.end = check.entry.start;
     }
     return PrintReadEntry(id, std::move(check), plainA, plainB, keepNumber, singlePrint, drawOnly);
@@ -1289,7 +1291,7 @@ bool HasLines(SmallInt id, Str255* name = nullptr, std::string* damage = nullptr
 // The damaged checks of the queue, named to the person before a pass: they
 // stay in the queue, and the others are printed or recorded.
 void TellDamagedEntries(SmallInt count) {
-    std::string named;
+    std::vector<std::string> named;
     {
         // Only read meanwhile: the queue's folder is checked once and its name looked up once.
         const platform::LookupsOfOneRun lookups;
@@ -1297,7 +1299,7 @@ void TellDamagedEntries(SmallInt count) {
             Str255 name;
             std::string damage;
             if (HasLines(id, &name, &damage) || damage.empty()) continue;
-            named += (named.empty() ? "" : "; ") + ("\"" + name.utf8() + "\" (" + damage + ")");
+            named.push_back("\"" + name.utf8() + "\" (" + damage + ")");
         }
     }
     if (!named.empty()) TellDamaged(named);

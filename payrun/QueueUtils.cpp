@@ -23,6 +23,7 @@
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/ResourceFork.h"
+#include "platform/Seal.h"
 #include "platform/Resources.h"
 #include "platform/Snapshot.h"
 #include "storage/CarbonSupport.h"
@@ -487,8 +488,12 @@ std::string QueuedCheckDamage(const QueuedCheck& check, LongInt length) {
 
 OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::string* damage) {
     if (damage) damage->clear();
+    platform::seal::ForgetDamage();
     const OSErr err = ReadQueueEntry(folder, id, check);
-    if (err != noErr && err != eofErr && err != kShortRecordErr) return err;
+    // Lines the queue file's seal refuses are damage, named as the seal's.
+    std::string sealNote;
+    if (err != noErr) sealNote = platform::seal::DamageNoteFor(platform::DiskNameOf(QueueName()));
+    if (err != noErr && err != eofErr && err != kShortRecordErr && sealNote.empty()) return err;
     FSSpec spec{};
     LongInt length = 0;
     SmallInt ref = 0;
@@ -496,7 +501,7 @@ OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::strin
         GetEOF(ref, &length);
         FSClose(ref);
     }
-    std::string why = QueuedCheckDamage(check, length);
+    std::string why = sealNote.empty() ? QueuedCheckDamage(check, length) : sealNote.substr(2);  // (after "; ")
     if (why.empty() && err != noErr) why = "its lines are not all in the queue file";
     if (why.empty()) return noErr;
     LogFailure("Damaged payroll queue entry " + std::to_string(id) + " (" + std::string(Str255(check.entry.employee).bytes()) +
