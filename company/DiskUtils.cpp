@@ -21,6 +21,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Seal.h"
 #include "platform/KeptCopies.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -959,9 +960,16 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
 
     // The master record.
     GLOBALVARIABLES_MAINVREFNUM = folder;
+    platform::seal::ForgetDamage();
     DataFork file(name, folder, fsRdWrPerm);
     NewRecord read{};
     OSErr err = file.ok() ? file.read(&read, sizeof read, "NewRecord") : file.error();
+    // Bytes that do not match the file's seal: named as such.
+    if (const std::string seal = err != noErr ? platform::seal::DamageNoteFor(platform::DiskNameOf(name)) : "";
+        !seal.empty()) {
+        TellDamagedEmployeeFile(name, seal.substr(2).c_str());
+        return err;
+    }
     // A file cut inside its master record, or one whose master record is
     // blank (no name: every saved employee has one), is damaged.
     if (err == eofErr || err == kShortRecordErr || (err == noErr && read.name.empty() && !IsTemplateName(name))) {

@@ -48,6 +48,7 @@
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
+#include "ui/AlertText.h"
 #include "ui/Utilities.h"
 #include "ui/WrittenTold.h"
 
@@ -1018,11 +1019,12 @@ namespace {
 bool PrintReadEntry(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB, bool keepNumber,
                     bool singlePrint, bool drawOnly);
 
-// Names damaged checks of the queue (each "name" (what is wrong)) to the person.
-void TellDamaged(const std::string& named) {
-    utilities::StopMessage(Str255::fromBytes(
-        "These checks in the payroll queue are damaged and are left in it, neither printed nor recorded: " + named +
-        "."));
+// Names damaged checks of the queue (each "name" (what is wrong)) to the
+// person: those that fit, the others counted.
+void TellDamaged(const std::vector<std::string>& named) {
+    utilities::StopMessage(Str255::fromBytes(utilities::NamesWithin(
+        "These checks in the payroll queue are damaged and are left in it, neither printed nor recorded: ", named,
+        ".")));
 }
 }  // namespace
 
@@ -1033,7 +1035,7 @@ bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool
     // posted, and the person is told which and why.
     std::string damage;
     if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, &damage) != noErr) {
-        if (!damage.empty()) TellDamaged("\"" + Str255(check.entry.employee).utf8() + "\" (" + damage + ")");
+        if (!damage.empty()) TellDamaged({"\"" + Str255(check.entry.employee).utf8() + "\" (" + damage + ")"});
         check.entry.end = check.entry.start;
     }
     return PrintReadEntry(id, std::move(check), plainA, plainB, keepNumber, singlePrint, drawOnly);
@@ -1289,12 +1291,12 @@ bool HasLines(SmallInt id, Str255* name = nullptr, std::string* damage = nullptr
 // The damaged checks of the queue, named to the person before a pass: they
 // stay in the queue, and the others are printed or recorded.
 void TellDamagedEntries(SmallInt count) {
-    std::string named;
+    std::vector<std::string> named;
     {
         // Only read meanwhile: the queue's folder is checked once and its name looked up once.
         const platform::LookupsOfOneRun lookups;
         for (const queueutils::DamagedCheck& c : queueutils::DamagedChecks(CompanyDataFolder(), count))
-            named += (named.empty() ? "" : "; ") + ("\"" + c.employee.utf8() + "\" (" + c.damage + ")");
+            named.push_back("\"" + c.employee.utf8() + "\" (" + c.damage + ")");
     }
     if (!named.empty()) TellDamaged(named);
 }

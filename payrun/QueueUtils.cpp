@@ -23,6 +23,7 @@
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/ResourceFork.h"
+#include "platform/Seal.h"
 #include "platform/Resources.h"
 #include "platform/Snapshot.h"
 #include "storage/CarbonSupport.h"
@@ -525,10 +526,20 @@ OSErr ReadEntryAndLength(LongInt folder, SmallInt id, QueuedCheck& check, LongIn
     return err;
 }
 
+// What the queue file's seal says of a read that ended with err: its note
+// (after its leading "; ") when the seal refused lines, "" otherwise.
+std::string SealNoteAfter(OSErr err) {
+    if (err == noErr) return "";
+    const std::string note = platform::seal::DamageNoteFor(platform::DiskNameOf(QueueName()));
+    return note.size() > 2 ? note.substr(2) : note;
+}
+
 // What is wrong with check as read (readErr the error of reading its rows
-// from a data fork of length bytes), logged; "" when nothing is.
-std::string DamageOfRead(const QueuedCheck& check, LongInt length, OSErr readErr) {
-    std::string why = QueuedCheckDamage(check, length);
+// from a data fork of length bytes; sealNote what the queue file's seal
+// said of that read), logged; "" when nothing is. Lines the seal refuses are
+// damage, named as the seal's.
+std::string DamageOfRead(const QueuedCheck& check, LongInt length, OSErr readErr, const std::string& sealNote) {
+    std::string why = sealNote.empty() ? QueuedCheckDamage(check, length) : sealNote;
     if (why.empty() && readErr != noErr) why = "its lines are not all in the queue file";
     if (!why.empty())
         LogFailure("Damaged payroll queue entry " + std::to_string(check.id) + " (" +
@@ -545,10 +556,12 @@ OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::strin
     if (damage) damage->clear();
     // (The rows and the length they are held against come from one opening
     // of the data fork.)
+    platform::seal::ForgetDamage();
     LongInt length = 0;
     const OSErr err = ReadEntryAndLength(folder, id, check, length);
-    if (!Judged(err)) return err;
-    std::string why = DamageOfRead(check, length, err);
+    const std::string sealNote = SealNoteAfter(err);
+    if (!Judged(err) && sealNote.empty()) return err;
+    std::string why = DamageOfRead(check, length, err, sealNote);
     if (why.empty()) return noErr;
     if (damage) *damage = why;
     return kQueueEntryDamagedErr;
@@ -576,9 +589,11 @@ std::vector<DamagedCheck> DamagedChecks(LongInt folder, SmallInt count) {
     LongInt length = 0;
     if (GetEOF(ref, &length) == noErr)
         for (QueuedCheck& check : checks) {
+            platform::seal::ForgetDamage();
             const OSErr err = ReadRowsOf(ref, length, check);
-            if (!Judged(err)) continue;
-            if (std::string why = DamageOfRead(check, length, err); !why.empty())
+            const std::string sealNote = SealNoteAfter(err);
+            if (!Judged(err) && sealNote.empty()) continue;
+            if (std::string why = DamageOfRead(check, length, err, sealNote); !why.empty())
                 damaged.push_back({Str255(check.entry.employee), why});
             check.rows = {};
         }

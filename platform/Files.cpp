@@ -1268,7 +1268,7 @@ OSErr PutBackSealEntry(const Target& t, const std::optional<std::vector<uint8_t>
 // noted first, as every change of a companion (a seal written at a commit
 // is not: the seal of the bytes before stays in it, for an undo).
 OSErr WriteSeal(const Target& t, const seal::Entry& e, bool noted = true,
-                platform::journal::Journal* committing = nullptr) {
+                platform::journal::Journal* committing = nullptr, bool* unreadable = nullptr) {
     const std::string companion = CompanionPath(t.dirPath, t.diskName);
     if (noted && !platform::FileSnapshot::NoteChangeComing(companion)) return WriteErr(errno);
     // (At a commit the journal keeps the companion as it was first, so that
@@ -1282,7 +1282,10 @@ OSErr WriteSeal(const Target& t, const seal::Entry& e, bool noted = true,
     }
     ad::Companion c;
     OSErr err = ReadCompanionOf(t, c);
-    if (err != noErr) return err;
+    if (err != noErr) {
+        if (unreadable) *unreadable = true;
+        return err;
+    }
     std::vector<uint8_t> bytes = seal::Serialize(e);
     bool put = false;
     for (auto& entry : c.otherEntries) {
@@ -3158,7 +3161,12 @@ bool WriteWaitingSeals(const std::string& folder, journal::Journal* committing) 
         }
         if ((w.whole || w.entry.current.length != uint64_t(st.st_size)) && !SealOfPath(w.t.path, w.entry.current))
             return false;
-        if (const OSErr err = WriteSeal(w.t, w.entry, false, committing); err != noErr) {
+        // A companion that another program made unreadable since the change
+        // wrote the file takes no seal: the damage stays, for its readers to
+        // name, and the rest of the change commits (a check that writes
+        // nothing to that file is not held up by it).
+        bool unreadable = false;
+        if (const OSErr err = WriteSeal(w.t, w.entry, false, committing, &unreadable); err != noErr && !unreadable) {
             errno = err == dskFulErr ? ENOSPC : EIO;  // (what the commit's caller tells)
             return false;
         }
@@ -3167,6 +3175,18 @@ bool WriteWaitingSeals(const std::string& folder, journal::Journal* committing) 
         ForgetSealOf(path);
     }
     return true;
+}
+
+std::optional<std::string> CompanionRewrittenAtCommit(const std::string& path) {
+    if (!Enabled()) return std::nullopt;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    std::string companion = CompanionPath(path.substr(0, slash), path.substr(slash + 1));
+    const std::lock_guard<std::mutex> lock(gKnownSealsMutex);
+    const auto it = KnownSeals().find(companion);
+    if (it == KnownSeals().end() || !(it->second.entry || it->second.damaged || SealsType(it->second.type)))
+        return std::nullopt;
+    return companion;
 }
 
 void DropWaitingSeals(const std::string& folder, const journal::Journal* ending) {

@@ -152,6 +152,12 @@ void ResealWholeAtCommit(const std::string& path);
 // Whether the seals are being written for a commit: the companions they go
 // into are part of the change that commits, never a change outside it.
 bool WritingSealsAtCommit();
+// The companion of the file at path, when seals are on and the layer knows
+// the file as sealed (from the last read of its companion): a change that
+// writes the file in place rewrites that companion at its commit, so the
+// change keeps it whole in its journal's first record, with the file's
+// length, rather than in a record (and a flush) of its own at the commit.
+std::optional<std::string> CompanionRewrittenAtCommit(const std::string& path);
 
 // The layer keeps what each companion it read says of its file's seal, so
 // that each open of a sealed file does not read the companion again: a

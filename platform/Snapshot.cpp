@@ -266,6 +266,7 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
     std::vector<std::pair<std::string, std::uint64_t>> lengths;
     std::vector<std::pair<std::string, std::vector<char>>> wholes;
     std::vector<Entry> entries;
+    std::vector<std::string> sealCompanions;  // (CompanionRewrittenAtCommit)
     const auto note = [&](const std::string& path) {
         if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return;
         // A file the run's journal cuts back or puts back whole needs no
@@ -293,6 +294,7 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
             }
         }
         lengths.emplace_back(path, length);
+        if (auto companion = seal::CompanionRewrittenAtCommit(path)) sealCompanions.push_back(std::move(*companion));
         Entry e;
         e.path = path;
         e.existed = true;
@@ -310,6 +312,16 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
     if (batch) batch->addExpected(wholes, *j);
     std::vector<std::pair<std::string, std::uint64_t>> toRead;
     if (firstOfJournal) batch->addExpectedChanges(lengths, wholes, toRead, *j);
+    // The companions whose seals the commit rewrites go in the same record.
+    for (const std::string& companion : sealCompanions) {
+        struct stat st {};
+        if (j->putsBackWhole(companion) ||
+            std::any_of(toRead.begin(), toRead.end(), [&](const auto& r) { return r.first == companion; }) ||
+            std::any_of(wholes.begin(), wholes.end(), [&](const auto& w) { return w.first == companion; }) ||
+            StatInRun(companion, st) != 0 || !S_ISREG(st.st_mode) || std::uintmax_t(st.st_size) > kWholeFromStartLimit)
+            continue;
+        toRead.emplace_back(companion, std::uint64_t(st.st_size));
+    }
     if (!j->recordGrows(lengths, std::move(wholes), toRead)) {
         const int e = errno;
         // This change touched nothing yet, and the run's earlier changes are

@@ -26,6 +26,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Seal.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -926,6 +927,7 @@ LongInt UTILITIES_GETHIGHCHECKNUM(const Str255& registerName, LongInt /*ignored*
     SmallInt refNum = 0;
     LongInt highest = 0;
     bool damaged = false;
+    platform::seal::ForgetDamage();
     if (CARBONSUPPORT_FSOPEN(registerName, GLOBALVARIABLES_ALTVREFS[kRegistersSlot], &refNum) == noErr) {
         // The highest number of every whole entry (0 and below mark entries
         // without one): an entry dated earlier may carry a higher number
@@ -956,12 +958,15 @@ LongInt UTILITIES_GETHIGHCHECKNUM(const Str255& registerName, LongInt /*ignored*
     if (damaged) {
         Str255 text;
         NumToString(next, text);
-        LogFailure("Damaged check register: " + std::string(registerName.bytes()), ioErr);
-        utilities::StopMessage(Str255::fromBytes("The check register \"" + registerName.utf8() +
-                                                 "\" is damaged: its last entry is cut short.  The next check "
-                                                 "number, " + std::string(text.bytes()) +
-                                                 ", follows its whole entries and the pay histories; please restore "
-                                                 "the register from a backup."));
+        // Bytes that do not match the register's seal are named as such (the
+        // entries before them were read).
+        const std::string seal = platform::seal::DamageNoteFor(platform::DiskNameOf(registerName));
+        LogFailure("Damaged check register: " + std::string(registerName.bytes()) + seal, ioErr);
+        utilities::StopMessage(Str255::fromBytes(
+            "The check register \"" + registerName.utf8() + "\" is damaged: " +
+            (seal.empty() ? std::string("its last entry is cut short") : seal.substr(2)) + ".  The next check number, " +
+            std::string(text.bytes()) + ", follows " + (seal.empty() ? "its whole entries" : "its entries that match it") +
+            " and the pay histories; please restore the register from a backup."));
     }
     return next;
 }

@@ -21,6 +21,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
+#include "platform/Seal.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
@@ -290,16 +291,20 @@ TEST_F(Posting, ADamagedEmployeeFileIsNamedAndNothingIsPosted) {
     const auto pristine = files();
     const std::string bytes = pristine.at(file);
     ASSERT_EQ(bytes.size(), std::size_t(kNewRecordSize + 4 * kOtherRecordSize));
+    // (With seals on, the file's seal names the damage first.)
     struct Case {
         const char* label;
         std::string damaged;
         const char* why;
+        const char* sealedWhy;
     };
+    const char* const cut = "the file's length does not match its seal";
     const Case cases[] = {
-        {"cut to nothing", "", "it ends inside its employee record"},
-        {"cut to half", bytes.substr(0, bytes.size() / 2), "it ends inside its employee record"},
-        {"cut by 7 bytes", bytes.substr(0, bytes.size() - 7), "it ends inside one of its item settings"},
-        {"zeroed", std::string(bytes.size(), '\0'), "its employee record is blank"},
+        {"cut to nothing", "", "it ends inside its employee record", "it ends inside its employee record"},
+        {"cut to half", bytes.substr(0, bytes.size() / 2), "it ends inside its employee record", cut},
+        {"cut by 7 bytes", bytes.substr(0, bytes.size() - 7), "it ends inside one of its item settings", cut},
+        {"zeroed", std::string(bytes.size(), '\0'), "its employee record is blank",
+         "block 1 (bytes 0-511) does not match the file's seal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -315,8 +320,8 @@ TEST_F(Posting, ADamagedEmployeeFileIsNamedAndNothingIsPosted) {
         ASSERT_NE(user.lastAlert(), nullptr);
         std::string told;
         for (const std::string& t : user.lastAlert()->texts) told += t;
-        EXPECT_NE(told.find("The employee file \"Doe, Jane\" is damaged: " + std::string(c.why)), std::string::npos)
-            << told;
+        const std::string why = platform::seal::Enabled() ? c.sealedWhy : c.why;
+        EXPECT_NE(told.find("The employee file \"Doe, Jane\" is damaged: " + why + "."), std::string::npos) << told;
         PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
         EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
         EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
@@ -390,22 +395,27 @@ TEST_F(Posting, TheNextCheckNumberNeverGoesBelowOnePaidAlready) {
     const std::string path = home() + "/Registers/Check Register";
     const auto posted = files();
     const std::string entries = posted.at(path);
+    // (With seals on, the register's seal names the zeroed bytes too, and
+    // the cut as a length that does not match it.)
+    const bool sealed = platform::seal::Enabled();
     struct Case {
         const char* label;
         std::string damaged;
         bool named;
+        const char* sealedWhy;  // with seals on: named so
     };
     const Case cases[] = {
-        {"cut to nothing", "", false},
-        {"zeroed", std::string(entries.size(), '\0'), false},
-        {"cut by 7 bytes", entries.substr(0, entries.size() - 7), true},
+        {"cut to nothing", "", false, nullptr},
+        {"zeroed", std::string(entries.size(), '\0'), false, "block 1 (bytes 0-511) does not match the file's seal"},
+        {"cut by 7 bytes", entries.substr(0, entries.size() - 7), true, "the file's length does not match its seal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        const bool named = sealed ? c.sealedWhy != nullptr : c.named;
         putBack(posted);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.damaged;
         user.clear();
-        if (c.named) user.alertButton(1);
+        if (named) user.alertButton(1);
         GLOBALVARIABLES_CHECKNUMBER = 0;
         RepairDefaultsAtEndOfStartUp();  // the start-up's check number
         EXPECT_TRUE(user.finished());
@@ -413,8 +423,11 @@ TEST_F(Posting, TheNextCheckNumberNeverGoesBelowOnePaidAlready) {
         std::string told;
         if (user.lastAlert())
             for (const std::string& t : user.lastAlert()->texts) told += t;
-        EXPECT_EQ(told.find("The check register \"Check Register\" is damaged") != std::string::npos, c.named)
+        EXPECT_EQ(told.find("The check register \"Check Register\" is damaged") != std::string::npos, named)
             << told;
+        if (sealed && c.sealedWhy) {
+            EXPECT_NE(told.find(std::string("is damaged: ") + c.sealedWhy + "."), std::string::npos) << told;
+        }
     }
     // The next check takes that number.
     putBack(posted);

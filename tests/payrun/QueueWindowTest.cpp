@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
+#include "platform/Seal.h"
 #include "platform/Sound.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
@@ -971,15 +973,29 @@ TEST_F(QueueWindow, DamagedChecksAreNamedAndKeptAndTheOthersPosted) {
         for (const auto& c : entries) damaged.push_back(c.entry.end > bytes);
         return damaged;
     };
+    // With seals on, the queue file's seal refuses every line of a data
+    // fork whose length changed, and the lines in a block that changed: the
+    // checks with lines there are named too (the seal's words), and none of
+    // them is posted.
+    const bool sealed = platform::seal::Enabled();
+    const auto sealedOff = [&](LongInt from, LongInt to) {
+        std::vector<bool> damaged;
+        for (const auto& c : entries) {
+            const LongInt block = LongInt(platform::seal::kBlockSize);
+            damaged.push_back(from < 0 || (c.entry.start / block <= (to - 1) / block && from / block <= (c.entry.end - 1) / block));
+        }
+        return damaged;
+    };
     struct Case {
         const char* label;
         std::function<void()> damage;
-        std::vector<bool> damaged;  // by queue entry
+        std::vector<bool> damaged;        // by queue entry
+        std::vector<bool> damagedSealed;  // the same with seals on (none: as without)
     };
     const Case cases[] = {
-        {"data fork cut to nothing", cutTo(0), cutOff(0)},
-        {"data fork cut to half", cutTo(length / 2), cutOff(length / 2)},
-        {"data fork cut by 7 bytes", cutTo(length - 7), cutOff(length - 7)},
+        {"data fork cut to nothing", cutTo(0), cutOff(0), {}},
+        {"data fork cut to half", cutTo(length / 2), cutOff(length / 2), sealedOff(-1, 0)},
+        {"data fork cut by 7 bytes", cutTo(length - 7), cutOff(length - 7), sealedOff(-1, 0)},
         {"the rows of one check zeroed",
          [&] {
              std::fstream f(rowsPath, std::ios::binary | std::ios::in | std::ios::out);
@@ -987,7 +1003,8 @@ TEST_F(QueueWindow, DamagedChecksAreNamedAndKeptAndTheOthersPosted) {
              const std::string zeros(std::size_t(entries[1].entry.end - entries[1].entry.start), '\0');
              f.write(zeros.data(), std::streamsize(zeros.size()));
          },
-         {false, true, false}},
+         {false, true, false},
+         sealedOff(entries[1].entry.start, entries[1].entry.end)},
         {"one byte of a net pay changed",
          [&] {
              const SmallInt ref = HOpenResFile(0, folder(), Str255(kPayrollQueueName), fsRdWrPerm);
@@ -1002,9 +1019,10 @@ TEST_F(QueueWindow, DamagedChecksAreNamedAndKeptAndTheOthersPosted) {
          {false, true, false}},
     };
     for (const Case& c : cases) {
+        const std::vector<bool>& damaged = sealed && !c.damagedSealed.empty() ? c.damagedSealed : c.damaged;
         for (const bool record : {true, false}) {
             SCOPED_TRACE(std::string(c.label) + (record ? ", Record All" : ", Print All"));
-            if (!record && std::find(c.damaged.begin(), c.damaged.end(), false) == c.damaged.end()) continue;
+            if (!record && std::find(damaged.begin(), damaged.end(), false) == damaged.end()) continue;
             for (const std::string& path : filetree::PathsBelow(home()))
                 if (!pristine.count(path)) fs::remove(fs::path(home()) / path);
             for (const auto& [path, bytes] : pristine)
@@ -1030,16 +1048,27 @@ TEST_F(QueueWindow, DamagedChecksAreNamedAndKeptAndTheOthersPosted) {
             if (const platform::ShownAlert* a = user.lastAlert())
                 for (const std::string& t : a->texts) told += t;
             EXPECT_NE(told.find("damaged and are left in it"), std::string::npos) << told;
+            if (sealed && !c.damagedSealed.empty()) {
+                EXPECT_NE(told.find("does not match"), std::string::npos) << told;
+            }
             ASSERT_TRUE(queueExists()) << "the queue stays while a check in it was not posted";
             const auto left = queue();
             ASSERT_EQ(left.size(), 3u);
+            // Each damaged check named, or counted when the alert has no room for it.
+            std::size_t named = 0, more = 0;
+            if (std::smatch m; std::regex_search(told, m, std::regex(" and ([0-9]+) more"))) more = std::stoul(m[1]);
+            for (std::size_t i = 0; i < 3; ++i) {
+                const std::string quoted = std::string("\"") + kEmployees[i] + "\"";
+                if (told.find(quoted) == std::string::npos) continue;
+                ++named;
+                EXPECT_TRUE(damaged[i]) << kEmployees[i] << ": " << told;
+            }
+            EXPECT_EQ(named + more, std::size_t(std::count(damaged.begin(), damaged.end(), true))) << told;
             for (std::size_t i = 0; i < 3; ++i) {
                 SCOPED_TRACE(kEmployees[i]);
-                const std::string quoted = std::string("\"") + kEmployees[i] + "\"";
-                EXPECT_EQ(told.find(quoted) != std::string::npos, bool(c.damaged[i])) << told;
-                EXPECT_EQ(history(kEmployees[i]).size(), c.damaged[i] ? 0u : 1u);
+                EXPECT_EQ(history(kEmployees[i]).size(), damaged[i] ? 0u : 1u);
                 // A damaged check keeps its entry as it was; a posted one addresses no lines.
-                if (c.damaged[i])
+                if (damaged[i])
                     EXPECT_EQ(left[i].entry.end, entries[i].entry.end);
                 else
                     EXPECT_EQ(QueueRowCount(left[i].entry), 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/AppleDouble.h"
+#include "platform/Durable.h"
 #include "platform/FileCounts.h"
 #include "platform/Files.h"
 #include "platform/Journal.h"
@@ -472,6 +473,45 @@ TEST_F(SealedFiles, AFullDiskWhileTheCommitWritesTheSealsIsTheFullDisk) {
     const std::optional<seal::Entry> e = StoredEntry(spec, platform::appledouble::kSealEntry);
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->current, seal::Seal::Of(start.data(), start.size()));
+}
+
+// A change that writes sealed files in place keeps their companions (whose
+// seals its commit rewrites) in its journal's first record, with the files'
+// lengths: the commit writes no record of its own. A companion that another
+// program made unreadable meanwhile takes no seal: the rest of the change
+// commits, and that file stays damaged, for its readers to name.
+TEST_F(SealedFiles, TheCommitsSealsNeedNoRecordOfTheirOwnAndADamagedCompanionStaysDamaged) {
+    const FSSpec damaged = Make("Federal Income Tax", FourCC("Preg"), Pattern(1300));
+    const FSSpec sound = Make("Medicare", FourCC("Preg"), Pattern(700, 2));
+    ASSERT_EQ(ReadAll(damaged), noErr);
+    ASSERT_EQ(ReadAll(sound), noErr);
+    const std::vector<uint8_t> row = Pattern(90, 5);
+    int journalFlushes = 0;
+    platform::durable::SetFlushObserverForTesting([&](int fd) {
+        std::error_code ec;
+        const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        if (!ec && path.filename() == platform::journal::kJournalName) ++journalFlushes;
+    });
+    {
+        platform::FileSnapshot snapshot;
+        snapshot.addFolder(fsRtDirID);
+        ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+        ASSERT_EQ(platform::AppendToDataFork(damaged, row.data(), row.size()), noErr);
+        ASSERT_EQ(platform::AppendToDataFork(sound, row.data(), row.size()), noErr);
+        std::ofstream(platform::CompanionPathOfSpec(damaged), std::ios::binary | std::ios::trunc) << "not a companion";
+        EXPECT_TRUE(snapshot.commit());
+    }
+    platform::durable::SetFlushObserverForTesting({});
+    EXPECT_EQ(journalFlushes, 1) << "the lengths and the companions, in one record";
+    EXPECT_FALSE(fs::exists(home() + "/" + platform::journal::kJournalName));
+    EXPECT_EQ(Raw(damaged).size(), 1300 + row.size()) << "the change kept";
+    EXPECT_EQ(Raw(sound).size(), 700 + row.size());
+    std::vector<uint8_t> back;
+    EXPECT_EQ(ReadAll(sound, &back), noErr);
+    const std::optional<seal::Entry> e = StoredEntry(sound, platform::appledouble::kSealEntry);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->current, seal::Seal::Of(back.data(), back.size()));
+    EXPECT_TRUE(platform::ResourceForkDamaged(damaged));
 }
 
 // The resources of every file of the books (an employee's items and bank

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -17,6 +19,7 @@
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/Seal.h"
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
 #include "tests/support/ScratchHome.h"
@@ -109,6 +112,52 @@ TEST_F(UtilitiesFiles, NextCheckNumberFollowsTheBooksAndTheKeptNumberNotTheLiabi
     EXPECT_NE(told.find("was damaged; it was rebuilt"), std::string::npos) << told;
     EXPECT_NE(told.find("The next check number is 1053."), std::string::npos) << told;
     EXPECT_EQ(readFile("Company/.check-numbers"), "1052\n");
+}
+
+// A check register that does not read to its end is named with what is
+// wrong: an entry cut short, or (seals on) the bytes that do not match its
+// seal, in the seal's own words; the next number follows the entries read.
+TEST_F(UtilitiesFiles, ADamagedCheckRegisterIsNamedWithWhatIsWrong) {
+    const std::string path = platform::PathOfDirID(registers_) + "/Payroll";
+    const auto flip = [&] {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(600);
+        f.put('\x54');  // (the entries hold 0x55 there)
+    };
+    const auto junkAfter = [&] { std::ofstream(path, std::ios::binary | std::ios::app) << std::string(100, '\x01'); };
+    const struct {
+        const char* why;
+        bool sealed;
+        std::function<void()> damage;
+        const char* told;
+    } cases[] = {
+        {"an entry cut short", false, junkAfter, "is damaged: its last entry is cut short."},
+        {"a bit changed, sealed", true, flip, "is damaged: block 2 (bytes 512-851) does not match the file's seal."},
+        {"bytes added, sealed", true, junkAfter, "is damaged: the file's length does not match its seal."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        platform::seal::SetEnabledForTesting(c.sealed);
+        HDelete(0, registers_, "Payroll");
+        ASSERT_EQ(HCreate(0, registers_, "Payroll", FourCC("DivA"), FourCC("PReg")), noErr);
+        WriteRegister("Payroll", {1052, 1060, 1070});
+        FSSpec spec{};
+        ASSERT_EQ(FSMakeFSSpec(0, registers_, "Payroll", &spec), noErr);
+        EXPECT_EQ(platform::seal::SealIfUnsealed(spec), c.sealed);
+        c.damage();
+        platform::ScriptedUser& user = platform::ScriptedUser::Get();
+        user.clear();
+        user.alertButton(1);
+        // (A register this short is read in one piece: with seals on, none of
+        // its entries is taken.)
+        EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), c.sealed ? 100 : 1071);
+        EXPECT_TRUE(user.finished());
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        ASSERT_FALSE(platform::ShownAlerts().back().texts.empty());
+        const std::string told = platform::ShownAlerts().back().texts.front();
+        EXPECT_NE(told.find(std::string("The check register \"Payroll\" ") + c.told), std::string::npos) << told;
+    }
+    platform::seal::UseTheSettingForTesting();
 }
 
 TEST_F(UtilitiesFiles, FlushKeepsItsResultCode) {
