@@ -62,6 +62,11 @@ constexpr uint8_t kMarkReturn = 13;
 constexpr long kWeekSeconds = 604800;
 
 bool HaveWindow() { return GLOBALVARIABLES_EZWINDOW != nullptr; }
+// Whether the main window is on screen. Process All hides it while it goes
+// through the employees: what it would mark or draw for each of them is
+// never seen, since showing the window again erases it whole and marks it
+// whole for its update, which draws the check then shown.
+bool WindowShown() { return HaveWindow() && IsWindowVisible(EZWindow()); }
 bool HaveTab() { return GLOBALVARIABLES_EZDATAHANDLE != nullptr; }
 
 ControlHandle ScrollBar() { return HaveTab() ? static_cast<ControlHandle>(TheTabData().scrollBar) : nullptr; }
@@ -117,6 +122,7 @@ SmallInt SelectedRow() {
 void SetNameItem(const Str255& text) {
     if (!HaveWindow()) return;
     utilities::SetDialogItemString(EZDialog(), kNameItem, text);
+    if (!WindowShown()) return;
     const Rect r = platform::DialogItemRect(EZDialog(), kNameItem);
     InvalWindowRect(EZWindow(), &r);
 }
@@ -143,7 +149,7 @@ void InvalidateCheckArea() {
     GrafPtr saved = nullptr;
     GetPort(&saved);
     const Rect area = EraseCheckArea();
-    InvalWindowRect(EZWindow(), &area);
+    if (WindowShown()) InvalWindowRect(EZWindow(), &area);
     SetPort(saved);
 }
 
@@ -401,12 +407,14 @@ void RedrawCheckArea() {
     GrafPtr saved = nullptr;
     GetPort(&saved);
     const Rect area = EraseCheckArea();
-    RgnHandle savedClip = NewRgn();
-    GetClip(savedClip);
-    ClipRect(&area);
-    UPDATEER_DRAWPPEZWINDOW(0, 0);
-    SetClip(savedClip);
-    DisposeRgn(savedClip);
+    if (WindowShown()) {
+        RgnHandle savedClip = NewRgn();
+        GetClip(savedClip);
+        ClipRect(&area);
+        UPDATEER_DRAWPPEZWINDOW(0, 0);
+        SetClip(savedClip);
+        DisposeRgn(savedClip);
+    }
     SetPort(saved);
     PROCESSPAYROLL_DRAWGROSSANDNET();
 }
