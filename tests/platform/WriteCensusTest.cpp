@@ -129,7 +129,7 @@ const Command kCommands[] = {
     {15009, "Enter Check by Hand…", Writes::Nothing, nullptr},
     {15009, "Duplicate Check", Writes::Nothing, nullptr},
     {15009, "Save Check", Writes::Told, "PayHistoryTab.SaveCheckTellsTheCheckSavedOrWhyNot"},
-    {15009, "Delete Check…", Writes::Books, nullptr},
+    {15009, "Delete Check…", Writes::Told, "PayHistoryTab.DeleteCheckTellsTheCheckDeletedOrWhyNot"},
     {15009, "Add Pay Item…", Writes::Nothing, nullptr},
     {15009, "Remove Pay Item…", Writes::Nothing, nullptr},
     {15009, "Reprint Check…", Writes::Printed, kPrintTold},
