@@ -88,7 +88,7 @@ const Command kCommands[] = {
     {15003, "Look-up Tables…", Writes::Told, kTableTold},
     {15003, "Notes…", Writes::Told, kNoteTold},
     {15003, "Time Cards…", Writes::Told, "TimeCardWindow.SaveAndCommandSTellTheTimeCardWrittenToEveryLogin"},
-    {15003, "Reminders Calendar…", Writes::Books, nullptr},
+    {15003, "Reminders Calendar…", Writes::Told, "ReminderCalendarTest.SaveTellsTheReminderWrittenOrWhyNot"},
     {15003, "Show Reminders Due", Writes::Nothing, nullptr},
     {15003, "To-Do List…", Writes::Books, nullptr},
     {15003, "Year-End Checklist…", Writes::Books, nullptr},
