@@ -152,7 +152,7 @@ const Command kCommands[] = {
     {15016, "Open Accounting Program", Writes::Nothing, nullptr},
     {15017, "Posting Setup…", Writes::Told, "ExportSetup.TheTextListingIsWrittenForTheChosenListAndDate"},
     // Internet, Purchases, Help
-    {16000, "Check for Updates…", Writes::Books, nullptr},
+    {16000, "Check for Updates…", Writes::Told, "Updater.TheHandOffIsToldWrittenOrWhyNot"},
     {16000, "Request a Webcast…", Writes::Nothing, nullptr},
     {16000, "Payroll Reports Page", Writes::Nothing, nullptr},
     {16000, "Support Page", Writes::Nothing, nullptr},
