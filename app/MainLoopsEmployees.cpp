@@ -609,7 +609,7 @@ bool MAINLOOPS_SWITCHCOMPANYONTAB(const Str255& name) {
     // A small notice stands on the screen while the company is opened.
     DialogPtr notice = GetNewDialog(kOpeningCompanyDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (notice) DrawDialog(notice);
-    V8MISCUTILS_CHECKCHECKSTOCK();
+    V8MISCUTILS_CHECKCHECKSTOCK(false);
     FSSpec spec{};
     spec.name = Str63(name);
     EDITCOMPINFO_NEWSWITCHCOMPANY(spec);

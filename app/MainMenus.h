@@ -150,7 +150,10 @@ inline constexpr const char* kFormsProgramResources = "Zavurozar.rsrc";
 // user told why) when it could not be written whole.
 bool MAINMENUS_WRITEUPDATECONFIGFILE();
 // Writes the hand-off file and starts the updater; true when it was started.
-bool LaunchUpdater();
+// A failure is told; tellWritten: the hand-off written and where is told too
+// (a command the person gave, not an offer at the start, where the updater
+// coming up is the answer).
+bool LaunchUpdater(bool tellWritten = false);
 // The builds of the resource file, the program's own resources, the help
 // file and the tax table (100 for one whose version is missing).
 void MAINMENUS_GETANCILLARYBUILDS(LongInt& build1, LongInt& build2, LongInt& build3, LongInt& taxBuild);

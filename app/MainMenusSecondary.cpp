@@ -121,7 +121,7 @@ void MAINMENUS_HANDLESIZE(SmallInt item) {
 void MAINMENUS_HANDLEINTERNETMENU(SmallInt item) {
     switch (item) {
         case 1:
-            if (!LaunchUpdater()) OpenPage(kUpdatesPage, true);
+            if (!LaunchUpdater(true)) OpenPage(kUpdatesPage, true);
             break;
         case 2:
             OpenPage(kWebcastPage, true);

@@ -10,12 +10,14 @@
 #include "platform/Folders.h"
 #include "platform/Launch.h"
 #include "platform/MacText.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "reports/framework/ReportUtils.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -81,12 +83,7 @@ OSErr WriteLine(SmallInt ref, const std::vector<std::string>& fields) {
 
 std::string Num(LongInt n) { return std::to_string(n); }
 
-void TellWriteFailure(OSErr err) {
-    Str255 m("The settings for the update application could not be written (Error #");
-    m += Num(err).c_str();
-    m += ").";
-    utilities::StopMessage(m);
-}
+constexpr const char* kHandOffWhat = "update application's settings file";
 
 }  // namespace
 
@@ -133,9 +130,11 @@ bool MAINMENUS_WRITEUPDATECONFIGFILE() {
 
     SmallInt vRef = 0;
     LongInt cleanup = 0;
+    const long fullBefore = platform::FullDiskFailures();
     OSErr err = FindFolder(kOnSystemDisk, kChewableItemsFolderType, kCreateFolder, &vRef, &cleanup);
     if (err != noErr) {
-        TellWriteFailure(err);
+        utilities::TellNotWritten(kHandOffWhat, "its folder could not be made" +
+                                                    utilities::WriteCauseTail(err, fullBefore));
         return false;
     }
     FSSpec spec{};
@@ -146,7 +145,7 @@ bool MAINMENUS_WRITEUPDATECONFIGFILE() {
     SmallInt ref = 0;
     if (err == noErr) err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
     if (err != noErr) {
-        TellWriteFailure(err);
+        utilities::TellFileWritten(kHandOffWhat, spec, err, fullBefore);
         return false;
     }
     const LongInt* slots = GLOBALVARIABLES_ALTVREFS;
@@ -173,13 +172,13 @@ bool MAINMENUS_WRITEUPDATECONFIGFILE() {
     if (err == noErr) err = closed;
     if (err != noErr) {
         FSpDelete(&spec);
-        TellWriteFailure(err);
+        utilities::TellFileWritten(kHandOffWhat, spec, err, fullBefore);
         return false;
     }
     return true;
 }
 
-bool LaunchUpdater() {
+bool LaunchUpdater(bool tellWritten) {
     // The updater installs a program: the full-access login's alone, whatever starts it.
     if (mainloops::RefuseDoor(mainloops::Door::CheckForUpdates)) return false;
     if (!MAINMENUS_WRITEUPDATECONFIGFILE()) return false;
@@ -203,6 +202,9 @@ bool LaunchUpdater() {
         utilities::StopMessage(m);
         return false;
     }
+    if (tellWritten)
+        utilities::TellWritten(std::string("The ") + kHandOffWhat,
+                               utilities::WrittenWhere(spec) + "; the update application was started with it");
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/Scrap.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
+#include "platform/Platform.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
@@ -26,6 +27,7 @@
 #include "ui/BassTextSupport.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -239,7 +241,7 @@ void HandleItem(DialogItemIndex item) {
         break;
     case kEnableDisable: ToggleEnabled(); break;
     case kSave:
-        if (REMINDERS_OPENREMINDEREDIT_SAVEREMINDER()) ClearFields();
+        if (REMINDERS_OPENREMINDEREDIT_SAVEREMINDER(true)) ClearFields();
         break;
     case kNew:
         if (SettleChanges("clearing")) ClearFields();
@@ -295,7 +297,7 @@ void REMINDERS_SETUPRTEXTS() {
     FocusField(kTitleField);
 }
 
-bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER() {
+bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER(bool tellDone) {
     const Str255 title = FieldText(kTitleField);
     if (title.empty()) {
         utilities::StopMessage(Str255("You can't leave the title blank."));
@@ -333,31 +335,53 @@ bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER() {
     rec.next = rec.start;
     rec.next = REMINDERUTILS_CALCULATENEXT(rec, false);
     const bool onThisDay = REMINDERUTILS_BLOCKVALIDFORDATE(rec);
+    // Told when it is written (tellDone) and always why it was not.
+    std::string shownTitle = Str255(rec.title).utf8();
+    if (!shownTitle.empty() && shownTitle[0] == '\0') shownTitle.erase(0, 1);  // the mark of a disabled one
+    const std::string what = "reminder \"" + shownTitle + "\"";
+    FSSpec file{};
+    FSMakeFSSpec(0, FileFolder(), FileName(), &file);
+    const long fullBefore = platform::FullDiskFailures();
     SmallInt ref = 0;
-    if (HOpenDF(0, FileFolder(), FileName(), fsRdWrPerm, &ref) != noErr) return false;
+    OSErr err = HOpenDF(0, FileFolder(), FileName(), fsRdWrPerm, &ref);
+    if (err != noErr) {
+        utilities::TellFileWritten(what, file, err, fullBefore);
+        return false;
+    }
     SmallInt row = 0;
-    if (SelectedRow(row)) {
-        WriteAt(ref, RowPosition(row), rec);
-        UTILITIES_SETSTRINGINLIST(g.list, Cell{row, 0}, Str255(rec.title), false);
+    LongInt end = 0;
+    const bool edited = SelectedRow(row);
+    if (edited) {
+        err = WriteAt(ref, RowPosition(row), rec);
     } else {
         // After the last whole record: a torn tail is never a record's start.
-        LongInt end = 0;
-        if (SetMarkForNewRecord(ref) != noErr || GetFPos(ref, &end) != noErr) {
-            FSClose(ref);
-            return false;
-        }
-        WriteAt(ref, end, rec);
-        if (onThisDay) {
-            AddRow(Str255(rec.title), end);
-        } else {
-            utilities::NoteMessage(Str255(
-                "This entry has been added on the proper date(s).  Since the reminder won't appear on the date you "
-                "are editting, the reminder will not appear in the right list."));
-            for (SmallInt n = kTitleField; n <= kNoticeField; ++n) SetFieldText(n, Str255());
-            SetFieldText(kStartField, g.dayText);
-        }
+        err = SetMarkForNewRecord(ref);
+        if (err == noErr) err = GetFPos(ref, &end);
+        if (err == noErr) err = WriteAt(ref, end, rec);
     }
-    FSClose(ref);
+    if (const OSErr closed = FSClose(ref); err == noErr) err = closed;
+    if (err != noErr) {
+        utilities::TellFileWritten(what, file, err, fullBefore);
+        return false;
+    }
+    // A new reminder of another day is not in this day's list: the person is told.
+    constexpr const char* kOtherDays =
+        "This entry has been added on the proper date(s).  Since the reminder won't appear on the date you are "
+        "editting, the reminder will not appear in the right list.";
+    if (edited) {
+        UTILITIES_SETSTRINGINLIST(g.list, Cell{row, 0}, Str255(rec.title), false);
+    } else if (onThisDay) {
+        AddRow(Str255(rec.title), end);
+    } else {
+        if (!tellDone) utilities::NoteMessage(Str255(kOtherDays));
+        for (SmallInt n = kTitleField; n <= kNoticeField; ++n) SetFieldText(n, Str255());
+        SetFieldText(kStartField, g.dayText);
+    }
+    if (tellDone) {
+        std::string where = utilities::WrittenWhere(file);
+        if (!edited && !onThisDay) where += ".  " + std::string(kOtherDays, std::string_view(kOtherDays).size() - 1);
+        utilities::TellWritten("The " + what, where);
+    }
     FocusField(kTitleField);
     g.changed = false;
     Enable(kSave, false);

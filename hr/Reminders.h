@@ -46,8 +46,10 @@ constexpr SmallInt kReminderCreateDialog = 9102;
 
 // The reminder editor for REMINDERUTILS_CURRENTDAY of the shown month (dialog 9103).
 void REMINDERS_OPENREMINDEREDIT();
-// Validates the editor's fields and writes the reminder; false when refused.
-bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER();
+// Validates the editor's fields and writes the reminder; false when refused
+// or not written (the person is told why). tellDone: the person is also told
+// where it was written (the Save button; the question before leaving is not).
+bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER(bool tellDone = false);
 void REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(LongInt menuResult);
 // Builds the editor's four text fields (title, description, start, notice).
 void REMINDERS_SETUPRTEXTS();

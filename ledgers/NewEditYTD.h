@@ -243,7 +243,12 @@ OSErr ChangePaycheckEntry(const PaycheckOwner& owner, LongInt net, const std::fu
 // employee's totals when it is that employee. Plug-in hook -5 may refuse
 // (the person is told; userCanceledErr). All or nothing: on a failure the
 // person is told and every file is as it was. Logged with who did it.
-OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period);
+// tellDone: the person is also told when it is done, and where.
+OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period, bool tellDone = false);
+// The pay history (companion) of an employee, and "check N of date of
+// employee" (or "direct deposit of …") as a deletion names it.
+FSSpec PayHistorySpec(const Str255& employee, LongInt folder);
+std::string DeletedCheckText(const Str255& employee, const YTDIndexRec& index);
 // The highest 'YTDs' id of the employee's checks whose Date 1 falls on the
 // day of date; 0 when none.
 SmallInt LastCheckOfDay(const Str255& employee, LongInt folder, LongWord date);
@@ -304,7 +309,9 @@ bool NEWEDITYTD_ASKTOSAVE();
 // Deleting posted checks.
 void NEWEDITYTD_DELETEDIALOG();
 void NEWEDITYTD_DELETEPAYCHECK(SmallInt period, bool redraw);
-void NEWEDITYTD_DELETEALLCHECKS(LongWord date);
+// Deletes the last check of date of every employee of the list; the names of
+// the pay histories it deleted from.
+std::vector<std::string> NEWEDITYTD_DELETEALLCHECKS(LongWord date);
 
 // Adding and removing pay items on the check on screen.
 bool NEWEDITYTD_ADDREMOVEITEMS(bool remove);

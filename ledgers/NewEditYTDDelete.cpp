@@ -27,6 +27,7 @@
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -44,8 +45,10 @@
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
+#include "ui/AlertText.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -303,7 +306,17 @@ OSErr VoidPaycheckEntry(const PaycheckOwner& owner, LongInt net, Str255& voidedI
         owner, net, [](V9Register& e) { e.flags |= LongInt(1) << kRegFlagVoid; }, voidedIn);
 }
 
-OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period) {
+FSSpec PayHistorySpec(const Str255& employee, LongInt folder) {
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, folder, DISKUTILS_RECSNAME(employee), &spec);
+    return spec;
+}
+
+std::string DeletedCheckText(const Str255& employee, const YTDIndexRec& index) {
+    return processpayroll::CheckAndDateText(index.checkNumber, index.postingDate) + " of " + employee.utf8();
+}
+
+OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period, bool tellDone) {
     DISKUTILS_CHECKRECSFILE(employee, folder);
     setprintunit::PostedCheck check;
     if (OSErr err = setprintunit::ReadPostedCheck(employee, folder, period, check); err != noErr) {
@@ -368,11 +381,13 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
         std::string whyNot;
         if (!postingjournal::Begin(snapshot, "deleting a posted check",
                                    "check of " + dateText.utf8() + " of \"" + employee.utf8() + "\"", whyNot)) {
-            utilities::StopMessage(Str255("The check could not be deleted: " + whyNot + ".  Nothing of it was changed."));
+            utilities::TellNotWritten("deletion of " + DeletedCheckText(employee, index),
+                                      whyNot + ".  Nothing of it was changed");
             return KeepTheErr(ioErr);
         }
     }
     const long failuresBefore = platform::DiskFailures();
+    const long fullBefore = platform::FullDiskFailures();
     const achsupport::TransmitMark transmitMark = achsupport::MarkTransmitFile();
 
     OSErr err = setprintunit::RemovePostedCheck(employee, folder, period);
@@ -400,11 +415,10 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
         if (const OSErr back = snapshot.restore(); back != noErr)
             LogFailure("A deleted check's files could not all be put back", back);
         LogFailure("A posted check could not be deleted; its files are as they were", err);
-        Str255 dateText;
-        UTILITIES_DATESTRINGWRAPPER(index.postingDate, 0, dateText, nullptr);
-        const std::string text = "The check of " + dateText.utf8() + " of " + employee.utf8() +
-                                 " could not be deleted (error " + std::to_string(err) + ").  Nothing of it was changed.";
-        utilities::StopMessage(Str255(text.c_str()));
+        utilities::TellNotWritten("deletion of " + DeletedCheckText(employee, index),
+                                  "its pay history " + utilities::WrittenWhere(PayHistorySpec(employee, folder)) +
+                                      " and its registers could not be changed" +
+                                      utilities::WriteCauseTail(err, fullBefore) + ".  Nothing of it was changed");
         return KeepTheErr(err);
     }
 
@@ -448,6 +462,7 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     const std::string what = (index.checkNumber == kDirectDepositCheckNumber ? std::string("the direct deposit")
                                                                             : "check " + number) +
                              " of " + dateText.utf8() + " of " + employee.utf8();
+    std::string registers = ", with its registers";
     if (posted && !voidedIn.empty() && voidedIn != newutils::CurrentRegisterName()) {
         // Voided where it was posted, which is not the register in use: the log says where.
         V11LOGGER_ADDTOLOGFILE(Str255(("  (Voided its entry in the check register \"" + voidedIn.utf8() +
@@ -458,10 +473,16 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
         // No register holds its entry (a check that paid nothing has none):
         // nothing there was changed, and the person knows it.
         V11LOGGER_ADDTOLOGFILE(Str255("  (No check register holds its entry: none was voided)"));
-        utilities::NoteMessage(Str255(("No check register holds an entry of " + what +
-                                       ": no check register entry was voided.  Its other records were deleted.")
-                                          .c_str()));
+        registers = "; no check register held an entry of it, so none was voided";
+        if (!tellDone)
+            utilities::NoteMessage(Str255(("No check register holds an entry of " + what +
+                                           ": no check register entry was voided.  Its other records were deleted.")
+                                              .c_str()));
     }
+    if (tellDone)
+        utilities::TellWritten("The deletion of " + DeletedCheckText(employee, index),
+                               "its pay history " + utilities::WrittenWhere(PayHistorySpec(employee, folder)) +
+                                   registers);
     return KeepTheErr(noErr);
 }
 
@@ -547,7 +568,8 @@ void NEWEDITYTD_DELETEPAYCHECK(SmallInt period, bool redraw) {
     if (redraw) ShowTabAfterDeletion(period);
 }
 
-void NEWEDITYTD_DELETEALLCHECKS(LongWord date) {
+std::vector<std::string> NEWEDITYTD_DELETEALLCHECKS(LongWord date) {
+    std::vector<std::string> deleted;
     DialogPtr progress = GetNewDialog(kDeleteProgressDialog, nullptr, kFirstWindowOfClass);
     if (progress) {
         ShowWindow(GetDialogWindow(progress));
@@ -574,11 +596,14 @@ void NEWEDITYTD_DELETEALLCHECKS(LongWord date) {
             const SmallInt id = neweditytd::LastCheckOfDay(employee, folder, date);
             if (id == 0) continue;
             const bool shown = GLOBALVARIABLES_EZDATAHANDLE && EqualString(employee, onTab, false, false);
-            if (neweditytd::DeletePostedCheck(employee, folder, id) == noErr && shown) ShowTabAfterDeletion(id);
+            if (neweditytd::DeletePostedCheck(employee, folder, id) != noErr) continue;
+            deleted.push_back(Str255(neweditytd::PayHistorySpec(employee, folder).name).utf8());
+            if (shown) ShowTabAfterDeletion(id);
         }
         FSClose(ref);
     }
     if (progress) DisposeDialog(progress);
+    return deleted;
 }
 
 void NEWEDITYTD_DELETEDIALOG() {
@@ -624,10 +649,26 @@ void NEWEDITYTD_DELETEDIALOG() {
     DisposeDialog(dialog);
     if (chosen != kDeleteGo) return;
     if (!wholeDay) {
-        NEWEDITYTD_DELETEPAYCHECK(period, true);
+        const LongInt folder =
+            GLOBALVARIABLES_MAINVREFNUM != 0 ? GLOBALVARIABLES_MAINVREFNUM : GLOBALVARIABLES_ALTVREFS[1];
+        if (neweditytd::DeletePostedCheck(TheTabData().title, folder, period, true) == noErr)
+            ShowTabAfterDeletion(period);
         return;
     }
     LongWord date = 0;
     if (!UTILITIES_STRINGTOSECONDS(checkText, date)) return;
-    NEWEDITYTD_DELETEALLCHECKS(date);
+    // Each failure was told as it came; what was deleted is told once.
+    const std::vector<std::string> deleted = NEWEDITYTD_DELETEALLCHECKS(date);
+    const std::string day = utilities::ShortDateText(date).utf8();
+    if (deleted.empty()) {
+        utilities::TellNotWritten("deletion of a check of " + day,
+                                  "no check of that date of an employee of the list \"" + list.utf8() +
+                                      "\" was deleted");
+        return;
+    }
+    const std::string what = "The deletion of the last checks of " + day;
+    std::vector<std::string> names;
+    for (const std::string& name : deleted) names.push_back("\"" + name + "\"");
+    utilities::TellWritten(what, utilities::NamesWithin("the pay histories ", names, ", with their registers",
+                                                        utilities::kAlertTextRoom - what.size() - 16, ", "));
 }

@@ -1055,7 +1055,7 @@ void StartWizardItem(DialogItemIndex item) {
     }
     if (item == kCheckForUpdatesItem) {
         // The updater tells itself why it could not start.
-        LaunchUpdater();
+        LaunchUpdater(true);
         return;
     }
     if (MakerPage page{}; WebPageOfStartItem(item, page)) {

@@ -23,6 +23,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
 #include "ui/Utilities.h"
 #include "ui/WrittenTold.h"
 
@@ -300,7 +301,25 @@ LongInt V8MISCUTILS_GETNUMCHECKSORDERED() {
     return n;
 }
 
-void V8MISCUTILS_CHECKCHECKSTOCK() {
+namespace {
+// Writes the check-stock settings into the company file; tells the person
+// where they were written (tellWritten; else the log says it) or why nothing was.
+void WriteCheckStockTold(const CheckStockRec& stock, bool tellWritten) {
+    const long fullBefore = platform::FullDiskFailures();
+    const OSErr err = v8miscutils::WriteCheckStock(stock);
+    FSSpec file{};
+    file.parID = GLOBALVARIABLES_ALTVREFS[kCompanyFolderSlot];
+    file.name = Str63(CompanyFileName());
+    if (err != noErr || tellWritten) {
+        utilities::TellFileWritten("check stock setup", file, err, fullBefore);
+        return;
+    }
+    V11LOGGER_ADDTOLOGFILE(Str255("Check stock setup written (high check number " +
+                                  std::to_string(stock.highNumber) + ") in \"" + Str255(file.name).utf8() + "\""));
+}
+}  // namespace
+
+void V8MISCUTILS_CHECKCHECKSTOCK(bool tellWritten) {
     // 1. and 2.
     CheckStockRec stock{};
     if (!v8miscutils::ReadCheckStock(stock)) return;
@@ -345,14 +364,15 @@ void V8MISCUTILS_CHECKCHECKSTOCK() {
     // they extend the high number (the number of checks ordered is no check
     // number of its own); a new high number typed instead replaces it.
     DisposeDialog(d);
+    const LongInt highBefore = stock.highNumber;
     if (ordered != 0) {
         const int64_t extended = int64_t(stock.highNumber) + ordered;
         if (extended <= std::numeric_limits<LongInt>::max()) stock.highNumber = LongInt(extended);
     } else if (newHigh != 0) {
         stock.highNumber = newHigh;
     }
-    // 6.
-    v8miscutils::WriteCheckStock(stock);
+    // 6. Written back when it changed, and told.
+    if (stock.highNumber != highBefore) WriteCheckStockTold(stock, tellWritten);
 }
 
 void CheckStockSetup() {
@@ -400,10 +420,5 @@ void CheckStockSetup() {
     DisposeDialog(d);
     if (item != kSetupOK) return;
     // What was written into the company file is told, or why nothing was.
-    const long fullBefore = platform::FullDiskFailures();
-    const OSErr err = v8miscutils::WriteCheckStock(stock);
-    FSSpec file{};
-    file.parID = GLOBALVARIABLES_ALTVREFS[kCompanyFolderSlot];
-    file.name = Str63(CompanyFileName());
-    utilities::TellFileWritten("check stock setup", file, err, fullBefore);
+    WriteCheckStockTold(stock, true);
 }

@@ -54,8 +54,11 @@ void CheckStockSetup();
 // The warning after a company was opened or switched to: without 'CStk' in
 // the company file nothing happens; when the estimate says the stock runs
 // out within the warning level, dialog 9551 offers to order checks or to
-// record a new high check number, and the settings are written back.
-void V8MISCUTILS_CHECKCHECKSTOCK();
+// record a new high check number, and the settings are written back when
+// that changed them. A failed write is told; a write is told when tellWritten
+// (at the quit), else noted in the log (before another company opens, where
+// a note would stand in the middle of the opening).
+void V8MISCUTILS_CHECKCHECKSTOCK(bool tellWritten = true);
 
 // The estimate: with tracking on, the checks written per week (the extra
 // checks unless the stock is for paychecks only, plus the active employees of

@@ -2304,8 +2304,8 @@ void AttachPopupMenu(ControlHandle popup, MenuRef menu, SmallInt choice) {
     SetControlValue(popup, count > 0 ? std::max<SmallInt>(std::min(choice, count), 1) : 0);
 }
 
-DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text) {
-    ParamText(text, Str255(), Str255(), Str255());
+// Alert 1045 with the parameters set, by its icon.
+static DialogItemIndex ShowMessageAlert(MessageIcon icon) {
     switch (icon) {
         case MessageIcon::Note:
             return NoteAlert(kMessageAlert, nullptr);
@@ -2315,6 +2315,26 @@ DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text) {
             break;
     }
     return StopAlert(kMessageAlert, nullptr);
+}
+
+DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text) {
+    ParamText(text, Str255(), Str255(), Str255());
+    return ShowMessageAlert(icon);
+}
+
+DialogItemIndex MessageAlertWhole(MessageIcon icon, const std::string& utf8) {
+    constexpr std::size_t kPiece = 255, kPieces = 4;
+    std::string text = Utf8ToMacRoman(utf8);
+    if (text.size() > kPiece * kPieces) {
+        const std::size_t space = text.rfind(' ', kPiece * kPieces - 1);
+        text.resize(space == std::string::npos || space == 0 ? kPiece * kPieces - 1 : space);
+        text += '\xC9';  // "…"
+    }
+    Str255 pieces[kPieces];
+    for (std::size_t k = 0; k < kPieces && k * kPiece < text.size(); ++k)
+        pieces[k] = Str255::fromBytes(std::string_view(text).substr(k * kPiece, kPiece));
+    ParamText(pieces[0], pieces[1], pieces[2], pieces[3]);
+    return ShowMessageAlert(icon);
 }
 
 Handle DialogItemHandle(DialogPtr dialog, DialogItemIndex item) {

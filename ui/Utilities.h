@@ -598,6 +598,10 @@ DialogItemIndex NextModalDialogItem(DialogPtr dialog, const ModalEventOptions& o
 constexpr SmallInt kMessageAlert = 1045;
 enum class MessageIcon { Stop, Note, Caution };
 DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text);
+// As MessageAlert, for a text of any length: it is given whole in the
+// alert's four parameters (1,020 characters); a longer one is cut after its
+// last whole word within them and ends in "…".
+DialogItemIndex MessageAlertWhole(MessageIcon icon, const std::string& utf8);
 inline DialogItemIndex StopMessage(const Str255& text) { return MessageAlert(MessageIcon::Stop, text); }
 inline DialogItemIndex NoteMessage(const Str255& text) { return MessageAlert(MessageIcon::Note, text); }
 // Gives a pop-up control the menu, its range that menu's items and its value

@@ -6,11 +6,11 @@
 namespace utilities {
 
 DialogItemIndex TellWritten(const std::string& what, const std::string& where) {
-    return NoteMessage(Str255(what + " was written: " + where + "."));
+    return MessageAlertWhole(MessageIcon::Note, what + " was written: " + where + ".");
 }
 
 DialogItemIndex TellNotWritten(const std::string& what, const std::string& why) {
-    return NoteMessage(Str255("No " + what + " was written: " + why + "."));
+    return MessageAlertWhole(MessageIcon::Note, "No " + what + " was written: " + why + ".");
 }
 
 std::string WrittenWhere(const FSSpec& file) {

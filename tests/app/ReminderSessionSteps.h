@@ -41,7 +41,7 @@ inline std::vector<SessionStep> ReminderForTodaySteps(ScriptedUser& user, const 
             user.clickAt(GlobalCentre(GetDialogWindow(REMINDERUTILS_REMINDERSDLOG), REMINDERUTILS_DAYRECTS[cell]));
             user.waitDialog(kReminderEditorDialog);
         },
-        [&user, title] { user.type(title).popup(9, 10).clickItem(4); },
+        [&user, title] { user.type(title).popup(9, 10).clickItem(4).alertButton(1); },  // the reminder written, told
         [&user] {
             user.screenshot(testsupport::ScreensFolder("hr") + "/session-editor.png");
             user.clickItem(7);

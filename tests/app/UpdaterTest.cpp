@@ -4,6 +4,7 @@
 // regular files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Launch.h"
+#include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "tests/app/DefaultsHome.h"
 #include "tests/support/ScratchHome.h"
@@ -104,6 +106,43 @@ TEST_F(Updater, AMissingUpdaterOrAFailedStartIsTold) {
         EXPECT_TRUE(user.finished());
         ASSERT_FALSE(platform::ShownAlerts().empty());
         EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), c.text);
+    }
+}
+
+// Check for Updates… tells the hand-off file written and where, once the
+// updater started with it; on a full disk or in a folder that may not be written the person
+// is told why it was not, and the updater is not started.
+TEST_F(Updater, TheHandOffIsToldWrittenOrWhyNot) {
+    enum class Fault { None, DiskFull, ReadOnly };
+    const struct Case {
+        const char* what;
+        Fault fault;
+        const char* why;  // after the file's place
+    } cases[] = {
+        {"written", Fault::None, "; the update application was started with it."},
+        {"disk full", Fault::DiskFull, " could not be written: the disk is full (error -34)."},
+        {"folder read-only", Fault::ReadOnly, " could not be written: writing there is not permitted (error -54)."},
+    };
+    const fs::path file = fs::path(home()) / kHandOff;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gLaunches.clear();
+        if (c.fault == Fault::DiskFull) platform::test::FillDiskAtNthWrite(1);
+        if (c.fault == Fault::ReadOnly) platform::test::RefuseWritingIn(file.parent_path().string());
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.alertButton(1);
+        MAINMENUS_HANDLEINTERNETMENU(1);  // Check for Updates…
+        platform::test::FailNthWrite(0);
+        platform::test::RefuseWritingIn("");
+        EXPECT_TRUE(user.finished());
+        const std::string where =
+            "update application's settings file was written: \"" + file.filename().string() + "\" in the folder \"" +
+            file.parent_path().string() + "\"";
+        ASSERT_EQ(platform::ShownAlerts().size(), shown + 1);
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), (c.fault == Fault::None ? "The " : "No ") + where + c.why);
+        const auto updaters = std::count_if(gLaunches.begin(), gLaunches.end(),
+                                            [](const auto& argv) { return argv.front() == "/opt/updater/updater"; });
+        EXPECT_EQ(updaters, c.fault == Fault::None ? 1 : 0);
     }
 }
 

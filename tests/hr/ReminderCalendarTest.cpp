@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
+#include "platform/Platform.h"
 #include "platform/PrintDialogs.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
@@ -168,7 +169,7 @@ TEST_F(ReminderCalendarTest, EditKeepsTheDayPairAndTheEnabling) {
     RunEditor({[] { testsupport::ClickListRow(8, 0); },
                [] { ScriptedUser::Get().clickItem(10); },
                [] { ScriptedUser::Get().key("tab").type("Pay the staff"); },
-               [] { ScriptedUser::Get().clickItem(4); },
+               [] { ScriptedUser::Get().clickItem(4).alertButton(1); },
                [] { ScriptedUser::Get().clickItem(7); }});
     const std::vector<ReminderRec> recs = ReadReminders();
     ASSERT_EQ(recs.size(), 1u);
@@ -187,7 +188,7 @@ TEST_F(ReminderCalendarTest, DisableKeepsATypedTitle) {
     RunEditor({[] { testsupport::ClickListRow(8, 0); },
                [] { ScriptedUser::Get().type("Pay the staff"); },
                [] { ScriptedUser::Get().clickItem(10); },
-               [] { ScriptedUser::Get().clickItem(4); },
+               [] { ScriptedUser::Get().clickItem(4).alertButton(1); },
                [] { ScriptedUser::Get().clickItem(7); }});
     const std::vector<ReminderRec> recs = ReadReminders();
     ASSERT_EQ(recs.size(), 1u);
@@ -203,7 +204,7 @@ TEST_F(ReminderCalendarTest, SaveAfterADeleteChangesTheRightRecord) {
                [] { ScriptedUser::Get().clickItem(6).alertButton(1); },
                [] { testsupport::ClickListRow(8, 1); },
                [] { ScriptedUser::Get().type("C2"); },
-               [] { ScriptedUser::Get().clickItem(4); },
+               [] { ScriptedUser::Get().clickItem(4).alertButton(1); },
                [] {
                    ScriptedUser::Get().screenshot(testsupport::ScreensFolder("hr") + "/reminder-editor.png");
                    ScriptedUser::Get().clickItem(7);
@@ -240,9 +241,8 @@ TEST_F(ReminderCalendarTest, NoticeDaysAreReadStrictly) {
                        ScriptedUser::Get().key("tab").key("tab").key("tab").key("backspace");
                        if (*c.typed) ScriptedUser::Get().type(c.typed);
                    },
-                   [&c] {
-                       ScriptedUser::Get().clickItem(4);
-                       if (c.saved < 0) ScriptedUser::Get().alertButton(1);
+                   [] {
+                       ScriptedUser::Get().clickItem(4).alertButton(1);  // refused, or told written
                    },
                    [&] {
                        held = basstext::FieldText(4).utf8();
@@ -251,8 +251,9 @@ TEST_F(ReminderCalendarTest, NoticeDaysAreReadStrictly) {
                        if (c.saved < 0) ScriptedUser::Get().alertButton(2);  // close without saving
                    }});
         EXPECT_EQ(held, c.saved < 0 ? c.shown : "");
-        EXPECT_EQ(alerts,
-                  c.saved < 0 ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].rfind(c.saved < 0 ? kRefused : "The reminder \"Pay\" was written: \"Acme.e\"", 0), 0u)
+            << alerts[0];
         const std::vector<ReminderRec> recs = ReadReminders();
         ASSERT_EQ(recs.size(), 1u);
         EXPECT_EQ(recs[0].notice, c.saved < 0 ? 3 : c.saved);
@@ -294,7 +295,7 @@ TEST_F(ReminderCalendarTest, DisablingAndEnablingKeepTheWholeTitle) {
                [&] {
                    EXPECT_EQ(basstext::FieldText(1).utf8(), typed);
                    EXPECT_GT(platform::BeepCount(), beeps) << "the field at its limit says so";
-                   ScriptedUser::Get().clickItem(4);
+                   ScriptedUser::Get().clickItem(4).alertButton(1);  // the reminder written, told
                },
                [] { testsupport::ClickListRow(8, 0); },
                [] { ScriptedUser::Get().clickItem(10); },
@@ -316,6 +317,82 @@ TEST_F(ReminderCalendarTest, DisablingAndEnablingKeepTheWholeTitle) {
     EXPECT_EQ(std::string(recs[0].title.bytes()), typed);
     EXPECT_FALSE(reminders::IsDisabled(recs[0]));
     EXPECT_EQ(std::string(recs[1].title.bytes()), full);
+}
+
+// The editor's Save tells the reminder written and its file, a new one and an
+// edited one, with the note of a new reminder that is not of the day shown;
+// on a full disk or in a folder that may not be written it tells why nothing
+// was and the reminder stays to be saved. The Save the question before
+// closing asks for writes without a note.
+TEST_F(ReminderCalendarTest, SaveTellsTheReminderWrittenOrWhyNot) {
+    enum class Fault { None, DiskFull, ReadOnly };
+    const struct Case {
+        const char* what;
+        bool edit;          // the first reminder chosen and edited, else a new one
+        const char* start;  // the start date typed for a new one
+        Fault fault;
+        const char* told;   // the message after the file's place ("" written, else its cause)
+        std::size_t reminders;
+    } cases[] = {
+        {"edited", true, nullptr, Fault::None, ".", 1},
+        {"new of the day", false, "06/20/24", Fault::None, ".", 2},
+        {"new of another day", false, "06/21/24", Fault::None,
+         ".  This entry has been added on the proper date(s).  Since the reminder won't appear on the date you are "
+         "editting, the reminder will not appear in the right list.",
+         2},
+        {"disk full", false, "06/20/24", Fault::DiskFull, " could not be written: the disk is full (error -34).", 1},
+        {"folder read-only", true, nullptr, Fault::ReadOnly,
+         " could not be written: writing there is not permitted (error -54).", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HDelete(0, events_, "Acme.e");
+        WriteReminders({Reminder("Pay", At(2024, 6, 20), kReminderMonthly)});
+        const std::string folder = platform::PathOfDirID(events_);
+        std::size_t shown = 0;
+        std::vector<std::string> alerts;
+        RunEditor({[&c] {
+                       if (c.edit) testsupport::ClickListRow(8, 0);
+                   },
+                   [&c] {
+                       if (c.edit) {
+                           ScriptedUser::Get().key("cmd-a").type("Payday");
+                       } else {
+                           ScriptedUser::Get().type("Payday").key("tab").key("tab").key("cmd-a").type(c.start);
+                       }
+                   },
+                   [&] {
+                       shown = platform::ShownAlerts().size();
+                       if (c.fault == Fault::DiskFull) platform::test::FillDiskAfterBytes(0);
+                       if (c.fault == Fault::ReadOnly) platform::test::RefuseWritingIn(folder);
+                       ScriptedUser::Get().clickItem(4).alertButton(1);
+                   },
+                   [&] {
+                       platform::test::FillDiskAfterBytes(-1);
+                       platform::test::RefuseWritingIn("");
+                       alerts = testsupport::AlertTextsSince(shown);
+                       ScriptedUser::Get().clickItem(7);
+                       if (c.fault != Fault::None) ScriptedUser::Get().alertButton(2);  // close without saving
+                   }});
+        const std::string where = "reminder \"Payday\" was written: \"Acme.e\" in the folder \"" + folder + "\"";
+        ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
+        EXPECT_EQ(alerts[0], (c.fault == Fault::None ? "The " + where : "No " + where) + c.told);
+        const std::vector<ReminderRec> recs = ReadReminders();
+        ASSERT_EQ(recs.size(), c.reminders);
+        const bool written = c.fault == Fault::None;
+        EXPECT_EQ(recs.back().title, PStr<32>(written ? "Payday" : "Pay"));
+    }
+
+    // The question's Save on closing: written, and only the question shown.
+    HDelete(0, events_, "Acme.e");
+    WriteReminders({Reminder("Pay", At(2024, 6, 20), kReminderMonthly)});
+    const std::size_t shown = platform::ShownAlerts().size();
+    RunEditor({[] { testsupport::ClickListRow(8, 0); },
+               [] { ScriptedUser::Get().key("cmd-a").type("Payday"); },
+               [] { ScriptedUser::Get().clickItem(7).alertButton(1); }});
+    EXPECT_EQ(platform::ShownAlerts().size(), shown + 1) << "the question alone";
+    ASSERT_EQ(ReadReminders().size(), 1u);
+    EXPECT_EQ(ReadReminders()[0].title, PStr<32>("Payday"));
 }
 
 }  // namespace

@@ -646,7 +646,8 @@ TEST_F(DeleteOnTheTab, TheCheckOnScreenGoesAndTheTabShowsTheLastOneLeft) {
               clickIcon(1601);
               user.waitDialog(157).screenshot(ScreensFolder() + "/delete-157.png").clickItem(2);
               // The checks were written into the pay history only: no check
-              // register holds their entries, and the person is told so.
+              // register holds their entries, and the person is told so with
+              // what was deleted.
               user.alertButton(1);
           },
           [&] {
@@ -658,7 +659,7 @@ TEST_F(DeleteOnTheTab, TheCheckOnScreenGoesAndTheTabShowsTheLastOneLeft) {
               // The checks of the day this time, chosen by a click on the choice's text.
               user.menu(kPayHistoryMenu, 6);
               user.waitDialog(157).clickItem(8).expectItemValue(7, 1).expectItemValue(5, 0).clickItem(2);
-              user.alertButton(1);
+              user.alertButton(1).alertButton(1);  // no register entry, then what was deleted
           },
           [&] {
               EXPECT_TRUE(spu::ReadPayHistory(Str255(kCarter), GLOBALVARIABLES_ALTVREFS[1]).empty());

@@ -540,4 +540,84 @@ TEST_F(PayHistoryTab, SaveCheckTellsTheCheckSavedOrWhyNot) {
     Run(steps);
 }
 
+// Delete Check… tells what it deleted and from which pay history, for the
+// check on screen and for the last checks of its date of every employee of
+// the list; on a full disk or in a folder that may not be written it tells
+// why nothing was, and the check stays. (The checks here were never posted
+// to a register, which the message says.)
+TEST_F(PayHistoryTab, DeleteCheckTellsTheCheckDeletedOrWhyNot) {
+    enum class Fault { None, DiskFull, ReadOnly };
+    constexpr SmallInt kDeleteCheckMenuItem = 6;
+    constexpr SmallInt kDeleteDialog = 157, kDeleteButton = 2, kThisCheck = 5, kWholeDay = 7;
+    constexpr const char* kNotWritten = "No deletion of check 1002 of 12/11/26 of Carter, James was written: ";
+    const struct Case {
+        const char* what;
+        DialogItemIndex radio;
+        Fault fault;
+        // The messages, whole ("<folder>" stands for the employee folder's
+        // path), or the start of a failure's and what it names.
+        std::vector<std::string> told;
+        const char* why;
+        std::vector<LongInt> left;  // the check numbers left in the pay history
+    } cases[] = {
+        {"disk full", kThisCheck, Fault::DiskFull, {kNotWritten}, "the disk is full", {1001, 1002}},
+        {"folder read-only", kThisCheck, Fault::ReadOnly,
+         {std::string(kNotWritten) + "its pay history \"Carter, James.RECS\" in the folder \"<folder>\" and its "
+                                     "registers could not be changed: writing there is not permitted (error -54)."
+                                     "  Nothing of it was changed."},
+         nullptr, {1001, 1002}},
+        {"this check", kThisCheck, Fault::None,
+         {"The deletion of check 1002 of 12/11/26 of Carter, James was written: its pay history \"Carter, "
+          "James.RECS\" in the folder \"<folder>\"; no check register held an entry of it, so none was voided."},
+         nullptr, {1001}},
+        {"the checks of its date", kWholeDay, Fault::None,
+         {"No check register holds an entry of check 1001 of 11/27/26 of Carter, James: no check register entry was "
+          "voided.  Its other records were deleted.",
+          "The deletion of the last checks of 11/27/26 was written: the pay histories \"Carter, James.RECS\", with "
+          "their registers."},
+         nullptr, {}},
+    };
+    std::size_t alerts = 0;
+    std::vector<Step> steps;
+    for (const Case& c : cases) {
+        steps.push_back([&, c] {
+            alerts = platform::ShownAlerts().size();
+            user.menu(kPayHistoryMenu, kDeleteCheckMenuItem);
+            user.waitDialog(kDeleteDialog);
+        });
+        steps.push_back([&, c] {
+            if (c.fault == Fault::DiskFull) platform::test::FillDiskAfterBytes(0);
+            if (c.fault == Fault::ReadOnly)
+                platform::test::RefuseWritingIn(platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]));
+            user.clickItem(c.radio).clickItem(kDeleteButton);
+            for (std::size_t k = 0; k < c.told.size(); ++k) user.waitAlert().alertButton(1);
+        });
+        steps.push_back([&, c] {
+            SCOPED_TRACE(c.what);
+            platform::test::FillDiskAfterBytes(-1);
+            platform::test::RefuseWritingIn("");
+            const std::string folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+            const std::vector<std::string> told = testsupport::AlertTextsSince(alerts);
+            ASSERT_EQ(told.size(), c.told.size()) << ::testing::PrintToString(told);
+            for (std::size_t k = 0; k < told.size(); ++k) {
+                std::string expected = c.told[k];
+                if (const auto at = expected.find("<folder>"); at != std::string::npos)
+                    expected.replace(at, 8, folder);
+                if (c.why) {
+                    EXPECT_EQ(told[k].rfind(expected, 0), 0u) << told[k];
+                    EXPECT_NE(told[k].find(c.why), std::string::npos) << told[k];
+                } else {
+                    EXPECT_EQ(told[k], expected);
+                }
+            }
+            std::vector<LongInt> left;
+            for (const auto& check : spu::ReadPayHistory(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1]))
+                left.push_back(LongInt(check.index.checkNumber));
+            EXPECT_EQ(left, c.left);
+            EXPECT_EQ(PopupTexts().size(), std::max<std::size_t>(c.left.size(), 1u));
+        });
+    }
+    Run(steps);
+}
+
 }  // namespace

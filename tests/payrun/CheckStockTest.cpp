@@ -15,6 +15,7 @@
 #include "app/MainMenus.h"
 #include "company/DiskUtils.h"
 #include "payrun/V8MiscUtils.h"
+#include "platform/Platform.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -226,7 +227,9 @@ TEST_F(CheckStock, TheWarningTakesAPlausibleNewHighNumber) {
         SCOPED_TRACE(c.typed);
         store(Stock(kOnPaychecksOnly, 5000, 4, 0));
         const std::size_t shown = platform::ShownAlerts().size();
+        const bool changed = c.high != 0 && c.high != 5000;
         user.waitDialog(kCheckStockWarningDialog).type(c.typed).clickItem(1);
+        if (changed) user.alertButton(1);  // the settings written, told
         if (c.high == 0)
             user.alertButton(1)
                 .expectDialog(kCheckStockWarningDialog)
@@ -236,7 +239,9 @@ TEST_F(CheckStock, TheWarningTakesAPlausibleNewHighNumber) {
         V8MISCUTILS_CHECKCHECKSTOCK();
         EXPECT_TRUE(user.finished());
         EXPECT_EQ(testsupport::AlertTextsSince(shown),
-                  c.high == 0 ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
+                  c.high == 0 ? std::vector<std::string>{kRefused}
+                  : changed   ? std::vector<std::string>{told()}
+                              : std::vector<std::string>{});
         ASSERT_TRUE(stored().has_value());
         EXPECT_EQ(stored()->highNumber, c.high == 0 ? 5000 : c.high);
         EXPECT_EQ(stored()->flags, kOnPaychecksOnly);
@@ -267,7 +272,8 @@ TEST_F(CheckStock, OrderingChecksExtendsTheStock) {
         .clickItem(2)
         .alertButton(1)
         .waitDialog(kChecksOrderedDialog)
-        .key("return");
+        .key("return")
+        .alertButton(1);  // the settings written, told
     V8MISCUTILS_CHECKCHECKSTOCK();
     EXPECT_TRUE(user.finished());
     ASSERT_TRUE(stored().has_value());
@@ -317,11 +323,64 @@ TEST_F(CheckStock, QuittingWarnsWhenTheStockRunsLow) {
     EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
 
     GLOBALVARIABLES_STUFFINQUEUE = false;
-    user.waitDialog(kCheckStockWarningDialog).type("6000").clickItem(1);
+    user.waitDialog(kCheckStockWarningDialog).type("6000").clickItem(1).alertButton(1);
     MAINMENUS_HANDLEFILE(kQuitItem);
     EXPECT_TRUE(user.finished());
     EXPECT_TRUE(GLOBALVARIABLES_DONEFLAG);
     EXPECT_EQ(stored()->highNumber, 6000);
+}
+
+// A new high number typed in the warning is told written into the company
+// file, or why it was not (a full disk);
+// at the quit in a note, before another company opens only when it failed
+// (written, the log says it).
+TEST_F(CheckStock, TheWarningsNewHighNumberIsToldWrittenOrWhyNot) {
+    enum class Fault { None, DiskFull };
+    const struct Case {
+        const char* what;
+        bool quit;  // else the warning before another company opens
+        Fault fault;
+        const char* why;  // "" written
+    } cases[] = {
+        {"quit", true, Fault::None, ""},
+        {"quit, disk full", true, Fault::DiskFull, ": the disk is full (error "},
+        {"opening", false, Fault::None, ""},
+        {"opening, disk full", false, Fault::DiskFull, ": the disk is full (error "},
+    };
+    writeEmployees(Many(10, kPayWeekly));
+    GLOBALVARIABLES_CHECKNUMBER = 4961;
+    const std::string notWritten = "No check stock setup was written: \"" + std::string(kCompanyFile) +
+                                   "\" in the folder \"" + platform::PathOfDirID(company_) +
+                                   "\" could not be written";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store(Stock(kOnPaychecksOnly, 5000));
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.waitDialog(kCheckStockWarningDialog).type("6000").then([&c] {
+            if (c.fault == Fault::DiskFull) platform::test::FillDiskAtNthWrite(1);
+        });
+        user.clickItem(1);
+        if (c.quit || c.fault != Fault::None) user.alertButton(1);
+        if (c.quit)
+            MAINMENUS_HANDLEFILE(kQuitItem);
+        else
+            V8MISCUTILS_CHECKCHECKSTOCK(false);
+        platform::test::FailNthWrite(0);
+        EXPECT_TRUE(user.finished());
+        const std::vector<std::string> alerts = testsupport::AlertTextsSince(shown);
+        if (!c.quit && c.fault == Fault::None) {
+            EXPECT_TRUE(alerts.empty()) << ::testing::PrintToString(alerts);
+        } else {
+            ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
+            if (c.fault == Fault::None) {
+                EXPECT_EQ(alerts[0], told());
+            } else {
+                EXPECT_EQ(alerts[0].rfind(notWritten + c.why, 0), 0u) << alerts[0];
+            }
+        }
+        ASSERT_TRUE(stored().has_value());
+        EXPECT_EQ(stored()->highNumber, c.fault == Fault::None ? 6000 : 5000);
+    }
 }
 
 // ---- The set-up ---------------------------------------------------------------------------

@@ -616,7 +616,7 @@ TEST_F(WizardWindow, TheStartWizardOpensTheUpdaterAndTheMakersPages) {
     setenv("PAYROLL_OPEN_COMMAND", "/usr/bin/xdg-open", 1);
     setenv(updater.c_str(), "/opt/updater/updater", 1);
     platform::SetLaunchHookForTesting(&Started);
-    user.expectDialog(kStartWizardDialog).clickItem(9).clickItem(10).clickItem(12).clickItem(13).clickItem(16);
+    user.expectDialog(kStartWizardDialog).clickItem(9).alertButton(1).clickItem(10).clickItem(12).clickItem(13).clickItem(16);
     user.then([] { unsetenv("PAYROLL_OPEN_COMMAND"); }).clickItem(12).alertButton(1);
     std::string told;
     user.then([&] { told = user.lastAlert() ? user.lastAlert()->texts.front() : std::string(); }).clickItem(6);

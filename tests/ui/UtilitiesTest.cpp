@@ -24,6 +24,7 @@
 #include "storage/CarbonSupport.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Packed.h"
+#include "ui/WrittenTold.h"
 
 namespace {
 
@@ -158,6 +159,52 @@ TEST_F(UtilitiesFiles, ADamagedCheckRegisterIsNamedWithWhatIsWrong) {
         EXPECT_NE(told.find(std::string("The check register \"Payroll\" ") + c.told), std::string::npos) << told;
     }
     platform::seal::UseTheSettingForTesting();
+}
+
+// A note saying what was written, or why not, is given whole past the 255
+// characters of one parameter (a long folder path is never cut mid-word);
+// past what the alert's four parameters hold it is cut after a whole word
+// and ends in "…".
+TEST_F(UtilitiesFiles, AWrittenOrNotNoteIsGivenWholeOrCutAtAWord) {
+    const auto words = [](std::size_t n) {
+        std::string text;
+        for (std::size_t k = 0; k < n; ++k) text += "folder" + std::to_string(k) + " ";
+        return text + "end";
+    };
+    const struct Case {
+        const char* what;
+        bool written;
+        std::string where;
+        bool whole;
+    } cases[] = {
+        {"written, 300 characters", true, words(35), true},
+        {"not written, 700 characters", false, words(80), true},
+        {"written, 1,400 characters", true, words(160), false},
+    };
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        user.clear();
+        user.alertButton(1);
+        if (c.written)
+            utilities::TellWritten("The test file", c.where);
+        else
+            utilities::TellNotWritten("test file", c.where);
+        EXPECT_TRUE(user.finished());
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        const std::string told = platform::ShownAlerts().back().texts.at(0);
+        const std::string full = (c.written ? "The test file was written: " : "No test file was written: ") + c.where + ".";
+        if (c.whole) {
+            EXPECT_EQ(told, full);
+            continue;
+        }
+        ASSERT_TRUE(told.ends_with("…")) << told;
+        const std::string kept = told.substr(0, told.size() - std::string("…").size());
+        EXPECT_EQ(full.rfind(kept, 0), 0u) << "what is kept is the message's start";
+        EXPECT_EQ(full[kept.size()], ' ') << "cut after a whole word";
+        EXPECT_LE(kept.size() + 1, 1020u);
+        EXPECT_GT(kept.size(), 1000u);
+    }
 }
 
 TEST_F(UtilitiesFiles, FlushKeepsItsResultCode) {
