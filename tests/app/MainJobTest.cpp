@@ -49,6 +49,7 @@
 #include "tests/support/FileTree.h"
 #include "ui/GroupedCount.h"
 #include "yearend/FormData.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -1571,7 +1572,7 @@ TEST_F(MainJob, AStoppedWeekIsFinishedByTheNextRunAndEveryPrintedCheckIsNamed) {
         if (c.idsFolder) changes.push_back(changes.front());
         const std::string install = *c.scriptAt ? installationWith(changes) : installation();
         std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = testsupport::Fork();
         if (pid == 0) {
             NewProcess();
             setenv(mainjob::kRunDateVariable, "12/18/26", 1);
@@ -1778,7 +1779,7 @@ TEST_F(MainJob, ARunStoppedWithACheckQueuedPaysEachEmployeeOnceWhenRunAgain) {
         fs::copy(kept, documents, fs::copy_options::recursive);
         if (w.way == Way::kFolderAtTransmitFile) fs::create_directory(planted);
         std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = testsupport::Fork();
         if (pid == 0) {
             NewProcess();
             setenv(mainjob::kRunDateVariable, "12/18/26", 1);

@@ -23,6 +23,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/LeanFork.h"
 
 #ifndef PAYROLL_PROGRAM
 #error "PAYROLL_PROGRAM names the program built"
@@ -85,7 +86,7 @@ TEST_F(OneCopy, TheLockHeldByAnotherProcessStopsTheStartAndNamesTheFolder) {
     ASSERT_EQ(::pipe(toChild), 0);
     ASSERT_EQ(::pipe(fromChild), 0);
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::Fork();
     if (pid == 0) {
         ::close(toChild[1]);
         ::close(fromChild[0]);
@@ -131,7 +132,7 @@ TEST_F(OneCopy, AFirstStartLocksBesideTheMissingFolder) {
     EXPECT_TRUE(exists("Documents/.Zeruvu Varezev.lock"));
     EXPECT_FALSE(exists(kPayrollFolder));
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::Fork();
     if (pid == 0) {
         // Another process: it holds none of this one's locks.
         platform::ReleaseFolderLocksForTesting();

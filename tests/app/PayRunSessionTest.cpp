@@ -43,6 +43,7 @@
 #include "tests/support/Screens.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -331,7 +332,7 @@ TEST_F(PayRunSession, AFullDiskAtEveryStepOfProcessAllAndTheRecordPassLeavesAWho
             const auto runChild = [&](long long room, bool keep, std::string& told) {
                 const std::string toldFile = home() + "-told";
                 std::fflush(nullptr);
-                const pid_t pid = ::fork();
+                const pid_t pid = testsupport::Fork();
                 if (pid == 0) {
                     int code = 0;
                     const std::size_t shown = platform::ShownAlerts().size();

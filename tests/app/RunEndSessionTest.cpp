@@ -30,6 +30,7 @@
 #include "platform/Platform.h"
 #include "platform/StopSignals.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
     // program defaults were not written back, 90 for a script that did not fit).
     int payRunInChild(long k, int sig, const std::string& notes) {
         std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = testsupport::Fork();
         if (pid == 0) {
             loadPayRun();
             setprintunit::SetPostingObserver([notes](const setprintunit::PostedNote& n) {

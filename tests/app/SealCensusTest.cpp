@@ -32,6 +32,7 @@
 #include "platform/Seal.h"
 #include "storage/PayrollVariables.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(SealCensus, OneChangedBitInEveryKindOfFileOfTheBooksIsNamedAndNothingIsPa
     // reads.
     platform::ReleaseFolderLocksForTesting();  // (the child takes the payroll folder's lock)
     std::fflush(nullptr);
-    if (const pid_t pid = ::fork(); pid == 0) {
+    if (const pid_t pid = testsupport::Fork(); pid == 0) {
         NewProcess();
         setenv(mainjob::kRunDateVariable, "12/18/26", 1);
         bool failed = false;

@@ -38,6 +38,7 @@
 #include "yearend/EFileW2s.h"
 #include "yearend/FormData.h"
 #include "yearend/W2ReportUtils.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
         const std::string out = home() + ".out";
         NewProcess();  // the folder lock of the run before goes with it
         std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = testsupport::Fork();
         if (pid == 0) {
             setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
             user.clear();
@@ -257,7 +258,7 @@ TEST_F(YearEndScript, AFullDiskDuringTheQuickenPostingIsNamedInTheClosingLinesWi
         filetree::PutBack(kept, home());
         NewProcess();  // the folder lock of the run before goes with it
         std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = testsupport::Fork();
         if (pid == 0) {
             setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
             user.clear();
@@ -351,7 +352,7 @@ TEST_F(YearEndScript, AFullDiskWhenTheAccountLinksAreSavedIsNamedWithTheFile) {
     const std::string out = home() + ".out";
     NewProcess();
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::Fork();
     if (pid == 0) {
         setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
         user.clear();
@@ -412,7 +413,7 @@ TEST_F(YearEndScript, AYearEndCutShortRunsAgainToItsEnd) {
     const auto session = [&](std::size_t cut, const std::function<void()>& stop, std::string* closing) {
         NewProcess();  // the folder lock of the run before goes with it
         std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = testsupport::Fork();
         if (pid == 0) {
             setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
             user.clear();

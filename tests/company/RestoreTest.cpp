@@ -215,8 +215,8 @@ protected:
         const fs::path root = home() + "/" + rel;
         if (!fs::exists(root)) return t;
         for (const auto& entry : fs::recursive_directory_iterator(root))
-            if (entry.is_regular_file()) t[fs::relative(entry.path(), root).string()] = readFile(
-                                              rel + "/" + fs::relative(entry.path(), root).string());
+            if (entry.is_regular_file())
+                t[filetree::RelativeTo(entry.path(), root)] = readFile(rel + "/" + filetree::RelativeTo(entry.path(), root));
         return t;
     }
     Tree others(const std::string& company) {
@@ -472,7 +472,7 @@ TEST_F(RestoreKill, AStopAtAnyStepOfARestoreLeavesTheFilesAsBeforeOrAsRestored) 
 filetree::Files FilesAndFolders(const std::string& root) {
     filetree::Files t = filetree::Below(root);
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_directory()) t[fs::relative(e.path(), root).string() + "/"] = "";
+        if (e.is_directory()) t[filetree::RelativeTo(e.path(), root) + "/"] = "";
     return t;
 }
 
@@ -481,7 +481,7 @@ std::map<std::string, ino_t> FolderInodes(const std::string& root) {
     std::map<std::string, ino_t> out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         struct stat st {};
-        if (e.is_directory() && ::stat(e.path().c_str(), &st) == 0) out[fs::relative(e.path(), root).string()] = st.st_ino;
+        if (e.is_directory() && ::stat(e.path().c_str(), &st) == 0) out[filetree::RelativeTo(e.path(), root)] = st.st_ino;
     }
     return out;
 }
@@ -507,7 +507,7 @@ void PutBackFilesAndFolders(const std::string& root, const filetree::Files& save
     }
     std::vector<fs::path> added;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string rel = fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : "");
+        const std::string rel = filetree::RelativeTo(e.path(), root) + (e.is_directory() ? "/" : "");
         if (!saved.count(rel) && e.path().filename().string().rfind("._._", 0) != 0) added.push_back(e.path());
     }
     std::sort(added.begin(), added.end(),
@@ -967,7 +967,7 @@ protected:
         Tree t = tree(rel);
         const fs::path root = home() + "/" + rel;
         for (const auto& entry : fs::recursive_directory_iterator(root))
-            if (entry.is_directory()) t[fs::relative(entry.path(), root).string() + "/"] = "";
+            if (entry.is_directory()) t[filetree::RelativeTo(entry.path(), root) + "/"] = "";
         return t;
     }
 

@@ -41,6 +41,7 @@
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ProcessIo.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -808,7 +809,7 @@ TEST_F(DirectDepositPosting, ADepositCostsTheSameBytesWhateverTheOpenFileHolds) 
     auto postingCost = [&](int held) -> std::optional<ProcessIo> {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0) return std::nullopt;
-        const pid_t child = ::fork();
+        const pid_t child = testsupport::Fork();
         if (child == 0) {
             ::close(pipeFds[0]);
             // The earlier deposits of the pass, written by the bank-file writer.

@@ -36,6 +36,7 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/KillAtEachStep.h"
 #include "tests/support/Packed.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -600,7 +601,7 @@ TEST_F(PayrollQueue, AnAdditionKilledAtAnyStepLeavesTheOldQueueOrTheNewOne) {
     long k = 1;
     for (; k < 200; ++k) {
         WriteFolder(FolderPath(), before);
-        const pid_t child = ::fork();
+        const pid_t child = testsupport::Fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             platform::test::StopAtNthWrite(k, SIGKILL);

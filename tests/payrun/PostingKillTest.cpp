@@ -37,6 +37,7 @@
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/KillAtEachStep.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ protected:
     // never). The child's wait status.
     int RunChild(long k, int sig, const std::string& keepAfterEach = "") {
         std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = testsupport::Fork();
         if (pid == 0) {
             int code = 1;
             try {

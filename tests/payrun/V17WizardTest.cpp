@@ -32,6 +32,7 @@
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 #include "ui/Utilities.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST_F(Wizard, AStartNamesThePostedChecksWhosePrintedPagesWereLost) {
     QUEUEUTILS_CHANGEQUEUEPROCESS(2, qpPrint);
     QUEUEUTILS_CHANGEQUEUEPROCESS(3, qpPrint);
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::Fork();
     if (pid == 0) {
         // The child: the print options and no summary; it dies as soon as
         // Shah's check is posted, while the document is still open.

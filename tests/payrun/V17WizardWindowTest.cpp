@@ -37,6 +37,7 @@
 #include "ui/Utilities.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
+#include "tests/support/LeanFork.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ TEST_F(WizardWindow, FinishingNeverDropsUnprintedChecksWithoutAsking) {
 // keeps its queue for its next opening.
 TEST_F(WizardWindow, AStartTakesOutTheQueueOfAWizardCutShort) {
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::Fork();
     if (pid == 0) {
         setprintunit::SetPostingObserver([](const setprintunit::PostedNote&) { ::_exit(0); });
         user.clickItem(1);

@@ -44,6 +44,14 @@ inline std::string Read(const std::filesystem::path& path) {
     return bytes;
 }
 
+// The path of an entry that a directory iterator over root gave, relative to
+// root, taken from the names alone: fs::relative resolves both paths on the
+// disk first (a look-up of every folder on the way, for every file), which
+// was a tenth of the kill tests' processor time, spent after every stop.
+inline std::string RelativeTo(const std::filesystem::path& entry, const std::filesystem::path& root) {
+    return entry.lexically_relative(root).string();
+}
+
 // The paths of the files Below gives, their bytes unread.
 inline std::vector<std::string> PathsBelow(const std::string& root) {
     namespace fs = std::filesystem;
@@ -51,7 +59,7 @@ inline std::vector<std::string> PathsBelow(const std::string& root) {
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file()) continue;
         if (e.path().filename().string().rfind("._._", 0) == 0) continue;
-        out.push_back(fs::relative(e.path(), root).string());
+        out.push_back(RelativeTo(e.path(), root));
     }
     return out;
 }
@@ -74,7 +82,7 @@ inline void PutBack(const Files& files, const std::string& root) {
     namespace fs = std::filesystem;
     std::vector<fs::path> added;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (!e.is_directory() && !files.count(fs::relative(e.path(), root).string())) added.push_back(e.path());
+        if (!e.is_directory() && !files.count(RelativeTo(e.path(), root))) added.push_back(e.path());
     for (const fs::path& p : added) fs::remove(p);
     for (const auto& [path, bytes] : files) {
         const fs::path p = fs::path(root) / path;

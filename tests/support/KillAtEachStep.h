@@ -21,6 +21,7 @@
 #include "platform/Journal.h"
 #include "platform/Platform.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/LeanFork.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -51,7 +52,7 @@ inline void KillAtStep(long k) {
 // child's wait status: exit 0 when change said it went ahead.
 inline int RunChild(long k, const std::function<bool()>& change, const std::string& stepsFile = "") {
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::Fork();
     if (pid == 0) {
         int code = 1;
         try {

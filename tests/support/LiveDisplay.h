@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LeanFork.h"
+
 namespace livedisplay {
 
 // The full path of an executable found on PATH; "" when there is none.
@@ -43,7 +45,7 @@ inline std::string FindOnPath(const std::string& name) {
 // Starts argv with extra environment settings; stdout and stderr go to outPath ("" keeps them).
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                    const std::string& outPath = "") {
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::Fork();
     if (pid != 0) return pid;
     for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
     if (!outPath.empty()) {
@@ -143,7 +145,7 @@ inline bool StartXvfb(pid_t* xvfb, std::string* display, std::string* why) {
     const std::string fixed = chosen && *chosen == ':' ? chosen : "";
     int fds[2];
     if (::pipe(fds) != 0) return *why = "no pipe", false;
-    *xvfb = ::fork();
+    *xvfb = testsupport::Fork();
     if (*xvfb == 0) {
         ::close(fds[0]);
         const int null = ::open("/dev/null", O_WRONLY);

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/LeanFork.h"
+
 namespace testsupport {
 
 // The program with its arguments, HOME set to home and the settings of env;
@@ -27,7 +29,7 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::Fork();
     if (pid == 0) {
         const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {
