@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
-packages=(locales cmake ninja-build g++ clang libclang-rt-14-dev llvm lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev libzip-dev zlib1g-dev libsodium-dev fonts-liberation2 fonts-dejavu-core poppler-utils qpdf libfinance-qif-perl libsdl2-dev libx11-dev libxfixes-dev xvfb xdotool x11-apps xclip)
+packages=(locales python3 cmake ninja-build g++ clang libclang-rt-14-dev llvm lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev libzip-dev zlib1g-dev libsodium-dev fonts-liberation2 fonts-dejavu-core poppler-utils qpdf libfinance-qif-perl libsdl2-dev libx11-dev libxfixes-dev xvfb xdotool x11-apps xclip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

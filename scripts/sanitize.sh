@@ -14,7 +14,7 @@ CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
-  -DPAYROLL_WERROR=ON -DPAYROLL_FUZZ=ON -DPAYROLL_BENCH=ON -DPAYROLL_PCH=ON -DPAYROLL_TESTS_O0=ON >/dev/null
+  -DPAYROLL_WERROR=ON -DPAYROLL_FUZZ=ON -DPAYROLL_BENCH=ON -DPAYROLL_PCH=ON -DPAYROLL_TESTS_O0=ON -DPAYROLL_UNITY=ON >/dev/null
 # The build runs some of its own programs (the starting data's builder, the
 # seed makers, test discovery), which are sanitized too.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
