@@ -663,6 +663,10 @@ struct SameDateAnswer {
     LongInt printedNumber = 0;  // the number it was printed with (0: none)
     SmallInt replacedBy = 0;
     LongWord queuedPeriodEnd = 0;  // the period end it was queued with, before the pass dated it
+    // Its files were looked at before it was printed (setprintunit::CheckMayGoOut)
+    // and found whole: its record posts what was printed, and the posting
+    // reads each file it writes again.
+    bool filesLookedAt = false;
 };
 struct PassAnswers {
     bool open = false;
@@ -1179,7 +1183,17 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                 gPassAnswers.byEntry[id] = std::move(answer);
             }
             const bool leftOut = (printedForRecord || recordOfPrinted) && LeftOutOfPass(id);
-            if (!leftOut && (drawOnly || setprintunit::CheckMayGoOut(SETPRINTUNIT_NETPAY, Str255(entry.employee)))) {
+            const auto lookedAtWhenPrinted = [&] {
+                const auto it = gPassAnswers.byEntry.find(id);
+                return recordOfPrinted && it != gPassAnswers.byEntry.end() && it->second.filesLookedAt;
+            };
+            const auto mayGoOut = [&] {
+                if (drawOnly || lookedAtWhenPrinted()) return true;
+                if (!setprintunit::CheckMayGoOut(SETPRINTUNIT_NETPAY, Str255(entry.employee))) return false;
+                if (printedForRecord) gPassAnswers.byEntry[id].filesLookedAt = true;
+                return true;
+            };
+            if (!leftOut && mayGoOut()) {
                 if (!keepNumber) {
                     entry.checkNumber =
                         PRINTQUEUEUNIT_ADVANCECHECKNUMBER() ? QUEUEUTILS_QNEWNUM + 1 : kDirectDepositCheckNumber;
