@@ -354,7 +354,9 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     // stub's columns; it looks for damaged checks with the queue's forks
     // opened once for the whole queue, not twice for each entry, and reads a
     // check's entry with one opening of the data fork (10 opens for each
-    // employee more before).
+    // employee more before). Record posts a check that pass printed without
+    // looking at its registers and pay history again, as its print did just
+    // before (32 opens and 132 stats for each employee more before).
     // (Each change of a file looks at the folders on its way for a link.)
     struct Whole {
         const char* name;
@@ -363,7 +365,8 @@ TEST(PayRunCost, EachCheckCostsTheSameInACompanyFourTimesAsLarge) {
     };
     for (const Whole& w :
          {Whole{"the start-up", &RunCounts::startUp, 12, 17}, Whole{"the quit", &RunCounts::quit, 7, 7},
-          Whole{"Process All", &RunCounts::processAll, 10, 36}, Whole{"Print All", &RunCounts::printAll, 7, 27}}) {
+          Whole{"Process All", &RunCounts::processAll, 10, 36}, Whole{"Print All", &RunCounts::printAll, 7, 27},
+          Whole{"Record", &RunCounts::record, 25, 115}}) {
         const FileCounts& x = small.*w.counts;
         const FileCounts& y = large.*w.counts;
         const std::string both = std::string(w.name) + ": 50 employees " + Text(x) + "; 200 employees " + Text(y);
