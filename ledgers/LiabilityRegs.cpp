@@ -323,19 +323,26 @@ std::string RowDamage(const LiabilityRegister& r, const int64_t* before, LongInt
 // The rows at a register's end that a print path looks at before the check
 // goes out.
 constexpr LongInt kLastRowsLookedAt = 3;
+
+// Opens the register `name` of folder to read it: its reference and its
+// length in bytes. False (readErr the error, nothing left open) when it
+// cannot be opened or measured.
+bool OpenToRead(LongInt folder, const Str255& name, SmallInt& ref, LongInt& length, OSErr& readErr) {
+    ref = 0;
+    length = 0;
+    if ((readErr = HOpenDF(0, folder, name, fsRdPerm, &ref)) != noErr) return false;
+    if ((readErr = GetEOF(ref, &length)) != noErr) {
+        FSClose(ref);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 std::string RowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
     SmallInt ref = 0;
-    OSErr err = readErr = HOpenDF(0, folder, name, fsRdPerm, &ref);
-    if (err != noErr) return "";
     LongInt length = 0;
-    err = GetEOF(ref, &length);
-    if (err != noErr) {
-        FSClose(ref);
-        readErr = err;
-        return "";
-    }
+    if (!OpenToRead(folder, name, ref, length, readErr)) return "";
     if (length % kLiabilityRowBytes != 0) {
         FSClose(ref);
         return "its last row is cut short";
@@ -347,7 +354,7 @@ std::string RowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
     LongInt row = 0;
     int64_t before = 0;
     bool damaged = false;
-    err = ledgerfiles::ForEachRecord<LiabilityRegister>(
+    const OSErr err = ledgerfiles::ForEachRecord<LiabilityRegister>(
         ref, kRowType,
         [&](const LiabilityRegister& r) {
             damage = RowDamage(r, &before, ++row, rowCount);
@@ -362,20 +369,18 @@ std::string RowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
 
 std::string LastRowsDamage(LongInt folder, const Str255& name, OSErr& readErr) {
     SmallInt ref = 0;
-    OSErr err = readErr = HOpenDF(0, folder, name, fsRdPerm, &ref);
-    if (err != noErr) return "";
     LongInt length = 0;
-    err = GetEOF(ref, &length);
+    if (!OpenToRead(folder, name, ref, length, readErr)) return "";
     std::string damage;
-    if (err == noErr && length % kLiabilityRowBytes != 0) damage = "its last row is cut short";
+    if (length % kLiabilityRowBytes != 0) damage = "its last row is cut short";
     // The last rows, each against the one before it (the first row of the
     // register against nothing): what a posting reads anyway, whatever the
     // register's length.
     const LongInt rowCount = length / kLiabilityRowBytes;
     const LongInt first = std::max<LongInt>(rowCount - kLastRowsLookedAt, 0);
     std::vector<LiabilityRegister> rows;
-    if (err == noErr && damage.empty() && rowCount > 0)
-        err = ledgerfiles::ReadSome(ref, kRowType, first, rowCount - first, rows);
+    OSErr err = noErr;
+    if (damage.empty() && rowCount > 0) err = ledgerfiles::ReadSome(ref, kRowType, first, rowCount - first, rows);
     FSClose(ref);
     readErr = err;
     if (err != noErr) return "";
