@@ -402,6 +402,18 @@ std::map<std::vector<std::pair<SmallInt, SmallInt>>, std::string>& LooksOfOnePas
     return found;
 }
 std::string LookAtPostingRegisters();
+
+// The items (kind, item) the check in memory has amounts of, in line order.
+std::vector<std::pair<SmallInt, SmallInt>> ItemsOfCheck() {
+    std::vector<std::pair<SmallInt, SmallInt>> items;
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
+        const YTDRecord stored = (**line).rec;
+        if (stored.amount == 0) continue;
+        const std::pair<SmallInt, SmallInt> key{stored.kind, stored.item};
+        if (std::find(items.begin(), items.end(), key) == items.end()) items.push_back(key);
+    }
+    return items;
+}
 }  // namespace
 
 RegisterLooksOfOnePass::RegisterLooksOfOnePass() { ++gLooksOfOnePassDepth; }
@@ -411,13 +423,7 @@ RegisterLooksOfOnePass::~RegisterLooksOfOnePass() {
 
 std::string PostingRegistersDamage() {
     if (gLooksOfOnePassDepth == 0 || RegistersFolder() == 0) return LookAtPostingRegisters();
-    std::vector<std::pair<SmallInt, SmallInt>> items;
-    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
-        const YTDRecord stored = (**line).rec;
-        if (stored.amount == 0) continue;
-        const std::pair<SmallInt, SmallInt> key{stored.kind, stored.item};
-        if (std::find(items.begin(), items.end(), key) == items.end()) items.push_back(key);
-    }
+    const std::vector<std::pair<SmallInt, SmallInt>> items = ItemsOfCheck();
     auto& found = LooksOfOnePass();
     if (const auto at = found.find(items); at != found.end()) return at->second;
     return found[items] = LookAtPostingRegisters();
@@ -581,14 +587,7 @@ bool RegistersOfCheck(std::vector<PostingRegister>& registers, std::string& prob
     problem.clear();
     const LongInt folder = RegistersFolder();
     if (folder == 0) return true;
-    // The items the check has amounts of, in line order.
-    std::vector<std::pair<SmallInt, SmallInt>> items;
-    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
-        const YTDRecord stored = (**line).rec;
-        if (stored.amount == 0) continue;
-        const std::pair<SmallInt, SmallInt> key{stored.kind, stored.item};
-        if (std::find(items.begin(), items.end(), key) == items.end()) items.push_back(key);
-    }
+    const std::vector<std::pair<SmallInt, SmallInt>> items = ItemsOfCheck();
     if (gOnePostingDepth == 0) return LookUpRegistersOfCheck(folder, items, registers, problem);
     std::vector<RegisterConfig> listed;
     for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = NextOf(node))
