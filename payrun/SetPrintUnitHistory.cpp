@@ -487,7 +487,7 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
 }
 
 namespace {
-// The length of the data fork of spec: a look at it, or (one held open for
+// The length of the file's data fork: a look at it, or (one held open for
 // writing has no stamp to take) asked of it open. 0 when neither can.
 LongInt DataForkLength(const FSSpec& spec) {
     if (platform::ForkStamp stamp; platform::StampDataFork(spec, stamp)) return LongInt(std::min<uint64_t>(stamp.size, uint64_t(std::numeric_limits<LongInt>::max())));

@@ -2656,7 +2656,7 @@ struct CompanionFork {
     }
 };
 
-// Opens the companion of the file of spec when its resource fork lies after
+// Opens the companion of the file named when its resource fork lies after
 // every other entry but the seals, forkLength bytes long, begins with header
 // and its own header lies in the companion's first sector (false otherwise,
 // with err noErr when nothing but the arrangement stands in the way). An open

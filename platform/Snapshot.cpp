@@ -589,7 +589,7 @@ void AddPaths(std::vector<std::string>& files, const std::pair<std::string, std:
 void FileSnapshot::add(const FSSpec& spec) { AddPaths(files_, PathsOfSpec(spec)); }
 
 void FileSnapshot::addWithCompanionWhole(const FSSpec& spec) {
-    // (The spec is resolved once for both forks.)
+    // (The file's name is resolved once for both forks.)
     const std::pair<std::string, std::string> paths = PathsOfSpec(spec);
     AddPaths(files_, paths);
     const std::string& companion = paths.second;

@@ -1,4 +1,4 @@
-// The Linux paths of both forks' homes of a file spec at once.
+// Where both forks of a file live on disk, found at once.
 #pragma once
 
 #include <string>
@@ -7,7 +7,8 @@
 #include "platform/Files.h"
 
 namespace platform {
-// (PathOfSpec(spec), CompanionPathOfSpec(spec)), the spec resolved once:
-// both empty when it cannot be resolved, the companion empty for the root.
+// The data fork's path and the companion's path of a file, its name
+// resolved once: both empty when it cannot be resolved, the companion empty
+// for the root.
 std::pair<std::string, std::string> PathsOfSpec(const FSSpec& spec);
 }  // namespace platform
